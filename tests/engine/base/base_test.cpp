@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 
 namespace sample {
 #define SAMPLE_STATE(X) X(NONE, 0) X(RUNNING, 3) X(FAIL_NEXT_FRAME, 33)
@@ -69,4 +70,33 @@ TEST(Log, CaptureSeesExactTexts) {
     EXPECT_TRUE(cap.Contains("-= new gamestate <IN_MAIN_MENU> =-"));
     EXPECT_TRUE(cap.Contains("WindowsService: Menu ID 5 already open"));
     EXPECT_EQ(cap.Lines()[1].level, engine::LogLevel::Warning);
+}
+
+TEST(Lifetime, OnKillRunsOnceAndAtOnceWhenAlreadyDead) {
+    int calls = 0;
+    {
+        engine::LifeToken t;
+        t.OnKill([&] { ++calls; });
+        t.Kill();
+        EXPECT_EQ(calls, 1);
+        t.OnKill([&] { calls += 10; });
+        EXPECT_EQ(calls, 11);
+    }
+    EXPECT_EQ(calls, 11);
+}
+
+#include "engine/base/Paths.h"
+#include <filesystem>
+
+TEST(Paths, AtomicWriteReplacesWholeFileAndMissingFileReadsEmpty) {
+    auto dir = std::filesystem::temp_directory_path() / ("paths_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto f = dir / "a.txt";
+    EXPECT_FALSE(engine::paths::ReadFile(f).has_value());
+    ASSERT_TRUE(engine::paths::WriteFileAtomic(f, "first"));
+    ASSERT_TRUE(engine::paths::WriteFileAtomic(f, "second"));
+    EXPECT_EQ(engine::paths::ReadFile(f), "second");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.txt.tmp"));
+    EXPECT_FALSE(engine::paths::WriteFileAtomic(dir / "missing" / "b.txt", "x"));
+    std::filesystem::remove_all(dir);
 }
