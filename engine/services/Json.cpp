@@ -1,0 +1,62 @@
+#include "engine/services/Json.h"
+
+#include "engine/base/Log.h"
+
+#include <vector>
+
+namespace engine::json {
+
+std::optional<Json> Parse(std::string_view text, std::string_view what) {
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        if (what.empty()) log::Warningf("Json.Parse: {}", e.what());
+        else log::Warningf("Json.Parse: {}: {}", what, e.what());
+        return std::nullopt;
+    }
+}
+
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string DumpPretty(const Json& j, int indent) { return j.dump(indent, ' ', false, Json::error_handler_t::replace); }
+
+namespace detail {
+
+std::string Path::ToString() const {
+    std::vector<const Path*> chain;
+    for (const Path* p = this; p; p = p->parent) chain.push_back(p);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Path* p = *it;
+        if (p->index >= 0) {
+            out += '[';
+            out += std::to_string(p->index);
+            out += ']';
+        } else if (!p->key.empty()) {
+            if (!out.empty()) out += '.';
+            out += p->key;
+        }
+    }
+    return out.empty() ? "(root)" : out;
+}
+
+namespace {
+void Emit(const Context& cx, const Path& path, std::string_view message) {
+    if (!cx.log) return;
+    if (cx.document.empty()) log::Warningf("Json.Read: {}: {}", path.ToString(), message);
+    else log::Warningf("Json.Read: {}: {}: {}", cx.document, path.ToString(), message);
+}
+}  // namespace
+
+void Report(Context& cx, const Path& path, std::string_view expected, const Json& got) {
+    ++cx.problems;
+    if (cx.log) Emit(cx, path, fmt::format("expected {}, got {}", expected, got.type_name()));
+}
+
+void ReportText(Context& cx, const Path& path, std::string_view message) {
+    ++cx.problems;
+    Emit(cx, path, message);
+}
+
+}  // namespace detail
+}  // namespace engine::json
