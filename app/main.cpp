@@ -1,7 +1,154 @@
-// The game's executable. Until the window and the first scene exist it only reports itself.
+// The game's executable: opens the window (or runs headless), drives the frame loop and, until the
+// first scene exists, shows the placeholder screen.
+#include "app/Placeholder.h"
 #include "engine/base/Log.h"
+#include "engine/base/Paths.h"
+#include "engine/base/Time.h"
+#include "engine/kernel/Loop.h"
+#include "engine/window/Display.h"
+#include "engine/window/EventPump.h"
+#include "engine/window/FrameLimiter.h"
+#include "engine/window/Text.h"
+
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--help]\n"
+    "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
+    "  --frames N         stop after N frames (N >= 1)\n"
+    "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
+    "  --data-dir DIR     folder for saved data (default: $XDG_DATA_HOME/rover-garage-racer)\n"
+    "  --font FILE        font file for all text (default: /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
+    "  --help             show this text\n";
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::optional<int> frames;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> font;
+};
+
+// Fills options from the arguments; on a bad argument returns its one-line description.
+std::optional<std::string> Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        std::optional<std::string_view> inlineValue;
+        if (arg.starts_with("--")) {
+            if (auto eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            }
+        }
+        auto takeValue = [&](std::string_view name) -> std::optional<std::string> {
+            if (inlineValue) return std::string(*inlineValue);
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        auto flagOnly = [&]() { return !inlineValue; };
+
+        if (arg == "--help" || arg == "-h") {
+            if (!flagOnly()) return std::string("option ") + std::string(arg) + " takes no value";
+            o.help = true;
+        } else if (arg == "--headless") {
+            if (!flagOnly()) return std::string("option --headless takes no value");
+            o.headless = true;
+        } else if (arg == "--frames") {
+            auto v = takeValue(arg);
+            if (!v) return std::string("option --frames needs a number");
+            int n = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size() || n < 1)
+                return "option --frames needs a whole number of at least 1, not '" + *v + "'";
+            o.frames = n;
+        } else if (arg == "--screenshot" || arg == "--data-dir" || arg == "--font") {
+            auto v = takeValue(arg);
+            if (!v || v->empty()) return "option " + std::string(arg) + " needs a path";
+            (arg == "--screenshot" ? o.screenshot : arg == "--data-dir" ? o.dataDir : o.font) = *v;
+        } else {
+            return "unknown option '" + std::string(argv[i]) + "'";
+        }
+    }
+    if (o.screenshot && !o.frames) return std::string("option --screenshot needs --frames N (the shot is of the last frame)");
+    return std::nullopt;
+}
+
+bool HasDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    Options options;
+    if (auto error = Parse(argc, argv, options)) {
+        std::fprintf(stderr, "rover_game: %s\n%s", error->c_str(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.headless && !HasDisplay()) {
+        std::fprintf(stderr, "rover_game: no display (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless\n");
+        return 1;
+    }
+
     engine::log::Info("rover_game: starting");
-    return 0;
+    if (options.dataDir) engine::paths::SetDataDir(*options.dataDir);
+    engine::log::Infof("Data folder: {}", engine::paths::DataDir().string());
+    if (options.font) engine::text::SetFontPath(*options.font);
+    if (engine::text::FontAvailable()) engine::log::Infof("Font: {}", engine::text::FontPath());
+
+    engine::DisplayOptions displayOptions;
+    if (options.headless)
+        displayOptions.backend = options.screenshot ? engine::DisplayBackend::Surface : engine::DisplayBackend::Null;
+    std::string error;
+    auto display = engine::Display::Open(displayOptions, &error);
+    if (!display) {
+        std::fprintf(stderr, "rover_game: cannot open the display: %s\n", error.c_str());
+        return 1;
+    }
+    display->SetClearColor(engine::Color::Hex(0x141a3c));
+    display->InstallRenderHook();
+    engine::EventPump::Install();
+
+    int exitCode = 0;
+    {
+        app::Placeholder placeholder(*display);
+        engine::FrameLimiter limiter;
+        const double headlessDelta = 1.0 / 60.0;
+        int frames = 0;
+        while (!engine::Loop::QuitRequested() && (!options.frames || frames < *options.frames)) {
+            if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
+            double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
+            engine::Loop::Frame(delta);
+            ++frames;
+        }
+        engine::Loop::SendApplicationQuit();
+        engine::log::Infof("rover_game: stopped after {} frames", frames);
+        if (options.screenshot && !display->LastScreenshotResult().value_or(false)) {
+            std::fprintf(stderr, "rover_game: the screenshot %s was not written\n", options.screenshot->c_str());
+            exitCode = 1;
+        }
+    }
+    engine::EventPump::Uninstall();
+    display.reset();
+    engine::text::Shutdown();
+    SDL_Quit();
+    return exitCode;
 }

@@ -1,0 +1,103 @@
+#pragma once
+// Images in memory, textures on the renderer, render targets and the path-keyed texture cache.
+#include "engine/base/Lifetime.h"
+#include "engine/window/Color.h"
+
+#include <SDL2/SDL_render.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Renderer;
+
+// RGBA pixels, 8 bits a channel, rows top to bottom.
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height, Color fill = Color::Transparent);
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    bool Empty() const { return _width <= 0 || _height <= 0; }
+    Color At(int x, int y) const;
+    void Set(int x, int y, Color c);
+    // 4 bytes a pixel in R, G, B, A order; Width()*4 bytes a row.
+    uint8_t* Data() { return _pixels.data(); }
+    const uint8_t* Data() const { return _pixels.data(); }
+
+    // Number of pixels inside area (whole image when null) whose colour differs from c by more than
+    // tolerance on some channel.
+    int CountDifferent(Color c, int tolerance = 0, const SDL_Rect* area = nullptr) const;
+
+    static std::optional<Image> LoadPng(const std::filesystem::path& file);
+    bool SavePng(const std::filesystem::path& file) const;
+
+private:
+    int _width = 0, _height = 0;
+    std::vector<uint8_t> _pixels;
+};
+
+// A texture owned by one renderer. Under the null renderer it has a size but no SDL texture.
+// Safe to keep past the renderer's end: it then only forgets its handle.
+class Texture {
+public:
+    Texture(SDL_Texture* texture, int width, int height, LifeWatch rendererLife, std::string path = {});
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // nullptr under the null renderer or once the renderer has ended.
+    SDL_Texture* Sdl() const { return _rendererLife.Alive() ? _texture : nullptr; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    const std::string& Path() const { return _path; }
+
+private:
+    SDL_Texture* _texture;
+    int _width, _height;
+    LifeWatch _rendererLife;
+    std::string _path;
+};
+
+// A texture that can be drawn into (Renderer::PushTarget) and then drawn like any other.
+class RenderTarget {
+public:
+    RenderTarget(std::shared_ptr<Texture> texture) : _texture(std::move(texture)) {}
+    const std::shared_ptr<Texture>& GetTexture() const { return _texture; }
+    SDL_Texture* Sdl() const { return _texture ? _texture->Sdl() : nullptr; }
+    int Width() const { return _texture ? _texture->Width() : 0; }
+    int Height() const { return _texture ? _texture->Height() : 0; }
+
+private:
+    std::shared_ptr<Texture> _texture;
+};
+
+// Textures loaded from image files, one per path. Relative paths are found under the content folder.
+class TextureCache {
+public:
+    explicit TextureCache(Renderer& renderer) : _renderer(renderer) {}
+
+    // The cached texture, loading it on first use; nullptr (and an error line) when the file cannot be read.
+    std::shared_ptr<Texture> Load(const std::string& path);
+    bool Contains(const std::string& path) const;
+    size_t Size() const { return _textures.size(); }
+    void Unload(const std::string& path);
+    // Drops every texture that nobody else holds.
+    size_t UnloadUnused();
+    void Clear() { _textures.clear(); }
+
+    static std::filesystem::path Resolve(const std::string& path);
+
+private:
+    Renderer& _renderer;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> _textures;
+};
+
+}  // namespace engine
