@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/content/Catalogue.h"
-#include "engine/content/Sha256.h"
+#include "engine/base/Sha256.h"
 #include "engine/http/Http.h"
 #include "engine/http/LaterFrame.h"
 
@@ -47,7 +47,7 @@ bool HasDigest(const fs::path& file, const std::string& sha256) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return false;
     auto bytes = paths::ReadFile(file);
-    return bytes && Sha256Hex(*bytes) == sha256;
+    return bytes && crypto::Sha256Hex(*bytes) == sha256;
 }
 }  // namespace
 
@@ -188,7 +188,7 @@ void OnAnswer(const std::shared_ptr<DownloadState>& s, const http::Response& r) 
         Finish(s, false, "the content server answered " + std::to_string(r.status) + " for \"" + item.file + "\"");
         return;
     }
-    if (r.body.size() != item.size || Sha256Hex(r.body) != item.sha256) {
+    if (r.body.size() != item.size || crypto::Sha256Hex(r.body) != item.sha256) {
         Finish(s, false, "the content server sent \"" + item.file + "\" with a size or digest unlike the catalogue's");
         return;
     }

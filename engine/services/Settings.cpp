@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
-#include "engine/services/Sha256.h"
+#include "engine/base/Sha256.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "engine/base/Log.h"
 #include "engine/content/Catalogue.h"
-#include "engine/content/Sha256.h"
+#include "engine/base/Sha256.h"
 #include "engine/content/TextResources.h"
 #include "tests/engine/content/TempContent.h"
 
@@ -75,7 +75,7 @@ TEST(Catalogue, PartsMergeInNameOrderAndFaultsNameTheirFiles) {
 
 TEST(Catalogue, LongFormEntriesAndBadOnes) {
     TempContent t;
-    const std::string digest = engine::content::Sha256Hex("x");
+    const std::string digest = engine::crypto::Sha256Hex("x");
     std::string upper = digest;
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     t.Write("catalogue/a.json", R"({"entries": {
@@ -143,23 +143,5 @@ TEST(TextResources, ByPathWithOrWithoutExtension) {
     EXPECT_FALSE(engine::content::LoadTextResource("/etc/passwd"));
 }
 
-TEST(Sha256, KnownDigests) {
-    using engine::content::Sha256Hex;
-    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    const std::string million(1000000, 'a');
-    EXPECT_EQ(Sha256Hex(million), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-    engine::content::Sha256 pieces;  // fed in uneven pieces across block edges
-    for (size_t at = 0; at < million.size();) {
-        size_t n = std::min<size_t>(1 + at % 97, million.size() - at);
-        pieces.Update(std::string_view(million).substr(at, n));
-        at += n;
-    }
-    auto d = pieces.Finish();
-    EXPECT_EQ(d[0], 0xcd);
-    EXPECT_EQ(d[31], 0xd0);
-}
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "engine/base/Time.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Remote.h"
-#include "engine/content/Sha256.h"
+#include "engine/base/Sha256.h"
 #include "engine/http/Http.h"
 #include "tests/engine/content/TempContent.h"
 #include "tests/engine/http/FrameDriver.h"
@@ -29,7 +29,7 @@ const std::string kBackground = "{\"layers\": 3}";
 
 std::string Entry(const std::string& file, const std::string& body) {
     return R"({"file": ")" + file + R"(", "size": )" + std::to_string(body.size()) + R"(, "sha256": ")" +
-           Sha256Hex(body) + R"("})";
+           engine::crypto::Sha256Hex(body) + R"("})";
 }
 
 class RemoteTest : public ::testing::Test {

@@ -1,5 +1,5 @@
 #include "engine/services/Codec.h"
-#include "engine/services/Sha256.h"
+#include "engine/base/Sha256.h"
 
 #include <gtest/gtest.h>
 

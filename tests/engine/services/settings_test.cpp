@@ -1,7 +1,7 @@
 #include "engine/services/Settings.h"
 
 #include "engine/base/Log.h"
-#include "engine/services/Sha256.h"
+#include "engine/base/Sha256.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "engine/services/Sha256.h"
+#include "engine/base/Sha256.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 #pragma once
 // SHA-256 (FIPS 180-4), HMAC-SHA256 (RFC 2104) and PBKDF2-HMAC-SHA256 (RFC 8018), for checking
-// developer secrets against salted one-way hashes held in the settings. Not for bulk hashing.
+// developer secrets against salted one-way hashes held in the settings, and for checking
+// downloaded content against the catalogue.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ Digest HmacSha256(std::string_view key, std::string_view message);
 Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations);
 
 std::string ToHex(const Digest& d);  // lower case
+inline std::string Sha256Hex(std::string_view bytes) { return ToHex(Sha256Of(bytes)); }
 // Compares two texts without an early exit on the first difference (length is not hidden).
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
