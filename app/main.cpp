@@ -5,6 +5,8 @@
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/Loop.h"
+#include "engine/reactive/LoopInstall.h"
+#include "engine/tween/LoopInstall.h"
 #include "engine/window/Display.h"
 #include "engine/window/EventPump.h"
 #include "engine/window/FrameLimiter.h"
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
     display->SetClearColor(engine::Color::Hex(0x141a3c));
     display->InstallRenderHook();
     engine::EventPump::Install();
+    engine::rx::InstallInLoop();
+    engine::tween::InstallInLoop();
 
     int exitCode = 0;
     {

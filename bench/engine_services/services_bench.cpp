@@ -5,7 +5,7 @@
 #include "engine/services/Codec.h"
 #include "engine/services/Json.h"
 #include "engine/services/Preferences.h"
-#include "engine/services/Sha256.h"
+#include "engine/base/Sha256.h"
 
 #include <benchmark/benchmark.h>
 
