@@ -1,5 +1,6 @@
 // Waiting and scene commands, run on the command host by whole frames of the engine loop.
 #include "core/toolkit/SceneCommands.h"
+#include "engine/base/Paths.h"
 
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
@@ -8,6 +9,9 @@
 #include "engine/kernel/Template.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -136,7 +140,20 @@ TEST_F(WaitCommandTest, LoadSceneReportsProgressUntilDoneAndCompletesInThatFrame
 }
 
 TEST_F(WaitCommandTest, FailedLoadStillCompletesAndUnknownNamesThrow) {
-    auto load = std::make_shared<AsyncLoadSceneCommand>("uber");  // no content in this test
+    // An empty content folder, so the scene has no file whatever the game ships.
+    const auto shipped = engine::paths::ContentDir();
+    const auto empty = std::filesystem::temp_directory_path() / ("no_content_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    engine::paths::SetContentDir(empty);
+    struct Restore {
+        std::filesystem::path dir, tmp;
+        ~Restore() {
+            engine::paths::SetContentDir(dir);
+            std::filesystem::remove_all(tmp);
+        }
+    } restore{shipped, empty};
+
+    auto load = std::make_shared<AsyncLoadSceneCommand>("uber");
     bool done = false;
     load->AddCompleteHandler([&](ICommand&) { done = true; });
     load->Execute();
