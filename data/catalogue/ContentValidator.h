@@ -1,0 +1,35 @@
+#pragma once
+// Checks the game content as a whole: every item list, the game config and the config tables load;
+// every id one of them names exists; every reward text reads the same in each grammar that reads
+// it; no id carries another reward marker; and which referenced templates, tracks and sprites are
+// not in the content yet (reported, not a fault: later content adds them).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Brantle::Excel2Json::Export {
+class AllTables;
+}
+
+namespace Zelv::Data {
+
+struct ContentReport {
+    std::vector<std::string> Errors;             // content faults
+    std::vector<std::string> MissingReferences;  // "<kind>: <address>" of content not present yet
+    bool Ok() const { return Errors.empty(); }
+};
+
+struct ContentValidator {
+    // Loads the catalogues, the game config and the tables from the content folder and checks them.
+    static ContentReport ValidateContent();
+    // The checks over catalogues already filled (GameDataLoader) and tables already built.
+    static void Check(const Brantle::Excel2Json::Export::AllTables& tables, ContentReport& report);
+    // The stored indexes of every table against its rows.
+    static void CheckTableIndexes(std::string_view tablesJson, ContentReport& report);
+    // Whether an address resolves through the content catalogue or names a file under content/.
+    static bool ReferenceExists(std::string_view address);
+    // Faults of one reward-text name (a card, mission, skin or pack name as a text writes it).
+    static std::vector<std::string> MarkerFaults(std::string_view name);
+};
+
+}  // namespace Zelv::Data

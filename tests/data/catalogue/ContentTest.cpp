@@ -1,0 +1,204 @@
+// The shipped content as a whole: it loads, it is consistent, and what it still lacks is listed.
+#include "Fixture.h"
+
+#include "data/catalogue/ConfigTables.h"
+#include "data/catalogue/ConstructorHintsManager.h"
+#include "data/catalogue/ContentValidator.h"
+#include "data/catalogue/GameLocations.h"
+#include "data/catalogue/PartPacksManager.h"
+#include "data/catalogue/RewardRoadManager.h"
+#include "data/catalogue/RoverPartsManager.h"
+#include "data/catalogue/SkinsManager.h"
+#include "engine/content/TextResources.h"
+
+#include <iostream>
+#include <map>
+#include <set>
+
+using namespace Zelv::Data;
+
+namespace {
+
+class ShippedContent : public fixture::CatalogueTest {};
+
+TEST_F(ShippedContent, LoadsAndIsConsistent) {
+    auto report = ContentValidator::ValidateContent();
+    for (auto& e : report.Errors) ADD_FAILURE() << e;
+
+    // Content that later work adds (templates, tracks, sprites): listed, never a failure.
+    std::map<std::string, int> byKind;
+    for (auto& m : report.MissingReferences) byKind[m.substr(0, m.find(':'))]++;
+    std::cout << "[ content ] " << report.MissingReferences.size() << " referenced assets are not in the content yet:\n";
+    for (auto& [kind, n] : byKind) std::cout << "[ content ]   " << kind << ": " << n << "\n";
+    for (auto& m : report.MissingReferences) std::cout << "[ missing ] " << m << "\n";
+}
+
+TEST_F(ShippedContent, CoversEveryPartKindAndRarity) {
+    GameDataLoader::LoadAll();
+    auto& parts = RoverPartsManager::Instance();
+    std::set<RoverPartCategories> categories;
+    std::set<RarityType> rarities;
+    for (auto& p : parts.GetAllParts(false)) {
+        categories.insert(p->PartCategory);
+        rarities.insert(p->Rarity);
+    }
+    for (auto& [c, name] : engine::EnumValues<RoverPartCategories>()) {
+        if (c != RoverPartCategories::None) {
+            EXPECT_TRUE(categories.count(c)) << "no part of category " << name;
+        }
+    }
+    for (auto& [r, name] : engine::EnumValues<RarityType>()) EXPECT_TRUE(rarities.count(r)) << "no part of rarity " << name;
+
+    // One part of every behaviour the rover gives parts, with the category it needs.
+    const std::pair<const char*, RoverPartCategories> kinds[] = {
+        {"part_terra_cockpit_starter", RoverPartCategories::Cockpit}, {"part_ice_cockpit", RoverPartCategories::Cockpit},
+        {"part_acid_cockpit", RoverPartCategories::Cockpit},          {"part_terra_wheel_basic", RoverPartCategories::Wheel},
+        {"part_terra_wheel_big", RoverPartCategories::Wheel},         {"part_sand_wheel_track", RoverPartCategories::Wheel},
+        {"part_ice_wheel_sticky", RoverPartCategories::Wheel},        {"part_acid_wheel_multi", RoverPartCategories::Wheel},
+        {"part_cave_chain_saw", RoverPartCategories::Wheel},          {"part_terra_damper", RoverPartCategories::Frame},
+        {"part_terra_frame_wood", RoverPartCategories::Frame},        {"part_terra_battery_small", RoverPartCategories::Battery},
+        {"part_speedpack_battery", RoverPartCategories::Battery},     {"part_terra_repair_kit", RoverPartCategories::Frame},
+        {"pp_sand_bomb", RoverPartCategories::Package},               {"part_cave_lamp", RoverPartCategories::Frame},
+        {"part_terra_turbo", RoverPartCategories::Turbine},           {"part_sand_auto_turbo", RoverPartCategories::Turbine},
+        {"part_sand_broom", RoverPartCategories::Turbine},            {"part_sand_nitro", RoverPartCategories::Exhaust},
+        {"part_terra_exhaust", RoverPartCategories::Exhaust},         {"part_terra_gyroscope", RoverPartCategories::Gyroscope},
+        {"part_ice_gyro_platform", RoverPartCategories::Gyroscope},   {"part_acid_gravity", RoverPartCategories::Gyroscope},
+        {"part_terra_propeller", RoverPartCategories::Engine},        {"part_cave_muscle_arm", RoverPartCategories::Frame},
+        {"part_terra_cargo_box", RoverPartCategories::CargoBox},      {"pp_terra_crate", RoverPartCategories::Package},
+        {"part_speedpack_wheel", RoverPartCategories::Wheel},
+    };
+    for (auto& [id, category] : kinds) {
+        auto p = parts.GetPartByID(id);
+        ASSERT_TRUE(p) << id;
+        EXPECT_EQ(p->PartCategory, category) << id;
+    }
+    EXPECT_EQ(parts.GetCurrentPropertyValue("pp_sand_bomb", RoverPartProperties::Timer), 45);
+    // Every part that can be upgraded has a value at every level it can reach.
+    // Copies added at a level may be 0; every other stat is positive.
+    for (auto& p : parts.GetAllParts(true)) {
+        for (auto prop : parts.GetProperties(p->BaseID(), false)) {
+            for (int level = 0; level <= parts.PartMaxLevel(p->BaseID()); ++level) {
+                float v = parts.GetPropertyValue(p->BaseID(), prop, level);
+                if (prop == RoverPartProperties::Amount)
+                    EXPECT_GE(v, 0) << p->BaseID();
+                else
+                    EXPECT_GT(v, 0) << p->BaseID() << " " << engine::EnumName(prop) << " level " << level;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedContent, CampaignAndMetaGameShape) {
+    GameDataLoader::LoadAll();
+    auto sorted = GameLocationsManager::Instance().GetAllSortedLocations();
+    ASSERT_GE(sorted.size(), 3u);
+    std::set<BiomeType> biomes;
+    for (auto& loc : sorted) {
+        biomes.insert(loc->Biome);
+        EXPECT_GE(loc->CompanyMissions.size(), 5u) << loc->ID();
+        for (auto& m : loc->CompanyMissions) {
+            EXPECT_FALSE(m->PartPackagesIDs.empty()) << m->ID();
+            EXPECT_FALSE(m->FirstWinReward.IsEmpty()) << m->ID();
+            EXPECT_EQ(m->MaxStars, 3) << m->ID();
+        }
+    }
+    EXPECT_EQ(biomes.size(), sorted.size());
+    EXPECT_EQ(sorted.front()->CompanyMissions.front()->ID(), "l1_m1");
+
+    auto& road = RewardRoadManager::Instance();
+    EXPECT_GE(road.StarRoadResources.size(), 5u);
+    EXPECT_EQ(road.StarRoadResources.size(), road.StarRoadResourcesPrem.size());
+    EXPECT_TRUE(PartPacksManager::Instance().Contains("part_pack_speed"));
+    EXPECT_TRUE(ConstructorHintsManager::Instance().Contains("hint_box"));
+    EXPECT_TRUE(ConstructorHintsManager::Instance().Contains("hint_energy_control"));
+    EXPECT_GE(SkinsManager::Instance().Count(), 3u);
+
+    auto text = engine::content::LoadTextResource("TableTool/allInOne");
+    ASSERT_TRUE(text);
+    auto tables = Brantle::Excel2Json::Export::AllTables::Build(*text);
+    EXPECT_EQ(tables->Database.size(), 16u);
+    for (auto& [name, table] : tables->Database) EXPECT_GT(table->RowCount(), 0u) << name;
+    EXPECT_EQ(Brantle::Excel2Json::Export::AllTableExtension::GetStartPassProduct(*tables).ProductId, "star_pass");
+    EXPECT_EQ(tables->FindTableIapProductByProductId("pack_ice_explorer").LinkIapType()->Enum(),
+              Brantle::Excel2Json::Export::EnumIapType::Pack);
+    EXPECT_EQ(tables->FindTablePartPackByName("part_pack_speed").Location, "l2");
+    EXPECT_EQ(tables->FindTableRarityTypeByName("Epic").Id, 2);
+}
+
+// The validator finds the faults it exists for.
+class ValidatorFaults : public fixture::CatalogueTest {
+protected:
+    ContentReport Validate() {
+        world.Load();
+        auto text = engine::content::LoadTextResource("TableTool/allInOne");
+        auto tables = Brantle::Excel2Json::Export::AllTables::Build(*text);
+        ContentReport report;
+        ContentValidator::Check(*tables, report);
+        return report;
+    }
+    static bool Has(const ContentReport& r, const std::string& part) {
+        for (auto& e : r.Errors)
+            if (e.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(ValidatorFaults, RewardTextsThatGrammarsReadDifferently) {
+    // A two-entry star-road text: the bundle reads both, the star-road format breaks it.
+    world.config["RewardsRoad"]["5"] = "r_coins 300;r_keycards 5";
+    // A mission reward the mission format does not read (a mis-cased currency).
+    world.config["Missions"]["l1_m2"]["FirstWinReward"] = "R_COINS 100";
+    // A price entry dropped for a range amount.
+    world.config["PartsProgressionPrice"]["lvl_2"]["CostCommon"] = "r_coins 100-200;cards 5";
+    auto report = Validate();
+    EXPECT_TRUE(Has(report, "RewardsRoad.5: \"r_coins 300;r_keycards 5\""));
+    EXPECT_TRUE(Has(report, "mission l1_m2 FirstWinReward: \"R_COINS 100\": piece \"R_COINS 100\" is not read"));
+    EXPECT_TRUE(Has(report, "PartsProgressionPrice.lvl_2.CostCommon: \"r_coins 100-200;cards 5\": Invalid reward amount (100-200)"));
+}
+
+TEST_F(ValidatorFaults, IdsNamingNothing) {
+    world.config["Missions"]["l1_m1"]["Partpackages"] = "pp_box;part_turbo";
+    world.config["PartPacks"]["part_pack_basic"]["ContainsParts"] = "part_terra_wheel_basic;part_nothing";
+    world.hints.push_back({{"_id", "hint_lost"}, {"_missionApearing", "l9_m9"}});
+    auto report = Validate();
+    EXPECT_TRUE(Has(report, "mission l1_m1: package \"part_turbo\" is not a Package part"));
+    EXPECT_TRUE(Has(report, "part pack part_pack_basic: unknown part part_nothing"));
+    EXPECT_TRUE(Has(report, "hint hint_lost: unknown mission l9_m9"));
+}
+
+TEST(ContentMarkers, NamesCarryingAnotherMarker) {
+    const struct {
+        const char* name;
+        bool sound;
+    } cases[] = {
+        {"c_terra_wheel_basic", true}, {"m_l1_m1", true},        {"ps_pilot_astro_helm", true},
+        {"pp_part_pack_speed", true},  {"c_basic_wheel", false},  // "c_" inside the card makes a second card test
+        {"c_drum_wheel", false},       // "m_" makes the card also a mission
+        {"ps_cosmic_helm", false},     // "c_" turns a skin into a card
+        {"c_lamps_set", false},        // "ps_"
+        {"m_l1_mm_2", false},          // a mission id holding "m_" is cut by the star-road reader
+        {"pp_part_pack-x", false},     // a separator
+        {"coins", false},              // no marker at all
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(ContentValidator::MarkerFaults(c.name).empty(), c.sound) << c.name;
+}
+
+TEST(ContentTables, StoredIndexesMustMatchTheRows) {
+    ContentReport report;
+    ContentValidator::CheckTableIndexes(
+        R"({"agenda": {"Data": [{"Id": 1, "Name": "a"}, {"Id": 2, "Name": "b"}],
+                       "IntKeys": {"id": {"1": 0, "2": 0}}, "StringKeys": {"name": {"a": 0, "b": 1}}}})",
+        report);
+    bool stale = false;
+    for (auto& e : report.Errors) stale |= e == "TableTool/allInOne: agenda.IntKeys.id does not match the rows (run tools/table_index.py)";
+    EXPECT_TRUE(stale);
+
+    auto text = engine::content::LoadTextResource("TableTool/allInOne");
+    ASSERT_TRUE(text);
+    ContentReport shipped;
+    ContentValidator::CheckTableIndexes(*text, shipped);
+    EXPECT_TRUE(shipped.Ok()) << (shipped.Errors.empty() ? "" : shipped.Errors.front());
+}
+
+}  // namespace
