@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace app {
 namespace {
@@ -61,15 +62,16 @@ void Rover(engine::Renderer& r, float cx, float groundY, float s, double t) {
 }
 }  // namespace
 
-Placeholder::Placeholder(engine::Display& display) : _display(display) {
+Placeholder::Placeholder(engine::Display& display, std::function<std::string()> status)
+    : _display(display), _status(std::move(status)) {
     _callback = display.AddDrawCallback(0, [this](engine::Renderer& r) {
-        Draw(r, _display.DrawableSize(), engine::Time::unscaledTime);
+        Draw(r, _display.DrawableSize(), engine::Time::unscaledTime, _status ? _status() : std::string());
     });
 }
 
 Placeholder::~Placeholder() { _display.RemoveDrawCallback(_callback); }
 
-void Placeholder::Draw(engine::Renderer& r, SDL_Point size, double t) {
+void Placeholder::Draw(engine::Renderer& r, SDL_Point size, double t, const std::string& status) {
     float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
     float s = h / engine::Display::kDesignHeight;
     float groundY = h * 0.78f;
@@ -125,6 +127,14 @@ void Placeholder::Draw(engine::Renderer& r, SDL_Point size, double t) {
         if (phase < 0) phase += 1;
         uint8_t a = static_cast<uint8_t>(90 + 165 * (1 - phase));
         r.FillCircle({cx + (static_cast<float>(i) - 1) * 22 * s, subArea.y + subArea.h + 26 * s}, 6 * s, Color(255, 226, 184, a));
+    }
+
+    // What the game is doing, on a dark band over the road.
+    if (!status.empty()) {
+        float bandY = groundY + (h - groundY) * 0.62f;
+        r.FillRect({0, bandY, w, h - bandY}, Color(12, 8, 24, 200));
+        engine::TextStyle line{24 * s, Color::Hex(0xf6e7c8), engine::TextAlign::Center, engine::TextVAlign::Middle};
+        r.DrawText(status, cx, bandY + (h - bandY) * 0.5f, line);
     }
 }
 

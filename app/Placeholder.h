@@ -1,22 +1,27 @@
 #pragma once
-// The screen shown until the game's first scene exists: title and a "getting ready" line over a dusk
-// skyline. Kept apart from main.cpp so it can be dropped in one piece.
+// The screen shown until the game draws its own screens: title, a "getting ready" line and what
+// the game is doing, over a dusk skyline. Kept apart from main.cpp so it can be dropped in one piece.
 #include "engine/window/Display.h"
+
+#include <functional>
+#include <string>
 
 namespace app {
 
 class Placeholder {
 public:
-    explicit Placeholder(engine::Display& display);
+    // status: the line shown at the bottom of the screen each frame (what the game is doing).
+    explicit Placeholder(engine::Display& display, std::function<std::string()> status = {});
     ~Placeholder();
     Placeholder(const Placeholder&) = delete;
     Placeholder& operator=(const Placeholder&) = delete;
 
     // Draws the whole screen into a target of the given pixel size; seconds drive the small animation.
-    static void Draw(engine::Renderer& r, SDL_Point size, double seconds);
+    static void Draw(engine::Renderer& r, SDL_Point size, double seconds, const std::string& status = {});
 
 private:
     engine::Display& _display;
+    std::function<std::string()> _status;
     int _callback;
 };
 

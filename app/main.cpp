@@ -1,6 +1,10 @@
 // The game's executable: opens the window (or runs headless), drives the frame loop and, until the
 // first scene exists, shows the placeholder screen.
 #include "app/Placeholder.h"
+#include "core/flow/Boot.h"
+#include "core/flow/FlowServices.h"
+#include "core/flow/GameModeManager.h"
+#include "platform/sdk/SdkHooks.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -10,6 +14,7 @@
 #include "engine/window/Display.h"
 #include "engine/window/EventPump.h"
 #include "engine/window/FrameLimiter.h"
+#include "engine/window/Input.h"
 #include "engine/window/Text.h"
 
 #include <SDL2/SDL.h>
@@ -24,17 +29,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--help]\n"
+    "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent] [--help]\n"
     "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
     "  --frames N         stop after N frames (N >= 1)\n"
     "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
     "  --data-dir DIR     folder for saved data (default: $XDG_DATA_HOME/rover-garage-racer)\n"
     "  --font FILE        font file for all text (default: /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
+    "  --accept-consent   accept the privacy consent as soon as it is asked (headless runs, tests)\n"
     "  --help             show this text\n";
 
 struct Options {
     bool headless = false;
     bool help = false;
+    bool acceptConsent = false;
     std::optional<int> frames;
     std::optional<std::string> screenshot;
     std::optional<std::string> dataDir;
@@ -65,6 +72,9 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
         } else if (arg == "--headless") {
             if (!flagOnly()) return std::string("option --headless takes no value");
             o.headless = true;
+        } else if (arg == "--accept-consent") {
+            if (!flagOnly()) return std::string("option --accept-consent takes no value");
+            o.acceptConsent = true;
         } else if (arg == "--frames") {
             auto v = takeValue(arg);
             if (!v) return std::string("option --frames needs a number");
@@ -91,6 +101,27 @@ bool HasDisplay() {
         return v && *v;
     };
     return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// The loading screen until the interface draws its own: keeps the caption for the status line.
+class StatusLoadingScreen final : public Zelv::Flow::ILoadingScreen {
+public:
+    void SetLoadingText(const std::string& text) override {
+        caption = text;
+        engine::log::Infof("LoadingScreen: {}", text);
+    }
+    void SetLoadingProgress(float value) override { progress = value; }
+    std::string caption;
+    float progress = 0;
+};
+
+std::string StatusLine(const StatusLoadingScreen& loading) {
+    if (Zelv::Flow::ConsentWindowOpen()) return "按回车键同意隐私条款并开始 / Press Enter to accept the privacy terms and start";
+    std::string line;
+    if (auto* modes = engine::FindObjectOfType<Zelv::GameModes::GameModeManager>())
+        line = std::string(engine::EnumName(modes->State()));
+    if (!loading.caption.empty()) line += (line.empty() ? "" : "  ·  ") + loading.caption;
+    return line;
 }
 
 }  // namespace
@@ -131,9 +162,22 @@ int main(int argc, char** argv) {
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
 
+    // The game: SDK layer first (the flow logs in through it), then the first scene.
+    static StatusLoadingScreen loadingScreen;
+    auto& services = Zelv::Flow::Services();
+    services.loadingScreen = &loadingScreen;
+    Qelto::InstallSdkHooks();
+    services.sdk = &Qelto::FlowSdk::Instance();
+    services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
+    services.makeDownloader = [](const std::vector<std::string>& labels) -> std::unique_ptr<Zelv::Flow::IContentDownloader> {
+        return std::make_unique<Qelto::FlowContentDownloader>(labels);
+    };
+    if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
+    Zelv::Flow::Boot();
+
     int exitCode = 0;
     {
-        app::Placeholder placeholder(*display);
+        app::Placeholder placeholder(*display, [] { return StatusLine(loadingScreen); });
         engine::FrameLimiter limiter;
         const double headlessDelta = 1.0 / 60.0;
         int frames = 0;
@@ -142,6 +186,9 @@ int main(int argc, char** argv) {
             double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
             engine::Loop::Frame(delta);
             ++frames;
+            if (Zelv::Flow::ConsentWindowOpen() &&
+                (engine::Input::GetKeyDown(SDLK_RETURN) || engine::Input::GetKeyDown(SDLK_KP_ENTER)))
+                Zelv::Flow::AcceptConsent();
         }
         engine::Loop::SendApplicationQuit();
         engine::log::Infof("rover_game: stopped after {} frames", frames);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -185,3 +186,39 @@ TEST_F(GameExecutable, AScreenshotThatCannotBeWrittenFailsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The state changes the run logged, in order ("-= new gamestate <X> =-" gives X).
+std::vector<std::string> NewStates(const std::string& log) {
+    std::vector<std::string> states;
+    const std::string open = "-= new gamestate <", close = "> =-";
+    for (size_t at = log.find(open); at != std::string::npos; at = log.find(open, at + 1)) {
+        size_t from = at + open.size(), to = log.find(close, from);
+        if (to != std::string::npos) states.push_back(log.substr(from, to - from));
+    }
+    return states;
+}
+
+bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+}  // namespace
+
+TEST_F(GameExecutable, FirstRunWaitsForConsentThenReachesTheMainMenuAndASecondRunSkipsConsent) {
+    // Without acceptance the game stops at the consent step.
+    RunResult waiting = RunGame({"--headless", "--frames", "240", "--data-dir", dataDir.string()});
+    ASSERT_EQ(waiting.exitCode, 0) << waiting.err;
+    EXPECT_FALSE(Has(NewStates(waiting.err), "IN_MAIN_MENU")) << waiting.err;
+
+    // Accepted: the whole first load runs and every change is logged in order.
+    RunResult accepted = RunGame({"--headless", "--frames", "240", "--accept-consent", "--data-dir", dataDir.string()});
+    ASSERT_EQ(accepted.exitCode, 0) << accepted.err;
+    auto states = NewStates(accepted.err);
+    ASSERT_TRUE(Has(states, "IN_MAIN_MENU")) << accepted.err;
+    EXPECT_EQ(states.front(), "TO_MAIN_MENU_FROM_LOADER");
+
+    // The consent is kept: the next run goes to the menu without being asked again.
+    RunResult second = RunGame({"--headless", "--frames", "240", "--data-dir", dataDir.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(Has(NewStates(second.err), "IN_MAIN_MENU")) << second.err;
+}
