@@ -9,6 +9,7 @@
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/Loop.h"
+#include "engine/services/Preferences.h"
 #include "engine/reactive/LoopInstall.h"
 #include "engine/tween/LoopInstall.h"
 #include "engine/window/Display.h"
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
             exitCode = 1;
         }
     }
+    // Every object and scene goes before the services they use; pending preferences are saved.
+    engine::Loop::Reset();
+    engine::Preferences::Close();
     engine::EventPump::Uninstall();
     display.reset();
     engine::text::Shutdown();
