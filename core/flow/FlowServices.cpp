@@ -239,7 +239,7 @@ void LocalContentDownloader::StartDownload() {
         auto state = weak.lock();
         if (!state) return;
         if (!r.ok) {
-            if (_listener) _listener->OnAADownloaderError(AADownloaderErrorType::SizeFailed);
+            if (_listener) _listener->OnAADownloaderError(AADownloaderErrorType::GetDownloadSizeAsync);
             return;
         }
         _size = r.bytes;
@@ -254,7 +254,7 @@ void LocalContentDownloader::StartDownload() {
                 if (done.ok)
                     _listener->OnAADownloadeSuccess();
                 else
-                    _listener->OnAADownloaderError(AADownloaderErrorType::DownloadFailed);
+                    _listener->OnAADownloaderError(AADownloaderErrorType::DownloadDependenciesAsync);
             });
     });
 }

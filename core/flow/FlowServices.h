@@ -218,7 +218,9 @@ public:
 
 // ---- remote content of the first scene ------------------------------------------------------------
 
-#define ZELV_AA_DOWNLOADER_ERROR_TYPE(X) X(None, 0) X(InitFailed, 1) X(SizeFailed, 2) X(DownloadFailed, 3)
+// The value is the error code; each names the step of the download that failed.
+#define ZELV_AA_DOWNLOADER_ERROR_TYPE(X) \
+    X(InitializeAsync, 1001) X(GetDownloadSizeAsync, 1002) X(DownloadDependenciesAsync, 1003) X(LoadResourceLocationsAsync, 1004)
 ROVER_NAMED_ENUM(AADownloaderErrorType, int, ZELV_AA_DOWNLOADER_ERROR_TYPE)
 
 class IAADownloaderListener {

@@ -33,9 +33,8 @@ namespace CoreToolkit {
 
 namespace detail {
 // "CoreToolkit.Command.CoreToolkitCommandMB": the type's name with its namespaces, dotted.
-template <typename T>
-std::string FullTypeName() {
-    std::string n = engine::detail::DemangledName(typeid(T));
+inline std::string DottedTypeName(const std::type_info& type) {
+    std::string n = engine::detail::DemangledName(type);
     std::string out;
     out.reserve(n.size());
     for (size_t i = 0; i < n.size(); ++i) {
@@ -48,6 +47,8 @@ std::string FullTypeName() {
     }
     return out;
 }
+template <typename T>
+std::string FullTypeName() { return DottedTypeName(typeid(T)); }
 // The type's name without namespaces.
 template <typename T>
 std::string ShortTypeName() {

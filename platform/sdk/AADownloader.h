@@ -12,6 +12,7 @@
 // Size text: below 1024 bytes "<n> b"; below 1 MiB the kilobytes with one decimal and " kb"; else
 // megabytes and " mb" (single-precision factors; the decimal rounds half away from zero).
 // Main thread.
+#include "core/flow/FlowServices.h"
 #include "core/toolkit/HandlerList.h"
 #include "engine/base/EnumNames.h"
 #include "engine/kernel/Component.h"
@@ -24,9 +25,9 @@
 
 namespace Zelv::Platform {
 
-#define ZELV_AA_DOWNLOADER_ERROR(X) \
-    X(InitializeAsync, 1001) X(GetDownloadSizeAsync, 1002) X(DownloadDependenciesAsync, 1003) X(LoadResourceLocationsAsync, 1004)
-ROVER_NAMED_ENUM(AADownloaderErrorType, int, ZELV_AA_DOWNLOADER_ERROR)
+// The error codes and the listener are the game flow's, which waits on this download.
+using AADownloaderErrorType = Flow::AADownloaderErrorType;
+using IAADownloaderListener = Flow::IAADownloaderListener;
 
 // How the locations of several labels are merged.
 enum class MergeMode { None = 0, UseFirst = 1, Union = 2, Intersection = 3 };
@@ -40,15 +41,6 @@ struct AALabels {
     static constexpr const char* missions = "missions";
     static constexpr const char* pilotskins = "pilotskins";
     static constexpr const char* hints = "hints";
-};
-
-class IAADownloaderListener {
-public:
-    virtual ~IAADownloaderListener() = default;
-    virtual void OnAADownloaderStart() = 0;
-    virtual void OnAADownloadeSuccess() = 0;
-    virtual void OnAADownloaderError(AADownloaderErrorType errorType) = 0;
-    virtual void OnAADownloading(float process) = 0;
 };
 
 // The content system under the downloader: three asynchronous steps answered in later frames.

@@ -35,19 +35,7 @@ engine::Routine WaitRoutine(double seconds, SdkAction callback) {
 
 }  // namespace
 
-std::string SdkTypeName(const std::type_info& type) {
-    std::string n = engine::detail::DemangledName(type);
-    std::string out;
-    for (size_t i = 0; i < n.size(); ++i) {
-        if (n[i] == ':' && i + 1 < n.size() && n[i + 1] == ':') {
-            out += '.';
-            ++i;
-        } else {
-            out += n[i];
-        }
-    }
-    return out;
-}
+std::string SdkTypeName(const std::type_info& type) { return CoreToolkit::detail::DottedTypeName(type); }
 
 // ---------------------------------------------------------------------------------------------
 // ShuShu

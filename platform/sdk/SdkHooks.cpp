@@ -139,13 +139,7 @@ void FlowContentDownloader::OnAADownloadeSuccess() {
     if (_listener) _listener->OnAADownloadeSuccess();
 }
 void FlowContentDownloader::OnAADownloaderError(Zelv::Platform::AADownloaderErrorType errorType) {
-    if (!_listener) return;
-    using E = Zelv::Platform::AADownloaderErrorType;
-    using F = Zelv::Flow::AADownloaderErrorType;
-    F kind = F::DownloadFailed;
-    if (errorType == E::InitializeAsync) kind = F::InitFailed;
-    else if (errorType == E::GetDownloadSizeAsync) kind = F::SizeFailed;
-    _listener->OnAADownloaderError(kind);
+    if (_listener) _listener->OnAADownloaderError(errorType);
 }
 void FlowContentDownloader::OnAADownloading(float process) {
     if (_listener) _listener->OnAADownloading(process);

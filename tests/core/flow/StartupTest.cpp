@@ -90,7 +90,7 @@ public:
         engine::PostInLaterFrame([this, n] {
             if (!_listener) return;
             if (n == 1) {
-                _listener->OnAADownloaderError(Flow::AADownloaderErrorType::DownloadFailed);
+                _listener->OnAADownloaderError(Flow::AADownloaderErrorType::DownloadDependenciesAsync);
                 return;
             }
             _listener->OnAADownloaderStart();
