@@ -4,6 +4,7 @@
 #include "data/catalogue/GameConfig.h"
 #include "data/catalogue/PlayerState.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,16 @@ struct CoreData {
     static void SetBasicUserProgress(IPlayerState* progress);
 
     static ServerConfig& BasicServerConfig();
+
+    // A span of 100-nanosecond ticks.
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+    // The install time as a tick count (100-nanosecond units since 0001-01-01 00:00:00 UTC). The first
+    // request stores the current UTC time, in decimal, in the string preference "InstallDataTime";
+    // later requests return the stored time. A stored text that is not a valid tick count is
+    // replaced by the current time (with a warning) rather than read as garbage.
+    static int64_t InstallData();
+    // How far the current UTC time is from the install time, either way.
+    static Ticks TimeAfterInstall();
 };
 
 struct DataHooks {

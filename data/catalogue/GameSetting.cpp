@@ -3,6 +3,7 @@
 #include "data/catalogue/CoreData.h"
 #include "data/catalogue/DataErrors.h"
 #include "data/catalogue/RoverPartsManager.h"
+#include "core/toolkit/PlayerPrefs.h"
 #include "engine/base/Log.h"
 
 #include <charconv>
@@ -19,7 +20,6 @@ struct SettingState {
     bool useOverrideIap = false;
     bool overrideIapIsOn = false;
     bool desktopEditor = false;
-    bool cheatMemory = false;
     std::function<bool()> cheatRead;
     std::function<void(bool)> cheatWrite;
     std::vector<std::pair<int, std::function<void()>>> cheatHandlers;
@@ -74,12 +74,14 @@ bool GameSetting::IAPIsOn() {
     return it != IapSetting().end() && it->second;
 }
 
-bool GameSetting::IsCheat() { return State().cheatRead ? State().cheatRead() : State().cheatMemory; }
+bool GameSetting::IsCheat() {
+    return State().cheatRead ? State().cheatRead() : Brantle::BoolPlayerPref::Get(Brantle::BoolPrefKey::CheatMode);
+}
 void GameSetting::SetIsCheat(bool value) {
     if (State().cheatWrite)
         State().cheatWrite(value);
     else
-        State().cheatMemory = value;
+        Brantle::BoolPlayerPref::Set(Brantle::BoolPrefKey::CheatMode, value, true);
 }
 void GameSetting::SetCheatStore(std::function<bool()> read, std::function<void(bool)> write) {
     State().cheatRead = std::move(read);
@@ -210,7 +212,6 @@ void GameSetting::Reset() {
     s.useOverrideIap = false;
     s.overrideIapIsOn = false;
     s.desktopEditor = false;
-    s.cheatMemory = false;
     s.cheatRead = nullptr;
     s.cheatWrite = nullptr;
     s.cheatHandlers.clear();

@@ -39,8 +39,8 @@ struct GameSetting {
     static void SetIAPIsOn(bool isOn);
     static bool IAPIsOn();
 
-    // Cheat mode: the typed bool preference CheatMode. The store is set by the preferences layer;
-    // without one the flag lives in memory.
+    // Cheat mode: the typed bool preference CheatMode (Brantle::BoolPlayerPref). SetCheatStore
+    // replaces that store (tests, tools); Reset goes back to the preference.
     static bool IsCheat();
     static void SetIsCheat(bool value);
     static void SetCheatStore(std::function<bool()> read, std::function<void(bool)> write);

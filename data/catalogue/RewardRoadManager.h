@@ -2,7 +2,7 @@
 // The star road: a free and a premium track of rewards, each bound to a star threshold.
 #include "data/catalogue/CompositeResource.h"
 #include "data/catalogue/DataItems.h"
-#include "data/catalogue/Observable.h"
+#include "engine/reactive/ReactiveProperty.h"
 
 #include <cstdint>
 #include <string>
@@ -42,7 +42,7 @@ public:
     OrderedMap<int32_t, CompositeResource> StarRoadResources;      // free track, config order
     OrderedMap<int32_t, CompositeResource> StarRoadResourcesPrem;  // premium track
     // True while the time-limited star-pass offer runs. The same observable for the whole run.
-    Observable<bool> ExtraBonusStarPass;
+    engine::rx::ReactiveProperty<bool> ExtraBonusStarPass;
 
     void ApplyGameConfig(const Backend::SubGameConfig& config) override;
 

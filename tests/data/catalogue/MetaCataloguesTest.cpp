@@ -144,7 +144,7 @@ TEST_F(Meta, StarPassOffer) {
     int64_t now = 1'700'000'000;
     DataHooks::SetClock([&] { return now; });
     std::vector<bool> seen;
-    auto id = road.ExtraBonusStarPass.Subscribe([&](const bool& v) { seen.push_back(v); });
+    auto subscription = road.ExtraBonusStarPass.Subscribe([&](const bool& v) { seen.push_back(v); });
 
     EXPECT_EQ(road.OfferInfo(), (StarPassOffer{"prem_starroad_2", now + 48 * 3600}));
     int64_t shown = now - 3600;
@@ -160,7 +160,7 @@ TEST_F(Meta, StarPassOffer) {
     ApplyConfigAgain();
     EXPECT_FALSE(road.ExtraBonusStarPass.Value());
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true, false}));
-    road.ExtraBonusStarPass.Unsubscribe(id);
+    subscription.Dispose();
 }
 
 TEST_F(Meta, SkinsAndHints) {
