@@ -6,6 +6,7 @@
 #include "data/catalogue/PartPacksManager.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/catalogue/SkinsManager.h"
+#include "data/catalogue/TextSplit.h"
 #include "engine/base/Log.h"
 
 #include <cctype>
@@ -19,24 +20,10 @@ using Zelv::GameCurrency::CurrencyTypes;
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view s, char sep, bool dropEmpty) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t pos = s.find(sep, start);
-        auto piece = s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start);
-        if (!dropEmpty || !piece.empty()) out.push_back(piece);
-        if (pos == std::string_view::npos) break;
-        start = pos + 1;
-    }
-    return out;
-}
+using Zelv::Data::Text::Split;
+using Zelv::Data::Text::Trim;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
+
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

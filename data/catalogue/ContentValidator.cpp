@@ -10,6 +10,7 @@
 #include "data/catalogue/RewardRoadManager.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/catalogue/SkinsManager.h"
+#include "data/catalogue/TextSplit.h"
 #include "engine/base/Paths.h"
 #include "engine/content/Catalogue.h"
 #include "engine/content/TextResources.h"
@@ -31,6 +32,9 @@ using GameCurrency::CurrencyTypesExtension;
 
 namespace {
 
+using Zelv::Data::Text::Split;
+using Zelv::Data::Text::Trim;
+
 constexpr std::string_view kMarkers[] = {"c_", "co_", "m_", "ps_", "pp_"};
 
 size_t CountOf(std::string_view s, std::string_view part) {
@@ -39,23 +43,7 @@ size_t CountOf(std::string_view s, std::string_view part) {
     return n;
 }
 
-std::vector<std::string_view> SplitKeep(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t pos = s.find(sep, start);
-        out.push_back(s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
-        if (pos == std::string_view::npos) break;
-        start = pos + 1;
-    }
-    return out;
-}
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
 
 class Checker {
 public:
@@ -96,11 +84,11 @@ private:
     // A text read by the bundle parser: no entry may be dropped or skipped.
     std::optional<CompositeResource> Bundle(const std::string& where, const std::string& text) {
         std::vector<std::string> fails;
-        for (auto raw : SplitKeep(text, ';')) {
+        for (auto raw : Split(text, ';')) {
             auto entry = Trim(raw);
             if (entry.empty()) continue;
             size_t pieces = 0;
-            for (auto p : SplitKeep(entry, ' '))
+            for (auto p : Split(entry, ' '))
                 if (!p.empty()) ++pieces;
             if (pieces > 2) fails.push_back("entry \"" + std::string(entry) + "\" has more than two pieces");
         }
@@ -118,8 +106,8 @@ private:
     // A mission reward text: every piece must be a currency the mission format knows.
     std::optional<std::vector<GameCurrency::CurrencyItem>> MissionCurrencies(const std::string& where, const std::string& text) {
         bool ok = true;
-        for (auto piece : SplitKeep(text, ';')) {
-            auto parts = SplitKeep(piece, ' ');
+        for (auto piece : Split(text, ';')) {
+            auto parts = Split(piece, ' ');
             if (parts.size() != 2 || (parts[0] != "r_coins" && parts[0] != "r_crystals" && parts[0] != "r_keycards")) {
                 Error(where + ": \"" + text + "\": piece \"" + std::string(piece) +
                       "\" is not read by the mission reward format (r_coins, r_crystals or r_keycards and an amount)");

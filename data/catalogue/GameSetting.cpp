@@ -3,6 +3,7 @@
 #include "data/catalogue/CoreData.h"
 #include "data/catalogue/DataErrors.h"
 #include "data/catalogue/RoverPartsManager.h"
+#include "data/catalogue/TextSplit.h"
 #include "core/toolkit/PlayerPrefs.h"
 #include "engine/base/Log.h"
 
@@ -16,6 +17,9 @@ using GameCurrency::CurrencyTypes;
 using GameCurrency::CurrencyTypesExtension;
 
 namespace {
+
+using Zelv::Data::Text::Split;
+using Zelv::Data::Text::Trim;
 struct SettingState {
     bool useOverrideIap = false;
     bool overrideIapIsOn = false;
@@ -30,17 +34,6 @@ SettingState& State() {
     return s;
 }
 
-std::vector<std::string_view> SplitKeep(std::string_view s, char sep) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t pos = s.find(sep, start);
-        out.push_back(s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
-        if (pos == std::string_view::npos) break;
-        start = pos + 1;
-    }
-    return out;
-}
 
 int32_t ParseDecimal(std::string_view s) {
     std::string_view d = s;
@@ -221,8 +214,8 @@ void GameSetting::Reset() {
 
 std::vector<CurrencyItem> APIExtension::StringToCurrencies(std::string_view content) {
     std::vector<CurrencyItem> out;
-    for (auto piece : SplitKeep(content, ';')) {
-        auto parts = SplitKeep(piece, ' ');
+    for (auto piece : Split(content, ';')) {
+        auto parts = Split(piece, ' ');
         if (parts.size() < 2) continue;
         CurrencyTypes type;
         if (parts[0] == "r_keycards")
@@ -269,18 +262,18 @@ Backend::Reward PaseToRewards(std::string_view text) {
     auto skip = [&](std::string_view token, const char* why) {
         engine::log::Warning("LocalService.PaseToRewards: " + std::string(why) + " in token \"" + std::string(token) + "\"");
     };
-    for (auto token : SplitKeep(text, '-')) {
+    for (auto token : Split(text, '-')) {
         if (token.empty()) continue;
         auto starts = [&](std::string_view p) { return token.substr(0, p.size()) == p; };
         if (starts("r_")) {
-            auto parts = SplitKeep(token.substr(2), ' ');
+            auto parts = Split(token.substr(2), ' ');
             if (parts.size() < 2) {
                 skip(token, "missing amount");
                 continue;
             }
             reward.currencies->emplace_back(std::string(parts[0]), ParseDecimal(parts[1]));
         } else if (starts("c_")) {
-            auto parts = SplitKeep(token.substr(2), ' ');
+            auto parts = Split(token.substr(2), ' ');
             if (parts.size() < 2) {
                 skip(token, "missing card count");
                 continue;
