@@ -24,11 +24,11 @@ struct Tint {
 struct Shade {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
-struct Spec {
+struct Tuning {
     std::string id;
     int count = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Spec, id, count)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Tuning, id, count)
 
 class Gear : public Component {
 public:
@@ -50,7 +50,7 @@ public:
     Shade shade;
     std::vector<int> stages;
     std::vector<Ref<GameObject>> chain;
-    Spec spec;
+    Tuning tuning;
     Ref<GameObject> hub;
     Ref<Gear> partner;
     Ref<Transform> pivot;
@@ -63,7 +63,7 @@ public:
         f.Add("teeth", &Gear::teeth).Add("radius", &Gear::radius).Add("ratio", &Gear::ratio).Add("spinning", &Gear::spinning);
         f.Add("label", &Gear::label).Add("kind", &Gear::kind).Add("plain", &Gear::plain).Add("offset", &Gear::offset);
         f.Add("size", &Gear::size).Add("tilt", &Gear::tilt).Add("tint", &Gear::tint).Add("shade", &Gear::shade);
-        f.Add("stages", &Gear::stages).Add("chain", &Gear::chain).Add("spec", &Gear::spec).Add("hub", &Gear::hub);
+        f.Add("stages", &Gear::stages).Add("chain", &Gear::chain).Add("tuning", &Gear::tuning).Add("hub", &Gear::hub);
         f.Add("partner", &Gear::partner).Add("pivot", &Gear::pivot).Add("spare", &Gear::spare);
     }
 };
@@ -92,7 +92,7 @@ const char* const kRover = R"({
   "components": [{"type": "Gear", "fields": {
       "teeth": 12, "radius": 0.5, "ratio": 2.5, "spinning": true, "label": "front", "kind": "Huge", "plain": 2,
       "offset": [1, 2, 3], "size": {"x": 3, "y": 4}, "tilt": [0, 0, 45], "tint": "#FF000080", "shade": [10, 20, 30],
-      "stages": [1, 2, 3], "chain": ["Rover/Body", "Rover/Body/Wheel"], "spec": {"id": "x", "count": 2},
+      "stages": [1, 2, 3], "chain": ["Rover/Body", "Rover/Body/Wheel"], "tuning": {"id": "x", "count": 2},
       "hub": "Rover/Body", "partner": "Rover/Body/Wheel:Gear", "pivot": "Rover/Body/Wheel", "spare": "Tests/spare"}}],
   "children": [{"name": "Body", "children": [
       {"name": "Wheel", "active": false,
@@ -145,8 +145,8 @@ TEST_F(KernelContentTest, TemplateWithReferencesInstantiatesIntoIndependentCopie
     EXPECT_EQ(g->shade.g, 20);
     EXPECT_EQ(g->shade.a, 255);
     EXPECT_EQ(g->stages, (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(g->spec.id, "x");
-    EXPECT_EQ(g->spec.count, 2);
+    EXPECT_EQ(g->tuning.id, "x");
+    EXPECT_EQ(g->tuning.count, 2);
     ASSERT_NE(g->spare.Get(), nullptr);
     EXPECT_EQ(g->spare.Get()->Root()->Name(), "Spare");
 
