@@ -8,11 +8,30 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <type_traits>
 
 namespace Zelv::Data {
 
 using GameCurrency::CurrencyItem;
 using GameCurrency::CurrencyTypes;
+
+namespace {
+// The value of one property in a record that has a member for each of them.
+template <class Record>
+auto PropertyOf(const Record& r, RoverPartProperties p) -> std::remove_cvref_t<decltype(r.Mass)> {
+    switch (p) {
+        case RoverPartProperties::Mass: return r.Mass;
+        case RoverPartProperties::Health: return r.Health;
+        case RoverPartProperties::Power: return r.Power;
+        case RoverPartProperties::Consumption: return r.Consumption;
+        case RoverPartProperties::MaxSpeed: return r.MaxSpeed;
+        case RoverPartProperties::Friction: return r.Friction;
+        case RoverPartProperties::Capacity: return r.Capacity;
+        case RoverPartProperties::Amount: return r.Amount;
+        default: return 0;
+    }
+}
+}  // namespace
 
 RoverPartValues RoverPartValues::FromConfig(const Backend::SubPartsExtraConfig& c) {
     RoverPartValues v;
@@ -30,17 +49,7 @@ RoverPartValues RoverPartValues::FromConfig(const Backend::SubPartsExtraConfig& 
 }
 
 int32_t RoverPartValues::GetValue(RoverPartProperties p) const {
-    switch (p) {
-        case RoverPartProperties::Mass: return Mass;
-        case RoverPartProperties::Health: return Health;
-        case RoverPartProperties::Power: return Power;
-        case RoverPartProperties::Consumption: return Consumption;
-        case RoverPartProperties::MaxSpeed: return MaxSpeed;
-        case RoverPartProperties::Friction: return Friction;
-        case RoverPartProperties::Capacity: return Capacity;
-        case RoverPartProperties::Amount: return Amount;
-        default: return 0;
-    }
+    return PropertyOf(*this, p);
 }
 
 RoverPartModifiers RoverPartModifiers::FromConfig(const Backend::SubPartsExtraConfig& c) {
@@ -59,17 +68,7 @@ RoverPartModifiers RoverPartModifiers::FromConfig(const Backend::SubPartsExtraCo
 }
 
 float RoverPartModifiers::GetValue(RoverPartProperties p) const {
-    switch (p) {
-        case RoverPartProperties::Mass: return Mass;
-        case RoverPartProperties::Health: return Health;
-        case RoverPartProperties::Power: return Power;
-        case RoverPartProperties::Consumption: return Consumption;
-        case RoverPartProperties::MaxSpeed: return MaxSpeed;
-        case RoverPartProperties::Friction: return Friction;
-        case RoverPartProperties::Capacity: return Capacity;
-        case RoverPartProperties::Amount: return Amount;
-        default: return 0;
-    }
+    return PropertyOf(*this, p);
 }
 
 RoverPartsManager& RoverPartsManager::Instance() {
