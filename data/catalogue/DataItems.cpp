@@ -23,7 +23,6 @@ int32_t CompareSort(float mine, const IGameDataItem* other) {
 }  // namespace
 
 int32_t GameDataItem::CompareTo(const IGameDataItem* other) const { return CompareSort(SortPosition(), other); }
-int32_t GameAssetDataItem::CompareTo(const IGameDataItem* other) const { return CompareSort(SortPosition(), other); }
 
 PurchaseDataItem::PurchaseDataItem() {
     _localizationPrefixName = "";

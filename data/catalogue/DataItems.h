@@ -56,6 +56,9 @@ public:
     std::string LocalizationCodeFullAnnotation() const override { return _localizationPrefixFullDescription + ID(); }
     int32_t CompareTo(const IGameDataItem* other) const override;
 
+protected:
+    const std::string& StoredID() const { return _id; }
+
 private:
     std::string _id;
     int32_t _inVersion = 0;
@@ -63,39 +66,19 @@ private:
     float _sortPosition = 0;
 };
 
-// Base of every authored item (the entries of the item lists).
-class GameAssetDataItem : public IGameDataItem {
+// Base of every authored item (the entries of the item lists): the same item fields, plus what an
+// item list sets.
+class GameAssetDataItem : public GameDataItem {
 public:
-    std::string _localizationPrefixName = "ITEM_NAME_";
-    std::string _localizationPrefixDescription = "ITEM_SHORT_DESCR_";
-    std::string _localizationPrefixFullDescription = "ITEM_LONG_DESCR_";
-
-    std::string ID() const override { return _id; }
-    void SetID(std::string id) override { _id = std::move(id); }
-    int32_t InVersion() const override { return _inVersion; }
-    void SetInVersion(int32_t v) override { _inVersion = v; }
-    bool IsViewed() const override { return _isViewed; }
-    void SetIsViewed(bool v) override { _isViewed = v; }
-    float SortPosition() const override { return _sortPosition; }
-    void SetSortPosition(float v) override { _sortPosition = v; }
-    std::string LocalizationName() const override { return _localizationPrefixName + ID(); }
-    std::string LocalizationCodeAnnotation() const override { return _localizationPrefixDescription + ID(); }
-    std::string LocalizationCodeFullAnnotation() const override { return _localizationPrefixFullDescription + ID(); }
-    int32_t CompareTo(const IGameDataItem* other) const override;
-
     // The stored id, without any override.
-    const std::string& BaseID() const { return _id; }
+    const std::string& BaseID() const { return GameDataItem::StoredID(); }
     int32_t FirstLevel() const { return _firstLevel; }
     void SetFirstLevel(int32_t v) { _firstLevel = v; }
     void SetItemDirty() {}
     void ForceSetDirty() {}
 
 private:
-    std::string _id;
-    int32_t _inVersion = 0;
     int32_t _firstLevel = 0;
-    bool _isViewed = false;
-    float _sortPosition = 0;
 };
 
 class GameChestDateItem : public GameAssetDataItem {};
