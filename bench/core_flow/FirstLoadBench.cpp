@@ -32,22 +32,6 @@ namespace {
 
 using Zelv::GameModes::GameModeState;
 
-void ResetWorld() {
-    engine::Loop::Reset();
-    engine::MainThreadQueue::Instance().Clear();
-    Zelv::Flow::ResetServices();
-    Zelv::NTP::ResetForTests();
-    Zelv::GameManager::ResetForTestsAll();
-    Zelv::Data::UserProgress::Install(nullptr);
-    Zelv::Backend::LocalService::Reset();
-    Zelv::Data::GameDataLoader::ResetCatalogues();
-    Brantle::Excel2Json::Export::TableHelper::Reset();
-    Zelv::Presets::TextPresets::Clear();
-    Brantle::Event::EventCenter::ResetForTests();
-    engine::content::ResetAssets();
-    engine::Templates::Clear();
-    engine::Settings::Instance().ResetToDefaults();
-}
 
 GameModeState State() {
     for (auto* m : engine::FindObjectsOfType<Zelv::GameModes::GameModeManager>()) return m->State();
@@ -67,7 +51,7 @@ void FirstLoad(benchmark::State& state, bool fileStore) {
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ResetWorld();
+        Zelv::Flow::ResetWorld();
         std::filesystem::remove(dir / "prefs.db");
         if (fileStore)
             engine::Preferences::Open(dir / "prefs.db");
@@ -91,7 +75,7 @@ void FirstLoad(benchmark::State& state, bool fileStore) {
         state.ResumeTiming();
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    ResetWorld();
+    Zelv::Flow::ResetWorld();
     engine::Preferences::Close();
     std::filesystem::remove_all(dir);
 }

@@ -2,10 +2,23 @@
 
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameManager.h"
+#include "core/flow/GameModeManager.h"
+#include "core/flow/NTP.h"
 #include "core/flow/Splash.h"
+#include "core/toolkit/EventCenter.h"
+#include "core/toolkit/TextPresets.h"
+#include "data/catalogue/ConfigTables.h"
+#include "data/catalogue/GameDataLoader.h"
+#include "data/profile/LocalService.h"
+#include "data/profile/UserProgress.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/content/Assets.h"
 #include "engine/kernel/Fields.h"
+#include "engine/kernel/Loop.h"
 #include "engine/kernel/Scene.h"
+#include "engine/kernel/Template.h"
+#include "engine/services/Settings.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -36,5 +49,25 @@ void AutoAcceptConsent(bool on) {
 bool AcceptConsent() { return StandInServices().windows.AcceptConsent(); }
 
 bool ConsentWindowOpen() { return StandInServices().windows.consent.isOpen; }
+
+void ResetWorld() {
+    engine::Loop::Reset();
+    engine::MainThreadQueue::Instance().Clear();
+    ResetServices();
+    NTP::ResetForTests();
+    GameModes::GameModeManager::SetRaceModeFactory({});
+    GameManager::ResetForTestsAll();
+    Data::UserProgress::Install(nullptr);
+    Backend::LocalService::Reset();
+    Data::GameDataLoader::ResetCatalogues();
+    Brantle::Excel2Json::Export::TableHelper::Reset();
+    Presets::TextPresets::Clear();
+    Brantle::Event::EventCenter::ResetForTests();
+    engine::content::ResetAssets();
+    engine::Templates::Clear();
+    engine::ClearObjectTexts();
+    engine::Settings::Instance().ResetToDefaults();
+    RegisterComponents();
+}
 
 }  // namespace Zelv::Flow

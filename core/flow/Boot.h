@@ -24,4 +24,9 @@ bool AcceptConsent();
 // True while the consent window is open and waits for the player.
 bool ConsentWindowOpen();
 
+// Tears down everything a run built (objects, scenes, services, catalogues, profile service,
+// tables, texts, assets, settings) so the next Boot starts as a fresh process would. Tests and
+// benchmarks run one game after another with it.
+void ResetWorld();
+
 }  // namespace Zelv::Flow

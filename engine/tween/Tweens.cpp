@@ -4,6 +4,7 @@
 #include "engine/tween/TweenInternal.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace engine::tween {
@@ -436,44 +437,44 @@ bool ValidChild(detail::SequenceCore* seq, TweenCore* child, const char* method)
     return true;
 }
 
+// The sequence and the child of an insertion once every check has passed (refusals logged as
+// `method`); nulls when it is refused.
+std::pair<detail::SequenceCore*, TweenCore*> ForInsert(TweenCore* self, TweenCore* child, const char* method) {
+    auto* s = AsSequence(self);
+    if (!s || !s->CanInsert(method) || !ValidChild(s, child, method)) return {nullptr, nullptr};
+    return {s, child};
+}
+
 }  // namespace
 
 const Sequence& Sequence::Insert(double at, const TweenHandle& h) const {
     Busy busy;
-    auto* s = AsSequence(Core());
-    if (!s || !s->CanInsert("Sequence.Insert")) return *this;
-    auto* c = h.Core();
-    if (!ValidChild(s, c, "Sequence.Insert")) return *this;
+    auto [s, c] = ForInsert(Core(), h.Core(), "Sequence.Insert");
+    if (!s) return *this;
     s->InsertTween(std::max(0.0, at), c);
     return *this;
 }
 
 const Sequence& Sequence::Append(const TweenHandle& h) const {
     Busy busy;
-    auto* s = AsSequence(Core());
-    if (!s || !s->CanInsert("Sequence.Append")) return *this;
-    auto* c = h.Core();
-    if (!ValidChild(s, c, "Sequence.Append")) return *this;
+    auto [s, c] = ForInsert(Core(), h.Core(), "Sequence.Append");
+    if (!s) return *this;
     s->InsertTween(s->duration, c);
     return *this;
 }
 
 const Sequence& Sequence::Join(const TweenHandle& h) const {
     Busy busy;
-    auto* s = AsSequence(Core());
-    if (!s || !s->CanInsert("Sequence.Join")) return *this;
-    auto* c = h.Core();
-    if (!ValidChild(s, c, "Sequence.Join")) return *this;
+    auto [s, c] = ForInsert(Core(), h.Core(), "Sequence.Join");
+    if (!s) return *this;
     s->InsertTween(s->lastInsertTime, c);
     return *this;
 }
 
 const Sequence& Sequence::Prepend(const TweenHandle& h) const {
     Busy busy;
-    auto* s = AsSequence(Core());
-    if (!s || !s->CanInsert("Sequence.Prepend")) return *this;
-    auto* c = h.Core();
-    if (!ValidChild(s, c, "Sequence.Prepend")) return *this;
+    auto [s, c] = ForInsert(Core(), h.Core(), "Sequence.Prepend");
+    if (!s) return *this;
     if (c->loops < 0) c->loops = 1;
     s->Shift(c->delay + c->FullDuration());
     s->InsertTween(0, c);

@@ -30,25 +30,7 @@
 
 namespace flowtest {
 
-void ResetWorld() {
-    engine::Loop::Reset();
-    engine::MainThreadQueue::Instance().Clear();
-    Zelv::Flow::ResetServices();
-    Zelv::NTP::ResetForTests();
-    Zelv::GameModes::GameModeManager::SetRaceModeFactory({});
-    Zelv::GameManager::ResetForTestsAll();
-    Zelv::Data::UserProgress::Install(nullptr);
-    Zelv::Backend::LocalService::Reset();
-    Zelv::Data::GameDataLoader::ResetCatalogues();
-    Brantle::Excel2Json::Export::TableHelper::Reset();
-    Zelv::Presets::TextPresets::Clear();
-    Brantle::Event::EventCenter::ResetForTests();
-    engine::content::ResetAssets();
-    engine::Templates::Clear();
-    engine::ClearObjectTexts();
-    engine::Settings::Instance().ResetToDefaults();
-    Zelv::Flow::RegisterComponents();
-}
+void ResetWorld() { Zelv::Flow::ResetWorld(); }
 
 void FlowTest::SetUp() {
     static std::atomic<int> counter{0};
