@@ -204,6 +204,8 @@ int AudioEngine::LiveSourceCount() { return static_cast<int>(S().sources.size())
 
 void AudioEngine::Reset() {
     Close();
+    if (S().hook) Loop::RemoveStageHook(S().hook);
+    S().hook = 0;
     SetMixer(AudioMixer());
 }
 

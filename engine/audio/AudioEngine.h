@@ -53,7 +53,7 @@ public:
     // Sources that are enabled and active (tests, benchmarks).
     static int LiveSourceCount();
 
-    // Stops the device, empties the mixer and forgets sources' group lookups (tests).
+    // Closes the back-end, removes the frame hook, empties the mixer (tests).
     static void Reset();
 
 private:

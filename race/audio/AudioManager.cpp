@@ -54,7 +54,9 @@ void AudioManager::LateUpdate() {
 void AudioManager::LoadContent() {
     if (_contentLoaded) return;
     _contentLoaded = true;
-    _clips.LoadFromContent(AudioClipsData);
+    // An empty address means the table or mixer is given by code.
+    if (!AudioClipsData.empty()) _clips.LoadFromContent(AudioClipsData);
+    if (_audioMixer.empty()) return;
     if (auto text = engine::content::LoadAddressedText(_audioMixer)) {
         std::string error;
         auto json = nlohmann::json::parse(*text, nullptr, false);

@@ -21,6 +21,19 @@ const std::vector<float> kIceStarts{0, 19.2f, 38.4f, 57.6f, 76.8f, 96, 115.2f};
 const std::vector<float> kCaveStarts{0, 21.33f, 42.66f, 64, 85.33f, 106.66f};
 const std::vector<float> kAcidStarts{0, 20.57f, 41.14f, 61.71f, 75.43f, 89.14f, 102.85f, 116.5f};
 
+BackgroundAudioController::BiomeSource& Biome() {
+    static BackgroundAudioController::BiomeSource source;
+    return source;
+}
+
+std::optional<Data::BiomeType> CurrentBiome() {
+    if (Biome()) return Biome()();
+    auto* progress = Data::UserProgress::Instance();
+    auto mission = progress ? progress->CurrentMission() : nullptr;
+    if (!mission || !mission->Location) return std::nullopt;
+    return mission->Location->Biome;
+}
+
 std::mt19937& Rng() {
     static std::mt19937 rng{std::random_device{}()};
     return rng;
@@ -34,6 +47,8 @@ AudioSource* MakeMusicSource(engine::GameObject* parent, const char* name) {
 }
 
 }  // namespace
+
+void BackgroundAudioController::SetBiomeSource(BiomeSource source) { Biome() = std::move(source); }
 
 const std::vector<float>* BackgroundAudioController::StartTimes(AudioClipsEnum musicId) {
     switch (musicId) {
@@ -111,13 +126,12 @@ void BackgroundAudioController::SetBackgroundState(BackgroundType state) {
     EnsureClips();
     AudioClipsEnum raceId = AudioClipsEnum::None;
     if (state == BackgroundType::Race) {
-        auto* progress = Data::UserProgress::Instance();
-        auto mission = progress ? progress->CurrentMission() : nullptr;
-        if (!mission || !mission->Location) {
+        auto biome = CurrentBiome();
+        if (!biome) {
             engine::log::Error("BackgroundAudioController.SetBackgroundState: no current mission, so no race music");
             return;
         }
-        raceId = RaceMusicFor(mission->Location->Biome);
+        raceId = RaceMusicFor(*biome);
     }
     if (_crossFade) StopRoutine(_crossFade);
     _crossFade = {};

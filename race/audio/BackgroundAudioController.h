@@ -10,6 +10,8 @@
 #include "data/catalogue/CatalogueEnums.h"
 #include "race/audio/AudioTypes.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace Zelv::Audio {
@@ -32,6 +34,11 @@ public:
     // The race track of a biome. Terra, Sand, Ice, Cave and Acid have their own; the event planets
     // borrow one (Xmas the ice track, Halloween the cave track) and every other biome plays Terra's.
     static AudioClipsEnum RaceMusicFor(Data::BiomeType biome);
+
+    // The biome of the current mission (none outside a mission): the player progress's, unless a
+    // test has put its own in place (an empty function restores it).
+    using BiomeSource = std::function<std::optional<Data::BiomeType>()>;
+    static void SetBiomeSource(BiomeSource source);
 
     void SetBackgroundState(BackgroundType state);
     void EnableBackgroundPitchEffect();
