@@ -326,7 +326,7 @@ Buffer Song(const Style& s) {
                         case Drums::Bouncy:
                             if (step % 4 == 0 || (s.drums == Drums::Bouncy && step == 7 && full)) drums.Mix(Kick(0.65f), at);
                             if (full && (step == 2 || step == 6)) drums.Mix(NoiseHit(0.18, 1800, 0.9, 1, 0.05, 0.7f, sd, 190), at);
-                            drums.Mix(NoiseHit(0.05, 7000, 0.7, 2, 0.012, step % 2 ? 0.25f : 0.4f, sd * 3), at);
+                            drums.Mix(NoiseHit(0.05, 7000, 0.7, 2, 0.012, step % 2 ? 0.12f : 0.2f, sd * 3), at);
                             break;
                         case Drums::Shaker:
                             if (step == 0 || step == 3 || step == 6) drums.Mix(NoiseHit(0.2, 180, 1.5, 1, 0.06, 0.9f, sd, 110), at);  // frame drum
