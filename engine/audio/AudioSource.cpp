@@ -10,6 +10,7 @@
 namespace engine::audio {
 
 void AudioSource::SetClip(ClipPtr clip) {
+    StartTail();
     _clip = std::move(clip);
     _playing = _paused = false;
     _position = 0;
@@ -23,12 +24,21 @@ void AudioSource::Play() {
     _rampFromSilence = true;
 }
 
+void AudioSource::StartTail() {
+    if (!_playing || _paused || !_clip) return;
+    _tailClip = _clip;
+    _tailPosition = _position;
+    _tail = true;
+}
+
 void AudioSource::Stop() {
+    StartTail();
     _playing = _paused = false;
     _position = 0;
 }
 
 void AudioSource::Pause() {
+    StartTail();
     if (_playing) _paused = true;
 }
 

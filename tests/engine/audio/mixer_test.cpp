@@ -88,6 +88,25 @@ TEST_F(Mixer, AClipThatEndsStopsAndALoopWraps) {
     EXPECT_EQ(looping->TimeSamples(), 1000 % 441);
 }
 
+// Stopping (or pausing) mid-sound does not cut the wave: the next block glides from the level that
+// played to silence within a few milliseconds.
+TEST_F(Mixer, StoppingGlidesOutInsteadOfCutting) {
+    for (bool pause : {false, true}) {
+        std::vector<float> ones(44100, 0.5f);
+        auto* source = NewSource(AudioClip::FromSamples("dc", 44100, 1, ones));
+        source->Play();
+        Render(1000);
+        pause ? source->Pause() : source->Stop();
+        auto out = Render(1000);
+        EXPECT_NEAR(out[0], 0.5f, 0.01f) << pause;
+        EXPECT_GT(out[2 * 100], 0.1f) << pause;
+        EXPECT_LT(out[2 * 100], out[0]) << pause;
+        EXPECT_EQ(out[2 * 300], 0.f) << pause;
+        EXPECT_EQ(Render(10)[0], 0.f) << pause;  // once only
+        engine::DestroyImmediate(source->GetGameObject());
+    }
+}
+
 TEST_F(Mixer, PositionIsReadAndWrittenInSecondsAndSamples) {
     auto* source = NewSource(Sine(22050, 100, 4.0));
     source->SetTime(1.5f);
