@@ -2,6 +2,7 @@
 // roll-off, mixer groups with snapshots and exposed parameters, and playback advanced by frame time.
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -210,6 +214,32 @@ TEST_F(Mixer, DisablingASourceStopsIt) {
     source->GetGameObject()->SetActive(false);
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(AudioEngine::LiveSourceCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mixer, WithoutAnAudioDeviceSoundRunsOnTheNullBackEnd) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::LogCapture log;
+    EXPECT_EQ(AudioEngine::Open(Backend::Device), Backend::Null);
+    EXPECT_TRUE(log.ContainsSubstring("Audio: no audio device ("));
+    EXPECT_TRUE(log.ContainsSubstring("sound runs on the null back-end"));
+    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(Mixer, AFileThatIsNoSoundIsRefusedWithTheReason) {
+    const auto file = std::filesystem::temp_directory_path() / "rover_not_a_sound.wav";
+    std::ofstream(file) << "RIFF but not really a sound";
+    std::string error;
+    EXPECT_EQ(AudioClip::LoadWav(file, "broken", &error), nullptr);
+    EXPECT_NE(error.find("rover_not_a_sound.wav"), std::string::npos) << error;
+    EXPECT_EQ(AudioClip::LoadWav(file.string() + ".missing", "missing", &error), nullptr);
+    std::filesystem::remove(file);
 }
 
 }  // namespace
