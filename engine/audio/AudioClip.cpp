@@ -17,7 +17,7 @@ int16_t ToPcm(float v) {
 
 std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int frequency, int channels,
                                                         const std::vector<float>& interleaved) {
-    if (frequency <= 0 || (channels != 1 && channels != 2)) return nullptr;
+    if (frequency <= 0 || (channels != 1 && channels != 2) || interleaved.size() < static_cast<size_t>(channels)) return nullptr;
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->_name = std::move(name);
     clip->_frequency = frequency;

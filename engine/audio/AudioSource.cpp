@@ -17,7 +17,7 @@ void AudioSource::SetClip(ClipPtr clip) {
 }
 
 void AudioSource::Play() {
-    if (!_clip) return;
+    if (!_clip || _clip->Samples() == 0) return;
     if (_playing) _position = 0;
     _playing = true;
     _paused = false;
