@@ -84,20 +84,21 @@ void CreatePendingJoints(PhysicsWorld& w) {
 
 void CheckJointBreaks(PhysicsWorld& w) {
     if (w.joints.empty()) return;
-    static std::vector<Ref<Joint2D>> snapshot;
-    snapshot.assign(w.joints.begin(), w.joints.end());
+    // First find them (no callbacks), then break them: a break event may change the joint list.
+    static std::vector<Ref<Joint2D>> breaking;
     const float invDt = w.lastInvDt;
-    for (auto& ref : snapshot) {
-        Joint2D* j = ref.Get();
-        if (!j || j->IsBroken() || !JointAccess::Listed(j)) continue;
+    for (Joint2D* j : w.joints) {
         bool brk = !(j->BreakForce() > 0) || !(j->BreakTorque() > 0);
         if (!brk && j->NativeJoint()) {
             b2Joint* n = j->NativeJoint();
-            brk = n->GetReactionForce(invDt).Length() > j->BreakForce() || std::fabs(n->GetReactionTorque(invDt)) > j->BreakTorque();
+            if (j->BreakForce() < Joint2D::kUnbreakable) brk = n->GetReactionForce(invDt).LengthSquared() > j->BreakForce() * j->BreakForce();
+            if (!brk && j->BreakTorque() < Joint2D::kUnbreakable) brk = std::fabs(n->GetReactionTorque(invDt)) > j->BreakTorque();
         }
-        if (brk) JointAccess::Break(j, true);
+        if (brk) breaking.emplace_back(j);
     }
-    snapshot.clear();
+    for (auto& ref : breaking)
+        if (Joint2D* j = ref.Get(); j && !j->IsBroken() && JointAccess::Listed(j)) JointAccess::Break(j, true);
+    breaking.clear();
 }
 
 void RegisterJointAndEffectorComponents() {
