@@ -210,6 +210,11 @@ bool PairAwake(const PairState& p) {
 void DispatchAll(PhysicsWorld& w) {
     if (w.dispatching) return;
     w.dispatching = true;
+    // Box2D reports in the order of its contact list, which depends on the world's history; the
+    // collider ids give the same order on every run (a pair's own enter and exit keep theirs).
+    std::stable_sort(w.events.begin(), w.events.end(), [](const PendingEvent& a, const PendingEvent& b) {
+        return a.key.lo != b.key.lo ? a.key.lo < b.key.lo : a.key.hi < b.key.hi;
+    });
     DrainEvents(w);
     w.stayKeys.clear();
     for (auto& [key, pair] : w.pairs)
