@@ -147,11 +147,11 @@ void PhysicsAccess::DispatchToSide(PhysicsWorld& w, Collider2D* self, Collider2D
 
     GameObject* own = self->GetGameObject();
     Rigidbody2D* rb = self->AttachedRigidbody();
-    GameObject* bodyObject = rb ? rb->GetGameObject() : nullptr;
+    Ref<GameObject> bodyObject(rb && rb->GetGameObject() != own ? rb->GetGameObject() : nullptr);
     const Collision2D& local = c;
     Ref<Collider2D> selfRef(self);
     CallSide(own, local, ev.trigger, other, ev.phase);
-    if (bodyObject && bodyObject != own) CallSide(bodyObject, local, ev.trigger, other, ev.phase);
+    if (bodyObject) CallSide(bodyObject.Get(), local, ev.trigger, other, ev.phase);
     if (!selfRef) {
         --w.collisionDepth;
         return;

@@ -218,6 +218,17 @@ TEST_F(PhysicsJointsTest, SliderSpringAndDistanceHoldTheirShapes) {
              s->SetDampingRatio(1);
              return s;
          }, 5.f - 9.81f / (4 * math::Pi * math::Pi), 0.05f},  // sag = g / w^2
+        {"spring 0 Hz is rigid", [](GameObject* w) -> Joint2D* {
+             auto* s = w->AddComponent<SpringJoint2D>();
+             s->SetConnectedAnchor({0, 6});
+             s->SetFrequency(0);
+             return s;
+         }, 5.f, 0.01f},
+        {"wheel axis at 0 Hz is rigid", [](GameObject* w) -> Joint2D* {
+             auto* j = w->AddComponent<WheelJoint2D>();
+             j->SetSuspension({0.7f, 0, 90});
+             return j;
+         }, 5.f, 0.01f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
