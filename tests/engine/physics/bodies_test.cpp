@@ -15,19 +15,20 @@ TEST_F(PhysicsBodiesTest, MassOverrideSurvivesEverythingThatRecomputesMass) {
     struct Case {
         const char* name;
         void (*change)(Rigidbody2D*);
+        bool sameShapes;  // the automatic inertia (scaled by the mass ratio) is still the first one
     };
     const Case cases[] = {
-        {"kinematic and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Kinematic); rb->SetBodyType(RigidbodyType2D::Dynamic); }},
-        {"static and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Static); rb->SetBodyType(RigidbodyType2D::Dynamic); }},
-        {"freeze rotation on and off", [](Rigidbody2D* rb) { rb->SetFreezeRotation(true); rb->SetFreezeRotation(false); }},
-        {"collider added", [](Rigidbody2D* rb) { rb->GetGameObject()->AddComponent<CircleCollider2D>()->SetRadius(2); }},
-        {"collider removed", [](Rigidbody2D* rb) { DestroyImmediate(rb->GetComponent<BoxCollider2D>()); }},
-        {"collider resized", [](Rigidbody2D* rb) { rb->GetComponent<BoxCollider2D>()->SetSize({3, 3}); }},
+        {"kinematic and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Kinematic); rb->SetBodyType(RigidbodyType2D::Dynamic); }, true},
+        {"static and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Static); rb->SetBodyType(RigidbodyType2D::Dynamic); }, true},
+        {"freeze rotation on and off", [](Rigidbody2D* rb) { rb->SetFreezeRotation(true); rb->SetFreezeRotation(false); }, true},
+        {"collider added", [](Rigidbody2D* rb) { rb->GetGameObject()->AddComponent<CircleCollider2D>()->SetRadius(2); }, false},
+        {"collider removed", [](Rigidbody2D* rb) { DestroyImmediate(rb->GetComponent<BoxCollider2D>()); }, false},
+        {"collider resized", [](Rigidbody2D* rb) { rb->GetComponent<BoxCollider2D>()->SetSize({3, 3}); }, false},
         {"child collider added", [](Rigidbody2D* rb) {
              auto* c = GameObject::Create("Child", rb->GetGameObject());
              c->GetTransform()->SetLocalPosition({2, 0, 0});
              c->AddComponent<BoxCollider2D>();
-         }},
+         }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,8 +40,9 @@ TEST_F(PhysicsBodiesTest, MassOverrideSurvivesEverythingThatRecomputesMass) {
         c.change(rb);
         EXPECT_FLOAT_EQ(rb->Mass(), 8.f);
         EXPECT_NEAR(rb->CenterOfMass().x, 0.25f, 1e-6f);
-        if (std::string(c.name).find("collider") == std::string::npos && std::string(c.name).find("child") == std::string::npos)
+        if (c.sameShapes) {
             EXPECT_NEAR(rb->Inertia(), autoInertia * 4.f, 1e-4f);  // scaled with the mass
+        }
         EXPECT_NEAR(rb->NativeBody()->GetMass(), 8.f, 1e-5f);
     }
 }
