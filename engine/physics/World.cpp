@@ -301,10 +301,11 @@ using detail::World;
 
 int Physics2D::InstallInLoop() {
     auto& w = World();
-    if (w.hookId == 0)
-        w.hookId = Loop::AddStageHook(LoopStage::Physics, [] {
-            if (World().autoSimulation) Simulate(static_cast<float>(Time::fixedDeltaTime));
-        });
+    // Replace rather than trust the old id: Loop::RemoveAllStageHooks may have dropped it.
+    if (w.hookId) Loop::RemoveStageHook(w.hookId);
+    w.hookId = Loop::AddStageHook(LoopStage::Physics, [] {
+        if (World().autoSimulation) Simulate(static_cast<float>(Time::fixedDeltaTime));
+    });
     return w.hookId;
 }
 
