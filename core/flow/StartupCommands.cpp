@@ -270,7 +270,9 @@ void ChooseGameStateCommand::ExecInternal() {
 void SetCompanyMissionCommand::ExecInternal() {
     auto* progress = Flow::PlayerProgress();
     if (!progress) {
+        // Nothing to change: the return goes on with what is loaded.
         engine::log::Error("SetCompanyMissionCommand: there is no player progress");
+        NotifyComplete();
         return;
     }
     auto keep = KeepAlive();
