@@ -76,9 +76,20 @@ void Commit(Txn& t) {
     s.live = std::move(t.work);
     s.savedText = std::move(text);
     s.loaded = true;
+}
 
-    if (auto* a = s.setup.analytics)
-        for (auto& send : t.analytics) send(*a);
+void SendAnalytics(AnalyticsSends& sends) {
+    auto* a = S().setup.analytics;
+    if (!a) return;
+    for (auto& send : sends) {
+        try {
+            send(*a);
+        } catch (const std::exception& e) {
+            engine::log::Errorf("LocalService: an analytics record was not sent ({}); the operation stands", e.what());
+        } catch (...) {
+            engine::log::Error("LocalService: an analytics record was not sent; the operation stands");
+        }
+    }
 }
 
 void NotFound(const std::string& message) { throw ProfileKeyNotFound(message); }

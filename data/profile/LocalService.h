@@ -7,7 +7,7 @@
 // and made the live profile. An operation that fails part-way (an id the data lacks, a price the
 // saved wallet cannot pay, a store that cannot commit) raises a ProfileError and leaves the live
 // profile, the stored text and the flags exactly as they were. Analytics of an operation are sent
-// only after it has been committed.
+// only after it has been committed and has ended; a sink that fails never fails the operation.
 //
 // Answers hand out the live profile read-only (the same record for every answer).
 //

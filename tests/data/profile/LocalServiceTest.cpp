@@ -245,6 +245,37 @@ TEST_F(ServiceTest, CurrencyChangesReportEventsAndBalances) {
     }
 }
 
+// Analytics leave after the operation has ended: a sink that throws, or one that reads the service,
+// sees a committed operation that stays committed.
+TEST_F(ServiceTest, AFailingAnalyticsSinkNeverFailsACommittedOperation) {
+    struct ThrowingSink : IProfileAnalytics {
+        int calls = 0;
+        int32_t coinsSeen = -1;
+        void DoEventMultiple(std::string_view, const std::vector<std::pair<std::string, AnalyticsValue>>&) override {
+            ++calls;
+            coinsSeen = LocalService::Balance(CurrencyTypes::COINS);
+            LocalService::ProfileAddTutorialStep(9);  // another operation may run from here
+            throw std::runtime_error("sink down");
+        }
+        void SetUserProperty(std::string_view, const AnalyticsValue&) override { throw std::runtime_error("sink down"); }
+        void TrySetUserProperty_max_level_id(std::string_view) override { throw std::runtime_error("sink down"); }
+    } sink;
+    LocalServiceSetup setup;
+    setup.data = &world.data;
+    setup.store = world.store.get();
+    setup.analytics = &sink;
+    setup.random = &world.random;
+    LocalService::Setup(setup);
+    engine::LogCapture log;
+    EXPECT_NO_THROW(LocalService::ModifyCurrency(SubclassCurrency("coins", 40), Reason::agenda_reward));
+    EXPECT_EQ(sink.calls, 1);
+    EXPECT_EQ(sink.coinsSeen, 540);
+    EXPECT_EQ(CountOf(P(), "coins"), 540);
+    EXPECT_EQ(ProfileFromJson(Committed()), P());
+    EXPECT_EQ(*P().tutorial_steps, (std::vector<int32_t>{9}));
+    EXPECT_TRUE(log.ContainsSubstring("LocalService: an analytics record was not sent (sink down); the operation stands"));
+}
+
 TEST_F(ServiceTest, ChargesBeyondTheSavedBalanceAreRefused) {
     ExpectRefused<ProfileInsufficientFunds>([] { LocalService::ModifyCurrency(SubclassCurrency("coins", -501), Reason::unknown); });
     ExpectRefused<ProfileInsufficientFunds>([] { LocalService::ModifyCurrency(SubclassCurrency("stars", -1), Reason::unknown); });
