@@ -55,7 +55,10 @@ void Commit(Txn& t) {
         previousFlags.emplace_back(key, store.HasKey(key) ? std::optional<int>(store.GetInt(key, 0)) : std::nullopt);
 
     store.SetString(LocalService::KEY_SERVICE_PROFILE, text);
-    for (auto& [key, value] : t.flags) store.SetInt(key, value);
+    for (auto& [key, value] : t.flags) {
+        if (value) store.SetInt(key, *value);
+        else store.DeleteKey(key);
+    }
 
     if (!store.Save()) {
         if (store.IsPersistent()) {
@@ -350,7 +353,8 @@ ProfileRequest AnswerProfile() { return ProfileRequest{&S().live}; }
 
 // ---- repair ----------------------------------------------------------------------------------
 
-std::vector<std::string> Repair(Profile& p) {
+std::vector<std::string> Repair(Profile& p, bool& changedSaved) {
+    changedSaved = false;
     std::vector<std::string> done;
     auto fill = [&](auto& list, const char* name) {
         if (!list) {
@@ -397,6 +401,7 @@ std::vector<std::string> Repair(Profile& p) {
         if (c.count < 0) {
             done.push_back("wallet " + c.ID.value_or("") + ": raised a negative balance " + std::to_string(c.count) + " to 0");
             c.count = 0;
+            changedSaved = true;
         }
     }
     return done;
@@ -417,6 +422,7 @@ int PreferenceProfileStore::GetInt(std::string_view key, int defaultValue) const
 void PreferenceProfileStore::SetString(std::string_view key, std::string_view value) { _store.SetString(key, value); }
 void PreferenceProfileStore::SetInt(std::string_view key, int value) { _store.SetInt(key, value); }
 void PreferenceProfileStore::DeleteKey(std::string_view key) { _store.DeleteKey(key); }
+std::vector<std::string> PreferenceProfileStore::KeysWithPrefix(std::string_view prefix) const { return _store.KeysWithPrefix(prefix); }
 bool PreferenceProfileStore::Save() { return _store.Save(); }
 bool PreferenceProfileStore::IsPersistent() const { return _store.IsPersistent(); }
 
@@ -453,6 +459,23 @@ static Profile ReadDefaultProfile() {
     }
 }
 
+// Keeps a stored text under a new key of its own ("<prefix><yyyyMMddTHHmmss>[_n]"); answers the key.
+// Written with the next commit.
+static std::string KeepAside(IProfileStore& store, std::string_view text) {
+    std::string stamp = engine::datetime::FormatCompactLocal(engine::datetime::NowUnix());
+    std::string key = std::string(LocalService::KEY_CORRUPT_PREFIX) + stamp;
+    for (int n = 2; store.HasKey(key); ++n) key = std::string(LocalService::KEY_CORRUPT_PREFIX) + stamp + "_" + std::to_string(n);
+    store.SetString(key, text);
+    return key;
+}
+
+// The once-only reward flags belong to the profile they were paid into: a new profile starts
+// without them (deleted in the commit that writes it).
+static void ClearProfileFlags(IProfileStore& store, Txn& t) {
+    for (std::string_view prefix : {LocalService::KEY_FIRST_REWARD, LocalService::KEY_THREE_STAR_REWARD})
+        for (auto& key : store.KeysWithPrefix(prefix)) t.flags.emplace_back(key, std::nullopt);
+}
+
 LoadResult LocalService::Load() {
     auto& s = S();
     auto& store = Store();
@@ -475,13 +498,11 @@ LoadResult LocalService::Load() {
             t.work = ProfileFromJson(text);
             s.savedText = text;
         } catch (const json_map::JsonMapError& e) {
-            std::string stamp = engine::datetime::FormatCompactLocal(engine::datetime::NowUnix());
-            std::string key = std::string(KEY_CORRUPT_PREFIX) + stamp;
-            for (int n = 2; store.HasKey(key); ++n) key = std::string(KEY_CORRUPT_PREFIX) + stamp + "_" + std::to_string(n);
-            store.SetString(key, text);
+            std::string key = KeepAside(store, text);
             engine::log::Errorf("LocalService.Load: the saved profile cannot be read ({}); it was kept as \"{}\" and a new profile was started",
                                 e.what(), key);
             t.work = ReadDefaultProfile();
+            ClearProfileFlags(store, t);
             result.status = LoadResult::Status::RecoveredCorrupt;
             result.keptAsideKey = key;
             result.reason = e.what();
@@ -490,9 +511,16 @@ LoadResult LocalService::Load() {
             write = true;
         }
     }
-    result.repairs = Repair(t.work);
+    bool changedSaved = false;
+    result.repairs = Repair(t.work, changedSaved);
     for (auto& r : result.repairs) engine::log::Warningf("LocalService.Load: {}", r);
     if (!result.repairs.empty()) write = true;
+    if (changedSaved && result.status == LoadResult::Status::Loaded) {
+        // The stored text as it was, once: the repaired record replaces it in the same commit.
+        result.keptAsideKey = KeepAside(store, s.savedText);
+        engine::log::Warningf("LocalService.Load: the saved profile held values that were changed; the text as it was is kept as \"{}\"",
+                              result.keptAsideKey);
+    }
 
     if (write) {
         Commit(t);

@@ -49,6 +49,8 @@ public:
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
+    // The keys that begin with `prefix`.
+    virtual std::vector<std::string> KeysWithPrefix(std::string_view prefix) const = 0;
     // Commits every change since the last commit, all or nothing.
     virtual bool Save() = 0;
     // False when the store lives in memory only (its commits cannot succeed).
@@ -65,6 +67,7 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void SetInt(std::string_view key, int value) override;
     void DeleteKey(std::string_view key) override;
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const override;
     bool Save() override;
     bool IsPersistent() const override;
 
@@ -110,7 +113,7 @@ struct LoadResult {
         RecoveredCorrupt // the stored text could not be read; kept aside, a new profile was started
     };
     Status status = Status::Loaded;
-    std::string keptAsideKey;   // where the unreadable text was kept
+    std::string keptAsideKey;   // where the unreadable (or repaired) stored text was kept
     std::string reason;         // why it could not be read
     std::string playerMessage;  // what to tell the player (empty when all went well)
     std::vector<std::string> repairs;  // gaps of an older record that were filled on load

@@ -13,11 +13,11 @@
 
 namespace Zelv::Backend::detail {
 
-// One operation in progress: the copy it changes, the preference flags to write with it and the
-// analytics to send once it is committed.
+// One operation in progress: the copy it changes, the preference flags to write with it (nullopt:
+// the flag is deleted) and the analytics to send once it is committed.
 struct Txn {
     Profile work;
-    std::vector<std::pair<std::string, int>> flags;
+    std::vector<std::pair<std::string, std::optional<int>>> flags;
     std::vector<std::function<void(IProfileAnalytics&)>> analytics;
 };
 
@@ -141,8 +141,9 @@ SubclassCardInfo PartCardReward(const Profile& p, PackRandomPartType type, const
                                 const std::vector<std::string>& other);
 SubclassCardInfo RandomCard(const Profile& p, std::string_view partId, bool isNewPart);
 
-// Fills the gaps of an older or hand-written record; answers what was filled.
-std::vector<std::string> Repair(Profile& p);
+// Fills the gaps of an older or hand-written record and mends values no rule allows; answers what
+// was done. `changedSaved` becomes true when a value the record held was changed (not only added).
+std::vector<std::string> Repair(Profile& p, bool& changedSaved);
 
 ProfileAndRewardResponse Answer(std::vector<Reward> rewards = {});
 ProfileRequest AnswerProfile();

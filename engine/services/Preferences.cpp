@@ -409,6 +409,14 @@ std::optional<PrefType> PreferenceStore::TypeOf(std::string_view key) const {
     return static_cast<PrefType>(v->index());
 }
 
+std::vector<std::string> PreferenceStore::KeysWithPrefix(std::string_view prefix) const {
+    std::lock_guard lock(_impl->mutex);
+    std::vector<std::string> out;
+    for (const auto& [key, value] : _impl->cache)
+        if (std::string_view(key).substr(0, prefix.size()) == prefix) out.push_back(key);
+    return out;
+}
+
 size_t PreferenceStore::Count() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->cache.size();

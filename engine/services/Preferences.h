@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -55,6 +56,8 @@ public:
     bool HasKey(std::string_view key) const;
     std::optional<PrefType> TypeOf(std::string_view key) const;
     size_t Count() const;
+    // The keys that begin with `prefix`, in no particular order.
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const;
 
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);

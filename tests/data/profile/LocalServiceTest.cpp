@@ -77,6 +77,44 @@ TEST_F(ServiceTest, UnreadableStoredProfileIsKeptAsideAndTheGameGoesOn) {
     }
 }
 
+// The once-only flags go with the profile that paid them: after a recovery the new profile earns
+// the first-win and three-star rewards again; flags of other kinds stay.
+TEST_F(ServiceTest, ARecoveredProfileEarnsItsOnceOnlyRewardsAgain) {
+    LocalService::ProfileFinishCompanyMission("l1_m1", {6124}, {}, {10.f, 1.f}, {200, 0});
+    world.store->SetInt("##mission_first_reward_get_donel9_m9", 0);  // as a read of an absent flag writes it
+    world.store->SetInt("##agenda_complete_7", 2);
+    ASSERT_TRUE(world.store->Save());
+    world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = std::string("{\"wallet\": [");
+    auto r = world.Restart();
+    ASSERT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
+    EXPECT_EQ(std::get<std::string>(world.store->committed.at(r.keptAsideKey)), "{\"wallet\": [");
+    for (auto& key : world.store->KeysWithPrefix("##mission_")) ADD_FAILURE() << "still set: " << key;
+    EXPECT_EQ(std::get<int>(world.store->committed.at("##agenda_complete_7")), 2);
+
+    auto a = LocalService::ProfileFinishCompanyMission("l1_m1", {6124}, {}, {10.f, 1.f}, {200, 0});
+    EXPECT_EQ(*a.profileAndRewardResponse.rewards[0].currencies, (std::vector<SubclassCurrency>{{"coins", 150}, {"crystals", 5}}));
+}
+
+// A load that changes a saved value (not only fills a gap) keeps the text as it was, once.
+TEST_F(ServiceTest, ALoadThatChangesASavedValueKeepsTheTextAsItWas) {
+    const std::string negative = R"({"wallet":[{"ID":"coins","count":-40},{"ID":"crystals","count":3}]})";
+    world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = negative;
+    auto r = world.Restart();
+    EXPECT_EQ(r.status, LoadResult::Status::Loaded);
+    EXPECT_EQ(CountOf(P(), "coins"), 0);
+    ASSERT_EQ(r.keptAsideKey.rfind("##qelto_key_service_profile_corrupt_", 0), 0u) << r.keptAsideKey;
+    EXPECT_EQ(std::get<std::string>(world.store->committed.at(r.keptAsideKey)), negative);
+    EXPECT_EQ(ProfileFromJson(Committed()), P());
+    // Once: the repaired record loads as it is, and gaps alone keep nothing aside.
+    auto again = world.Restart();
+    EXPECT_TRUE(again.keptAsideKey.empty());
+    EXPECT_EQ(world.store->KeysWithPrefix(LocalService::KEY_CORRUPT_PREFIX).size(), 1u);
+    world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = std::string(R"({"wallet":[{"ID":"coins","count":4}]})");
+    auto gaps = world.Restart();
+    EXPECT_FALSE(gaps.repairs.empty());
+    EXPECT_TRUE(gaps.keptAsideKey.empty());
+}
+
 TEST_F(ServiceTest, StoredValueOfAnotherTypeIsKeptAside) {
     world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = 7;
     auto r = world.Restart();
