@@ -155,7 +155,8 @@ void LoadLocalServiceCommand::ExecInternal() {
         setup.analytics = Flow::Services().profileAnalytics;
         Backend::LocalService::Setup(setup);
         auto result = Backend::LocalService::Load();
-        if (!result.playerMessage.empty()) Flow::Services().sdk->ShowToast(result.playerMessage, false, 3.0f);
+        if (!result.playerMessageKey.empty())
+            Flow::Services().sdk->ShowToast(Presets::TextPresets::GetLocalization(result.playerMessageKey), false, 3.0f);
     } catch (const std::exception& e) {
         StepFailed("LoadLocalServiceCommand", e);
         return;

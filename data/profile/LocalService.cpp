@@ -506,8 +506,7 @@ LoadResult LocalService::Load() {
             result.status = LoadResult::Status::RecoveredCorrupt;
             result.keptAsideKey = key;
             result.reason = e.what();
-            result.playerMessage =
-                "Your saved progress could not be read. It has been kept safe on this device and a new game was started.";
+            result.playerMessageKey = TEXT_PROFILE_RECOVERED;
             write = true;
         }
     }

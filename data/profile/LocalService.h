@@ -115,7 +115,7 @@ struct LoadResult {
     Status status = Status::Loaded;
     std::string keptAsideKey;   // where the unreadable (or repaired) stored text was kept
     std::string reason;         // why it could not be read
-    std::string playerMessage;  // what to tell the player (empty when all went well)
+    std::string playerMessageKey;  // the localisation key of what to tell the player (empty when all went well)
     std::vector<std::string> repairs;  // gaps of an older record that were filled on load
 };
 
@@ -139,6 +139,8 @@ public:
     static constexpr std::string_view KEY_FIRST_REWARD = "##mission_first_reward_get_done";
     static constexpr std::string_view KEY_THREE_STAR_REWARD = "##mission_three_star_reward_get_done";
     static constexpr std::string_view KEY_PAY_STAR_PASS = "#key_Boolean__PayStarPass";
+    // The localisation key of the message after a recovery.
+    static constexpr std::string_view TEXT_PROFILE_RECOVERED = "profile_recovered";
 
     static void Setup(const LocalServiceSetup& setup);
     // Forgets the live profile, the card caps and the setup (tests).

@@ -55,7 +55,7 @@ TEST_F(ServiceTest, RestartReadsTheStoredProfile) {
     std::string before = ToJson(P());
     auto r = world.Restart();
     EXPECT_EQ(r.status, LoadResult::Status::Loaded);
-    EXPECT_TRUE(r.playerMessage.empty());
+    EXPECT_TRUE(r.playerMessageKey.empty());
     EXPECT_EQ(ToJson(P()), before);
 }
 
@@ -68,7 +68,7 @@ TEST_F(ServiceTest, UnreadableStoredProfileIsKeptAsideAndTheGameGoesOn) {
         engine::LogCapture log;
         auto r = world.Restart();
         EXPECT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
-        EXPECT_FALSE(r.playerMessage.empty());
+        EXPECT_FALSE(r.playerMessageKey.empty());
         ASSERT_EQ(r.keptAsideKey.rfind("##qelto_key_service_profile_corrupt_", 0), 0u) << r.keptAsideKey;
         EXPECT_EQ(std::get<std::string>(world.store->committed.at(r.keptAsideKey)), text);
         EXPECT_TRUE(log.ContainsSubstring("LocalService.Load: the saved profile cannot be read"));

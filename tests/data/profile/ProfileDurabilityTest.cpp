@@ -227,7 +227,7 @@ TEST(ProfileDurability, TruncatedAndGarbageRecordsOnTheRealStoreAreKeptAside) {
             SetupService(data, store, random);
             auto r = LocalService::Load();
             EXPECT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
-            EXPECT_FALSE(r.playerMessage.empty());
+            EXPECT_FALSE(r.playerMessageKey.empty());
             kept = r.keptAsideKey;
             LocalService::ProfileAddTutorialStep(3);  // the game goes on
             LocalService::Reset();
