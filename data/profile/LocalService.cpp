@@ -423,6 +423,7 @@ void PreferenceProfileStore::SetString(std::string_view key, std::string_view va
 void PreferenceProfileStore::SetInt(std::string_view key, int value) { _store.SetInt(key, value); }
 void PreferenceProfileStore::DeleteKey(std::string_view key) { _store.DeleteKey(key); }
 std::vector<std::string> PreferenceProfileStore::KeysWithPrefix(std::string_view prefix) const { return _store.KeysWithPrefix(prefix); }
+std::optional<std::string> PreferenceProfileStore::KeptAsideByStore(std::string_view key) const { return _store.KeptAsideAtOpen(key); }
 bool PreferenceProfileStore::Save() { return _store.Save(); }
 bool PreferenceProfileStore::IsPersistent() const { return _store.IsPersistent(); }
 
@@ -486,7 +487,19 @@ LoadResult LocalService::Load() {
 
     Txn t;
     bool write = false;
-    if (!store.HasKey(KEY_SERVICE_PROFILE)) {
+    if (auto byStore = store.KeptAsideByStore(KEY_SERVICE_PROFILE); byStore && !store.HasKey(KEY_SERVICE_PROFILE)) {
+        // The store could not read the row and kept its bytes: the same recovery as for a text
+        // that does not parse, without a second copy.
+        engine::log::Errorf("LocalService.Load: the saved profile cannot be read (the store could not read its row); it was kept as \"{}\" and a new profile was started",
+                            *byStore);
+        t.work = ReadDefaultProfile();
+        ClearProfileFlags(store, t);
+        result.status = LoadResult::Status::RecoveredCorrupt;
+        result.keptAsideKey = *byStore;
+        result.reason = "the preference store could not read the stored row";
+        result.playerMessageKey = TEXT_PROFILE_RECOVERED;
+        write = true;
+    } else if (!store.HasKey(KEY_SERVICE_PROFILE)) {
         t.work = ReadDefaultProfile();
         result.status = LoadResult::Status::CreatedDefault;
         write = true;

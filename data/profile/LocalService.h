@@ -51,6 +51,9 @@ public:
     virtual void DeleteKey(std::string_view key) = 0;
     // The keys that begin with `prefix`.
     virtual std::vector<std::string> KeysWithPrefix(std::string_view prefix) const = 0;
+    // Where the store itself kept the bytes of a value under `key` that it could not read (the key
+    // then reads as missing); nullopt when it read it, or never drops a value.
+    virtual std::optional<std::string> KeptAsideByStore(std::string_view) const { return std::nullopt; }
     // Commits every change since the last commit, all or nothing.
     virtual bool Save() = 0;
     // False when the store lives in memory only (its commits cannot succeed).
@@ -68,6 +71,7 @@ public:
     void SetInt(std::string_view key, int value) override;
     void DeleteKey(std::string_view key) override;
     std::vector<std::string> KeysWithPrefix(std::string_view prefix) const override;
+    std::optional<std::string> KeptAsideByStore(std::string_view key) const override;
     bool Save() override;
     bool IsPersistent() const override;
 
