@@ -1,6 +1,7 @@
 #include "data/profile/JsonMap.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -88,23 +89,10 @@ void Fail(const std::string& path, const char* expected, const Json& got) {
 }
 
 int64_t ReadInteger(const Json& j, const std::string& path, int64_t lo, int64_t hi) {
-    int64_t v = 0;
-    if (j.is_number_unsigned()) {
-        auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) Fail(path, "an integer in range", j);
-        v = static_cast<int64_t>(u);
-    } else if (j.is_number_integer()) {
-        v = j.get<int64_t>();
-    } else if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
-            Fail(path, "a whole number in range", j);
-        v = static_cast<int64_t>(d);
-    } else {
-        Fail(path, "an integer", j);
-    }
-    if (v < lo || v > hi) Fail(path, "an integer in range", j);
-    return v;
+    if (!j.is_number()) Fail(path, "an integer", j);
+    auto v = engine::numbers::IntegerOfJson<int64_t>(j);
+    if (!v || *v < lo || *v > hi) Fail(path, j.is_number_float() ? "a whole number in range" : "an integer in range", j);
+    return *v;
 }
 
 void WarnNullElement(const std::string& path) {

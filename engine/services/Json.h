@@ -27,6 +27,7 @@
 // `engine::json::kWriteEnumAsName<E>` is specialised true; a float is written by its shortest
 // decimal form (0.1f as 0.1); NaN and infinities as null.
 #include "engine/base/EnumNames.h"
+#include "engine/base/Numbers.h"
 #include "engine/services/OrderedMap.h"
 
 #include <nlohmann/json.hpp>
@@ -228,28 +229,11 @@ bool ReadValue(const Json& j, T& out, Context& cx, const Path& path) {
         Report(cx, path, "boolean", j);
         return false;
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_unsigned()) {
-            const auto v = j.get<uint64_t>();
-            if (std::in_range<T>(v)) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        } else if (j.is_number_integer()) {
-            const auto v = j.get<int64_t>();
-            if (std::in_range<T>(v)) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        } else if (j.is_number_float()) {
-            const double d = j.get<double>();
-            if (std::isfinite(d) && d == std::trunc(d) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-                d <= static_cast<double>(std::numeric_limits<T>::max())) {
-                out = static_cast<T>(d);
-                return true;
-            }
-        } else if (j.is_null()) {
+        if (auto v = numbers::IntegerOfJson<T>(j)) {
+            out = *v;
             return true;
         }
+        if (j.is_null()) return true;
         Report(cx, path, j.is_number() ? "integer in range" : "integer", j);
         return false;
     } else if constexpr (std::is_floating_point_v<T>) {

@@ -260,6 +260,9 @@ TEST(Json, WrongTypesKeepTheDefaultAndWarn) {
         {R"({"session_index":2.5})", "Json.Read: doc: session_index: expected integer in range, got number",
          [](const Profile& p) { EXPECT_EQ(p.session_index, 7); }},
         {R"({"level":-1})", "Json.Read: doc: level: expected integer in range, got number", [](const Profile& p) { EXPECT_EQ(p.level, 1); }},
+        // 2^63 written as a double: the first value past the 64-bit range, not its limit
+        {R"({"seed":9223372036854775808.0})", "Json.Read: doc: seed: expected integer in range, got number",
+         [](const Profile& p) { EXPECT_EQ(p.seed, 0); }},
         {R"({"ID":5})", "Json.Read: doc: ID: expected string, got number", [](const Profile& p) { EXPECT_EQ(p.ID, "none"); }},
         {R"({"wallet":{}})", "Json.Read: doc: wallet: expected array, got object", [](const Profile& p) { EXPECT_TRUE(p.wallet.empty()); }},
         {R"({"wallet":[{"type":"GEMS","count":4}]})", "Json.Read: doc: wallet[0].type: unknown enumeration name \"GEMS\"",
