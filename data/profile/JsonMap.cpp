@@ -1,10 +1,6 @@
 #include "data/profile/JsonMap.h"
 
-#include "engine/base/Log.h"
-#include "engine/base/Numbers.h"
-
 #include <charconv>
-#include <cmath>
 
 namespace Zelv::Backend::json_map {
 
@@ -81,22 +77,6 @@ void Writer::String(std::string_view s) {
         ++i;
     }
     _out += '"';
-}
-
-void Fail(const std::string& path, const char* expected, const Json& got) {
-    throw JsonMapError((path.empty() ? std::string("<root>") : path) + ": expected " + expected + ", found " +
-                       got.type_name());
-}
-
-int64_t ReadInteger(const Json& j, const std::string& path, int64_t lo, int64_t hi) {
-    if (!j.is_number()) Fail(path, "an integer", j);
-    auto v = engine::numbers::IntegerOfJson<int64_t>(j);
-    if (!v || *v < lo || *v > hi) Fail(path, j.is_number_float() ? "a whole number in range" : "an integer in range", j);
-    return *v;
-}
-
-void WarnNullElement(const std::string& path) {
-    engine::log::Warningf("Profile: skipped a null list element at {}", path);
 }
 
 }  // namespace Zelv::Backend::json_map
