@@ -12,8 +12,10 @@
 // Answers hand out the live profile read-only (the same record for every answer).
 //
 // A stored text that cannot be read is not lost and does not stop the game: Load keeps it aside
-// under "##qelto_key_service_profile_corrupt_<yyyyMMddTHHmmss>", logs the reason, starts from the
-// default profile and reports a message for the player (LoadResult).
+// under "##qelto_key_service_profile_corrupt_<yyyyMMddTHHmmss>" (or finds where the store itself
+// kept a row it could not read), logs the reason, starts from the default profile without the
+// once-only reward flags of the lost one, and reports a message for the player (LoadResult). A
+// load that has to change a saved value keeps the text as it was in the same way, once.
 //
 // Main thread only; no operation runs while another is in progress.
 #include "data/profile/Profile.h"
