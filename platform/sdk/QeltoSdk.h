@@ -8,6 +8,7 @@
 //   operation            SDK on                                   SDK off
 //   InitSdk              success at once                          success at once
 //   Login                back-end, answered in a later frame      success at once
+//                        (no back-end: failure in a later frame)
 //   HasVideo             back-end video flag                      true
 //   ShowVideo            keeps the actions, back-end video        keeps them, success at once
 //   HasInters            back-end flag                            false

@@ -7,6 +7,7 @@
 #include "core/flow/Splash.h"
 #include "core/flow/StartupCommands.h"
 #include "core/flow/TimeManager.h"
+#include "core/toolkit/TextPresets.h"
 #include "data/profile/LocalService.h"
 #include "engine/base/Time.h"
 #include "engine/http/LaterFrame.h"
@@ -200,6 +201,20 @@ TEST_F(StartupTest, LoginRetriesEveryThreeSecondsWithAToastAndInitialisesOnce) {
     Settle();
 }
 
+// A saved profile that cannot be read: the start-up goes on with a new one and tells the player so
+// in the player's language.
+TEST_F(StartupTest, AnUnreadableSavedProfileIsToldToThePlayerInTheirLanguage) {
+    engine::Preferences::SetInt("GDPRAccepted", 1);
+    engine::Preferences::SetString(Backend::LocalService::KEY_SERVICE_PROFILE, "{\"wallet\": [");
+    ASSERT_TRUE(engine::Preferences::Save());
+    Flow::Boot();
+    ASSERT_TRUE(ReachMenu()) << Stand().loadingScreen.caption;
+    const std::string text = Presets::TextPresets::GetLocalization(Backend::LocalService::TEXT_PROFILE_RECOVERED);
+    EXPECT_EQ(text.find("-#"), std::string::npos) << text;
+    EXPECT_TRUE(log.Contains("QeltoSdk.ShowToast: " + text));
+    Settle();
+}
+
 TEST_F(StartupTest, WithTheTimeServerDownTheStartUpWaitsOnItsCaptionAndGoesOnWhenItIsBack) {
     const int port = flowtest::ClosedLoopbackPort();
     ASSERT_GT(port, 0);
@@ -218,6 +233,19 @@ TEST_F(StartupTest, WithTheTimeServerDownTheStartUpWaitsOnItsCaptionAndGoesOnWhe
     ASSERT_TRUE(RunUntil([] { return InMenu() || State() == GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION; }, 4000, 1.0 / 60, 1));
     EXPECT_TRUE(log.Contains("互联网时间：" + engine::datetime::FormatLocal(*engine::datetime::ParseRfc1123("Thu, 18 Dec 2026 08:00:00 GMT"))));
     Settle();
+}
+
+// Quitting while the first load still waits for the time server: the world reset at the end of the
+// test is the quit, and every command of the waiting queues must be released with it (the
+// sanitizer build reports what is not).
+TEST_F(StartupTest, QuittingWhileTheStartUpWaitsForTheTimeServerReleasesItsQueue) {
+    const int port = flowtest::ClosedLoopbackPort();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(engine::Settings::Instance().Set("timeServerHost", "127.0.0.1:" + std::to_string(port)));
+    engine::Preferences::SetInt("GDPRAccepted", 1);
+    Flow::Boot();
+    ASSERT_TRUE(RunUntil([] { return Stand().loadingScreen.caption == NtpSyncCommand::CaptionRetry; }, 2000, 1.0 / 60, 1));
+    EXPECT_EQ(State(), GameModeState::TO_MAIN_MENU_FROM_LOADER);
 }
 
 TEST_F(SecondRunTest, RegainingFocusPausesOnlyARunningRace) {
