@@ -53,6 +53,7 @@ public:
         CheckParts();
         CheckLocationsAndMissions();
         CheckPacks();
+        CheckPackDraws();
         CheckStarRoad();
         CheckSkins();
         CheckHints();
@@ -306,6 +307,36 @@ private:
             Bundle("PartPacks." + id + ".OtherPrice", p.OtherPrice.value_or(""));
         }
         for (auto& [id, p] : cfg.SpecialPartPacks) Bundle("SpecialPartPacks." + id + ".Price", p.Price.value_or(""));
+    }
+
+    // Every part a pack opening can hand out: the pack's own parts and, for the other pool, every
+    // part of a location's biome. A new part gets one card against its rarity's card cap; an owned
+    // one draws a count from its rarity's card range. A rarity without either refuses the opening.
+    void CheckPackDraws() {
+        std::set<BiomeType> biomes;
+        for (auto& loc : GameLocationsManager::Instance().GetAllSortedLocations()) biomes.insert(loc->Biome);
+        std::vector<std::pair<std::string, std::string>> drawable;  // part id, where it is drawn
+        for (auto& r : _tables.partPack.Data)
+            for (auto& p : r.Parts) drawable.emplace_back(p, "partPack " + r.Name);
+        for (auto& part : Parts().GetAllParts(false))
+            if (part->PartCategory != RoverPartCategories::Package && biomes.count(part->Biome))
+                drawable.emplace_back(part->BaseID(), "the other-parts pool");
+        std::set<RarityType> checked;
+        for (auto& [id, where] : drawable) {
+            auto part = Parts().GetPartByID(id);
+            if (!part || IsPackagePart(id) || !checked.insert(part->Rarity).second) continue;
+            std::string rarity = engine::EnumToString(part->Rarity);
+            std::string what = where + ": " + id + " can be drawn, but its rarity " + rarity;
+            try {
+                GameSetting::GetCardProb(part->Rarity);
+            } catch (const std::exception&) {
+                Error(what + " has no card range for an owned part");
+            }
+            int64_t cap = 0;
+            if (auto* table = Parts().PriceByRarity.Find(part->Rarity))
+                for (auto& [level, price] : *table) cap += price.Cards;
+            if (cap <= 0) Error(what + " has no card cap (no level price of the rarity takes cards)");
+        }
     }
 
     // ---- star road

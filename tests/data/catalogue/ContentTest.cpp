@@ -166,6 +166,15 @@ TEST_F(ValidatorFaults, IdsNamingNothing) {
     EXPECT_TRUE(Has(report, "hint hint_lost: unknown mission l9_m9"));
 }
 
+TEST_F(ValidatorFaults, RaritiesAPackCannotHandOut) {
+    // A Legendary part of a campaign biome joins the other-parts pool, but no level price gives
+    // Legendary parts cards, so a drawn one has no card cap.
+    world.config["PartsConfig"]["part_legend"]["Biome"] = "Terra";
+    auto report = Validate();
+    EXPECT_TRUE(Has(report, "the other-parts pool: part_legend can be drawn, but its rarity Legendary has no card cap"));
+    EXPECT_FALSE(Has(report, "its rarity Common")) << "Common parts have a card range and a cap";
+}
+
 TEST(ContentMarkers, NamesCarryingAnotherMarker) {
     const struct {
         const char* name;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -116,4 +117,20 @@ TEST_F(Shipped, FirstStepsOfPlay) {
         if (type == GameCurrency::CurrencyTypes::STARS) continue;
         EXPECT_EQ(GameCurrency::CurrencyManager::GetCurrency(type).RealBalance(), LocalService::Balance(type)) << name;
     }
+}
+
+// A pack opening draws an owned part of every rarity the pack holds, Legendary ones included.
+TEST_F(Shipped, PacksOpenWhateverOwnedPartTheyDraw) {
+    LocalService::Load();
+    const std::vector<std::string> acid = Brantle::Excel2Json::Export::TableHelper::AllTables().FindTablePartPackByName("part_pack_acid").Parts;
+    std::vector<Backend::SubclassPartInfo> parts;
+    std::vector<Backend::SubclassCardInfo> cards;
+    LocalService::UnlockParts(acid, parts, cards);
+    auto legendary = std::find_if(acid.begin(), acid.end(), [](const std::string& id) {
+        return Data::RoverPartsManager::Instance().GetPartByID(id)->Rarity == Data::RarityType::Legendary;
+    });
+    ASSERT_NE(legendary, acid.end());
+    const int before = LocalService::GetCardInfo(*legendary).count;
+    for (int i = 0; i < 40; ++i) ASSERT_NO_THROW(LocalService::ProfileGetPartPacksReward({"part_pack_acid"}, true)) << i;
+    EXPECT_GT(LocalService::GetCardInfo(*legendary).count, before) << *legendary << " was never drawn";
 }
