@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -494,6 +495,7 @@ private:
         for (auto& r : _tables.dailyCost.Data)
             for (auto* t : {&r.ResCostType, &r.CommonCostType, &r.RareCostType, &r.EpicCostType})
                 link("dailyCost " + r.Name, "currencyType", *t);
+        CheckNoProfitLoops();
         auto enumRows = [&](const char* table, const auto& rows, std::vector<std::pair<int32_t, std::string>> expected) {
             for (auto& [id, name] : expected) {
                 bool found = false;
@@ -510,6 +512,42 @@ private:
         enumRows("currencyType", _tables.currencyType.Data,
                  {{0, "Coin"}, {1, "Crystals"}, {2, "Keycard"}, {3, "TokenNormal"}, {4, "TokenSand"}, {5, "TokenSnow"},
                   {6, "HalloweenCandy"}, {7, "XmasBell"}, {8, "Star"}});
+    }
+
+    // A deal that pays out the currency it charges, more than it charges, can be bought again and
+    // again for nothing. (An exchange charges crystals and pays coins or keycards only.)
+    void CheckNoProfitLoops() {
+        auto byName = [](const auto& rows, const std::string& name) -> decltype(&rows.front()) {
+            for (auto& r : rows)
+                if (r.Name == name) return &r;
+            return nullptr;
+        };
+        auto currencyOf = [&](const std::string& name) -> std::optional<CurrencyTypes> {
+            auto* row = byName(_tables.currencyType.Data, name);
+            if (!row || row->Id < 0 || row->Id > static_cast<int32_t>(CurrencyTypes::STARS)) return std::nullopt;
+            return static_cast<CurrencyTypes>(row->Id);
+        };
+        for (auto& r : _tables.dailySales.Data) {
+            auto* item = byName(_tables.dailySaleItem.Data, r.SaleItem);
+            auto* cost = byName(_tables.dailyCost.Data, r.Cost);
+            if (!item || !cost) continue;
+            auto* type = byName(_tables.dailyRewardType.Data, item->ReawrdType);
+            auto charged = currencyOf(cost->ResCostType);
+            if (!type || !charged) continue;
+            std::optional<CurrencyTypes> paid;
+            switch (type->Id) {  // the reward types that pay a currency
+                case 1: paid = CurrencyTypes::COINS; break;
+                case 2: paid = CurrencyTypes::KEYCARDS; break;
+                case 3: paid = CurrencyTypes::CRYSTALS; break;
+                default: break;
+            }
+            int64_t count = 0;
+            auto [end, ec] = std::from_chars(item->Arg1.data(), item->Arg1.data() + item->Arg1.size(), count);
+            if (ec != std::errc() || end != item->Arg1.data() + item->Arg1.size()) continue;  // reported above
+            if (cost->ResCostCount > 0 && paid == charged && count > cost->ResCostCount)  // a free deal charges nothing
+                Error("dailySales " + r.Name + ": pays " + std::to_string(count) + " " + CurrencyTypesExtension::ToID(*paid) +
+                      " for " + std::to_string(cost->ResCostCount) + " of the same currency");
+        }
     }
 
     // ---- content that later work adds

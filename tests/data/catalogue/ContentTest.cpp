@@ -11,6 +11,9 @@
 #include "data/catalogue/SkinsManager.h"
 #include "engine/content/TextResources.h"
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -128,10 +131,13 @@ TEST_F(ShippedContent, CampaignAndMetaGameShape) {
 // The validator finds the faults it exists for.
 class ValidatorFaults : public fixture::CatalogueTest {
 protected:
-    ContentReport Validate() {
+    // The fixture world with the shipped tables; `rows` may change row fields (not ids or names).
+    ContentReport Validate(const std::function<void(nlohmann::json&)>& rows = {}) {
         world.Load();
         auto text = engine::content::LoadTextResource("TableTool/allInOne");
-        auto tables = Brantle::Excel2Json::Export::AllTables::Build(*text);
+        auto doc = nlohmann::json::parse(*text);
+        if (rows) rows(doc);
+        auto tables = Brantle::Excel2Json::Export::AllTables::Build(doc.dump());
         ContentReport report;
         ContentValidator::Check(*tables, report);
         return report;
@@ -173,6 +179,29 @@ TEST_F(ValidatorFaults, RaritiesAPackCannotHandOut) {
     auto report = Validate();
     EXPECT_TRUE(Has(report, "the other-parts pool: part_legend can be drawn, but its rarity Legendary has no card cap"));
     EXPECT_FALSE(Has(report, "its rarity Common")) << "Common parts have a card range and a cap";
+}
+
+TEST_F(ValidatorFaults, DealsThatPayOutWhatTheyCharge) {
+    auto row = [](nlohmann::json& doc, const char* table, const char* name) -> nlohmann::json& {
+        for (auto& r : doc[table]["Data"])
+            if (r["Name"] == name) return r;
+        throw std::runtime_error(name);
+    };
+    auto report = Validate([&](nlohmann::json& doc) {
+        auto& cost = row(doc, "dailyCost", "cost_coins");  // the cost of the crystal deal
+        cost["ResCostType"] = "Crystals";
+        cost["ResCostCount"] = 10;
+    });
+    EXPECT_TRUE(Has(report, "dailySales daily_crystals: pays 20 crystals for 10 of the same currency"));
+    // Card deals priced in the same row pay no currency.
+    EXPECT_FALSE(Has(report, "dailySales daily_common_cards"));
+
+    report = Validate([&](nlohmann::json& doc) {
+        auto& cost = row(doc, "dailyCost", "cost_coins");
+        cost["ResCostType"] = "Crystals";
+        cost["ResCostCount"] = 20;  // even, not a profit
+    });
+    EXPECT_FALSE(Has(report, "dailySales daily_crystals"));
 }
 
 TEST(ContentMarkers, NamesCarryingAnotherMarker) {
