@@ -238,8 +238,20 @@ private:
         auto& locations = GameLocationsManager::Instance();
         auto& missions = GameMissionsManager::Instance();
         std::set<std::string> listed;
+        // The furthest-mission report takes a planet's biome number as its chapter, so the planets
+        // must come in the order of their biome numbers.
+        std::string lastPlanet;
+        int32_t lastChapter = 0;
         for (auto& loc : locations.GetAllSortedLocations()) {
             std::string where = "location " + loc->ID();
+            const auto chapter = static_cast<int32_t>(loc->Biome);
+            if (chapter >= static_cast<int32_t>(BiomeType::Terra) && chapter <= static_cast<int32_t>(BiomeType::Aqua)) {
+                if (chapter <= lastChapter)
+                    Error(where + ": the planet " + engine::EnumToString(loc->Biome) + " (chapter " + std::to_string(chapter) +
+                          ") comes after " + lastPlanet + " (chapter " + std::to_string(lastChapter) + ")");
+                lastPlanet = loc->ID();
+                lastChapter = chapter;
+            }
             if (!cfg.Locations.Contains(loc->ID())) Error(where + ": not in the game config's Locations");
             if (loc->CompanyMissions.empty()) Error(where + ": has no campaign missions");
             if (loc->MissionsCount != static_cast<int32_t>(loc->CompanyMissions.size()))

@@ -204,6 +204,14 @@ TEST_F(ValidatorFaults, DealsThatPayOutWhatTheyCharge) {
     EXPECT_FALSE(Has(report, "dailySales daily_crystals"));
 }
 
+TEST_F(ValidatorFaults, PlanetsOutOfChapterOrder) {
+    world.config["Locations"]["l2"]["Biome"] = "Ice";
+    world.config["Locations"]["l3"]["Biome"] = "Sand";
+    auto report = Validate();
+    EXPECT_TRUE(Has(report, "location l3: the planet Sand (chapter 2) comes after l2 (chapter 3)"));
+    EXPECT_FALSE(Has(report, "location l2: the planet"));
+}
+
 TEST(ContentMarkers, NamesCarryingAnotherMarker) {
     const struct {
         const char* name;
