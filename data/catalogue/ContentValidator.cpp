@@ -308,12 +308,10 @@ private:
                 if (!IsPart(p)) Error(where + ": unknown part " + p);
                 else if (IsPackagePart(p)) Error(where + ": holds the package " + p);
             }
-            if (!pack->IAPBundle.empty()) {
-                bool found = false;
-                for (auto& row : _tables.iapProduct.Data)
-                    if (row.ProductId == pack->IAPBundle && row.IapType == "Pack") found = true;
-                if (!found) Error(where + ": IAPBundle \"" + pack->IAPBundle + "\" is no Pack product of iapProduct");
-            }
+            // A purchase for money is delivered only for crystal packs and the star pass: a pack
+            // sold in the store would take the money and hand out nothing.
+            if (!pack->IAPBundle.empty())
+                Error(where + ": IAPBundle \"" + pack->IAPBundle + "\" sells the pack for money, but no purchase delivers a pack");
         }
         for (auto& [id, p] : cfg.PartPacks) {
             Bundle("PartPacks." + id + ".FirstPrice", p.FirstPrice.value_or(""));
@@ -462,7 +460,8 @@ private:
                 return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
             };
             if (r.IapType == "Crystals" && !isInt(r.Arg)) Error(where + ": a crystal pack gives the crystals in Arg");
-            if (r.IapType == "Pack" && !PartPacksManager::Instance().Contains(r.Arg)) Error(where + ": Arg names no part pack");
+            if (r.IapType != "Crystals" && r.IapType != "StarPass")
+                Error(where + ": a purchase of type " + r.IapType + " is never delivered (only Crystals and StarPass are)");
             if (r.IapType == "StarPass" && (!isInt(r.Arg) || !isInt(r.Arg2)))
                 Error(where + ": the star pass gives crystals in Arg and coins in Arg2");
             if (r.ProductId.empty()) Error(where + ": has no ProductId");

@@ -122,8 +122,14 @@ TEST_F(ShippedContent, CampaignAndMetaGameShape) {
     EXPECT_EQ(tables->Database.size(), 16u);
     for (auto& [name, table] : tables->Database) EXPECT_GT(table->RowCount(), 0u) << name;
     EXPECT_EQ(Brantle::Excel2Json::Export::AllTableExtension::GetStartPassProduct(*tables).ProductId, "star_pass");
-    EXPECT_EQ(tables->FindTableIapProductByProductId("pack_ice_explorer").LinkIapType()->Enum(),
-              Brantle::Excel2Json::Export::EnumIapType::Pack);
+    // Only what a purchase can deliver is sold for money.
+    for (auto& row : tables->iapProduct.Data) {
+        auto type = row.LinkIapType()->Enum();
+        EXPECT_TRUE(type == Brantle::Excel2Json::Export::EnumIapType::Crystals ||
+                    type == Brantle::Excel2Json::Export::EnumIapType::StarPass)
+            << row.ProductId;
+    }
+    for (auto& [id, pack] : PartPacksManager::Instance().AllPartPacks()) EXPECT_FALSE(PartPacksManager::Instance().IsIAPPack(id)) << id;
     EXPECT_EQ(tables->FindTablePartPackByName("part_pack_speed").Location, "l2");
     EXPECT_EQ(tables->FindTableRarityTypeByName("Epic").Id, 2);
 }
@@ -210,6 +216,19 @@ TEST_F(ValidatorFaults, PlanetsOutOfChapterOrder) {
     auto report = Validate();
     EXPECT_TRUE(Has(report, "location l3: the planet Sand (chapter 2) comes after l2 (chapter 3)"));
     EXPECT_FALSE(Has(report, "location l2: the planet"));
+}
+
+TEST_F(ValidatorFaults, OffersThatTakeMoneyForNothing) {
+    auto report = Validate([](nlohmann::json& doc) {
+        for (auto& r : doc["iapProduct"]["Data"])
+            if (r["Name"] == "crystals_60") {
+                r["IapType"] = "Pack";
+                r["Arg"] = "part_pack_basic";
+            }
+    });
+    EXPECT_TRUE(Has(report, "iapProduct crystals_60: a purchase of type Pack is never delivered"));
+    EXPECT_TRUE(Has(report, "part pack part_pack_speed: IAPBundle \"pack_speed\" sells the pack for money"));
+    EXPECT_FALSE(Has(report, "iapProduct crystals_300"));
 }
 
 TEST(ContentMarkers, NamesCarryingAnotherMarker) {
