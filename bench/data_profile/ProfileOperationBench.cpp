@@ -132,6 +132,14 @@ struct MemoryStore : IProfileStore {
         if (auto it = text.find(k); it != text.end()) text.erase(it);
         if (auto it = ints.find(k); it != ints.end()) ints.erase(it);
     }
+    std::vector<std::string> KeysWithPrefix(std::string_view p) const override {
+        std::vector<std::string> out;
+        for (auto& [k, v] : ints)
+            if (std::string_view(k).substr(0, p.size()) == p) out.push_back(k);
+        for (auto& [k, v] : text)
+            if (std::string_view(k).substr(0, p.size()) == p) out.push_back(k);
+        return out;
+    }
     bool Save() override { return true; }
     bool IsPersistent() const override { return true; }
 };

@@ -155,7 +155,8 @@ void LoadLocalServiceCommand::ExecInternal() {
         setup.analytics = Flow::Services().profileAnalytics;
         Backend::LocalService::Setup(setup);
         auto result = Backend::LocalService::Load();
-        if (!result.playerMessage.empty()) Flow::Services().sdk->ShowToast(result.playerMessage, false, 3.0f);
+        if (!result.playerMessageKey.empty())
+            Flow::Services().sdk->ShowToast(Presets::TextPresets::GetLocalization(result.playerMessageKey), false, 3.0f);
     } catch (const std::exception& e) {
         StepFailed("LoadLocalServiceCommand", e);
         return;
@@ -270,7 +271,9 @@ void ChooseGameStateCommand::ExecInternal() {
 void SetCompanyMissionCommand::ExecInternal() {
     auto* progress = Flow::PlayerProgress();
     if (!progress) {
+        // Nothing to change: the return goes on with what is loaded.
         engine::log::Error("SetCompanyMissionCommand: there is no player progress");
+        NotifyComplete();
         return;
     }
     auto keep = KeepAlive();

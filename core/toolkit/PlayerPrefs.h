@@ -202,29 +202,35 @@ public:
     }
 
     // The value stored under `id`; `fallbackValue` when absent, empty or JSON null. A text that
-    // is not JSON logs "{0} caused error. Reseting to default value = {1}", is kept aside under
-    // `id` + CorruptSuffix, and is replaced by the fallback (stored as JSON and read back).
+    // is not JSON, or JSON of another shape than T (a value of the wrong kind or out of range),
+    // logs "{0} caused error. Reseting to default value = {1}", is kept aside under
+    // `id` + CorruptSuffix, and is replaced by the fallback (stored as JSON); the fallback is answered.
     template <typename T>
     static T GetPlayerPrefs(std::string_view id, const T& fallbackValue) {
         const std::string text = engine::Preferences::GetString(id, "");
         if (text.empty()) return fallbackValue;
         engine::json::Json doc;
+        std::string problem;
         try {
             doc = engine::json::Json::parse(text);
         } catch (const std::exception& e) {
-            const std::string fallbackText = engine::json::ToText(fallbackValue);
-            engine::log::Error(std::string(e.what()) + " caused error. Reseting to default value = " + fallbackText);
-            engine::Preferences::SetString(std::string(id) + CorruptSuffix, text);
-            engine::Preferences::DeleteKey(id);
-            SetPlayerPrefs(id, fallbackValue);
-            return engine::json::FromText<T>(engine::Preferences::GetString(id, ""), id).value_or(fallbackValue);
+            problem = e.what();
         }
-        if (doc.is_null()) return fallbackValue;
-        engine::json::ReadOptions options;
-        options.document = id;
-        T out{};
-        engine::json::Read(doc, out, options);
-        return out;
+        if (problem.empty()) {
+            if (doc.is_null()) return fallbackValue;
+            engine::json::ReadOptions options;
+            options.document = id;
+            T out{};
+            const auto read = engine::json::Read(doc, out, options);
+            if (read.ok()) return out;
+            problem = "the stored value of " + std::string(id) + " does not fit its record";
+        }
+        const std::string fallbackText = engine::json::ToText(fallbackValue);
+        engine::log::Error(problem + " caused error. Reseting to default value = " + fallbackText);
+        engine::Preferences::SetString(std::string(id) + CorruptSuffix, text);
+        engine::Preferences::DeleteKey(id);
+        SetPlayerPrefs(id, fallbackValue);
+        return fallbackValue;
     }
 
     static constexpr const char* CorruptSuffix = ".corrupt";

@@ -55,7 +55,10 @@ void Commit(Txn& t) {
         previousFlags.emplace_back(key, store.HasKey(key) ? std::optional<int>(store.GetInt(key, 0)) : std::nullopt);
 
     store.SetString(LocalService::KEY_SERVICE_PROFILE, text);
-    for (auto& [key, value] : t.flags) store.SetInt(key, value);
+    for (auto& [key, value] : t.flags) {
+        if (value) store.SetInt(key, *value);
+        else store.DeleteKey(key);
+    }
 
     if (!store.Save()) {
         if (store.IsPersistent()) {
@@ -76,9 +79,20 @@ void Commit(Txn& t) {
     s.live = std::move(t.work);
     s.savedText = std::move(text);
     s.loaded = true;
+}
 
-    if (auto* a = s.setup.analytics)
-        for (auto& send : t.analytics) send(*a);
+void SendAnalytics(AnalyticsSends& sends) {
+    auto* a = S().setup.analytics;
+    if (!a) return;
+    for (auto& send : sends) {
+        try {
+            send(*a);
+        } catch (const std::exception& e) {
+            engine::log::Errorf("LocalService: an analytics record was not sent ({}); the operation stands", e.what());
+        } catch (...) {
+            engine::log::Error("LocalService: an analytics record was not sent; the operation stands");
+        }
+    }
 }
 
 void NotFound(const std::string& message) { throw ProfileKeyNotFound(message); }
@@ -339,7 +353,8 @@ ProfileRequest AnswerProfile() { return ProfileRequest{&S().live}; }
 
 // ---- repair ----------------------------------------------------------------------------------
 
-std::vector<std::string> Repair(Profile& p) {
+std::vector<std::string> Repair(Profile& p, bool& changedSaved) {
+    changedSaved = false;
     std::vector<std::string> done;
     auto fill = [&](auto& list, const char* name) {
         if (!list) {
@@ -386,6 +401,7 @@ std::vector<std::string> Repair(Profile& p) {
         if (c.count < 0) {
             done.push_back("wallet " + c.ID.value_or("") + ": raised a negative balance " + std::to_string(c.count) + " to 0");
             c.count = 0;
+            changedSaved = true;
         }
     }
     return done;
@@ -406,6 +422,8 @@ int PreferenceProfileStore::GetInt(std::string_view key, int defaultValue) const
 void PreferenceProfileStore::SetString(std::string_view key, std::string_view value) { _store.SetString(key, value); }
 void PreferenceProfileStore::SetInt(std::string_view key, int value) { _store.SetInt(key, value); }
 void PreferenceProfileStore::DeleteKey(std::string_view key) { _store.DeleteKey(key); }
+std::vector<std::string> PreferenceProfileStore::KeysWithPrefix(std::string_view prefix) const { return _store.KeysWithPrefix(prefix); }
+std::optional<std::string> PreferenceProfileStore::KeptAsideByStore(std::string_view key) const { return _store.KeptAsideAtOpen(key); }
 bool PreferenceProfileStore::Save() { return _store.Save(); }
 bool PreferenceProfileStore::IsPersistent() const { return _store.IsPersistent(); }
 
@@ -442,6 +460,23 @@ static Profile ReadDefaultProfile() {
     }
 }
 
+// Keeps a stored text under a new key of its own ("<prefix><yyyyMMddTHHmmss>[_n]"); answers the key.
+// Written with the next commit.
+static std::string KeepAside(IProfileStore& store, std::string_view text) {
+    std::string stamp = engine::datetime::FormatCompactLocal(engine::datetime::NowUnix());
+    std::string key = std::string(LocalService::KEY_CORRUPT_PREFIX) + stamp;
+    for (int n = 2; store.HasKey(key); ++n) key = std::string(LocalService::KEY_CORRUPT_PREFIX) + stamp + "_" + std::to_string(n);
+    store.SetString(key, text);
+    return key;
+}
+
+// The once-only reward flags belong to the profile they were paid into: a new profile starts
+// without them (deleted in the commit that writes it).
+static void ClearProfileFlags(IProfileStore& store, Txn& t) {
+    for (std::string_view prefix : {LocalService::KEY_FIRST_REWARD, LocalService::KEY_THREE_STAR_REWARD})
+        for (auto& key : store.KeysWithPrefix(prefix)) t.flags.emplace_back(key, std::nullopt);
+}
+
 LoadResult LocalService::Load() {
     auto& s = S();
     auto& store = Store();
@@ -452,7 +487,19 @@ LoadResult LocalService::Load() {
 
     Txn t;
     bool write = false;
-    if (!store.HasKey(KEY_SERVICE_PROFILE)) {
+    if (auto byStore = store.KeptAsideByStore(KEY_SERVICE_PROFILE); byStore && !store.HasKey(KEY_SERVICE_PROFILE)) {
+        // The store could not read the row and kept its bytes: the same recovery as for a text
+        // that does not parse, without a second copy.
+        engine::log::Errorf("LocalService.Load: the saved profile cannot be read (the store could not read its row); it was kept as \"{}\" and a new profile was started",
+                            *byStore);
+        t.work = ReadDefaultProfile();
+        ClearProfileFlags(store, t);
+        result.status = LoadResult::Status::RecoveredCorrupt;
+        result.keptAsideKey = *byStore;
+        result.reason = "the preference store could not read the stored row";
+        result.playerMessageKey = TEXT_PROFILE_RECOVERED;
+        write = true;
+    } else if (!store.HasKey(KEY_SERVICE_PROFILE)) {
         t.work = ReadDefaultProfile();
         result.status = LoadResult::Status::CreatedDefault;
         write = true;
@@ -464,24 +511,28 @@ LoadResult LocalService::Load() {
             t.work = ProfileFromJson(text);
             s.savedText = text;
         } catch (const json_map::JsonMapError& e) {
-            std::string stamp = engine::datetime::FormatCompactLocal(engine::datetime::NowUnix());
-            std::string key = std::string(KEY_CORRUPT_PREFIX) + stamp;
-            for (int n = 2; store.HasKey(key); ++n) key = std::string(KEY_CORRUPT_PREFIX) + stamp + "_" + std::to_string(n);
-            store.SetString(key, text);
+            std::string key = KeepAside(store, text);
             engine::log::Errorf("LocalService.Load: the saved profile cannot be read ({}); it was kept as \"{}\" and a new profile was started",
                                 e.what(), key);
             t.work = ReadDefaultProfile();
+            ClearProfileFlags(store, t);
             result.status = LoadResult::Status::RecoveredCorrupt;
             result.keptAsideKey = key;
             result.reason = e.what();
-            result.playerMessage =
-                "Your saved progress could not be read. It has been kept safe on this device and a new game was started.";
+            result.playerMessageKey = TEXT_PROFILE_RECOVERED;
             write = true;
         }
     }
-    result.repairs = Repair(t.work);
+    bool changedSaved = false;
+    result.repairs = Repair(t.work, changedSaved);
     for (auto& r : result.repairs) engine::log::Warningf("LocalService.Load: {}", r);
     if (!result.repairs.empty()) write = true;
+    if (changedSaved && result.status == LoadResult::Status::Loaded) {
+        // The stored text as it was, once: the repaired record replaces it in the same commit.
+        result.keptAsideKey = KeepAside(store, s.savedText);
+        engine::log::Warningf("LocalService.Load: the saved profile held values that were changed; the text as it was is kept as \"{}\"",
+                              result.keptAsideKey);
+    }
 
     if (write) {
         Commit(t);

@@ -7,7 +7,7 @@
 // and made the live profile. An operation that fails part-way (an id the data lacks, a price the
 // saved wallet cannot pay, a store that cannot commit) raises a ProfileError and leaves the live
 // profile, the stored text and the flags exactly as they were. Analytics of an operation are sent
-// only after it has been committed.
+// only after it has been committed and has ended; a sink that fails never fails the operation.
 //
 // Answers hand out the live profile read-only (the same record for every answer).
 //
@@ -49,6 +49,11 @@ public:
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual void SetInt(std::string_view key, int value) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
+    // The keys that begin with `prefix`.
+    virtual std::vector<std::string> KeysWithPrefix(std::string_view prefix) const = 0;
+    // Where the store itself kept the bytes of a value under `key` that it could not read (the key
+    // then reads as missing); nullopt when it read it, or never drops a value.
+    virtual std::optional<std::string> KeptAsideByStore(std::string_view) const { return std::nullopt; }
     // Commits every change since the last commit, all or nothing.
     virtual bool Save() = 0;
     // False when the store lives in memory only (its commits cannot succeed).
@@ -65,6 +70,8 @@ public:
     void SetString(std::string_view key, std::string_view value) override;
     void SetInt(std::string_view key, int value) override;
     void DeleteKey(std::string_view key) override;
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const override;
+    std::optional<std::string> KeptAsideByStore(std::string_view key) const override;
     bool Save() override;
     bool IsPersistent() const override;
 
@@ -110,9 +117,9 @@ struct LoadResult {
         RecoveredCorrupt // the stored text could not be read; kept aside, a new profile was started
     };
     Status status = Status::Loaded;
-    std::string keptAsideKey;   // where the unreadable text was kept
+    std::string keptAsideKey;   // where the unreadable (or repaired) stored text was kept
     std::string reason;         // why it could not be read
-    std::string playerMessage;  // what to tell the player (empty when all went well)
+    std::string playerMessageKey;  // the localisation key of what to tell the player (empty when all went well)
     std::vector<std::string> repairs;  // gaps of an older record that were filled on load
 };
 
@@ -136,6 +143,8 @@ public:
     static constexpr std::string_view KEY_FIRST_REWARD = "##mission_first_reward_get_done";
     static constexpr std::string_view KEY_THREE_STAR_REWARD = "##mission_three_star_reward_get_done";
     static constexpr std::string_view KEY_PAY_STAR_PASS = "#key_Boolean__PayStarPass";
+    // The localisation key of the message after a recovery.
+    static constexpr std::string_view TEXT_PROFILE_RECOVERED = "profile_recovered";
 
     static void Setup(const LocalServiceSetup& setup);
     // Forgets the live profile, the card caps and the setup (tests).

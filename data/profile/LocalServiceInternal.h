@@ -13,11 +13,11 @@
 
 namespace Zelv::Backend::detail {
 
-// One operation in progress: the copy it changes, the preference flags to write with it and the
-// analytics to send once it is committed.
+// One operation in progress: the copy it changes, the preference flags to write with it (nullopt:
+// the flag is deleted) and the analytics to send once it is committed.
 struct Txn {
     Profile work;
-    std::vector<std::pair<std::string, int>> flags;
+    std::vector<std::pair<std::string, std::optional<int>>> flags;
     std::vector<std::function<void(IProfileAnalytics&)>> analytics;
 };
 
@@ -37,37 +37,58 @@ IProfileStore& Store();
 IRandomSource& Random();
 const IServiceData& Data();
 
-// Writes the transaction's profile and flags in one commit and makes it the live profile.
+using AnalyticsSends = std::vector<std::function<void(IProfileAnalytics&)>>;
+
+// Writes the transaction's profile and flags in one commit and makes it the live profile. The
+// transaction's analytics stay in it, to be sent once the operation has ended.
 void Commit(Txn& t);
+// Sends the analytics of an operation that has been committed and has ended. A sink that fails is
+// logged: it never turns a committed operation into a failed one.
+void SendAnalytics(AnalyticsSends& sends);
 
 // Runs `f` on a copy of the live profile and commits it when `f` returns; on any error the
-// live profile and the store are left as they were and the error passes to the caller.
+// live profile and the store are left as they were and the error passes to the caller. The
+// analytics of the operation are sent after it has ended.
 template <class F>
 auto Run(F&& f) -> decltype(f(std::declval<Txn&>())) {
+    using Result = decltype(f(std::declval<Txn&>()));
     auto& s = S();
     if (!s.loaded) throw ProfileError("LocalService: the profile is not loaded");
     if (s.inOperation) throw ProfileError("LocalService: an operation is already running");
-    s.inOperation = true;
-    struct Guard {
-        bool& flag;
-        ~Guard() { flag = false; }
-    } guard{s.inOperation};
-    try {
-        Txn t{s.live, {}, {}};
-        if constexpr (std::is_void_v<decltype(f(t))>) {
-            f(t);
-            Commit(t);
-        } else {
-            auto result = f(t);
-            Commit(t);
-            return result;
+    AnalyticsSends sends;
+    auto operation = [&]() -> Result {
+        s.inOperation = true;
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{s.inOperation};
+        try {
+            Txn t{s.live, {}, {}};
+            if constexpr (std::is_void_v<Result>) {
+                f(t);
+                Commit(t);
+                sends = std::move(t.analytics);
+            } else {
+                auto result = f(t);
+                Commit(t);
+                sends = std::move(t.analytics);
+                return result;
+            }
+        } catch (const ProfileError&) {
+            throw;
+        } catch (const Data::KeyNotFoundError& e) {
+            throw ProfileKeyNotFound(e.what());
+        } catch (const std::exception& e) {
+            throw ProfileError(e.what());
         }
-    } catch (const ProfileError&) {
-        throw;
-    } catch (const Data::KeyNotFoundError& e) {
-        throw ProfileKeyNotFound(e.what());
-    } catch (const std::exception& e) {
-        throw ProfileError(e.what());
+    };
+    if constexpr (std::is_void_v<Result>) {
+        operation();
+        SendAnalytics(sends);
+    } else {
+        Result result = operation();
+        SendAnalytics(sends);
+        return result;
     }
 }
 
@@ -120,8 +141,9 @@ SubclassCardInfo PartCardReward(const Profile& p, PackRandomPartType type, const
                                 const std::vector<std::string>& other);
 SubclassCardInfo RandomCard(const Profile& p, std::string_view partId, bool isNewPart);
 
-// Fills the gaps of an older or hand-written record; answers what was filled.
-std::vector<std::string> Repair(Profile& p);
+// Fills the gaps of an older or hand-written record and mends values no rule allows; answers what
+// was done. `changedSaved` becomes true when a value the record held was changed (not only added).
+std::vector<std::string> Repair(Profile& p, bool& changedSaved);
 
 ProfileAndRewardResponse Answer(std::vector<Reward> rewards = {});
 ProfileRequest AnswerProfile();

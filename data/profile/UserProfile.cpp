@@ -1,10 +1,7 @@
 #include "data/profile/UserProfile.h"
 
-#include "engine/base/Log.h"
-#include "engine/base/Paths.h"
+#include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
-
-#include <random>
 
 namespace Zelv::Data {
 
@@ -36,17 +33,7 @@ void UserProfile::SetGameConfigHash(std::string_view v) { SetText("GameConfigHas
 std::string UserProfile::GameConfigJSON() const { return Text("GameConfigJson"); }
 void UserProfile::SetGameConfigJSON(std::string_view v) { SetText("GameConfigJson", v); }
 
-std::string UserProfile::DeviceID() const {
-    static std::string cached;
-    if (!cached.empty()) return cached;
-    auto file = engine::paths::DataDir() / "device_id";
-    if (auto text = engine::paths::ReadFile(file); text && text->size() == 32) return cached = *text;
-    std::random_device rd;
-    static const char* hex = "0123456789abcdef";
-    std::string id;
-    for (int i = 0; i < 32; ++i) id += hex[rd() % 16];
-    if (!engine::paths::WriteFileAtomic(file, id)) engine::log::Warning("UserProfile.DeviceID: the device id could not be stored");
-    return cached = id;
-}
+// The engine keeps the one device id of the data folder; the profile reads it from there.
+std::string UserProfile::DeviceID() const { return engine::device::DeviceId(); }
 
 }  // namespace Zelv::Data

@@ -289,6 +289,37 @@ std::optional<int64_t> ParseRfc1123(std::string_view text) {
     return FromUtc(t);
 }
 
+std::optional<int64_t> ParseRfc850(std::string_view text) {
+    Cursor c(text);
+    CivilTime t;
+    int wday = 0, mon = 0, yy = 0;
+    if (!c.Name(kDaysLong, 7, wday) || !c.Literal(", ")) return std::nullopt;
+    if (!c.Digits(2, t.day) || !c.Literal("-") || !c.Name(kMonths, 12, mon) || !c.Literal("-") || !c.Digits(2, yy) || !c.Literal(" "))
+        return std::nullopt;
+    if (!c.Digits(2, t.hour) || !c.Literal(":") || !c.Digits(2, t.minute) || !c.Literal(":") || !c.Digits(2, t.second)) return std::nullopt;
+    if (!c.Literal(" GMT", true) || !c.AtEnd()) return std::nullopt;
+    const int now = ToUtc(NowUnix()).year;
+    t.year = now - now % 100 + yy;
+    if (t.year > now + 50) t.year -= 100;
+    t.month = mon + 1;
+    if (!ValidCivil(t)) return std::nullopt;
+    return FromUtc(t);
+}
+
+std::optional<int64_t> ParseAsctime(std::string_view text) {
+    Cursor c(text);
+    CivilTime t;
+    int wday = 0, mon = 0;
+    if (!c.Name(kDays, 7, wday) || !c.Literal(" ") || !c.Name(kMonths, 12, mon) || !c.Literal(" ")) return std::nullopt;
+    if (c.Literal(" ") ? !c.Digits(1, t.day) : !c.Digits(2, t.day)) return std::nullopt;
+    if (!c.Literal(" ") || !c.Digits(2, t.hour) || !c.Literal(":") || !c.Digits(2, t.minute) || !c.Literal(":") || !c.Digits(2, t.second))
+        return std::nullopt;
+    if (!c.Literal(" ") || !c.Digits(4, t.year) || !c.AtEnd()) return std::nullopt;
+    t.month = mon + 1;
+    if (!ValidCivil(t)) return std::nullopt;
+    return FromUtc(t);
+}
+
 std::optional<int64_t> ParseWithOffset(std::string_view text) {
     Cursor c(text);
     CivilTime t;
@@ -445,7 +476,11 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
     }
     std::string upper(text);
     for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (upper.find("GMT") != std::string::npos) return ParseRfc1123(text);
+    if (upper.find("GMT") != std::string::npos) {
+        if (auto t = ParseRfc1123(text)) return t;
+        return ParseRfc850(text);
+    }
+    if (auto t = ParseAsctime(text)) return t;
     return ParseLenient(text);
 }
 

@@ -69,9 +69,15 @@ std::optional<int64_t> ParseWithOffset(std::string_view text);
 // "2026/12/18 08:00:00", "12/18/2026 8:00:00 PM", "18 Dec 2026 08:00", RFC 1123/850 and C asctime
 // forms. A text without a zone is local time. Fractions of a second are dropped.
 std::optional<int64_t> ParseLenient(std::string_view text);
+// The two older forms every web client must accept, both in universal time:
+// "Sunday, 06-Nov-94 08:49:37 GMT" (a two-digit year more than 50 years ahead of the device's year
+// is taken as the latest past year with those digits) and "Sun Nov  6 08:49:37 1994" (the day
+// blank-padded or two digits).
+std::optional<int64_t> ParseRfc850(std::string_view text);
+std::optional<int64_t> ParseAsctime(std::string_view text);
 // A web server's "Date" header as the network clock reads it: a text containing "+0" has every
 // "GMT" removed and is read with ParseWithOffset; otherwise a text containing "GMT" (any case) is
-// read with ParseRfc1123; otherwise with ParseLenient.
+// read with ParseRfc1123, else ParseRfc850; otherwise with ParseAsctime, else ParseLenient.
 std::optional<int64_t> ParseHttpDate(std::string_view text);
 
 // --- formatting --------------------------------------------------------------------------

@@ -64,6 +64,14 @@ struct PreferenceStore::Impl {
     sqlite3_stmt* rollback = nullptr;
 
     std::unordered_map<std::string, Value, StringHash, std::equal_to<>> cache;
+    // Rows found at the last open that fit no value type: key -> the key their bytes were kept under.
+    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> keptAside;
+    struct UnreadableRow {
+        std::string key;
+        std::string bytes;
+        std::string reason;
+    };
+    std::vector<UnreadableRow> unreadable;
     std::unordered_set<std::string, StringHash, std::equal_to<>> pending;  // keys set or deleted since the last Save
     bool pendingDeleteAll = false;
 
@@ -99,6 +107,8 @@ struct PreferenceStore::Impl {
 
     OpenOutcome TryOpen() {
         cache.clear();
+        unreadable.clear();
+        keptAside.clear();
         int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return Classify(rc, "open");
         sqlite3_extended_result_codes(db, 1);
@@ -142,8 +152,10 @@ struct PreferenceStore::Impl {
         sqlite3_finalize(select);
         if (rc != SQLITE_DONE) {
             cache.clear();
+            unreadable.clear();
             return Classify(rc, "read");
         }
+        KeepUnreadableRowsAside();
 
         const struct {
             sqlite3_stmt** stmt;
@@ -167,33 +179,58 @@ struct PreferenceStore::Impl {
     void LoadRow(sqlite3_stmt* s) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-        const int type = sqlite3_column_int(s, 1);
+        const int type = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
         const int storage = sqlite3_column_type(s, 2);
+        auto bytes = [&] {
+            const void* p = storage == SQLITE_BLOB ? sqlite3_column_blob(s, 2) : static_cast<const void*>(sqlite3_column_text(s, 2));
+            const auto n = static_cast<size_t>(sqlite3_column_bytes(s, 2));
+            return std::string(p ? static_cast<const char*>(p) : "", n);
+        };
         switch (type) {
             case static_cast<int>(PrefType::Int): {
                 const sqlite3_int64 v = sqlite3_column_int64(s, 2);
                 if (storage != SQLITE_INTEGER || v < INT32_MIN || v > INT32_MAX) {
-                    log::Warningf("Preferences.Open: skipped key \"{}\": not a 32-bit integer", key);
+                    unreadable.push_back({std::move(key), bytes(), "not a 32-bit integer"});
                     return;
                 }
                 cache.emplace(std::move(key), Value(std::in_place_index<0>, static_cast<int32_t>(v)));
                 return;
             }
             case static_cast<int>(PrefType::Float): {
+                if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+                    unreadable.push_back({std::move(key), bytes(), "not a number"});
+                    return;
+                }
                 // SQLite keeps a NaN as NULL.
                 const float v = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(sqlite3_column_double(s, 2));
                 cache.emplace(std::move(key), Value(std::in_place_index<1>, v));
                 return;
             }
-            case static_cast<int>(PrefType::String): {
-                const void* p = storage == SQLITE_BLOB ? sqlite3_column_blob(s, 2) : static_cast<const void*>(sqlite3_column_text(s, 2));
-                const auto n = static_cast<size_t>(sqlite3_column_bytes(s, 2));
-                cache.emplace(std::move(key), Value(std::in_place_index<2>, std::string(p ? static_cast<const char*>(p) : "", n)));
+            case static_cast<int>(PrefType::String):
+                cache.emplace(std::move(key), Value(std::in_place_index<2>, bytes()));
                 return;
-            }
             default:
-                log::Warningf("Preferences.Open: skipped key \"{}\": unknown value type {}", key, type);
+                unreadable.push_back({std::move(key), bytes(), "unknown value type " + std::to_string(type)});
         }
+    }
+
+    // A row that fits no value type is never overwritten as if it were absent: its bytes are kept
+    // as a text under "<key>.unreadable-<yyyyMMddTHHmmss>" and the row itself is removed, both
+    // written by the next Save (which Open makes at once).
+    void KeepUnreadableRowsAside() {
+        if (unreadable.empty()) return;
+        const std::string stamp = datetime::FormatCompactLocal(datetime::NowUnix());
+        for (auto& row : unreadable) {
+            std::string aside = row.key + ".unreadable-" + stamp;
+            for (int n = 2; cache.count(aside) || keptAside.count(aside); ++n) aside = row.key + ".unreadable-" + stamp + "-" + std::to_string(n);
+            log::Errorf("Preferences.Open: the value of \"{}\" cannot be read ({}); its {} bytes are kept as \"{}\"", row.key, row.reason,
+                        row.bytes.size(), aside);
+            cache.insert_or_assign(aside, Value(std::in_place_index<2>, std::move(row.bytes)));
+            pending.insert(aside);
+            pending.insert(row.key);
+            keptAside.insert_or_assign(row.key, aside);
+        }
+        unreadable.clear();
     }
 
     // Moves the unreadable file and its journals out of the way; answers the new name.
@@ -289,6 +326,7 @@ struct PreferenceStore::Impl {
         if (savePending) SaveLocked();
         CloseDb();
         cache.clear();
+        keptAside.clear();
         pending.clear();
         pendingDeleteAll = false;
         open = false;
@@ -344,10 +382,15 @@ bool PreferenceStore::Open(const std::filesystem::path& file) {
     if (r.status != OpenStatus::Ok) {
         m.CloseDb();
         m.cache.clear();
+        m.keptAside.clear();
+        m.pending.clear();
         log::Errorf("Preferences.Open: cannot open {} ({}); preferences are kept in memory only for this run", file.string(), r.reason);
         return false;
     }
     m.persistent = true;
+    // Rows kept aside while reading go to the file before anything else can be written.
+    if (!m.keptAside.empty() && !m.SaveLocked())
+        log::Error("Preferences.Open: the unreadable values could not be kept aside yet; they stay pending for the next save");
     return true;
 }
 
@@ -407,6 +450,21 @@ std::optional<PrefType> PreferenceStore::TypeOf(std::string_view key) const {
     const Value* v = _impl->Find(key);
     if (!v) return std::nullopt;
     return static_cast<PrefType>(v->index());
+}
+
+std::vector<std::string> PreferenceStore::KeysWithPrefix(std::string_view prefix) const {
+    std::lock_guard lock(_impl->mutex);
+    std::vector<std::string> out;
+    for (const auto& [key, value] : _impl->cache)
+        if (std::string_view(key).substr(0, prefix.size()) == prefix) out.push_back(key);
+    return out;
+}
+
+std::optional<std::string> PreferenceStore::KeptAsideAtOpen(std::string_view key) const {
+    std::lock_guard lock(_impl->mutex);
+    auto it = _impl->keptAside.find(key);
+    if (it == _impl->keptAside.end()) return std::nullopt;
+    return it->second;
 }
 
 size_t PreferenceStore::Count() const {

@@ -13,6 +13,10 @@
 //   disk, so a saved value survives the process being killed at any moment, and also a crash of
 //   the machine or a power cut. (synchronous=NORMAL in WAL mode would survive a killed process but
 //   may lose the last commits on a power cut; the profile is worth the sync.)
+// - A row that fits no value type (a damaged type column, an integer out of range, a text marked
+//   as a number) is not dropped: its bytes are kept as a string under
+//   "<key>.unreadable-<yyyyMMddTHHmmss>", committed when the store opens, an error is logged, and
+//   the key itself reads as absent (KeptAsideAtOpen names where its bytes went).
 // - A database that cannot be read (corrupt, not a database, a table of another shape) is moved
 //   aside as "<file>.corrupt-<yyyyMMddTHHmmss>" (with its -wal file), an error is logged and a new
 //   store is started, so the game still starts. A store that cannot be opened for another reason
@@ -25,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -55,6 +60,10 @@ public:
     bool HasKey(std::string_view key) const;
     std::optional<PrefType> TypeOf(std::string_view key) const;
     size_t Count() const;
+    // Where the unreadable row of `key` was kept when the store last opened (nullopt: it was readable).
+    std::optional<std::string> KeptAsideAtOpen(std::string_view key) const;
+    // The keys that begin with `prefix`, in no particular order.
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const;
 
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Qelto {
@@ -59,8 +60,16 @@ std::optional<std::filesystem::path> AnalyticsSink::File() const {
     return engine::paths::DataDir() / "analytics.jsonl";
 }
 
+void AnalyticsSink::SetLimits(size_t maxRecords, uintmax_t maxFileBytes) {
+    _maxRecords = std::max<size_t>(1, maxRecords);
+    _maxFileBytes = maxFileBytes;
+    while (_records.size() > _maxRecords) _records.pop_front();
+}
+
 void AnalyticsSink::Clear() {
     _records.clear();
+    _maxRecords = kDefaultMaxRecords;
+    _maxFileBytes = kDefaultMaxFileBytes;
     _fileChosen = false;
     _file.reset();
     _fileFailed = false;
@@ -68,6 +77,7 @@ void AnalyticsSink::Clear() {
 
 void AnalyticsSink::Add(Kind kind, std::string_view json) {
     _records.push_back({kind, std::string(json)});
+    while (_records.size() > _maxRecords) _records.pop_front();
 
     auto file = File();
     if (!file || _fileFailed) return;
@@ -76,16 +86,26 @@ void AnalyticsSink::Add(Kind kind, std::string_view json) {
     auto body = nlohmann::ordered_json::parse(json, nullptr, false);
     if (body.is_discarded()) body = std::string(json);
     line["body"] = std::move(body);
-    const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    Append(*file, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+}
 
+void AnalyticsSink::Append(const std::filesystem::path& file, const std::string& text) {
     std::error_code ec;
-    std::filesystem::create_directories(file->parent_path(), ec);
-    std::FILE* f = std::fopen(file->string().c_str(), "ab");
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > 0 && size + text.size() > _maxFileBytes) {
+        // Rotate: the full file becomes the one kept before, and the lines go on in a new file.
+        std::filesystem::path older = file;
+        older += ".1";
+        std::filesystem::rename(file, older, ec);
+        if (ec) engine::log::Warningf("AnalyticsSink.Add: cannot rotate {}: {}", file.string(), ec.message());
+    }
+    std::FILE* f = std::fopen(file.string().c_str(), "ab");
     bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         _fileFailed = true;
-        engine::log::Warningf("AnalyticsSink.Add: cannot append to {}; analytics stay in memory", file->string());
+        engine::log::Warningf("AnalyticsSink.Add: cannot append to {}; analytics stay in memory", file.string());
     }
 }
 

@@ -6,7 +6,11 @@
 //   {"kind":"user_property","body":{"is_passcard":1}}
 // Other channel statistics (custom events, report events) are kept as kind "custom".
 // A record whose text is not JSON is stored as a string body. A file that cannot be written is
-// logged once and the records stay in memory only. Main thread.
+// logged once and the records stay in memory only. Both are bounded: memory keeps the latest
+// records (1000 unless set), and a file that would grow past its limit (1 MiB unless set) is
+// renamed to "<file>.1" (replacing the one before) and a new file is begun. Main thread.
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,7 +33,7 @@ public:
     void UserProperty(std::string_view json);
     void Custom(std::string_view json);
 
-    const std::vector<Record>& Records() const { return _records; }
+    const std::deque<Record>& Records() const { return _records; }
     // The texts of one kind, in order.
     std::vector<std::string> Events() const { return Texts(Kind::Event); }
     std::vector<std::string> UserProperties() const { return Texts(Kind::UserProperty); }
@@ -41,13 +45,22 @@ public:
     void SetFile(std::optional<std::filesystem::path> file);
     std::optional<std::filesystem::path> File() const;
 
-    // Forgets the records in memory (the file keeps its lines) and goes back to the default file.
+    static constexpr size_t kDefaultMaxRecords = 1000;
+    static constexpr uintmax_t kDefaultMaxFileBytes = uintmax_t{1} << 20;
+    // The most records kept in memory and the largest file before it is rotated.
+    void SetLimits(size_t maxRecords, uintmax_t maxFileBytes);
+
+    // Forgets the records in memory (the file keeps its lines) and goes back to the default file
+    // and limits.
     void Clear();
 
 private:
     void Add(Kind kind, std::string_view json);
+    void Append(const std::filesystem::path& file, const std::string& line);
 
-    std::vector<Record> _records;
+    std::deque<Record> _records;
+    size_t _maxRecords = kDefaultMaxRecords;
+    uintmax_t _maxFileBytes = kDefaultMaxFileBytes;
     bool _fileChosen = false;
     std::optional<std::filesystem::path> _file;
     bool _fileFailed = false;

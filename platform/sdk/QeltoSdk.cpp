@@ -3,6 +3,7 @@
 #include "core/toolkit/Singleton.h"
 #include "engine/base/Log.h"
 #include "engine/http/Http.h"
+#include "engine/http/LaterFrame.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
@@ -196,7 +197,16 @@ void QeltoSdk::Login(SdkAction success, SdkAction fail) {
         if (success) success();
         return;
     }
-    if (IZuvSdk* b = Forward()) b->Login(std::move(success), std::move(fail));
+    if (IZuvSdk* b = Forward()) {
+        b->Login(std::move(success), std::move(fail));
+        return;
+    }
+    // No back-end to ask: the login fails (in a later frame, as every answer), so that the
+    // caller shows it and tries again instead of waiting for an answer that never comes.
+    engine::log::Error("QeltoSdk.Login: there is no channel back-end; the login failed");
+    engine::PostInLaterFrame([fail = std::move(fail)] {
+        if (fail) fail();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

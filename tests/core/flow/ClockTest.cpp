@@ -137,6 +137,8 @@ TEST_F(ClockTest, WebDatesAreReadInTheirThreeForms) {
         {"Thu, 18 Dec 2026 16:00:00 +0800", t},
         {"Thu, 18 Dec 2026 08:00:00 GMT+0000", t},
         {"Thu, 18 Dec 2026 16:00:00 +08:00 trailing", std::nullopt},
+        {"Friday, 18-Dec-26 08:00:00 GMT", t},
+        {"Fri Dec 18 08:00:00 2026", t},
         {"2026-12-18T08:00:00Z", t},
         {"2026-12-18 16:00:00", t},  // no zone: device-local time
         {"the day after tomorrow", std::nullopt},

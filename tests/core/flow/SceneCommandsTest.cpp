@@ -3,6 +3,7 @@
 
 #include "core/flow/GameManager.h"
 #include "core/flow/SceneFlowCommands.h"
+#include "core/flow/StartupCommands.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/GameLocations.h"
 #include "engine/kernel/GameObject.h"
@@ -166,4 +167,16 @@ TEST_F(SceneCommandsTest, TheTrackSwapReportsAfterTheUnloadAndAtTheEnd) {
     EXPECT_EQ(seen, (std::vector<std::string>{"unloaded|" + ResourcesManager::TrackAddress("swap"), "done"}));
     EXPECT_EQ(Stand().fader.fades, (std::vector<std::string>{"out Black", "in Black"}));
     EXPECT_EQ(Stand().raceWorld.calls.back(), "InitTrack");
+}
+
+// A return to the menu that changes the mission goes on in every case: with the progress, with
+// a mission the data lacks, and with no progress at all (logged).
+TEST_F(SceneCommandsTest, TheMissionChangeStepAlwaysCompletes) {
+    Flow::SetPlayerProgress(std::make_unique<FixedMission>("l1_m1"));
+    ASSERT_TRUE(RunToEnd(std::make_shared<SetCompanyMissionCommand>("l1_m2"), 1));
+    EXPECT_EQ(Flow::PlayerProgress()->ActiveCompanyMissionID(), "l1_m2");
+
+    Flow::SetPlayerProgress(nullptr);
+    ASSERT_TRUE(RunToEnd(std::make_shared<SetCompanyMissionCommand>("l1_m2"), 1));
+    EXPECT_TRUE(log.Contains("SetCompanyMissionCommand: there is no player progress"));
 }

@@ -7,6 +7,7 @@
 #include "core/flow/Splash.h"
 #include "core/flow/StartupCommands.h"
 #include "core/flow/TimeManager.h"
+#include "core/toolkit/TextPresets.h"
 #include "data/profile/LocalService.h"
 #include "engine/base/Time.h"
 #include "engine/http/LaterFrame.h"
@@ -197,6 +198,20 @@ TEST_F(StartupTest, LoginRetriesEveryThreeSecondsWithAToastAndInitialisesOnce) {
     EXPECT_EQ(Stand().sdk.loginCalls, 3);
     EXPECT_EQ(Stand().sdk.initCalls, 1);
     EXPECT_EQ(Stand().sdk.toasts, (std::vector<std::string>{"登录失败，3秒后重试...", "登录失败，3秒后重试..."}));
+    Settle();
+}
+
+// A saved profile that cannot be read: the start-up goes on with a new one and tells the player so
+// in the player's language.
+TEST_F(StartupTest, AnUnreadableSavedProfileIsToldToThePlayerInTheirLanguage) {
+    engine::Preferences::SetInt("GDPRAccepted", 1);
+    engine::Preferences::SetString(Backend::LocalService::KEY_SERVICE_PROFILE, "{\"wallet\": [");
+    ASSERT_TRUE(engine::Preferences::Save());
+    Flow::Boot();
+    ASSERT_TRUE(ReachMenu()) << Stand().loadingScreen.caption;
+    const std::string text = Presets::TextPresets::GetLocalization(Backend::LocalService::TEXT_PROFILE_RECOVERED);
+    EXPECT_EQ(text.find("-#"), std::string::npos) << text;
+    EXPECT_TRUE(log.Contains("QeltoSdk.ShowToast: " + text));
     Settle();
 }
 

@@ -125,6 +125,19 @@ TEST_F(PrefsTest, JsonValuesAndTheResetOfACorruptOne) {
     EXPECT_TRUE(logs.ContainsSubstring(" caused error. Reseting to default value = {\"week\":1,\"done\":[\"a\"]}"));
     EXPECT_EQ(engine::Preferences::GetString("board"), "{\"week\":1,\"done\":[\"a\"]}");
     EXPECT_EQ(engine::Preferences::GetString("board.corrupt"), "{\"week\": 5, \"done\": [") << "the bad text is kept aside";
+
+    // JSON of another shape: the fallback, not an empty record, and the same reset.
+    for (const char* shape : {"[1, 2]", "{\"week\": \"five\"}", "{\"week\": 1e12}", "{\"week\": 2, \"done\": 7}"}) {
+        SCOPED_TRACE(shape);
+        engine::Preferences::SetString("board", shape);
+        logs.Clear();
+        auto other = PlayerPrefsHelper::GetPlayerPrefs("board", fallback);
+        EXPECT_EQ(other.week, 1);
+        EXPECT_EQ(other.done, fallback.done);
+        EXPECT_TRUE(logs.ContainsSubstring(" caused error. Reseting to default value = {\"week\":1,\"done\":[\"a\"]}"));
+        EXPECT_EQ(engine::Preferences::GetString("board"), "{\"week\":1,\"done\":[\"a\"]}");
+        EXPECT_EQ(engine::Preferences::GetString("board.corrupt"), shape);
+    }
 }
 
 TEST_F(PrefsTest, VibrationSwitchWritesThroughToTheDeviceSetting) {

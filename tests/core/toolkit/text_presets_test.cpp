@@ -167,6 +167,7 @@ TEST(ShippedLocalization, HoldsEveryKeyTheGameLooksUp) {
     };
     for (auto& [value, name] : engine::EnumValues<InGameText>()) need(TextPresets::ToLowerAscii(name));
     need("empty_localization_string");
+    need("profile_recovered");  // the message after a saved profile could not be read
     for (auto* list : {&TextPresets::RaceFinishTips, &TextPresets::PilotDownTips, &TextPresets::FuelEmptyTips,
                        &TextPresets::MissingCargoTips})
         for (const auto& tag : *list) need(TextPresets::ToLowerAscii(tag));

@@ -55,7 +55,7 @@ TEST_F(ServiceTest, RestartReadsTheStoredProfile) {
     std::string before = ToJson(P());
     auto r = world.Restart();
     EXPECT_EQ(r.status, LoadResult::Status::Loaded);
-    EXPECT_TRUE(r.playerMessage.empty());
+    EXPECT_TRUE(r.playerMessageKey.empty());
     EXPECT_EQ(ToJson(P()), before);
 }
 
@@ -68,13 +68,51 @@ TEST_F(ServiceTest, UnreadableStoredProfileIsKeptAsideAndTheGameGoesOn) {
         engine::LogCapture log;
         auto r = world.Restart();
         EXPECT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
-        EXPECT_FALSE(r.playerMessage.empty());
+        EXPECT_FALSE(r.playerMessageKey.empty());
         ASSERT_EQ(r.keptAsideKey.rfind("##qelto_key_service_profile_corrupt_", 0), 0u) << r.keptAsideKey;
         EXPECT_EQ(std::get<std::string>(world.store->committed.at(r.keptAsideKey)), text);
         EXPECT_TRUE(log.ContainsSubstring("LocalService.Load: the saved profile cannot be read"));
         EXPECT_EQ(P(), ProfileFromJson(kDefaultProfile));
         EXPECT_EQ(Committed(), ToJson(P()));
     }
+}
+
+// The once-only flags go with the profile that paid them: after a recovery the new profile earns
+// the first-win and three-star rewards again; flags of other kinds stay.
+TEST_F(ServiceTest, ARecoveredProfileEarnsItsOnceOnlyRewardsAgain) {
+    LocalService::ProfileFinishCompanyMission("l1_m1", {6124}, {}, {10.f, 1.f}, {200, 0});
+    world.store->SetInt("##mission_first_reward_get_donel9_m9", 0);  // as a read of an absent flag writes it
+    world.store->SetInt("##agenda_complete_7", 2);
+    ASSERT_TRUE(world.store->Save());
+    world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = std::string("{\"wallet\": [");
+    auto r = world.Restart();
+    ASSERT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
+    EXPECT_EQ(std::get<std::string>(world.store->committed.at(r.keptAsideKey)), "{\"wallet\": [");
+    for (auto& key : world.store->KeysWithPrefix("##mission_")) ADD_FAILURE() << "still set: " << key;
+    EXPECT_EQ(std::get<int>(world.store->committed.at("##agenda_complete_7")), 2);
+
+    auto a = LocalService::ProfileFinishCompanyMission("l1_m1", {6124}, {}, {10.f, 1.f}, {200, 0});
+    EXPECT_EQ(*a.profileAndRewardResponse.rewards[0].currencies, (std::vector<SubclassCurrency>{{"coins", 150}, {"crystals", 5}}));
+}
+
+// A load that changes a saved value (not only fills a gap) keeps the text as it was, once.
+TEST_F(ServiceTest, ALoadThatChangesASavedValueKeepsTheTextAsItWas) {
+    const std::string negative = R"({"wallet":[{"ID":"coins","count":-40},{"ID":"crystals","count":3}]})";
+    world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = negative;
+    auto r = world.Restart();
+    EXPECT_EQ(r.status, LoadResult::Status::Loaded);
+    EXPECT_EQ(CountOf(P(), "coins"), 0);
+    ASSERT_EQ(r.keptAsideKey.rfind("##qelto_key_service_profile_corrupt_", 0), 0u) << r.keptAsideKey;
+    EXPECT_EQ(std::get<std::string>(world.store->committed.at(r.keptAsideKey)), negative);
+    EXPECT_EQ(ProfileFromJson(Committed()), P());
+    // Once: the repaired record loads as it is, and gaps alone keep nothing aside.
+    auto again = world.Restart();
+    EXPECT_TRUE(again.keptAsideKey.empty());
+    EXPECT_EQ(world.store->KeysWithPrefix(LocalService::KEY_CORRUPT_PREFIX).size(), 1u);
+    world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = std::string(R"({"wallet":[{"ID":"coins","count":4}]})");
+    auto gaps = world.Restart();
+    EXPECT_FALSE(gaps.repairs.empty());
+    EXPECT_TRUE(gaps.keptAsideKey.empty());
 }
 
 TEST_F(ServiceTest, StoredValueOfAnotherTypeIsKeptAside) {
@@ -243,6 +281,37 @@ TEST_F(ServiceTest, CurrencyChangesReportEventsAndBalances) {
             EXPECT_TRUE(world.analytics.properties.empty());
         }
     }
+}
+
+// Analytics leave after the operation has ended: a sink that throws, or one that reads the service,
+// sees a committed operation that stays committed.
+TEST_F(ServiceTest, AFailingAnalyticsSinkNeverFailsACommittedOperation) {
+    struct ThrowingSink : IProfileAnalytics {
+        int calls = 0;
+        int32_t coinsSeen = -1;
+        void DoEventMultiple(std::string_view, const std::vector<std::pair<std::string, AnalyticsValue>>&) override {
+            ++calls;
+            coinsSeen = LocalService::Balance(CurrencyTypes::COINS);
+            LocalService::ProfileAddTutorialStep(9);  // another operation may run from here
+            throw std::runtime_error("sink down");
+        }
+        void SetUserProperty(std::string_view, const AnalyticsValue&) override { throw std::runtime_error("sink down"); }
+        void TrySetUserProperty_max_level_id(std::string_view) override { throw std::runtime_error("sink down"); }
+    } sink;
+    LocalServiceSetup setup;
+    setup.data = &world.data;
+    setup.store = world.store.get();
+    setup.analytics = &sink;
+    setup.random = &world.random;
+    LocalService::Setup(setup);
+    engine::LogCapture log;
+    EXPECT_NO_THROW(LocalService::ModifyCurrency(SubclassCurrency("coins", 40), Reason::agenda_reward));
+    EXPECT_EQ(sink.calls, 1);
+    EXPECT_EQ(sink.coinsSeen, 540);
+    EXPECT_EQ(CountOf(P(), "coins"), 540);
+    EXPECT_EQ(ProfileFromJson(Committed()), P());
+    EXPECT_EQ(*P().tutorial_steps, (std::vector<int32_t>{9}));
+    EXPECT_TRUE(log.ContainsSubstring("LocalService: an analytics record was not sent (sink down); the operation stands"));
 }
 
 TEST_F(ServiceTest, ChargesBeyondTheSavedBalanceAreRefused) {

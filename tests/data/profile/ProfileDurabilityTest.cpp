@@ -9,6 +9,7 @@
 #include "engine/services/Preferences.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -227,7 +228,7 @@ TEST(ProfileDurability, TruncatedAndGarbageRecordsOnTheRealStoreAreKeptAside) {
             SetupService(data, store, random);
             auto r = LocalService::Load();
             EXPECT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
-            EXPECT_FALSE(r.playerMessage.empty());
+            EXPECT_FALSE(r.playerMessageKey.empty());
             kept = r.keptAsideKey;
             LocalService::ProfileAddTutorialStep(3);  // the game goes on
             LocalService::Reset();
@@ -237,5 +238,52 @@ TEST(ProfileDurability, TruncatedAndGarbageRecordsOnTheRealStoreAreKeptAside) {
         EXPECT_EQ(prefs.GetString(kept), bad);
         Profile now = ProfileFromJson(prefs.GetString(LocalService::KEY_SERVICE_PROFILE));
         EXPECT_EQ(*now.tutorial_steps, (std::vector<int32_t>{3}));
+    }
+}
+
+// A profile row whose type column is damaged cannot be read by the store: its bytes are kept, the
+// player is told, and the new profile does not take the kept copy's place.
+TEST(ProfileDurability, AProfileRowTheStoreCannotReadIsKeptAsideNotOverwritten) {
+    engine::log::SetConsoleEnabled(false);
+    FakeData data;
+    for (const char* type : {"0", "1", "9"}) {
+        SCOPED_TRACE(type);
+        TempDir dir;
+        fs::path file = dir.path / "prefs.db";
+        const std::string saved = ToJson(ProfileFromJson(kDefaultProfile));
+        {
+            engine::PreferenceStore prefs;
+            ASSERT_TRUE(prefs.Open(file));
+            prefs.SetString(LocalService::KEY_SERVICE_PROFILE, saved);
+            prefs.SetInt("##mission_first_reward_get_donel1_m1", 1);
+            ASSERT_TRUE(prefs.Save());
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+            const std::string sql = std::string("UPDATE prefs SET type = ") + type + " WHERE key = '" +
+                                    std::string(LocalService::KEY_SERVICE_PROFILE) + "'";
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        std::string kept;
+        {
+            engine::PreferenceStore prefs;
+            ASSERT_TRUE(prefs.Open(file));
+            PreferenceProfileStore store(prefs);
+            SeededRandom random(1);
+            SetupService(data, store, random);
+            auto r = LocalService::Load();
+            EXPECT_EQ(r.status, LoadResult::Status::RecoveredCorrupt);
+            EXPECT_EQ(r.playerMessageKey, LocalService::TEXT_PROFILE_RECOVERED);
+            kept = r.keptAsideKey;
+            EXPECT_FALSE(prefs.HasKey("##mission_first_reward_get_donel1_m1"));
+            LocalService::Reset();
+        }
+        engine::PreferenceStore prefs;
+        ASSERT_TRUE(prefs.Open(file));
+        EXPECT_EQ(prefs.GetString(kept), saved);
+        EXPECT_TRUE(prefs.HasKey(LocalService::KEY_SERVICE_PROFILE));
+        EXPECT_NE(kept, std::string(LocalService::KEY_SERVICE_PROFILE));
     }
 }

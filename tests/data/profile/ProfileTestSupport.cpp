@@ -161,6 +161,13 @@ void FakeStore::DeleteKey(std::string_view key) {
     if (it != memory.end()) memory.erase(it);
 }
 
+std::vector<std::string> FakeStore::KeysWithPrefix(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (auto& [key, value] : memory)
+        if (std::string_view(key).substr(0, prefix.size()) == prefix) out.push_back(key);
+    return out;
+}
+
 bool FakeStore::Save() {
     ++saves;
     if (failSaves) return false;

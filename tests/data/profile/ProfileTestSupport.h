@@ -90,6 +90,7 @@ struct FakeStore : IProfileStore {
     void SetString(std::string_view key, std::string_view value) override { memory[std::string(key)] = std::string(value); }
     void SetInt(std::string_view key, int value) override { memory[std::string(key)] = value; }
     void DeleteKey(std::string_view key) override;
+    std::vector<std::string> KeysWithPrefix(std::string_view prefix) const override;
     bool Save() override;
     bool IsPersistent() const override { return true; }
     // A new store that holds only what was committed (what a restart would find).

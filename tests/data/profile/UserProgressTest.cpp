@@ -4,6 +4,8 @@
 #include "ProgressWorld.h"
 
 #include "data/profile/UserProfile.h"
+#include "engine/base/Paths.h"
+#include "engine/services/Device.h"
 
 using namespace progress_test;
 using namespace Zelv::Data;
@@ -246,6 +248,21 @@ TEST_F(ProgressTest, DeviceSettings) {
     EXPECT_EQ(engine::Preferences::GetInt("EffectsMute"), 1);
     EXPECT_FALSE(settings.IsReplaysOn());
     EXPECT_FALSE(settings.RoverDataModel.Value());
+}
+
+// The profile and the engine read one device id: the id the engine keeps is neither replaced nor
+// rewritten when the profile asks for it.
+TEST_F(ProgressTest, TheProfileUsesTheDeviceIdOfTheEngine) {
+    engine::paths::SetDataDir(dir);
+    const std::string id = engine::device::DeviceId();
+    const auto file = dir / "device_id";
+    const auto before = engine::paths::ReadFile(file);
+    ASSERT_TRUE(before);
+    UserProfile settings;
+    EXPECT_EQ(settings.DeviceID(), id);
+    EXPECT_EQ(settings.UserId(), id);
+    EXPECT_EQ(engine::paths::ReadFile(file), before);
+    engine::paths::SetDataDir({});
 }
 
 // ---- race results --------------------------------------------------------------------------------

@@ -118,13 +118,26 @@ TEST(DateTime, ServerDateHeaderTakesTheNetworkClockRoute) {
         {"2026-12-18T08:00:00Z", k0800Z},                  // no "GMT": the general form
         {"2026-12-18 16:00:00", k0800Z},                   // no zone: device-local time
         {"Fri, 18 Dec 2026 16:00:00 +0800 GMT", std::nullopt},  // blank left behind: not exact
+        // The two older forms a web server may still send, both universal time:
+        {"Friday, 18-Dec-26 08:00:00 GMT", k0800Z},
+        {"friday, 18-dec-26 08:00:00 gmt", k0800Z},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", FromUtc({1994, 11, 6, 8, 49, 37})},
+        {"Fri Dec 18 08:00:00 2026", k0800Z},
+        {"Sun Nov  6 08:49:37 1994", FromUtc({1994, 11, 6, 8, 49, 37})},
+        {"Fri, 18-Dec-26 08:00:00 GMT", std::nullopt},       // a short day name in the long form
+        {"Friday, 18-Dec-2026 08:00:00 GMT", std::nullopt},  // four digits where two belong
+        {"Friday, 31-Feb-26 08:00:00 GMT", std::nullopt},
+        {"Sun Nov  6 25:49:37 1994", std::nullopt},
+        {"Sun Nov  6 08:49:37 1994 GMT", std::nullopt},
         {"garbage", std::nullopt},
         {"", std::nullopt},
     };
+    SetNowOverrideMillis(k0800Z * 1000);  // two-digit years are read against the device's year
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseHttpDate(text), expected);
     }
+    SetNowOverrideMillis(std::nullopt);
 }
 
 TEST(DateTime, LenientFormsReadLocalTimeWhenNoZoneIsGiven) {

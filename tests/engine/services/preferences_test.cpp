@@ -306,6 +306,58 @@ TEST_F(PreferencesTest, UnreadableDatabaseIsMovedAsideAndANewOneStarts) {
     }
 }
 
+// A row that fits no value type is neither skipped nor left to be overwritten: its bytes are kept
+// under a key of their own, committed when the store opens, and the key reads as absent.
+TEST_F(PreferencesTest, ARowOfNoReadableTypeIsKeptAsideAtOpen) {
+    const std::string profile = "{\"wallet\":[{\"ID\":\"coins\",\"count\":500}]}";
+    struct Case {
+        const char* name;
+        const char* damage;  // SQL run on the file
+        std::string bytes;   // what must be kept
+    } cases[] = {
+        {"a text marked as an integer", "UPDATE prefs SET type = 0 WHERE key = 'p'", profile},
+        {"a text marked as a number", "UPDATE prefs SET type = 1 WHERE key = 'p'", profile},
+        {"an unknown type", "UPDATE prefs SET type = 7 WHERE key = 'p'", profile},
+        {"a type that is no number", "UPDATE prefs SET type = 'x' WHERE key = 'p'", profile},
+        {"an integer beyond 32 bits", "UPDATE prefs SET type = 0, value = 1099511627776 WHERE key = 'p'", "1099511627776"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        const auto f = d / "prefs.db";
+        {
+            PreferenceStore s;
+            ASSERT_TRUE(s.Open(f));
+            s.SetString("p", profile);
+            s.SetInt("other", 3);
+            ASSERT_TRUE(s.Save());
+        }
+        RawSql(f, c.damage);
+        engine::LogCapture log;
+        std::string aside;
+        {
+            PreferenceStore s;
+            ASSERT_TRUE(s.Open(f));
+            EXPECT_FALSE(s.HasKey("p"));
+            EXPECT_EQ(s.GetInt("other"), 3);
+            ASSERT_TRUE(s.KeptAsideAtOpen("p"));
+            aside = *s.KeptAsideAtOpen("p");
+            EXPECT_EQ(aside.rfind("p.unreadable-", 0), 0u) << aside;
+            EXPECT_EQ(s.GetString(aside), c.bytes);
+            EXPECT_FALSE(s.HasPendingChanges()) << "kept aside on disk at once";
+            EXPECT_TRUE(log.ContainsSubstring("Preferences.Open: the value of \"p\" cannot be read"));
+            s.SetString("p", "a new profile");  // what the game writes next
+            ASSERT_TRUE(s.Save());
+        }
+        PreferenceStore again;
+        ASSERT_TRUE(again.Open(f));
+        EXPECT_EQ(again.GetString(aside), c.bytes);
+        EXPECT_EQ(again.GetString("p"), "a new profile");
+        EXPECT_FALSE(again.KeptAsideAtOpen("p"));
+        EXPECT_EQ(again.KeysWithPrefix("p.unreadable-"), (std::vector<std::string>{aside}));
+    }
+}
+
 TEST_F(PreferencesTest, TwoCorruptionsInOneSecondKeepBothFiles) {
     for (int i = 0; i < 2; ++i) {
         testsupport::WriteFile(file, "garbage number " + std::to_string(i));

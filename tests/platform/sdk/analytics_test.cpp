@@ -163,3 +163,29 @@ TEST_F(Analytics, TheSinkAppendsJsonLines) {
               "{\"kind\":\"event\",\"body\":{\"eventName\":\"player_first_touch\",\"data\":{\"act\":1}}}\n"
               "{\"kind\":\"user_property\",\"body\":{\"total_pay_time\":2}}\n");
 }
+
+// Memory keeps the latest records and the file is rotated before it passes its limit: a long run
+// never grows either without end.
+TEST_F(Analytics, TheSinkIsBoundedInMemoryAndOnDisk) {
+    auto& sink = AnalyticsSink::Instance();
+    sink.SetLimits(3, 200);
+    const auto file = root / "analytics.jsonl";
+    std::string last;
+    for (int i = 0; i < 12; ++i) {
+        last = "{\"eventName\":\"e" + std::to_string(i) + "\",\"data\":{}}";
+        sink.ReportEvent(last);
+    }
+    ASSERT_EQ(sink.Records().size(), 3u);
+    EXPECT_EQ(sink.Records().front().json, "{\"eventName\":\"e9\",\"data\":{}}");
+    EXPECT_EQ(sink.Records().back().json, last);
+    auto older = file;
+    older += ".1";
+    EXPECT_LE(std::filesystem::file_size(file), 200u);
+    EXPECT_LE(std::filesystem::file_size(older), 200u);
+    auto text = engine::paths::ReadFile(file);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"e11\""), std::string::npos) << "the newest line is in the current file";
+    auto before = engine::paths::ReadFile(older);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->back(), '\n') << "whole lines only";
+}

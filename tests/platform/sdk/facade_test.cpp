@@ -342,12 +342,25 @@ TEST_F(Facade, AWrongBackEndClassLeavesTheFacadeWithoutABackEnd) {
                                [](bool on) -> std::unique_ptr<ISdkObject> { return std::make_unique<ZuvSdkInstance>(on); });
     EXPECT_TRUE(log.ContainsSubstring("Qelto.ZuvSdkInstance 不可转为 Qelto.IZuvSdk,请检查是否引入Qelto.ZuvSdkInstance"));
     EXPECT_EQ(sdk.Backend(), nullptr);
-    bool answered = false;
-    sdk.Login([&] { answered = true; }, [&] { answered = true; });
+    // The login is answered with a failure, in a later frame.
+    int succeeded = 0, failed = 0;
+    sdk.Login([&] { ++succeeded; }, [&] { ++failed; });
+    EXPECT_EQ(failed, 0);
     EXPECT_FALSE(sdk.HasVideo());
     Frames(3);
-    EXPECT_FALSE(answered);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(succeeded, 0);
     EXPECT_EQ(client->LoginRequests(), 0);
+    EXPECT_TRUE(log.Contains("QeltoSdk.Login: there is no channel back-end; the login failed"));
+
+    // The start-up shows the failure and tries again every 3 s instead of waiting for ever.
+    Zelv::Flow::Services().sdk = &FlowSdk::Instance();
+    auto login = std::make_shared<Zelv::LoginCommand>();
+    login->Execute();
+    ASSERT_TRUE(FramesUntil([&] { return log.Count("QeltoSdkToast: 登录失败，3秒后重试...") == 2; }, 400));
+    EXPECT_FALSE(login->Complete());
+    login->TerminateCommand();
+    Frames(200);
 
     // A pivot outside 0..8 is reported, not raised.
     sdk.ShowCustomAdPos("icon", static_cast<PivotType>(9), 0, 0);
