@@ -57,8 +57,8 @@ void QueueCommand::Run() {
     }
     CommandPtr child = std::move(queue.front());
     queue.pop_front();
-    _running = child;
-    // The child's handler keeps the queue alive while the child runs.
+    // The child's handler keeps the queue alive while the child runs; the queue does not hold the
+    // child, which would make a cycle that outlives a wait dropped at quitting.
     auto self = std::static_pointer_cast<QueueCommand>(keep);
     QueueCommand* raw = this;
     child->AddCompleteHandler([self, raw](ICommand& done) { raw->OnCommandComplete(done); });
@@ -74,7 +74,6 @@ void QueueCommand::OnCommandComplete(ICommand& command) {
 void QueueCommand::NotifyComplete() {
     auto keep = KeepAlive();
     SetComplete(true);
-    _running.reset();
     completeEvent.Invoke(*this);
     CommandCompleteEvent.Clear();
 }
@@ -89,13 +88,17 @@ void ParallelCommand::Add(CommandPtr command) {
 
 void ParallelCommand::ExecInternal() {
     auto keep = KeepAlive();
-    if (pool.empty()) {
+    if (pool.empty() && _running.empty()) {
         NotifyComplete();
         return;
     }
     auto self = std::static_pointer_cast<ParallelCommand>(keep);
     ParallelCommand* raw = this;
-    const auto copy = pool;
+    // Started children are held only while they start: from then on they keep themselves (and,
+    // through their handlers, this group) alive.
+    const auto copy = std::move(pool);
+    pool.clear();
+    for (const auto& child : copy) _running.push_back(child.get());
     for (const auto& child : copy) {
         child->AddCompleteHandler([self, raw](ICommand& done) { raw->OnCommandComplete(done); });
         child->Execute();
@@ -105,10 +108,10 @@ void ParallelCommand::ExecInternal() {
 void ParallelCommand::OnCommandComplete(ICommand& command) {
     auto keep = KeepAlive();
     CommandCompleteEvent.Invoke(*this, command);
-    auto it = std::find_if(pool.begin(), pool.end(), [&](const CommandPtr& c) { return c.get() == &command; });
-    if (it == pool.end()) return;
-    pool.erase(it);
-    if (pool.empty()) NotifyComplete();
+    auto it = std::find(_running.begin(), _running.end(), &command);
+    if (it == _running.end()) return;
+    _running.erase(it);
+    if (_running.empty() && pool.empty()) NotifyComplete();
 }
 
 void ParallelCommand::NotifyComplete() {

@@ -3,10 +3,12 @@
 // started once with Execute() and report their end once through their completion handlers.
 // Commands have no failure result: a step that cannot succeed retries by itself or never ends.
 //
-// Ownership: commands live in std::shared_ptr. A group holds a child until it has started it
-// (queue) or until it completes (parallel group); the queue also keeps the child it is running.
-// A running command that waits for something (a routine, a callback) keeps itself alive until
-// it completes, so whoever created a flow may drop it after Execute().
+// Ownership: commands live in std::shared_ptr. A group holds a child until it has started it; a
+// started child holds its group (through the completion handler the group gave it), never the
+// other way round. A running command that waits for something (a routine, a callback) keeps
+// itself alive until it completes, so whoever created a flow may drop it after Execute(), and a
+// flow lives exactly as long as what it waits for: when that wait is dropped (quitting), every
+// command of the flow is released.
 //
 // Typical use:
 //   auto queue = std::make_shared<QueueCommand>();
@@ -107,9 +109,6 @@ protected:
     void NotifyComplete() override;
 
     std::deque<CommandPtr> queue;
-
-private:
-    CommandPtr _running;
 };
 
 // Runs all its children at once and completes when the last of them has completed.
@@ -120,7 +119,7 @@ public:
     // Appends the command to the pool and clears Complete.
     void Add(CommandPtr command);
     // Children that have not completed yet.
-    std::size_t PoolCount() const { return pool.size(); }
+    std::size_t PoolCount() const { return pool.size() + _running.size(); }
 
     // Per-child handlers, added and removed directly; each runs with (this group, the child).
     HandlerList<ParallelCommand&, ICommand&> CommandCompleteEvent;
@@ -132,7 +131,10 @@ protected:
     virtual void OnCommandComplete(ICommand& command);
     void NotifyComplete() override;
 
-    std::vector<CommandPtr> pool;
+    std::vector<CommandPtr> pool;  // added, not started yet
+
+private:
+    std::vector<const ICommand*> _running;  // started, not completed (each keeps itself alive)
 };
 
 // A command that runs a callback and completes at once; handy for one-off steps and tests.

@@ -6,6 +6,7 @@
 #include "data/catalogue/TextSplit.h"
 #include "core/toolkit/PlayerPrefs.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 
 #include <charconv>
 #include <ctime>
@@ -256,7 +257,12 @@ int32_t APIExtension::CalculatePartAmount(const Backend::SubGameConfig& config, 
     // A part without an amount table has only its first copies.
     if (auto* table = config.PartsProgressionAmount.Find(partId))
         for (auto& [key, value] : table->Entries)
-            if (auto n = LevelOfKey(key); n && *n <= lv) amount += value;
+            if (auto n = LevelOfKey(key); n && *n <= lv) {
+                auto sum = engine::numbers::Add(amount, value);
+                if (!sum) throw DataError("APIExtension.CalculatePartAmount: the amount of " + std::string(partId) + " at level " +
+                                          std::to_string(lv) + " is out of range");
+                amount = *sum;
+            }
     return amount;
 }
 
@@ -298,7 +304,9 @@ Backend::Reward PaseToRewards(std::string_view text) {
                 skip(token, "missing card count");
                 continue;
             }
-            reward.cards += ParseDecimal(token.substr(space + 1));
+            auto sum = engine::numbers::Add(reward.cards, ParseDecimal(token.substr(space + 1)));
+            if (!sum) throw FormatError("LocalService.PaseToRewards: the card count is out of range in \"" + std::string(text) + "\"");
+            reward.cards = *sum;
         }
     }
     return reward;

@@ -4,6 +4,7 @@
 #include "data/catalogue/DataErrors.h"
 #include "data/catalogue/GameConfig.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,18 +34,25 @@ auto PropertyOf(const Record& r, RoverPartProperties p) -> std::remove_cvref_t<d
 }
 }  // namespace
 
-RoverPartValues RoverPartValues::FromConfig(const Backend::SubPartsExtraConfig& c) {
+RoverPartValues RoverPartValues::FromConfig(const Backend::SubPartsExtraConfig& c, std::string_view id) {
     RoverPartValues v;
     if (c.Cost && !c.Cost->empty()) v.Price = CompositeResource::Parse(*c.Cost).FirstCurrency();
-    auto trunc = [](const std::optional<float>& f) { return f ? static_cast<int32_t>(std::trunc(*f)) : 0; };
-    v.Mass = trunc(c.Mass);
-    v.Health = trunc(c.Health);
-    v.Power = trunc(c.Power);
-    v.Consumption = trunc(c.Consumption);
-    v.MaxSpeed = trunc(c.MaxSpeed);
-    v.Friction = trunc(c.Friction);
-    v.Capacity = trunc(c.Capacity);
-    v.Amount = trunc(c.Amount);
+    auto trunc = [&](const std::optional<float>& f, const char* name) -> int32_t {
+        if (!f) return 0;
+        auto whole = engine::numbers::TruncateToInteger<int32_t>(*f);
+        if (!whole)
+            throw DataError("ExtraPartsConfig: " + std::string(name) + " of " + std::string(id) + " (" + std::to_string(*f) +
+                            ") is out of the integer range");
+        return *whole;
+    };
+    v.Mass = trunc(c.Mass, "Mass");
+    v.Health = trunc(c.Health, "Health");
+    v.Power = trunc(c.Power, "Power");
+    v.Consumption = trunc(c.Consumption, "Consumption");
+    v.MaxSpeed = trunc(c.MaxSpeed, "MaxSpeed");
+    v.Friction = trunc(c.Friction, "Friction");
+    v.Capacity = trunc(c.Capacity, "Capacity");
+    v.Amount = trunc(c.Amount, "Amount");
     return v;
 }
 
@@ -151,7 +159,7 @@ void RoverPartsManager::ApplyGameConfig(const Backend::SubGameConfig& config) {
         if (auto* t = config.PartsProgressionPower.Find(id)) part->Power = *t;
     }
     // 2. extra values
-    for (auto& [id, extra] : config.ExtraPartsConfig) AllRoverPartsExtra.Set(id, RoverPartValues::FromConfig(extra));
+    for (auto& [id, extra] : config.ExtraPartsConfig) AllRoverPartsExtra.Set(id, RoverPartValues::FromConfig(extra, id));
     // 3. modifier values
     for (auto& [id, mod] : config.PartsModifiersConfig) {
         PartModifiers.Set(id, mod.GetProperties());

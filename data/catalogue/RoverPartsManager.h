@@ -64,7 +64,8 @@ struct RoverPartValues {
     std::optional<GameCurrency::CurrencyItem> Price;
     int32_t Mass = 0, Health = 0, Power = 0, Consumption = 0, MaxSpeed = 0, Friction = 0, Capacity = 0, Amount = 0;
 
-    static RoverPartValues FromConfig(const Backend::SubPartsExtraConfig& c);
+    // Raises DataError for a value whose whole part is out of the integer range (`id` names the part).
+    static RoverPartValues FromConfig(const Backend::SubPartsExtraConfig& c, std::string_view id = {});
     // The field of a property (Mass to Amount); 0 for the others.
     int32_t GetValue(RoverPartProperties p) const;
 };

@@ -1,9 +1,6 @@
 #include "data/profile/JsonMap.h"
 
-#include "engine/base/Log.h"
-
 #include <charconv>
-#include <cmath>
 
 namespace Zelv::Backend::json_map {
 
@@ -80,35 +77,6 @@ void Writer::String(std::string_view s) {
         ++i;
     }
     _out += '"';
-}
-
-void Fail(const std::string& path, const char* expected, const Json& got) {
-    throw JsonMapError((path.empty() ? std::string("<root>") : path) + ": expected " + expected + ", found " +
-                       got.type_name());
-}
-
-int64_t ReadInteger(const Json& j, const std::string& path, int64_t lo, int64_t hi) {
-    int64_t v = 0;
-    if (j.is_number_unsigned()) {
-        auto u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(hi)) Fail(path, "an integer in range", j);
-        v = static_cast<int64_t>(u);
-    } else if (j.is_number_integer()) {
-        v = j.get<int64_t>();
-    } else if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
-            Fail(path, "a whole number in range", j);
-        v = static_cast<int64_t>(d);
-    } else {
-        Fail(path, "an integer", j);
-    }
-    if (v < lo || v > hi) Fail(path, "an integer in range", j);
-    return v;
-}
-
-void WarnNullElement(const std::string& path) {
-    engine::log::Warningf("Profile: skipped a null list element at {}", path);
 }
 
 }  // namespace Zelv::Backend::json_map

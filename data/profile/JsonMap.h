@@ -10,13 +10,14 @@
 //   };
 //
 // Writing emits every field in that order; an absent string, record or list is written as null.
-// Reading maps keys back by name: a missing key (or null) leaves the field as it was created,
-// unknown keys are ignored, and a value of the wrong kind raises JsonMapError naming its path.
-// Null elements inside a list are skipped (with a warning): nothing in the game can use them.
+// Reading is the engine's strict mapping: keys map back by name, a missing key (or null) leaves the
+// field as it was created (null makes an optional absent), unknown keys are ignored, and a value of
+// the wrong kind raises JsonMapError naming its path. Null elements inside a list are skipped (with
+// a warning): nothing in the game can use them.
 //
 // The writer produces the text directly (no intermediate tree); strings are written as valid
 // UTF-8 whatever they hold (an invalid byte becomes U+FFFD), so a saved text always reads back.
-#include <nlohmann/json.hpp>
+#include "engine/services/Json.h"
 
 #include <cstdint>
 #include <limits>
@@ -130,77 +131,25 @@ std::string ToJson(const R& record) {
 
 // ---- reader ----------------------------------------------------------------------------
 
-using Json = nlohmann::json;
-
-[[noreturn]] void Fail(const std::string& path, const char* expected, const Json& got);
-int64_t ReadInteger(const Json& j, const std::string& path, int64_t lo, int64_t hi);
-void WarnNullElement(const std::string& path);
-
-template <class T>
-void ReadValue(const Json& j, T& v, const std::string& path);
-
-template <class R>
-void ReadRecord(const Json& j, R& r, const std::string& path) {
-    if (!j.is_object()) Fail(path, "an object", j);
-    R::Fields(r, [&](const char* key, auto& field) {
-        auto it = j.find(key);
-        if (it == j.end()) return;
-        using F = std::remove_reference_t<decltype(field)>;
-        if (it->is_null()) {
-            // null is the written form of an absent value: only nullable fields take it.
-            if constexpr (IsOptional<F>::value) field.reset();
-            return;
-        }
-        ReadValue(*it, field, path.empty() ? std::string(key) : path + "." + key);
-    });
-}
-
-template <class T>
-void ReadValue(const Json& j, T& v, const std::string& path) {
-    if constexpr (std::is_same_v<T, bool>) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else v = ReadInteger(j, path, 0, 1) != 0;
-    } else if constexpr (std::is_integral_v<T>) {
-        v = static_cast<T>(ReadInteger(j, path, static_cast<int64_t>(std::numeric_limits<T>::min()),
-                                       static_cast<int64_t>(std::numeric_limits<T>::max())));
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (!j.is_string()) Fail(path, "a string", j);
-        v = j.get_ref<const std::string&>();
-    } else if constexpr (IsOptional<T>::value) {
-        if (j.is_null()) { v.reset(); return; }
-        typename T::value_type inner{};
-        ReadValue(j, inner, path);
-        v = std::move(inner);
-    } else if constexpr (IsVector<T>::value) {
-        if (!j.is_array()) Fail(path, "an array", j);
-        v.clear();
-        v.reserve(j.size());
-        size_t i = 0;
-        for (const auto& e : j) {
-            std::string ep = path + "[" + std::to_string(i++) + "]";
-            if (e.is_null()) { WarnNullElement(ep); continue; }
-            typename T::value_type item{};
-            ReadValue(e, item, ep);
-            v.push_back(std::move(item));
-        }
-    } else {
-        static_assert(IsRecord<T>::value, "not a mapped type");
-        ReadRecord(j, v, path);
-    }
-}
-
-// Parses a whole record; raises JsonMapError for text that is not JSON or does not fit.
+// Parses a whole record with the engine's strict reader (engine/services/Json.h), whose rules are
+// the ones above; null elements of a list are skipped. Raises JsonMapError for text that is not
+// JSON or does not fit.
 template <class R>
 R FromJson(std::string_view text) {
-    Json j;
+    engine::json::Json j;
     try {
-        j = Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
+        j = engine::json::Json::parse(text.begin(), text.end());
+    } catch (const engine::json::Json::exception& e) {
         throw JsonMapError(std::string("not valid JSON: ") + e.what());
     }
-    R r{};
-    ReadValue(j, r, "");
-    return r;
+    engine::json::ReadOptions options;
+    options.document = "profile";
+    options.skipNullElements = true;
+    try {
+        return engine::json::FromJson<R>(j, options);
+    } catch (const engine::json::ReadError& e) {
+        throw JsonMapError(e.what());
+    }
 }
 
 }  // namespace Zelv::Backend::json_map

@@ -49,13 +49,18 @@ void Emit(const Context& cx, const Path& path, std::string_view message) {
 }  // namespace
 
 void Report(Context& cx, const Path& path, std::string_view expected, const Json& got) {
-    ++cx.problems;
-    if (cx.log) Emit(cx, path, fmt::format("expected {}, got {}", expected, got.type_name()));
+    ReportText(cx, path, fmt::format("expected {}, got {}", expected, got.type_name()));
 }
 
 void ReportText(Context& cx, const Path& path, std::string_view message) {
-    ++cx.problems;
+    if (cx.problems++ == 0) cx.first = path.ToString() + ": " + std::string(message);
     Emit(cx, path, message);
+}
+
+void NoteSkippedNull(const Context& cx, const Path& path) {
+    if (!cx.logNotes) return;
+    if (cx.document.empty()) log::Warningf("Json.Read: {}: skipped a null element", path.ToString());
+    else log::Warningf("Json.Read: {}: {}: skipped a null element", cx.document, path.ToString());
 }
 
 }  // namespace detail

@@ -12,12 +12,21 @@
 //       return std::make_tuple(engine::json::Field("ID", &Mission::id), engine::json::Field("stars", &Mission::stars));
 //   }
 //
-// Reading (never throws on document content):
+// or lists them in a static member that visits each field by its key (the saved records do):
+//
+//   template <class S, class V> static void Fields(S& s, V&& v) { v("ID", s.ID); v("count", s.count); }
+//
+// Reading is strict: a value of the wrong kind never turns silently into a default.
+//   - FromJson raises ReadError naming the first value that does not fit ("<path>: expected
+//     <kind>, got <type>"); FromText answers nullopt for a text that is not JSON or does not fit
+//     (logged). Read maps what fits and answers how many values did not (each logged as a warning
+//     "Json.Read: <document>: <path>: expected <kind>, got <type>", its field left as it was); its
+//     answer must be looked at.
 //   - a key that is missing leaves the field as it was (its default);
 //   - JSON null reads as an empty text into a string, as "absent" into a std::optional, and leaves
-//     any other field as it was;
-//   - a value of the wrong type (or out of range) leaves the field as it was, counts a problem and
-//     logs a warning "Json.Read: <document>: <path>: expected <kind>, got <type>";
+//     any other field as it was; a null element of an array is skipped (logged) when
+//     ReadOptions::skipNullElements is set;
+//   - a value of the wrong type (or out of range, or an integer that is not whole) is a problem;
 //   - members the record does not list are ignored;
 //   - enumerations read as their number or their member name (named enums, engine/base/EnumNames.h;
 //     names match exactly first, then without regard to case);
@@ -27,6 +36,7 @@
 // `engine::json::kWriteEnumAsName<E>` is specialised true; a float is written by its shortest
 // decimal form (0.1f as 0.1); NaN and infinities as null.
 #include "engine/base/EnumNames.h"
+#include "engine/base/Numbers.h"
 #include "engine/services/OrderedMap.h"
 
 #include <nlohmann/json.hpp>
@@ -37,6 +47,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -67,12 +78,20 @@ inline constexpr bool kWriteEnumAsName = false;
 struct ReadOptions {
     bool logWarnings = true;
     std::string_view document;  // names the document in warnings ("Config/profile")
+    bool skipNullElements = false;  // a null element of an array is left out (logged) instead of read
 };
 
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
     int problems = 0;  // values of the wrong type or out of range that were skipped
+    std::string first;  // "<path>: <what>" of the first of them
     bool ok() const { return problems == 0; }
     explicit operator bool() const { return ok(); }
+};
+
+// A document that does not fit its record (FromJson).
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Parses a text; a malformed text logs "Json.Parse: <what>: <reason>" and answers nullopt.
@@ -88,6 +107,13 @@ inline constexpr bool kAlwaysFalse = false;
 
 template <typename T>
 concept HasFields = requires(const T* p) { RoverJsonFields(p); };
+
+struct NoOpVisitor {
+    template <class F>
+    void operator()(const char*, F&) const {}
+};
+template <typename T>
+concept HasVisitedFields = !HasFields<T> && requires(T& t) { T::Fields(t, NoOpVisitor{}); };
 
 template <typename E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) { EnumTableOf(e); };
@@ -121,12 +147,16 @@ struct Path {
 
 struct Context {
     int problems = 0;
-    bool log = true;
+    bool log = true;  // problems
     std::string_view document;
+    bool skipNullElements = false;
+    bool logNotes = true;  // skipped null elements
+    std::string first;
 };
 
 void Report(Context& cx, const Path& path, std::string_view expected, const Json& got);
 void ReportText(Context& cx, const Path& path, std::string_view message);
+void NoteSkippedNull(const Context& cx, const Path& path);
 
 inline Json ShortestFloat(float v) {
     if (!std::isfinite(v)) return nullptr;
@@ -228,28 +258,11 @@ bool ReadValue(const Json& j, T& out, Context& cx, const Path& path) {
         Report(cx, path, "boolean", j);
         return false;
     } else if constexpr (std::is_integral_v<T>) {
-        if (j.is_number_unsigned()) {
-            const auto v = j.get<uint64_t>();
-            if (std::in_range<T>(v)) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        } else if (j.is_number_integer()) {
-            const auto v = j.get<int64_t>();
-            if (std::in_range<T>(v)) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        } else if (j.is_number_float()) {
-            const double d = j.get<double>();
-            if (std::isfinite(d) && d == std::trunc(d) && d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-                d <= static_cast<double>(std::numeric_limits<T>::max())) {
-                out = static_cast<T>(d);
-                return true;
-            }
-        } else if (j.is_null()) {
+        if (auto v = numbers::IntegerOfJson<T>(j)) {
+            out = *v;
             return true;
         }
+        if (j.is_null()) return true;
         Report(cx, path, j.is_number() ? "integer in range" : "integer", j);
         return false;
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -316,8 +329,12 @@ bool ReadValue(const Json& j, T& out, Context& cx, const Path& path) {
         result.reserve(j.size());
         long long i = 0;
         for (const auto& e : j) {
-            U v{};
             const Path p{&path, {}, i++};
+            if (e.is_null() && cx.skipNullElements) {
+                NoteSkippedNull(cx, p);
+                continue;
+            }
+            U v{};
             ReadValue(e, v, cx, p);
             result.push_back(std::move(v));
         }
@@ -352,6 +369,19 @@ bool ReadValue(const Json& j, T& out, Context& cx, const Path& path) {
             return false;
         }
         std::apply([&](const auto&... f) { (ReadField(j, out, f, cx, path), ...); }, RoverJsonFields(static_cast<const T*>(nullptr)));
+        return true;
+    } else if constexpr (HasVisitedFields<T>) {
+        if (j.is_null()) return true;
+        if (!j.is_object()) {
+            Report(cx, path, "object", j);
+            return false;
+        }
+        T::Fields(out, [&](const char* key, auto& field) {
+            auto it = j.find(key);
+            if (it == j.end()) return;
+            const Path p{&path, key, -1};
+            ReadValue(*it, field, cx, p);
+        });
         return true;
     } else {
         static_assert(kAlwaysFalse<T>, "Json: type has no mapping (list its fields with ROVER_JSON_FIELDS)");
@@ -395,6 +425,10 @@ Json WriteValue(const T& v) {
         std::apply([&](const auto&... f) { ((o[std::string(f.name)] = WriteValue(v.*(f.member))), ...); },
                    RoverJsonFields(static_cast<const T*>(nullptr)));
         return o;
+    } else if constexpr (HasVisitedFields<T>) {
+        Json o = Json::object();
+        T::Fields(v, [&](const char* key, const auto& field) { o[key] = WriteValue(field); });
+        return o;
     } else {
         static_assert(kAlwaysFalse<T>, "Json: type has no mapping (list its fields with ROVER_JSON_FIELDS)");
     }
@@ -403,18 +437,31 @@ Json WriteValue(const T& v) {
 }  // namespace detail
 
 // Reads a document into `out` (see the rules at the top). The result counts skipped values.
+namespace detail {
+template <typename T>
+ReadResult ReadWith(const Json& j, T& out, const ReadOptions& options, bool logProblems) {
+    Context cx{0, logProblems && options.logWarnings, options.document, options.skipNullElements, options.logWarnings, {}};
+    const Path root{};
+    ReadValue(j, out, cx, root);
+    return ReadResult{cx.problems, std::move(cx.first)};
+}
+}  // namespace detail
+
 template <typename T>
 ReadResult Read(const Json& j, T& out, const ReadOptions& options = {}) {
-    detail::Context cx{0, options.logWarnings, options.document};
-    const detail::Path root{};
-    detail::ReadValue(j, out, cx, root);
-    return ReadResult{cx.problems};
+    return detail::ReadWith(j, out, options, true);
 }
 
+// The record of a document; raises ReadError when a value does not fit (the problems are not
+// logged: the error names the first).
 template <typename T>
 T FromJson(const Json& j, const ReadOptions& options = {}) {
     T out{};
-    Read(j, out, options);
+    auto r = detail::ReadWith(j, out, options, false);
+    if (!r.ok()) {
+        if (r.problems > 1) r.first += " (and " + std::to_string(r.problems - 1) + " more)";
+        throw ReadError(r.first);
+    }
     return out;
 }
 
@@ -423,7 +470,8 @@ Json ToJson(const T& v) {
     return detail::WriteValue(v);
 }
 
-// Text to record: nullopt only when the text is not JSON at all (logged by Parse).
+// Text to record: nullopt when the text is not JSON (logged by Parse) or a value does not fit it
+// (each logged by Read, and counted in `result`).
 template <typename T>
 std::optional<T> FromText(std::string_view text, std::string_view what = {}, ReadResult* result = nullptr) {
     auto j = Parse(text, what);
@@ -432,7 +480,9 @@ std::optional<T> FromText(std::string_view text, std::string_view what = {}, Rea
     ReadOptions o;
     o.document = what;
     auto r = Read(*j, out, o);
-    if (result) *result = r;
+    const bool ok = r.ok();
+    if (result) *result = std::move(r);
+    if (!ok) return std::nullopt;
     return out;
 }
 

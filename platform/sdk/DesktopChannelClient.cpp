@@ -1,6 +1,7 @@
 #include "platform/sdk/DesktopChannelClient.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
 #include "engine/http/LaterFrame.h"
@@ -28,6 +29,23 @@ template <typename T>
 void Take(const Json& j, const char* key, T& out, std::string_view source) {
     auto it = j.find(key);
     if (it == j.end()) return;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (auto v = engine::numbers::IntegerOfJson<T>(*it)) out = *v;
+        else engine::log::Warningf("DesktopChannelScript.Apply: {}: field {} ignored (not a whole number in range)", source, key);
+        return;
+    } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+        T list;
+        bool ok = it->is_array();
+        if (ok)
+            for (const auto& e : *it) {
+                auto v = engine::numbers::IntegerOfJson<int>(e);
+                if (!(ok = v.has_value())) break;
+                list.push_back(*v);
+            }
+        if (ok) out = std::move(list);
+        else engine::log::Warningf("DesktopChannelScript.Apply: {}: field {} ignored (not a list of whole numbers in range)", source, key);
+        return;
+    }
     try {
         out = it->template get<T>();
     } catch (const std::exception& e) {

@@ -235,6 +235,19 @@ TEST_F(StartupTest, WithTheTimeServerDownTheStartUpWaitsOnItsCaptionAndGoesOnWhe
     Settle();
 }
 
+// Quitting while the first load still waits for the time server: the world reset at the end of the
+// test is the quit, and every command of the waiting queues must be released with it (the
+// sanitizer build reports what is not).
+TEST_F(StartupTest, QuittingWhileTheStartUpWaitsForTheTimeServerReleasesItsQueue) {
+    const int port = flowtest::ClosedLoopbackPort();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(engine::Settings::Instance().Set("timeServerHost", "127.0.0.1:" + std::to_string(port)));
+    engine::Preferences::SetInt("GDPRAccepted", 1);
+    Flow::Boot();
+    ASSERT_TRUE(RunUntil([] { return Stand().loadingScreen.caption == NtpSyncCommand::CaptionRetry; }, 2000, 1.0 / 60, 1));
+    EXPECT_EQ(State(), GameModeState::TO_MAIN_MENU_FROM_LOADER);
+}
+
 TEST_F(SecondRunTest, RegainingFocusPausesOnlyARunningRace) {
     Flow::Boot();
     ASSERT_TRUE(ReachMenu());

@@ -290,3 +290,61 @@ TEST(CommandFramework, FlowSurvivesItsCreatorDroppingIt) {
     waiting.reset();
     EXPECT_TRUE(watch.expired()) << "nothing is left holding the finished flow";
 }
+
+namespace {
+
+// A step that waits the way real ones do: it keeps itself alive in `wait` (a routine, a callback)
+// until it is finished through that same hold.
+class HeldStep : public BaseCommand {
+public:
+    explicit HeldStep(std::shared_ptr<BaseCommand>& wait) : _wait(wait) {}
+    static void Finish(std::shared_ptr<BaseCommand>& wait) {
+        auto step = std::static_pointer_cast<HeldStep>(std::exchange(wait, nullptr));
+        step->NotifyComplete();
+    }
+
+protected:
+    void ExecInternal() override { _wait = KeepAlive(); }
+
+private:
+    std::shared_ptr<BaseCommand>& _wait;
+};
+
+}  // namespace
+
+// Quitting while a flow waits drops the wait; nothing else holds the flow, so every command of it
+// (queues inside queues, a parallel group) is released with it. A wait that ends runs the flow on.
+TEST(CommandFramework, AFlowLivesExactlyAsLongAsWhatItWaitsFor) {
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "the wait ends" : "the wait is dropped");
+        std::shared_ptr<BaseCommand> waitA, waitB;
+        std::vector<std::weak_ptr<ICommand>> all;
+        bool done = false;
+        {
+            auto outer = std::make_shared<QueueCommand>();
+            auto inner = std::make_shared<QueueCommand>();
+            auto group = std::make_shared<ParallelCommand>();
+            auto a = std::make_shared<HeldStep>(waitA);
+            auto b = std::make_shared<HeldStep>(waitB);
+            group->Add(a);
+            group->Add(b);
+            inner->Add(group);
+            outer->Add(inner);
+            outer->AddCompleteHandler([&](ICommand&) { done = true; });
+            all = {outer, inner, group, a, b};
+            outer->Execute();
+        }
+        ASSERT_TRUE(waitA && waitB);
+        if (finish) {
+            HeldStep::Finish(waitA);
+            EXPECT_FALSE(done);
+            HeldStep::Finish(waitB);
+            EXPECT_TRUE(done);
+        } else {
+            waitA.reset();
+            waitB.reset();
+            EXPECT_FALSE(done);
+        }
+        for (size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(all[i].expired()) << "command " << i << " is still held";
+    }
+}

@@ -2,6 +2,7 @@
 #include "Fixture.h"
 
 #include "data/catalogue/GameConfig.h"
+#include "data/catalogue/DataErrors.h"
 #include "data/catalogue/RoverPartsManager.h"
 
 using namespace Zelv::Data;
@@ -66,6 +67,21 @@ TEST(GameConfig, FieldsEnumsAndOrder) {
 TEST(GameConfig, ExtraEntriesListTheirProperties) {
     auto c = SubGameConfig::Parse(R"({"ExtraPartsConfig": {"p": {"Cost": "r_coins 5", "Capacity": 3, "Mass": 1, "Increment": 0.1}}})");
     EXPECT_EQ(c.ExtraPartsConfig.At("p").GetProperties(), (std::vector<RoverPartProperties>{RoverPartProperties::Mass, RoverPartProperties::Capacity}));
+}
+
+// Whole values of the extra part numbers: the fraction goes, a value past the integer range is an
+// error naming the part and field.
+TEST(GameConfig, ExtraPartNumbersOutOfTheIntegerRangeAreAnError) {
+    auto c = SubGameConfig::Parse(R"({"ExtraPartsConfig": {"p": {"Mass": 3.9, "Power": -2.5}, "q": {"Health": 3e9}}})");
+    auto p = RoverPartValues::FromConfig(c.ExtraPartsConfig.At("p"), "p");
+    EXPECT_EQ(p.Mass, 3);
+    EXPECT_EQ(p.Power, -2);
+    try {
+        RoverPartValues::FromConfig(c.ExtraPartsConfig.At("q"), "q");
+        ADD_FAILURE() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Health of q"), std::string::npos) << e.what();
+    }
 }
 
 class GameConfigApply : public fixture::CatalogueTest {};

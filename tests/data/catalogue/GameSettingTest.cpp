@@ -54,6 +54,10 @@ TEST(StarRoadFormat, Tokens) {
     EXPECT_TRUE(skipped.currencies->empty());
     EXPECT_EQ(skipped.cards, 0);
     EXPECT_TRUE(log.ContainsSubstring("LocalService.PaseToRewards: missing amount"));
+    // Card counts that add up past the integer range are an error of the text, not a wrapped sum.
+    EXPECT_EQ(PaseToRewards("cards 2000000000-cards 147483647").cards, 2147483647);
+    EXPECT_THROW(PaseToRewards("cards 2000000000-cards 147483648"), FormatError);
+    EXPECT_THROW(PaseToRewards("cards 99999999999"), FormatError);
 }
 
 TEST(GameSetting, FixedRules) {

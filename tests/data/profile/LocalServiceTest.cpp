@@ -62,7 +62,11 @@ TEST_F(ServiceTest, RestartReadsTheStoredProfile) {
 TEST_F(ServiceTest, UnreadableStoredProfileIsKeptAsideAndTheGameGoesOn) {
     std::string good = ToJson(P());
     const std::string bad[] = {good.substr(0, good.size() / 2), "\x7f\x45LF garbage \xff\xfe", "",
-                               R"({"wallet": [{"ID": "coins", "count": "many"}]})"};
+                               R"({"wallet": [{"ID": "coins", "count": "many"}]})",
+                               // numbers past the field's range, the first as a double that rounds INT64_MAX up
+                               R"({"company_missions": [{"ID": "l1_m1", "seed": 9223372036854775808.0}]})",
+                               R"({"company_missions": [{"ID": "l1_m1", "seed": 9223372036854775808}]})",
+                               R"({"wallet": [{"ID": "coins", "count": 2147483648}]})"};
     for (const auto& text : bad) {
         world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = text;
         engine::LogCapture log;

@@ -2,9 +2,12 @@
 #include "engine/base/Lifetime.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 #include <unistd.h>
 
@@ -99,4 +102,46 @@ TEST(Paths, AtomicWriteReplacesWholeFileAndMissingFileReadsEmpty) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.txt.tmp"));
     EXPECT_FALSE(engine::paths::WriteFileAtomic(dir / "missing" / "b.txt", "x"));
     std::filesystem::remove_all(dir);
+}
+
+// Numbers from outside data become integers only when whole and in range; the 64-bit limits are
+// tested exactly (2^63 as a double is the first value past INT64_MAX, not equal to it).
+TEST(Numbers, CheckedConversionToIntegers) {
+    namespace n = engine::numbers;
+    const double two63 = std::ldexp(1.0, 63);
+    struct Case {
+        double v;
+        std::optional<int64_t> whole64, whole32, trunc32;
+    } cases[] = {
+        {42.0, 42, 42, 42},
+        {-7.0, -7, -7, -7},
+        {2.5, std::nullopt, std::nullopt, 2},
+        {-2.5, std::nullopt, std::nullopt, -2},
+        {two63, std::nullopt, std::nullopt, std::nullopt},
+        {-two63, std::numeric_limits<int64_t>::min(), std::nullopt, std::nullopt},
+        {std::nextafter(two63, 0.0), int64_t{0x7FFFFFFFFFFFFC00}, std::nullopt, std::nullopt},
+        {2147483647.0, 2147483647, 2147483647, 2147483647},
+        {2147483648.0, 2147483648, std::nullopt, std::nullopt},
+        {-2147483648.0, -2147483648LL, -2147483648LL, -2147483648LL},
+        {2147483647.9, std::nullopt, std::nullopt, 2147483647},
+        {1e300, std::nullopt, std::nullopt, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt, std::nullopt, std::nullopt},
+        {-std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(n::ToInteger<int64_t>(c.v), c.whole64);
+        auto w32 = n::ToInteger<int32_t>(c.v);
+        EXPECT_EQ(w32 ? std::optional<int64_t>(*w32) : std::nullopt, c.whole32);
+        auto t32 = n::TruncateToInteger<int32_t>(c.v);
+        EXPECT_EQ(t32 ? std::optional<int64_t>(*t32) : std::nullopt, c.trunc32);
+    }
+    EXPECT_EQ(n::ToInteger<uint64_t>(two63), uint64_t{1} << 63);
+    EXPECT_FALSE(n::ToInteger<uint64_t>(-1.0));
+    EXPECT_FALSE(n::ToInteger<int64_t>(std::numeric_limits<uint64_t>::max()));
+    EXPECT_FALSE(n::ToInteger<int32_t>(int64_t{1} << 31));
+    EXPECT_EQ(n::ToInteger<int8_t>(-128), int8_t{-128});
+    EXPECT_EQ(n::Add<int32_t>(2000000000, 147483647), 2147483647);
+    EXPECT_FALSE(n::Add<int32_t>(2000000000, 147483648));
+    EXPECT_FALSE(n::Add<int32_t>(-2000000000, -147483649));
 }

@@ -241,12 +241,14 @@ TEST(Json, MissingKeysAndNullsKeepDefaults) {
     }
     // null clears an optional that was set.
     Profile q = withCurrent;
-    Read(Json::parse(R"({"current":null})"), q);
+    EXPECT_TRUE(Read(Json::parse(R"({"current":null})"), q).ok());
     EXPECT_FALSE(q.current);
     EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST(Json, WrongTypesKeepTheDefaultAndWarn) {
+// A value of the wrong kind is a problem: Read leaves its field as it was and reports it, FromText
+// answers nothing and FromJson raises, naming the value; it never becomes a default silently.
+TEST(Json, WrongTypesAreReportedNeverSilentDefaults) {
     struct Case {
         const char* text;
         const char* warning;
@@ -260,6 +262,9 @@ TEST(Json, WrongTypesKeepTheDefaultAndWarn) {
         {R"({"session_index":2.5})", "Json.Read: doc: session_index: expected integer in range, got number",
          [](const Profile& p) { EXPECT_EQ(p.session_index, 7); }},
         {R"({"level":-1})", "Json.Read: doc: level: expected integer in range, got number", [](const Profile& p) { EXPECT_EQ(p.level, 1); }},
+        // 2^63 written as a double: the first value past the 64-bit range, not its limit
+        {R"({"seed":9223372036854775808.0})", "Json.Read: doc: seed: expected integer in range, got number",
+         [](const Profile& p) { EXPECT_EQ(p.seed, 0); }},
         {R"({"ID":5})", "Json.Read: doc: ID: expected string, got number", [](const Profile& p) { EXPECT_EQ(p.ID, "none"); }},
         {R"({"wallet":{}})", "Json.Read: doc: wallet: expected array, got object", [](const Profile& p) { EXPECT_TRUE(p.wallet.empty()); }},
         {R"({"wallet":[{"type":"GEMS","count":4}]})", "Json.Read: doc: wallet[0].type: unknown enumeration name \"GEMS\"",
@@ -283,17 +288,30 @@ TEST(Json, WrongTypesKeepTheDefaultAndWarn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         engine::LogCapture log;
-        ReadResult r;
-        auto p = FromText<Profile>(c.text, "doc", &r);
-        ASSERT_TRUE(p);
+        Profile p;
+        ReadOptions options;
+        options.document = "doc";
+        auto r = Read(Json::parse(c.text), p, options);
         EXPECT_EQ(r.problems, 1);
         EXPECT_TRUE(log.Contains(c.warning)) << (log.Texts().empty() ? "(no log)" : log.Texts().front());
-        c.check(*p);
+        c.check(p);
+        // The strict forms.
+        const std::string where = std::string(c.warning).substr(std::string("Json.Read: doc: ").size());
+        EXPECT_EQ(r.first, where);
+        ReadResult counted;
+        EXPECT_FALSE(FromText<Profile>(c.text, "doc", &counted));
+        EXPECT_EQ(counted.problems, 1);
+        try {
+            (void)FromJson<Profile>(Json::parse(c.text));
+            ADD_FAILURE() << "no error";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.what(), where);
+        }
     }
     // Without a document name; and silent when asked.
     engine::LogCapture log;
     Profile p;
-    Read(Json::parse(R"({"ID":[]})"), p);
+    EXPECT_EQ(Read(Json::parse(R"({"ID":[]})"), p).problems, 1);
     EXPECT_TRUE(log.Contains("Json.Read: ID: expected string, got array"));
     ReadOptions quiet;
     quiet.logWarnings = false;
@@ -389,4 +407,36 @@ TEST(Json, NumbersTextsAndMalformedDocuments) {
     EXPECT_EQ(log.Lines().size(), malformed.size());
     EXPECT_TRUE(log.ContainsSubstring("Json.Parse: Config/profile: "));
     EXPECT_FALSE(Parse("{}").value().is_null());
+}
+
+namespace {
+// A record that lists its fields in a visiting member, as the saved records do.
+struct Visited {
+    std::optional<std::string> ID;
+    int32_t count = 0;
+    std::vector<int> times;
+    template <class S, class V>
+    static void Fields(S& s, V&& v) {
+        v("ID", s.ID);
+        v("count", s.count);
+        v("times", s.times);
+    }
+    bool operator==(const Visited&) const = default;
+};
+}  // namespace
+
+TEST(Json, RecordsWithAVisitingFieldListReadAndWriteTheSame) {
+    const Visited v{"a", 3, {1, 2}};
+    EXPECT_EQ(ToText(v), R"({"ID":"a","count":3,"times":[1,2]})");
+    EXPECT_EQ(FromJson<Visited>(ToJson(v)), v);
+    EXPECT_THROW((void)FromJson<Visited>(Json::parse(R"({"count":"3"})")), ReadError);
+    // Null elements: read as defaults, or skipped (logged) when asked.
+    const auto withNull = Json::parse(R"({"times":[1,null,2]})");
+    EXPECT_EQ(FromJson<Visited>(withNull).times, (std::vector<int>{1, 0, 2}));
+    engine::LogCapture log;
+    ReadOptions skip;
+    skip.document = "doc";
+    skip.skipNullElements = true;
+    EXPECT_EQ(FromJson<Visited>(withNull, skip).times, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(log.Contains("Json.Read: doc: times[1]: skipped a null element"));
 }

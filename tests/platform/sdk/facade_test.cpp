@@ -288,6 +288,19 @@ TEST_F(Facade, TheClientScriptComesFromTheSettingsAndItsFile) {
     DesktopChannelScript broken;
     EXPECT_FALSE(broken.Apply("[1, 2]", "inline"));
     EXPECT_EQ(broken.loginFailures, 0);
+
+    // Whole numbers out of range (or not whole) are ignored with a warning, never wrapped.
+    DesktopChannelScript big;
+    log.Clear();
+    EXPECT_TRUE(big.Apply(R"({"loginFailures": 1e30, "payFailures": 4294967297, "duplicatePayDeliveries": 1.5,
+        "payCodes": [1, 3e9], "giftCodes": {"X": {"count": 2147483648}}})", "inline"));
+    EXPECT_EQ(big.loginFailures, 0);
+    EXPECT_EQ(big.payFailures, DesktopChannelScript{}.payFailures);
+    EXPECT_EQ(big.duplicatePayDeliveries, DesktopChannelScript{}.duplicatePayDeliveries);
+    EXPECT_TRUE(big.payCodes.empty());
+    EXPECT_EQ(big.giftCodes.at("X").count, DesktopGiftOutcome{}.count);
+    for (const char* field : {"loginFailures", "payFailures", "duplicatePayDeliveries", "payCodes", "count"})
+        EXPECT_TRUE(log.ContainsSubstring(std::string("field ") + field + " ignored")) << field;
 }
 
 TEST_F(Facade, OtherChannelServicesAnswerInALaterFrame) {
