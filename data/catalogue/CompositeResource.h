@@ -4,7 +4,7 @@
 // from a reward text of the game config.
 #include "data/catalogue/Currency.h"
 #include "data/catalogue/OrderedMap.h"
-#include "data/profile/Profile.h"
+#include "data/catalogue/RewardRecords.h"
 
 #include <cstddef>
 #include <cstdint>

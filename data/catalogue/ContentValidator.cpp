@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -53,6 +54,7 @@ public:
         CheckParts();
         CheckLocationsAndMissions();
         CheckPacks();
+        CheckPackDraws();
         CheckStarRoad();
         CheckSkins();
         CheckHints();
@@ -236,8 +238,20 @@ private:
         auto& locations = GameLocationsManager::Instance();
         auto& missions = GameMissionsManager::Instance();
         std::set<std::string> listed;
+        // The furthest-mission report takes a planet's biome number as its chapter, so the planets
+        // must come in the order of their biome numbers.
+        std::string lastPlanet;
+        int32_t lastChapter = 0;
         for (auto& loc : locations.GetAllSortedLocations()) {
             std::string where = "location " + loc->ID();
+            const auto chapter = static_cast<int32_t>(loc->Biome);
+            if (chapter >= static_cast<int32_t>(BiomeType::Terra) && chapter <= static_cast<int32_t>(BiomeType::Aqua)) {
+                if (chapter <= lastChapter)
+                    Error(where + ": the planet " + engine::EnumToString(loc->Biome) + " (chapter " + std::to_string(chapter) +
+                          ") comes after " + lastPlanet + " (chapter " + std::to_string(lastChapter) + ")");
+                lastPlanet = loc->ID();
+                lastChapter = chapter;
+            }
             if (!cfg.Locations.Contains(loc->ID())) Error(where + ": not in the game config's Locations");
             if (loc->CompanyMissions.empty()) Error(where + ": has no campaign missions");
             if (loc->MissionsCount != static_cast<int32_t>(loc->CompanyMissions.size()))
@@ -294,18 +308,46 @@ private:
                 if (!IsPart(p)) Error(where + ": unknown part " + p);
                 else if (IsPackagePart(p)) Error(where + ": holds the package " + p);
             }
-            if (!pack->IAPBundle.empty()) {
-                bool found = false;
-                for (auto& row : _tables.iapProduct.Data)
-                    if (row.ProductId == pack->IAPBundle && row.IapType == "Pack") found = true;
-                if (!found) Error(where + ": IAPBundle \"" + pack->IAPBundle + "\" is no Pack product of iapProduct");
-            }
+            // A purchase for money is delivered only for crystal packs and the star pass: a pack
+            // sold in the store would take the money and hand out nothing.
+            if (!pack->IAPBundle.empty())
+                Error(where + ": IAPBundle \"" + pack->IAPBundle + "\" sells the pack for money, but no purchase delivers a pack");
         }
         for (auto& [id, p] : cfg.PartPacks) {
             Bundle("PartPacks." + id + ".FirstPrice", p.FirstPrice.value_or(""));
             Bundle("PartPacks." + id + ".OtherPrice", p.OtherPrice.value_or(""));
         }
         for (auto& [id, p] : cfg.SpecialPartPacks) Bundle("SpecialPartPacks." + id + ".Price", p.Price.value_or(""));
+    }
+
+    // Every part a pack opening can hand out: the pack's own parts and, for the other pool, every
+    // part of a location's biome. A new part gets one card against its rarity's card cap; an owned
+    // one draws a count from its rarity's card range. A rarity without either refuses the opening.
+    void CheckPackDraws() {
+        std::set<BiomeType> biomes;
+        for (auto& loc : GameLocationsManager::Instance().GetAllSortedLocations()) biomes.insert(loc->Biome);
+        std::vector<std::pair<std::string, std::string>> drawable;  // part id, where it is drawn
+        for (auto& r : _tables.partPack.Data)
+            for (auto& p : r.Parts) drawable.emplace_back(p, "partPack " + r.Name);
+        for (auto& part : Parts().GetAllParts(false))
+            if (part->PartCategory != RoverPartCategories::Package && biomes.count(part->Biome))
+                drawable.emplace_back(part->BaseID(), "the other-parts pool");
+        std::set<RarityType> checked;
+        for (auto& [id, where] : drawable) {
+            auto part = Parts().GetPartByID(id);
+            if (!part || IsPackagePart(id) || !checked.insert(part->Rarity).second) continue;
+            std::string rarity = engine::EnumToString(part->Rarity);
+            std::string what = where + ": " + id + " can be drawn, but its rarity " + rarity;
+            try {
+                GameSetting::GetCardProb(part->Rarity);
+            } catch (const std::exception&) {
+                Error(what + " has no card range for an owned part");
+            }
+            int64_t cap = 0;
+            if (auto* table = Parts().PriceByRarity.Find(part->Rarity))
+                for (auto& [level, price] : *table) cap += price.Cards;
+            if (cap <= 0) Error(what + " has no card cap (no level price of the rarity takes cards)");
+        }
     }
 
     // ---- star road
@@ -418,7 +460,8 @@ private:
                 return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
             };
             if (r.IapType == "Crystals" && !isInt(r.Arg)) Error(where + ": a crystal pack gives the crystals in Arg");
-            if (r.IapType == "Pack" && !PartPacksManager::Instance().Contains(r.Arg)) Error(where + ": Arg names no part pack");
+            if (r.IapType != "Crystals" && r.IapType != "StarPass")
+                Error(where + ": a purchase of type " + r.IapType + " is never delivered (only Crystals and StarPass are)");
             if (r.IapType == "StarPass" && (!isInt(r.Arg) || !isInt(r.Arg2)))
                 Error(where + ": the star pass gives crystals in Arg and coins in Arg2");
             if (r.ProductId.empty()) Error(where + ": has no ProductId");
@@ -463,6 +506,7 @@ private:
         for (auto& r : _tables.dailyCost.Data)
             for (auto* t : {&r.ResCostType, &r.CommonCostType, &r.RareCostType, &r.EpicCostType})
                 link("dailyCost " + r.Name, "currencyType", *t);
+        CheckNoProfitLoops();
         auto enumRows = [&](const char* table, const auto& rows, std::vector<std::pair<int32_t, std::string>> expected) {
             for (auto& [id, name] : expected) {
                 bool found = false;
@@ -479,6 +523,42 @@ private:
         enumRows("currencyType", _tables.currencyType.Data,
                  {{0, "Coin"}, {1, "Crystals"}, {2, "Keycard"}, {3, "TokenNormal"}, {4, "TokenSand"}, {5, "TokenSnow"},
                   {6, "HalloweenCandy"}, {7, "XmasBell"}, {8, "Star"}});
+    }
+
+    // A deal that pays out the currency it charges, more than it charges, can be bought again and
+    // again for nothing. (An exchange charges crystals and pays coins or keycards only.)
+    void CheckNoProfitLoops() {
+        auto byName = [](const auto& rows, const std::string& name) -> decltype(&rows.front()) {
+            for (auto& r : rows)
+                if (r.Name == name) return &r;
+            return nullptr;
+        };
+        auto currencyOf = [&](const std::string& name) -> std::optional<CurrencyTypes> {
+            auto* row = byName(_tables.currencyType.Data, name);
+            if (!row || row->Id < 0 || row->Id > static_cast<int32_t>(CurrencyTypes::STARS)) return std::nullopt;
+            return static_cast<CurrencyTypes>(row->Id);
+        };
+        for (auto& r : _tables.dailySales.Data) {
+            auto* item = byName(_tables.dailySaleItem.Data, r.SaleItem);
+            auto* cost = byName(_tables.dailyCost.Data, r.Cost);
+            if (!item || !cost) continue;
+            auto* type = byName(_tables.dailyRewardType.Data, item->ReawrdType);
+            auto charged = currencyOf(cost->ResCostType);
+            if (!type || !charged) continue;
+            std::optional<CurrencyTypes> paid;
+            switch (type->Id) {  // the reward types that pay a currency
+                case 1: paid = CurrencyTypes::COINS; break;
+                case 2: paid = CurrencyTypes::KEYCARDS; break;
+                case 3: paid = CurrencyTypes::CRYSTALS; break;
+                default: break;
+            }
+            int64_t count = 0;
+            auto [end, ec] = std::from_chars(item->Arg1.data(), item->Arg1.data() + item->Arg1.size(), count);
+            if (ec != std::errc() || end != item->Arg1.data() + item->Arg1.size()) continue;  // reported above
+            if (cost->ResCostCount > 0 && paid == charged && count > cost->ResCostCount)  // a free deal charges nothing
+                Error("dailySales " + r.Name + ": pays " + std::to_string(count) + " " + CurrencyTypesExtension::ToID(*paid) +
+                      " for " + std::to_string(cost->ResCostCount) + " of the same currency");
+        }
     }
 
     // ---- content that later work adds

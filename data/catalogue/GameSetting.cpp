@@ -116,9 +116,12 @@ const CurrencyItem& GameSetting::GetSeemPartReward(RarityType rarity) {
 }
 
 const std::vector<GameSetting::CardProb>& GameSetting::CardProbs() {
+    // Legendary levels cost about half the cards of Epic ones (the part price tables), so an
+    // owned Legendary part draws about half as many cards.
     static const std::vector<CardProb> probs{{RarityType::Common, 0.0f, 0.61f, 15, 20},
                                              {RarityType::Rare, 0.61f, 0.95f, 10, 15},
-                                             {RarityType::Epic, 0.95f, 1.0f, 1, 5}};
+                                             {RarityType::Epic, 0.95f, 1.0f, 1, 5},
+                                             {RarityType::Legendary, 1.0f, 1.0f, 1, 2}};
     return probs;
 }
 

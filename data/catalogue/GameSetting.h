@@ -5,7 +5,7 @@
 #include "data/catalogue/Currency.h"
 #include "data/catalogue/GameConfig.h"
 #include "data/catalogue/OrderedMap.h"
-#include "data/profile/Profile.h"
+#include "data/catalogue/RewardRecords.h"
 
 #include <chrono>
 #include <cstdint>

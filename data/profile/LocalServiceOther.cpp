@@ -28,6 +28,13 @@ ProfileAndRewardResponse ClaimStarRoad(int32_t stars, bool premium) {
     if (Contains(claimed, stars)) return Answer();
     auto text = Data().StarRoadText(stars, premium);
     if (!text) NotFound((premium ? "RewardsRoadPrem: not found key " : "RewardsRoad: not found key ") + std::to_string(stars));
+    // Only a stage the profile has reached, and a premium one only with the star pass.
+    const int32_t collected = TotalStars(S().live);
+    if (stars > collected)
+        throw ProfileError("LocalService: the star-road stage at " + std::to_string(stars) + " stars is not reached (" +
+                           std::to_string(collected) + " stars collected)");
+    if (premium && !LocalService::HasStarPassFlag())
+        throw ProfileError("LocalService: the premium star-road stage at " + std::to_string(stars) + " stars needs the star pass");
     Reward reward = LocalService::PaseToRewards(*text);
     auto granted = Run([&](Txn& t) {
         Reward r = Grant(t, std::move(reward), premium ? Reason::star_pass_reward : Reason::star_normal_reward);

@@ -1,7 +1,9 @@
 #pragma once
-// The saved profile record and its sub-records, the granted-reward record and the answer shapes
-// of the profile service. Plain records: public fields in declaration order, which is also the
-// order of their JSON keys. An absent string, record or list (std::nullopt) is written as null.
+// The saved profile record and its sub-records and the answer shapes of the profile service (the
+// granted-reward, currency, position and card records it shares with the catalogue are in
+// data/catalogue/RewardRecords.h). Plain records: public fields in declaration order, which is also
+// the order of their JSON keys. An absent string, record or list (std::nullopt) is written as null.
+#include "data/catalogue/RewardRecords.h"
 #include "data/profile/JsonMap.h"
 
 #include <climits>
@@ -11,10 +13,6 @@
 #include <vector>
 
 namespace Zelv::Backend {
-
-using OptString = std::optional<std::string>;
-template <class T>
-using OptList = std::optional<std::vector<T>>;
 
 struct SocialData {
     OptString social_nickname;
@@ -38,24 +36,6 @@ struct SubclassUpdateTime {
     template <class S, class V>
     static void Fields(S& s, V&& v) { v("name", s.name); v("time", s.time); }
     bool operator==(const SubclassUpdateTime&) const = default;
-};
-
-struct SubclassCurrency {
-    OptString ID;
-    int32_t count = 0;
-    SubclassCurrency() = default;
-    SubclassCurrency(std::string id, int32_t c) : ID(std::move(id)), count(c) {}
-    template <class S, class V>
-    static void Fields(S& s, V&& v) { v("ID", s.ID); v("count", s.count); }
-    bool operator==(const SubclassCurrency&) const = default;
-};
-
-struct SubclassPosition {
-    int32_t x = 0;
-    int32_t y = 0;
-    template <class S, class V>
-    static void Fields(S& s, V&& v) { v("x", s.x); v("y", s.y); }
-    bool operator==(const SubclassPosition&) const = default;
 };
 
 struct SubclassMissionProgress {
@@ -92,16 +72,6 @@ struct SubclassPartInfo {
     bool operator==(const SubclassPartInfo&) const = default;
 };
 
-struct SubclassCardInfo {
-    OptString ID;
-    int32_t count = 0;
-    SubclassCardInfo() = default;
-    SubclassCardInfo(std::string id, int32_t c) : ID(std::move(id)), count(c) {}
-    template <class S, class V>
-    static void Fields(S& s, V&& v) { v("ID", s.ID); v("count", s.count); }
-    bool operator==(const SubclassCardInfo&) const = default;
-};
-
 struct SubclassAgendasConfig {
     OptList<int32_t> complete_time;
     OptList<std::string> active_slots;
@@ -123,27 +93,6 @@ struct SubclassItemPrice {
     template <class S, class V>
     static void Fields(S& s, V&& v) { v("ID", s.ID); v("currency", s.currency); }
     bool operator==(const SubclassItemPrice&) const = default;
-};
-
-// One granted reward.
-struct Reward {
-    OptString ID;  // never set by the service
-    OptList<std::string> missions = std::vector<std::string>{};
-    OptList<SubclassCurrency> currencies = std::vector<SubclassCurrency>{};
-    int32_t cards = 0;
-    int32_t stars = 0;
-    OptList<std::string> pilot_skins = std::vector<std::string>{};
-    OptList<std::string> part_packs = std::vector<std::string>{};
-    OptList<SubclassCardInfo> part_cards_over = std::vector<SubclassCardInfo>{};
-    OptList<SubclassCardInfo> part_cards = std::vector<SubclassCardInfo>{};
-
-    template <class S, class V>
-    static void Fields(S& s, V&& v) {
-        v("ID", s.ID); v("missions", s.missions); v("currencies", s.currencies); v("cards", s.cards);
-        v("stars", s.stars); v("pilot_skins", s.pilot_skins); v("part_packs", s.part_packs);
-        v("part_cards_over", s.part_cards_over); v("part_cards", s.part_cards);
-    }
-    bool operator==(const Reward&) const = default;
 };
 
 struct SubclassDailyDealsConfig {

@@ -743,7 +743,18 @@ void UserProgress::UseCheckpoint(const CurrencyItem& price) {
 
 void UserProgress::UseRefuel() { LocalService::ProfileUseRefuel(); }
 
+void UserProgress::RefuseUnearnedStarRoadStage(int32_t stars, bool isPremRoad) const {
+    if (IsStarResourceGiven(stars, isPremRoad)) return;  // answered as a repeat, nothing granted
+    if (stars > CollectedStarsCount())
+        throw Backend::ProfileError("UserProgress: the star-road stage at " + std::to_string(stars) + " stars is not reached (" +
+                                    std::to_string(CollectedStarsCount()) + " stars collected)");
+    if (isPremRoad && !HasStarPass())
+        throw Backend::ProfileError("UserProgress: the premium star-road stage at " + std::to_string(stars) +
+                                    " stars needs the star pass");
+}
+
 ProfileAndRewardResponse UserProgress::GetStarroadReward(int32_t stars) {
+    RefuseUnearnedStarRoadStage(stars, false);
     WalletSettlement wallet;
     auto answer = LocalService::ProfileGetStarroadReward(stars);
     if (Has(OpenedStarsRewards.Value(), stars)) return answer;
@@ -755,6 +766,7 @@ ProfileAndRewardResponse UserProgress::GetStarroadReward(int32_t stars) {
 }
 
 ProfileAndRewardResponse UserProgress::GetStarroadPremReward(int32_t stars) {
+    RefuseUnearnedStarRoadStage(stars, true);
     WalletSettlement wallet;
     auto answer = LocalService::ProfileGetStarroadPremReward(stars);
     if (Has(OpenedStarsPremRewards.Value(), stars)) return answer;

@@ -222,6 +222,8 @@ private:
     class State;
     class WalletSettlement;
     std::shared_ptr<UserMission> GetProgressOrThrow(const std::string& id, const char* op) const;
+    // ProfileError for a stage the stars collected (and, on the premium road, the star pass) do not open.
+    void RefuseUnearnedStarRoadStage(int32_t stars, bool isPremRoad) const;
     void BuildNotifiers();
     void AlignWithProfile(const Backend::Profile& profile);
     void SetStarsBalance();

@@ -134,8 +134,8 @@ template <typename K, typename V, typename C, typename A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 template <typename K, typename V, typename H, typename E, typename A>
 struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
-template <typename K, typename V, typename H>
-struct IsMap<OrderedMap<K, V, H>> : std::true_type {};
+template <typename K, typename V, typename E>
+struct IsMap<OrderedMap<K, V, E>> : std::true_type {};
 
 // Where a value sits in the document, for warnings; built on the stack, formatted only on a problem.
 struct Path {

@@ -6,6 +6,8 @@
 #include "core/toolkit/PerlinNoiseGenerator.h"
 #include "core/toolkit/TextFormatter.h"
 #include "core/toolkit/TextPresets.h"
+#include "data/catalogue/CatalogueEnums.h"
+#include "data/catalogue/Currency.h"
 
 #include "engine/base/Log.h"
 
@@ -22,16 +24,9 @@ using Pos = TextFormatter::CurrencyIconPosition;
 
 namespace {
 
-enum class CurrencyTypes {
-    COINS = 0, CRYSTALS = 1, KEYCARDS = 2, BIOME_TOKEN_NORMAL = 3, BIOME_TOKEN_SAND = 4, BIOME_TOKEN_SNOW = 5,
-    HALLOWEEN_CANDY = 6, XMAS_BELL = 7, STARS = 8,
-};
-enum class RarityType { Common = 0, Rare = 1, Epic = 2, Legendary = 3 };
-
-struct CurrencyItem {
-    int Price = 0;
-    CurrencyTypes CurrencyType = CurrencyTypes::COINS;
-};
+using Zelv::Data::RarityType;
+using Zelv::GameCurrency::CurrencyItem;
+using Zelv::GameCurrency::CurrencyTypes;
 
 struct SubclassPosition {
     int x = 0;

@@ -1,6 +1,8 @@
 // Shared colours and their rules, layers and their tests, the layer and tag set-up content.
 #include "core/toolkit/LayerSetup.h"
 #include "core/toolkit/Presets.h"
+#include "data/catalogue/CatalogueEnums.h"
+#include "data/catalogue/Currency.h"
 
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
@@ -12,10 +14,8 @@
 
 using namespace Zelv::Presets;
 
-namespace {
-enum class RarityType { Common = 0, Rare = 1, Epic = 2, Legendary = 3 };
-enum class CurrencyTypes { COINS = 0, CRYSTALS = 1, KEYCARDS = 2, XMAS_BELL = 7 };
-}  // namespace
+using Zelv::Data::RarityType;
+using Zelv::GameCurrency::CurrencyTypes;
 
 TEST(ColorPresets, HealthColoursAtTheirBoundaries) {
     const engine::Color fallback{10, 20, 30, 255};

@@ -1,6 +1,8 @@
 // Localisation lookup: keys, tags, fallback, markers, placeholders and the shipped resource.
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
+#include "core/flow/GameModeTypes.h"
+#include "data/catalogue/CatalogueEnums.h"
 
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
@@ -15,13 +17,10 @@ using Zelv::Presets::TextPresets;
 
 namespace {
 
-// Stand-ins for the game's enumerations (the lookups read them by value and name).
-#define TEST_RACE_END_REASON(X)                                                                                    \
-    X(Finish, 0) X(PilotDown, 1) X(FuelEmpty, 2) X(CriticalAltitudeUp, 3) X(CriticalAltitudeDown, 4)            \
-        X(MissingCargoOrPackage, 5) X(RestartWithoutConstructor, 6) X(PilotGaveUp, 7)
-ROVER_NAMED_ENUM(RaceEndReason, int, TEST_RACE_END_REASON)
-enum class RarityType { Common = 0, Rare = 1, Epic = 2, Legendary = 3 };
-enum class RoverPartCategories { None = 0, Wheel = 1, Engine = 2, Battery = 3, Frame = 5, Cockpit = 1000, Package = 3000 };
+// The game's own enumerations: the lookups read them by value and name.
+using Zelv::Data::RarityType;
+using Zelv::Data::RoverPartCategories;
+using Zelv::GameModes::RaceEndReason;
 
 const char* kCurrent = R"json({
   "format_days": "{0}d {1}h",

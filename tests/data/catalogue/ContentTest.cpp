@@ -11,6 +11,9 @@
 #include "data/catalogue/SkinsManager.h"
 #include "engine/content/TextResources.h"
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -119,8 +122,14 @@ TEST_F(ShippedContent, CampaignAndMetaGameShape) {
     EXPECT_EQ(tables->Database.size(), 16u);
     for (auto& [name, table] : tables->Database) EXPECT_GT(table->RowCount(), 0u) << name;
     EXPECT_EQ(Brantle::Excel2Json::Export::AllTableExtension::GetStartPassProduct(*tables).ProductId, "star_pass");
-    EXPECT_EQ(tables->FindTableIapProductByProductId("pack_ice_explorer").LinkIapType()->Enum(),
-              Brantle::Excel2Json::Export::EnumIapType::Pack);
+    // Only what a purchase can deliver is sold for money.
+    for (auto& row : tables->iapProduct.Data) {
+        auto type = row.LinkIapType()->Enum();
+        EXPECT_TRUE(type == Brantle::Excel2Json::Export::EnumIapType::Crystals ||
+                    type == Brantle::Excel2Json::Export::EnumIapType::StarPass)
+            << row.ProductId;
+    }
+    for (auto& [id, pack] : PartPacksManager::Instance().AllPartPacks()) EXPECT_FALSE(PartPacksManager::Instance().IsIAPPack(id)) << id;
     EXPECT_EQ(tables->FindTablePartPackByName("part_pack_speed").Location, "l2");
     EXPECT_EQ(tables->FindTableRarityTypeByName("Epic").Id, 2);
 }
@@ -128,10 +137,13 @@ TEST_F(ShippedContent, CampaignAndMetaGameShape) {
 // The validator finds the faults it exists for.
 class ValidatorFaults : public fixture::CatalogueTest {
 protected:
-    ContentReport Validate() {
+    // The fixture world with the shipped tables; `rows` may change row fields (not ids or names).
+    ContentReport Validate(const std::function<void(nlohmann::json&)>& rows = {}) {
         world.Load();
         auto text = engine::content::LoadTextResource("TableTool/allInOne");
-        auto tables = Brantle::Excel2Json::Export::AllTables::Build(*text);
+        auto doc = nlohmann::json::parse(*text);
+        if (rows) rows(doc);
+        auto tables = Brantle::Excel2Json::Export::AllTables::Build(doc.dump());
         ContentReport report;
         ContentValidator::Check(*tables, report);
         return report;
@@ -164,6 +176,59 @@ TEST_F(ValidatorFaults, IdsNamingNothing) {
     EXPECT_TRUE(Has(report, "mission l1_m1: package \"part_turbo\" is not a Package part"));
     EXPECT_TRUE(Has(report, "part pack part_pack_basic: unknown part part_nothing"));
     EXPECT_TRUE(Has(report, "hint hint_lost: unknown mission l9_m9"));
+}
+
+TEST_F(ValidatorFaults, RaritiesAPackCannotHandOut) {
+    // A Legendary part of a campaign biome joins the other-parts pool, but no level price gives
+    // Legendary parts cards, so a drawn one has no card cap.
+    world.config["PartsConfig"]["part_legend"]["Biome"] = "Terra";
+    auto report = Validate();
+    EXPECT_TRUE(Has(report, "the other-parts pool: part_legend can be drawn, but its rarity Legendary has no card cap"));
+    EXPECT_FALSE(Has(report, "its rarity Common")) << "Common parts have a card range and a cap";
+}
+
+TEST_F(ValidatorFaults, DealsThatPayOutWhatTheyCharge) {
+    auto row = [](nlohmann::json& doc, const char* table, const char* name) -> nlohmann::json& {
+        for (auto& r : doc[table]["Data"])
+            if (r["Name"] == name) return r;
+        throw std::runtime_error(name);
+    };
+    auto report = Validate([&](nlohmann::json& doc) {
+        auto& cost = row(doc, "dailyCost", "cost_coins");  // the cost of the crystal deal
+        cost["ResCostType"] = "Crystals";
+        cost["ResCostCount"] = 10;
+    });
+    EXPECT_TRUE(Has(report, "dailySales daily_crystals: pays 20 crystals for 10 of the same currency"));
+    // Card deals priced in the same row pay no currency.
+    EXPECT_FALSE(Has(report, "dailySales daily_common_cards"));
+
+    report = Validate([&](nlohmann::json& doc) {
+        auto& cost = row(doc, "dailyCost", "cost_coins");
+        cost["ResCostType"] = "Crystals";
+        cost["ResCostCount"] = 20;  // even, not a profit
+    });
+    EXPECT_FALSE(Has(report, "dailySales daily_crystals"));
+}
+
+TEST_F(ValidatorFaults, PlanetsOutOfChapterOrder) {
+    world.config["Locations"]["l2"]["Biome"] = "Ice";
+    world.config["Locations"]["l3"]["Biome"] = "Sand";
+    auto report = Validate();
+    EXPECT_TRUE(Has(report, "location l3: the planet Sand (chapter 2) comes after l2 (chapter 3)"));
+    EXPECT_FALSE(Has(report, "location l2: the planet"));
+}
+
+TEST_F(ValidatorFaults, OffersThatTakeMoneyForNothing) {
+    auto report = Validate([](nlohmann::json& doc) {
+        for (auto& r : doc["iapProduct"]["Data"])
+            if (r["Name"] == "crystals_60") {
+                r["IapType"] = "Pack";
+                r["Arg"] = "part_pack_basic";
+            }
+    });
+    EXPECT_TRUE(Has(report, "iapProduct crystals_60: a purchase of type Pack is never delivered"));
+    EXPECT_TRUE(Has(report, "part pack part_pack_speed: IAPBundle \"pack_speed\" sells the pack for money"));
+    EXPECT_FALSE(Has(report, "iapProduct crystals_300"));
 }
 
 TEST(ContentMarkers, NamesCarryingAnotherMarker) {

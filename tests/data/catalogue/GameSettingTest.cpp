@@ -69,11 +69,14 @@ TEST(GameSetting, FixedRules) {
 
     EXPECT_EQ(GameSetting::GetSeemPartReward(RarityType::Legendary).Price, 150);
     EXPECT_EQ(GameSetting::GetCardProb(RarityType::Rare).MinCount, 10);
+    // Every rarity a part can have draws cards as an owned part; Legendary ones half as many as Epic.
+    for (auto& [rarity, name] : engine::EnumValues<RarityType>()) EXPECT_NO_THROW(GameSetting::GetCardProb(rarity)) << name;
+    EXPECT_EQ(GameSetting::GetCardProb(RarityType::Legendary).MaxCount, 2);
     try {
-        GameSetting::GetCardProb(RarityType::Legendary);
+        GameSetting::GetCardProb(static_cast<RarityType>(9));
         FAIL();
     } catch (const DataError& e) {
-        EXPECT_STREQ(e.what(), "未找到稀有度配置:Legendary");
+        EXPECT_STREQ(e.what(), "未找到稀有度配置:9");
     }
     DataHooks::SetRandom([](int32_t lo, int32_t hi) { return hi - 1; });
     EXPECT_EQ(GameSetting::GetCardProb(RarityType::Epic).RandomCount(), 5);

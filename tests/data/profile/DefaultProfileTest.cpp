@@ -3,6 +3,7 @@
 #include "data/catalogue/ConfigTables.h"
 #include "data/catalogue/CoreData.h"
 #include "data/catalogue/GameDataLoader.h"
+#include "data/catalogue/RewardRoadManager.h"
 #include "data/catalogue/SkinsManager.h"
 #include "data/profile/LocalService.h"
 #include "data/profile/ServiceDataCatalogue.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -109,11 +111,35 @@ TEST_F(Shipped, FirstStepsOfPlay) {
     EXPECT_TRUE(up.IsMissionUnlocked("l1_m2"));
     EXPECT_FALSE(up.HasFirstMissionOnly());
     up.ChangeCompanyMission("l1_m2");
-    up.UpgradePart("part_terra_wheel_basic");
-    EXPECT_EQ(up.GetRoverPartProgressByID("part_terra_wheel_basic")->Level.Value(), 1);
+    // The first upgrade the garage leads to is the starter wheel's: the first mission's stars open
+    // the first star-road stage, and what the player then holds pays for it.
+    const std::string wheel = "part_terra_wheel_basic";
+    const int32_t firstStage = Data::RewardRoadManager::Instance().StarRoadResources.begin()->first;
+    ASSERT_LE(firstStage, up.CollectedStarsCount());
+    up.GetStarroadReward(firstStage);
+    EXPECT_TRUE(up.IsUpgradeByCardsAvailable(wheel));
+    EXPECT_TRUE(up.IsUpgradeByCurrenciesAvailable(wheel));
+    up.UpgradePart(wheel);
+    EXPECT_EQ(up.GetRoverPartProgressByID(wheel)->Level.Value(), 1);
     up.GetPartPacksReward({"part_pack_terra"}, true);
     for (auto& [type, name] : engine::EnumValues<GameCurrency::CurrencyTypes>()) {
         if (type == GameCurrency::CurrencyTypes::STARS) continue;
         EXPECT_EQ(GameCurrency::CurrencyManager::GetCurrency(type).RealBalance(), LocalService::Balance(type)) << name;
     }
+}
+
+// A pack opening draws an owned part of every rarity the pack holds, Legendary ones included.
+TEST_F(Shipped, PacksOpenWhateverOwnedPartTheyDraw) {
+    LocalService::Load();
+    const std::vector<std::string> acid = Brantle::Excel2Json::Export::TableHelper::AllTables().FindTablePartPackByName("part_pack_acid").Parts;
+    std::vector<Backend::SubclassPartInfo> parts;
+    std::vector<Backend::SubclassCardInfo> cards;
+    LocalService::UnlockParts(acid, parts, cards);
+    auto legendary = std::find_if(acid.begin(), acid.end(), [](const std::string& id) {
+        return Data::RoverPartsManager::Instance().GetPartByID(id)->Rarity == Data::RarityType::Legendary;
+    });
+    ASSERT_NE(legendary, acid.end());
+    const int before = LocalService::GetCardInfo(*legendary).count;
+    for (int i = 0; i < 40; ++i) ASSERT_NO_THROW(LocalService::ProfileGetPartPacksReward({"part_pack_acid"}, true)) << i;
+    EXPECT_GT(LocalService::GetCardInfo(*legendary).count, before) << *legendary << " was never drawn";
 }

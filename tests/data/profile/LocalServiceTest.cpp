@@ -654,6 +654,7 @@ TEST_F(ServiceTest, OtherPoolFollowsTheBiomesOfOpenMissions) {
 // ---- star road, star pass, skins, hints ---------------------------------------------------------
 
 TEST_F(ServiceTest, StarRoadStageIsClaimedOnce) {
+    LocalService::SetMissionStar({{"l1_m1", 5}});
     auto a = LocalService::ProfileGetStarroadReward(5);
     ASSERT_EQ(a.profileAndRewardResponse.rewards.size(), 1u);
     EXPECT_EQ(a.profileAndRewardResponse.rewards[0].cards, 4);
@@ -664,9 +665,19 @@ TEST_F(ServiceTest, StarRoadStageIsClaimedOnce) {
     std::string before = ToJson(P());
     EXPECT_TRUE(LocalService::ProfileGetStarroadReward(5).profileAndRewardResponse.rewards.empty());
     EXPECT_EQ(ToJson(P()), before);
+    world.store->SetInt(LocalService::KEY_PAY_STAR_PASS, 1);
     LocalService::ProfileGetStarroadPremReward(5);
     EXPECT_EQ(CountOf(P(), "keycards"), 27);
     ExpectRefused<ProfileKeyNotFound>([] { LocalService::ProfileGetStarroadReward(6); });
+}
+
+TEST_F(ServiceTest, StarRoadStagesTheProfileHasNotEarnedAreRefused) {
+    LocalService::SetMissionStar({{"l1_m1", 4}});
+    ExpectRefused<ProfileError>([] { LocalService::ProfileGetStarroadReward(5); });      // 4 stars of 5
+    ExpectRefused<ProfileError>([] { LocalService::ProfileGetStarroadPremReward(5); });  // and no star pass
+    LocalService::SetMissionStar({{"l1_m1", 10}});
+    ExpectRefused<ProfileError>([] { LocalService::ProfileGetStarroadPremReward(5); });  // stars, but no star pass
+    EXPECT_EQ(LocalService::ProfileGetStarroadReward(10).profileAndRewardResponse.rewards.size(), 1u);
 }
 
 TEST_F(ServiceTest, StarPassPaysAndSetsItsFlagTogether) {

@@ -417,6 +417,10 @@ TEST_F(ProgressTest, RefusedOperationsChangeNothing) {
     check([&] { p.GetPartPacksReward({"part_pack_zzz"}, true); });
     check([&] { p.ExchangeCurrency("ex_none"); });
     check([&] { p.GetStarroadReward(4); });
+    ASSERT_LT(p.CollectedStarsCount(), 3);
+    check([&] { p.GetStarroadReward(3); });      // not enough stars
+    p.SetMissionStar({{"l1_m2", 4}});
+    check([&] { p.GetStarroadPremReward(3); });  // no star pass
     p.SetCurrency(CurrencyItem(50, CurrencyTypes::COINS));
     check([&] { p.UpgradePart("part_wheel"); });
 }

@@ -133,11 +133,17 @@ TEST_F(Analytics, MaxLevelIdIsSentOnlyForAMissionBeyondTheFurthest) {
                                                       R"({"max_level_id":"l2_m1"})"}));
     EXPECT_EQ(Brantle::StringPlayerPref::Get(Brantle::StringPrefKey::max_changed_mission_id), "l2_m1");
 
-    // Chapter numbers are biome numbers: the Cave planet (4) lies beyond the Ice planet (3).
+    // Chapter numbers are biome numbers, and the planets come in that order: every next planet's
+    // first mission is sent after the last mission of the one before.
     int chapter = -1, mission = -2;
     QeltoSdkExtension::CalculateMissionNumChapterNum("l3_m2", chapter, mission);
-    EXPECT_EQ(chapter, 4);
+    EXPECT_EQ(chapter, 3);
     EXPECT_EQ(mission, 1);
+    for (const char* id : {"l2_m5", "l3_m1", "l3_m5", "l4_m1", "l4_m5", "l5_m1"}) {
+        const size_t before = Properties().size();
+        QeltoSdkExtension::TrySetUserProperty_max_level_id(&sdk, id);
+        EXPECT_EQ(Properties().size(), before + 1) << id;
+    }
     QeltoSdkExtension::CalculateMissionNumChapterNum("", chapter, mission);
     EXPECT_EQ(chapter, 0);
     EXPECT_EQ(mission, -1);

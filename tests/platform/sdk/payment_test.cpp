@@ -3,9 +3,12 @@
 // credited, gift counts bounded.
 #include "core/toolkit/EventCenter.h"
 #include "core/toolkit/PlayerPrefs.h"
+#include "engine/content/TextResources.h"
 #include "engine/services/Device.h"
 #include "platform/sdk/QeltoSdkResults.h"
 #include "tests/platform/sdk/SdkWorld.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace sdk_test;
 using namespace Qelto;
@@ -126,6 +129,14 @@ TEST_F(Payments, ACreditedButUnconfirmedOrderIsConfirmedWithoutASecondCredit) {
 }
 
 TEST_F(Payments, ProductsTheGameCannotDeliverAreNeverCredited) {
+    // The shipped tables sell nothing undeliverable; here one product is made a part pack.
+    auto tables = nlohmann::json::parse(*engine::content::LoadTextResource("TableTool/allInOne"));
+    for (auto& row : tables["iapProduct"]["Data"])
+        if (row["ProductId"] == "crystals_6480") {
+            row["IapType"] = "Pack";
+            row["Arg"] = "part_pack_ice";
+        }
+    Brantle::Excel2Json::Export::TableHelper::CreateAllTable(tables.dump(), false);
     const int crystals = Balance(CurrencyTypes::CRYSTALS);
     const int coins = Balance(CurrencyTypes::COINS);
     engine::LogCapture log;
@@ -134,7 +145,7 @@ TEST_F(Payments, ProductsTheGameCannotDeliverAreNeverCredited) {
         const char* logPart;
     };
     for (const Case& k : {Case{"no_such_product", "the in-app table has no product no_such_product"},
-                          Case{"pack_ice_explorer", "未处理的类型:Pack"}}) {
+                          Case{"crystals_6480", "未处理的类型:Pack"}}) {
         SCOPED_TRACE(k.product);
         // The facade starts no payment for it...
         Buy(k.product);
