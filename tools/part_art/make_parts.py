@@ -445,7 +445,7 @@ LOOKS = {
 # Where a part takes connections (sides of its outline: Top, Bottom, Left, Right).
 MOUNTS = {
     "wheel": "TLR", "track": "TLR", "saw": "TL", "damper": "TB", "muscle": "LR", "exhaust": "R", "nitro": "R",
-    "turbine": "T", "propeller": "L",
+    "turbine": "T1", "propeller": "L",
 }
 
 
@@ -474,8 +474,8 @@ def circles(w, h, sides):
             out.append((-w / 2, y))
         if "R" in sides:
             out.append((w / 2, y))
-    if sides in ("R",) and h == 1 and w == 2:
-        pass
+    if sides == "T1":  # one mount, on top of the front cell
+        out = [(w / 2 - 0.5, h / 2)]
     return out
 
 

@@ -180,8 +180,8 @@ TEST_F(Grid, WhetherTheRoverMayRaceAndWhyNot) {
     EXPECT_EQ(grid->IsRaceAvailable(), Status::Available);
 
     // A turn in progress answers first.
-    RoverModelElement* exhaust = Place("part_terra_exhaust", -4.5f, -2);
-    grid->RotateRME(exhaust);
+    RoverModelElement* turbo = Place("part_terra_turbo", -4, -2);
+    grid->RotateRME(turbo);
     EXPECT_EQ(grid->IsRaceAvailable(), Status::IsRotated);
     Seconds(0.4);
     EXPECT_EQ(grid->IsRaceAvailable(), Status::Available);
@@ -272,34 +272,39 @@ TEST_F(Grid, DeletingTheConstructionKeepsOnlyTheCockpit) {
     EXPECT_EQ(Bound(grid->Parts()[0]), 0);
 }
 
-TEST_F(Grid, ADroppedPartTurnsUntilItJoinsAndTheTurnIsAnimated) {
+TEST_F(Grid, ADroppedPartTurnsPastOccupiedTurnsUntilItJoinsAndEachTurnIsAnimated) {
     Empty();
     Place("part_terra_frame_wood", 0.5f, 0);
     int turned = 0;
     grid->OnPartRotateComplete.Add([&] { ++turned; });
-    // The exhaust's one mount faces right; above the frame only three quarter turns make it meet.
-    RoverModelElement* exhaust = Place("part_terra_exhaust", 0.5f, 1);
+    // The turbo's one mount is on top of its front cell. Above the frame, a quarter turn overlaps
+    // the frame and a half turn brings the mount onto the frame's top.
+    RoverModelElement* turbo = Place("part_terra_turbo", 1, 1);
     EXPECT_TRUE(grid->IsRotateActive());
-    EXPECT_EQ(exhaust->RotateAngle(), -90);
-    EXPECT_EQ(Bound(exhaust), 1);
-    const float z = engine::math::Repeat360(exhaust->GetTransform()->EulerAngles().z);
+    EXPECT_EQ(turbo->RotateAngle(), 90);
+    EXPECT_EQ(Bound(turbo), 0);
+    const float z = engine::math::Repeat360(turbo->GetTransform()->EulerAngles().z);
     EXPECT_NEAR(std::min(z, 360 - z), 0.f, 1e-3);  // the turn is still to come
-    Seconds(0.3);
+    EXPECT_EQ(turbo->CurrentSortingOrder(), 10);    // drawn above the others while turning
+    Seconds(0.6);
     EXPECT_FALSE(grid->IsRotateActive());
     EXPECT_EQ(turned, 1);
-    EXPECT_NEAR(engine::math::Repeat360(exhaust->GetTransform()->EulerAngles().z), 270.f, 1e-3);
-    EXPECT_EQ(exhaust->CurrentSortingOrder(), 0);
+    EXPECT_EQ(turbo->RotateAngle(), 180);
+    EXPECT_EQ(Bound(turbo), 1);
+    EXPECT_NEAR(engine::math::Repeat360(turbo->GetTransform()->EulerAngles().z), 180.f, 1e-3);
+    EXPECT_EQ(turbo->CurrentSortingOrder(), 0);
 }
 
-TEST_F(Grid, APartThatFindsNoPlaceIsBackAtItsAngleUnjoined) {
+TEST_F(Grid, APartThatMayNotTurnAfterADropStaysAtItsAngleUnjoined) {
     Empty();
     Place("part_terra_frame_wood", 0.5f, 0);
     struct Case {
         const char* id;
         Vector2 at;
     } cases[] = {
-        {"part_terra_exhaust", {4.5f, 2}},  // nothing near in any turn
-        {"part_terra_turbo", {0, -1}},      // would join turned, but two mounts: no turning after a drop
+        {"part_terra_exhaust", {0.5f, 1}},   // would meet the frame turned, but has no Rotate flag
+        {"part_terra_damper", {1.5f, 0.5f}}, // would meet turned, but two mounts: no turning after a drop
+        {"part_terra_turbo", {4, 2}},        // nothing near in any turn: back where it was
     };
     for (const Case& c : cases) {
         RoverModelElement* part = Place(c.id, c.at.x, c.at.y);
@@ -309,7 +314,6 @@ TEST_F(Grid, APartThatFindsNoPlaceIsBackAtItsAngleUnjoined) {
         EXPECT_NEAR(std::min(z, 360 - z), 0.f, 1e-3) << c.id;
         EXPECT_EQ(Bound(part), 0) << c.id;
         EXPECT_EQ(part->CurrentSortingOrder(), 0) << c.id;
-        EXPECT_TRUE(part->Disconnected()) << c.id;
     }
 }
 

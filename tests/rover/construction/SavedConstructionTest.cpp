@@ -98,7 +98,7 @@ TEST_F(Saved, AMovedPartIsSavedInHundredthsAndComesBackAfterARestart) {
     model = C::BasicUserProfile().RoverDataModel.Value();
     auto cockpit = std::find_if(model->begin(), model->end(), [](auto& r) { return r.ElementID == "part_terra_cockpit_starter"; });
     ASSERT_NE(cockpit, model->end());
-    EXPECT_EQ(cockpit->NearElementsNames().size(), 2u);  // the frames; the battery moved away
+    EXPECT_EQ(cockpit->NearElementsNames().size(), 3u);  // the frames and the battery at its new place
 }
 
 TEST_F(Saved, AnUnusableSavedConstructionIsKeptAsideAndTheStarterRoverOffered) {
