@@ -357,6 +357,7 @@ void ParticleSystem::Simulate(float dt) {
     _particles.resize(w);
 
     if (!_playing || _stopped) return;
+    if (_burstDone.size() != bursts.size()) _burstDone.resize(bursts.size(), 0);  // bursts changed while playing
     if (_delay > 0) {
         _delay -= dt;
         if (_delay > 0) return;
