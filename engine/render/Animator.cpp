@@ -207,7 +207,7 @@ void Animator::Advance(float dt) {
     const float norm = NormalizedTime();
     for (const AnimatorTransition& t : _controller->transitions) {
         if (t.from != "Any" && t.from != _state) continue;
-        if (t.from == "Any" && t.to == _state && t.conditions.empty()) continue;
+        if (t.from == "Any" && t.to == _state) continue;  // no re-entry of the state it is in
         if (t.exitTime && norm < *t.exitTime) continue;
         bool ok = true;
         for (const AnimatorCondition& c : t.conditions) {
