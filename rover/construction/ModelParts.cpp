@@ -1,6 +1,7 @@
 #include "rover/construction/ModelParts.h"
 
 #include "engine/kernel/GameObject.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/kernel/Transform.h"
 
 namespace Zelv::Construction {
@@ -29,6 +30,7 @@ MaterialHelper::MaterialHelper() {
 }
 
 void ParticleBurst::Emit(int count) {
+    if (auto* system = GetGameObject()->GetComponent<engine::render::ParticleSystem>()) system->Emit(count);
     engine::GameObject* parent = GetGameObject()->Parent();
     Emitted.push_back({parent ? parent->GetTransform()->Position() : GetTransform()->Position(), count});
 }

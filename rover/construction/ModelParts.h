@@ -33,7 +33,8 @@ public:
     static void DeclareFields(engine::Fields<ConnectionCircle>& f) { f.Add("Radius", &ConnectionCircle::Radius); }
 };
 
-// A particle burst placed by moving its object; counts what it was asked to emit.
+// A particle burst placed by moving its parent; emits from the particle system on its object when
+// there is one, and counts what it was asked to emit.
 class ParticleBurst : public engine::Component {
 public:
     struct Burst {

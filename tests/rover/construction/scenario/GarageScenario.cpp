@@ -188,6 +188,7 @@ int Shot(const std::string& what, const fs::path& out) {
         } else {
             // One of every part, shelved row by row on a grid large enough to hold them all.
             game.grid->_gridBoundsSize = {26, 14, 0};
+            game.grid->_gridOffset = {-13, -7};
             game.grid->SetConstructorWorldPos({0, 0});
             game.grid->ShowConstructor();
             Game::Frames(3);
