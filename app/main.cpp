@@ -5,6 +5,7 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "platform/sdk/SdkHooks.h"
+#include "rover/construction/RoverConstructor.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
     engine::RegisterPhysicsComponents();
+    Zelv::RegisterConstructionComponents();
     engine::Physics2D::LoadLayerSettingsFromContent();
     engine::Physics2D::InstallInLoop();
 
