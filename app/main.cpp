@@ -5,6 +5,7 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "platform/sdk/SdkHooks.h"
+#include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
     static StatusLoadingScreen loadingScreen;
     auto& services = Zelv::Flow::Services();
     services.loadingScreen = &loadingScreen;
+    Zelv::InstallGarageInFlow();
     Qelto::InstallSdkHooks();
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();

@@ -3,7 +3,9 @@
 // parts into place, mirroring and the workshop effects.
 #include "GarageWorld.h"
 
+#include "core/flow/FlowServices.h"
 #include "data/profile/UserProgress.h"
+#include "rover/construction/GarageFlow.h"
 #include "engine/content/TextResources.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +425,19 @@ TEST_F(Grid, ANewPlayerGoesStraightToTheFirstRaceUnlessTheGridClosedMeanwhile) {
     grid->ExitWithSave();
     Frames(3);
     EXPECT_EQ(C::StandInConstructorHosts().gameSceneRequests, 1);
+}
+
+TEST_F(Grid, TheGameFlowPlacesAndShowsTheGridThroughItsGarageSlot) {
+    Zelv::InstallGarageInFlow();
+    auto* garage = Zelv::Flow::Services().garage;
+    garage->SetConstructorWorldPos(3, -1);
+    garage->ShowConstructor();
+    Frames(3);
+    EXPECT_EQ(garage->ConstructorTransform(), grid->GetTransform());
+    EXPECT_EQ(grid->Parts().size(), 6u);
+    EXPECT_NEAR(grid->RoverConstructorContainerPosition().x, 3.f, 1e-5);
+    EXPECT_NEAR(grid->RoverConstructorContainerPosition().y, -1.f, 1e-5);
+    Zelv::Flow::ResetServices();
 }
 
 }  // namespace
