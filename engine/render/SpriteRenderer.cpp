@@ -212,6 +212,8 @@ void SpriteMask::Emit(const CameraView& view, const SortKey& key, DrawList& out)
     if (!s) return;
     DrawCommand c = MakeCommand(key, nullptr);
     c.maskSource = true;
+    c.maskFront = frontLayer.empty() ? 0 : SortingLayers::IndexOf(frontLayer);
+    c.maskBack = backLayer.empty() ? 1 << 30 : SortingLayers::IndexOf(backLayer);
     c.mask = MaskInteraction::None;
     c.lit = false;
     Material shape("SpriteMask", MaterialEffect::Dissolve);

@@ -143,3 +143,21 @@ TEST_F(Pass, AnExtraCameraDrawsIntoARenderTextureShownAsASprite) {
 
 }  // namespace
 }  // namespace rt
+
+namespace rt {
+namespace {
+
+TEST_F(Pass, ADisplayThatEndsFirstLeavesNoDanglingRenderer) {
+    Open(32, 32);
+    RenderSystem::Install(*display);
+    MakeCamera(1);
+    MakeSprite("T/red", {0, 0});
+    display.reset();  // without Uninstall
+    EXPECT_EQ(RenderSystem::CurrentRenderer(), nullptr);
+    RenderSystem::RenderFrame();  // nothing to draw into, and no crash
+    RenderSystem::Uninstall();
+    EXPECT_NE(Sprites::Get("T/red"), nullptr) << "sprites still answer their sizes";
+}
+
+}  // namespace
+}  // namespace rt
