@@ -118,7 +118,7 @@ class StandInGameStates final : public IGameStates {
 public:
     GameModeState State() const override { return state; }
     void RequestFail(RaceEndReason reason) override { fails.push_back(reason); }
-    GameModeState state = GameModeState::GAME_RUNING;
+    GameModeState state = GameModeState::IN_GAME_SCENE;  // the rover is built before the run starts
     std::vector<RaceEndReason> fails;
 };
 

@@ -78,7 +78,6 @@ std::vector<RoverPartCargoBombSpecialPhysics*> RoverBlackBox::CargoBombs() const
 
 void RoverBlackBox::CollectPhysicsModels(const std::vector<RoverPhysicsElement*>& model) {
     _roverPhysicsModel.assign(model.begin(), model.end());
-    auto& parts = Data::RoverPartsManager::Instance();
     for (RoverPhysicsElement* e : model) {
         if (!e) continue;
         engine::GameObject* go = e->GetGameObject();
@@ -92,7 +91,7 @@ void RoverBlackBox::CollectPhysicsModels(const std::vector<RoverPhysicsElement*>
         for (int p = 1; p <= 10; ++p) {
             const auto property = static_cast<RoverPartProperties>(p);
             RoverPartCategories category = RoverPartCategories::None;
-            const float value = id.empty() ? 0.f : parts.GetCurrentPropertyMultiplierValue(id, property, category);
+            const float value = id.empty() ? 0.f : GetPartModifier(id, property, category);
             RoverPropertyMultiplier[property][category] += value;
         }
     }

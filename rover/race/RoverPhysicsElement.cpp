@@ -21,6 +21,7 @@ using Presets::PhysicPresets;
 
 namespace {
 PartPropertySource g_propertySource;
+PartModifierSource g_modifierSource;
 
 engine::Routine DelayedCall(float delay, std::function<void()> fn) {
     co_await engine::WaitForSeconds(delay);
@@ -34,6 +35,14 @@ float GetPartProperty(std::string_view partId, RoverPartProperties property) {
 }
 
 void SetPartPropertySource(PartPropertySource source) { g_propertySource = std::move(source); }
+
+float GetPartModifier(std::string_view partId, RoverPartProperties property, RoverPartCategories& category) {
+    category = RoverPartCategories::None;
+    if (g_modifierSource) return g_modifierSource(partId, property, category);
+    return Data::RoverPartsManager::Instance().GetCurrentPropertyMultiplierValue(partId, property, category);
+}
+
+void SetPartModifierSource(PartModifierSource source) { g_modifierSource = std::move(source); }
 
 RoverPhysicsElement* RoverPartBaseSpecialPhysics::Element() const {
     return GetGameObject() ? GetGameObject()->GetComponentInParent<RoverPhysicsElement>(true) : nullptr;

@@ -25,6 +25,11 @@ class RoverPhysicsElement;
 using PartPropertySource = std::function<float(std::string_view partId, Data::RoverPartProperties property)>;
 float GetPartProperty(std::string_view partId, Data::RoverPartProperties property);
 void SetPartPropertySource(PartPropertySource source);  // empty: the part catalogue
+// A part's rover-wide modifier value and the category it applies to (0 and None without one).
+using PartModifierSource =
+    std::function<float(std::string_view partId, Data::RoverPartProperties property, Data::RoverPartCategories& category)>;
+float GetPartModifier(std::string_view partId, Data::RoverPartProperties property, Data::RoverPartCategories& category);
+void SetPartModifierSource(PartModifierSource source);  // empty: the part catalogue
 
 // One contact as the part sees it when it begins.
 struct PartContact {
