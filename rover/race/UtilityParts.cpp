@@ -166,7 +166,9 @@ engine::Routine RoverPartCargoBombSpecialPhysics::Countdown(float boomAfter) {
         _timer.SetValue(static_cast<int>(std::floor(boomAt - engine::Time::time)));
         co_await engine::NextFrame{};
     }
-    co_await Wear();
+    // The wear runs as a routine of its own: stopping the countdown at the finish leaves it going.
+    engine::RoutineHandle wear = StartRoutine(Wear());
+    co_await wear;
 }
 
 engine::Routine RoverPartCargoBombSpecialPhysics::Wear() {
