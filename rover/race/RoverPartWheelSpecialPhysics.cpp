@@ -85,7 +85,35 @@ engine::Vector2 RoverPartWheelSpecialPhysics::Wheel::MaxRPM(const Curve& curve) 
 
 RoverPhysicsElement* RoverPartWheelSpecialPhysics::RPE() const { return _roverPhysicsElement.Get(); }
 
+RoverPartWheelSpecialPhysics::Curve RoverPartWheelSpecialPhysics::CurveFromKeys(const std::vector<std::vector<float>>& keys) {
+    Curve c;
+    for (const auto& k : keys) {
+        Keyframe key;
+        if (k.size() > 0) key.time = k[0];
+        if (k.size() > 1) key.value = k[1];
+        if (k.size() > 2) key.inTangent = k[2];
+        if (k.size() > 3) key.outTangent = k[3];
+        c.AddKey(key);
+    }
+    return c;
+}
+
 void RoverPartWheelSpecialPhysics::OnCreated() {
+    if (!_wheel && mainWheel) {
+        _wheel = std::make_shared<Wheel>();
+        _wheel->WheelComponent = mainWheel;
+        _wheel->MaxWheelMotorTorque = maxWheelMotorTorque;
+        _wheel->BreakingMotorTorque = breakingMotorTorque;
+        _wheel->_maxWheelMotorSpeed = maxWheelMotorSpeed;
+        _wheel->_maxWheelMotorBackSpeed = maxWheelMotorBackSpeed;
+        if (motorForceCurve.size() >= 2) _wheel->_motorForceCurve = std::make_shared<Curve>(CurveFromKeys(motorForceCurve));
+    }
+    if (_UseSpring && !_spring && (!springForceCurve.empty() || !springDampingCurve.empty())) {
+        _spring = std::make_shared<Spring>();
+        if (!springForceCurve.empty()) _spring->SpringForceCurve = std::make_shared<Curve>(CurveFromKeys(springForceCurve));
+        if (!springDampingCurve.empty()) _spring->SpringDampingCurve = std::make_shared<Curve>(CurveFromKeys(springDampingCurve));
+    }
+    if (autoBrakingCurve.size() >= 2) _autoBrakingCurve = CurveFromKeys(autoBrakingCurve);
     _childWheels = GetGameObject()->GetComponentsInChildren<RoverPartWheelComponentPhysics>(false);
     if (_wheel && _wheel->WheelComponent) {
         engine::Ref<RoverPartWheelSpecialPhysics> self(this);

@@ -69,6 +69,13 @@ public:
     };
 
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    // The template's values of the main wheel's motor, taken when the record is made.
+    engine::Ref<RoverPartWheelComponentPhysics> mainWheel;
+    float maxWheelMotorTorque = 1000, breakingMotorTorque = 400;
+    float maxWheelMotorSpeed = 0, maxWheelMotorBackSpeed = 0;
+    std::vector<std::vector<float>> motorForceCurve;  // [time, value, in, out] keys; empty: the default
+    std::vector<std::vector<float>> springForceCurve, springDampingCurve, autoBrakingCurve;
+
     std::shared_ptr<Wheel> _wheel;
     bool _UseSpring = true;
     std::shared_ptr<Spring> _spring;
@@ -88,6 +95,8 @@ public:
     void SetConsumption(float c) { _consumption = c; }
 
     // ---- virtual operations of a wheel
+    static Curve CurveFromKeys(const std::vector<std::vector<float>>& keys);
+
     void OnCreated() override;
     void Initialize() override;
     void SetupProperties() override;
