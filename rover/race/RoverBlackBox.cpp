@@ -3,6 +3,7 @@
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/CoreData.h"
 #include "engine/base/Time.h"
+#include "rover/construction/ConnectionGraph.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
@@ -163,21 +164,13 @@ void RoverBlackBox::RemoveNotConnectedElements(bool withCameraEffect) {
     // Mutual links only: a neighbour counts when each of the two lists the other.
     std::unordered_set<RoverPhysicsElement*> connected;
     if (RoverPhysicsElement* root = _cockpit.Get()) {
-        std::deque<RoverPhysicsElement*> queue{root};
-        connected.insert(root);
-        while (!queue.empty()) {
-            RoverPhysicsElement* e = queue.front();
-            queue.pop_front();
-            for (const auto& near : e->NearElements) {
-                RoverPhysicsElement* n = near.element.Get();
-                if (!n || connected.count(n)) continue;
-                const bool mutual = std::any_of(n->NearElements.begin(), n->NearElements.end(),
-                                                [e](const RoverPhysicsElement::Near& b) { return b.element.Get() == e; });
-                if (!mutual) continue;
-                connected.insert(n);
-                queue.push_back(n);
-            }
-        }
+        auto neighbours = [](RoverPhysicsElement* e) {
+            std::vector<RoverPhysicsElement*> out;
+            for (const auto& near : e->NearElements)
+                if (RoverPhysicsElement* n = near.element.Get()) out.push_back(n);
+            return out;
+        };
+        for (RoverPhysicsElement* e : Construction::GetAllConnectedElements(root, neighbours)) connected.insert(e);
     }
     const auto model = GetRoverPhysicsModel();
     std::vector<engine::Ref<RoverPhysicsElement>> kept;
