@@ -12,6 +12,8 @@
 #include "engine/services/Preferences.h"
 #include "engine/reactive/LoopInstall.h"
 #include "engine/tween/LoopInstall.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/window/Display.h"
 #include "engine/window/EventPump.h"
 #include "engine/window/FrameLimiter.h"
@@ -162,6 +164,9 @@ int main(int argc, char** argv) {
     engine::EventPump::Install();
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
+    engine::RegisterPhysicsComponents();
+    engine::Physics2D::LoadLayerSettingsFromContent();
+    engine::Physics2D::InstallInLoop();
 
     // The game: SDK layer first (the flow logs in through it), then the first scene.
     static StatusLoadingScreen loadingScreen;

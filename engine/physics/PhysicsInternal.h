@@ -151,6 +151,7 @@ void RemoveIgnoredPairsOf(const Collider2D* c);
 void CheckJointBreaks(PhysicsWorld& w);
 void ApplyEffectors(PhysicsWorld& w);
 void RegisterJointAndEffectorComponents();
+void CreatePendingJoints(PhysicsWorld& w);
 
 // Convex pieces of a closed outline; false (pieces empty) when the outline is not simple or has no
 // area.

@@ -253,6 +253,7 @@ void SyncAll(PhysicsWorld& w) {
     }
     for (size_t i = 0; i < w.colliders.size(); ++i) PhysicsAccess::SyncCollider(w.colliders[i]);
     for (Rigidbody2D* rb : w.bodies) rb->GetTransform()->SetHasChanged(false);
+    CreatePendingJoints(w);
 }
 
 int SubStepsFor(PhysicsWorld& w, float dt) {
