@@ -1,6 +1,7 @@
 #include "rover/race/Register.h"
 
 #include "engine/kernel/Fields.h"
+#include "engine/physics/Collider2D.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverBlackBox.h"
@@ -14,6 +15,7 @@ namespace Zelv::Physics {
 void RegisterRaceComponents() {
     static const bool once = [] {
         using engine::Fields;
+        engine::RegisterPhysicsComponents();  // the part templates are made of them
         engine::RegisterComponent<RoverPhysicsElement>("RoverPhysicsElement", [](Fields<RoverPhysicsElement>& f) {
             f.Add("ObstacleDamage", &RoverPhysicsElement::ObstacleDamage)
                 .Add("disableAdditionalCollidersOnBreak", &RoverPhysicsElement::disableAdditionalCollidersOnBreak)

@@ -6,6 +6,7 @@
 #include "core/toolkit/HandlerList.h"
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/reactive/ReactiveProperty.h"
 #include "rover/race/PartPhysics.h"
 
@@ -16,12 +17,7 @@
 namespace Zelv::Physics {
 
 // A ground's physics material (the surfaces of each biome are content).
-struct SurfaceMaterial {
-    std::string name;
-    float friction = 0.4f;
-    float bounciness = 0;
-};
-using SurfaceMaterialPtr = std::shared_ptr<const SurfaceMaterial>;
+using SurfaceMaterialPtr = engine::PhysicsMaterialPtr;
 
 // One contact of a wheel body, as the physics layer reports it.
 struct WheelContact {
