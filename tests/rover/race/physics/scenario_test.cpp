@@ -228,6 +228,8 @@ TEST_F(RaceScenario, CrashAtSpeedBreaksJointsAndTheLostPartsStayInTheWorld) {
     wall->AddComponent<engine::BoxCollider2D>()->SetSize({1, 4});
     RoverBlackBox* hub = Build(Starter());
     Run(0.3);
+    size_t joints = 0;
+    for (auto* e : builder->GetPhysicsElements()) joints += e->NearElements.size();
     RaceStandIns().states.state = GameModeState::GAME_RUNING;
     InputController::OnInputPressed.Invoke();
     for (auto* e : builder->GetPhysicsElements())
@@ -238,6 +240,13 @@ TEST_F(RaceScenario, CrashAtSpeedBreaksJointsAndTheLostPartsStayInTheWorld) {
         if (e->ElementState != ES::Enabled) lost.push_back(e);
     ASSERT_FALSE(lost.empty());
     EXPECT_LT(hub->GetRoverPhysicsModel().size(), 6u);
+    size_t jointsLeft = 0;
+    for (auto* e : builder->GetPhysicsElements()) jointsLeft += e->NearElements.size();
+    EXPECT_LT(jointsLeft, joints);
+    std::printf("[ scenario ] crash at 30 m/s: %zu of %zu joints left, %zu parts lost\n", jointsLeft, joints, lost.size());
+    for (auto* e : lost)
+        std::printf("[ scenario ]   %s %s at (%.2f, %.2f)\n", e->Name().c_str(), e->ElementState == ES::Broken ? "broken" : "cut off",
+                    e->GetTransform()->Position().x, e->GetTransform()->Position().y);
     for (auto* e : lost) {
         SCOPED_TRACE(e->Name());
         EXPECT_FALSE(e->IsDestroying());
@@ -245,6 +254,15 @@ TEST_F(RaceScenario, CrashAtSpeedBreaksJointsAndTheLostPartsStayInTheWorld) {
         const engine::Vector3 p = e->GetTransform()->Position();
         EXPECT_GT(p.y, -1.5f);  // on the ground, not through it
         EXPECT_LT(p.x, 12.f);   // not through the wall
+        if (e->ElementState == ES::Broken) {
+            // A broken part is shown by its pieces, which fall and come to rest on the ground.
+            ASSERT_TRUE(e->brokenPartsParent && e->brokenPartsParent->ActiveSelf());
+            for (auto& piece : e->brokenPieces) {
+                EXPECT_GT(piece->Position().y, -1.5f);
+                EXPECT_LT(piece->Position().y, -0.3f);
+                EXPECT_LT(piece->Velocity().Magnitude(), 1.f);
+            }
+        }
     }
 }
 
