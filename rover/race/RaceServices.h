@@ -31,6 +31,8 @@ inline constexpr int PilotHit = 430;
 inline constexpr int OutOfFuel = 524;
 inline constexpr int PartBrokenExplosion = 530;
 inline constexpr int PartDisconnect = 531;
+inline constexpr int IceWallObstacleHit = 431;
+inline constexpr int IceWallObstacleDestroy = 432;
 inline constexpr int TypeSfx = 400;
 }  // namespace Sounds
 
@@ -52,6 +54,8 @@ public:
     virtual engine::Vector2 StartTrackPosition() const = 0;
     // The record while a checkpoint is active; nullptr otherwise.
     virtual const CheckpointSaveData* ActiveCheckpoint() const = 0;
+    // False in a night biome (the light controller's day flag).
+    virtual bool IsDay() const = 0;
 };
 
 class IGameStates {
@@ -108,7 +112,9 @@ public:
     TrackModeValue CurrentTrackMode() const override { return mode; }
     engine::Vector2 StartTrackPosition() const override { return start; }
     const CheckpointSaveData* ActiveCheckpoint() const override { return checkpoint ? &*checkpoint : nullptr; }
+    bool IsDay() const override { return day; }
     TrackModeValue mode = TrackModeValue::Level;
+    bool day = true;
     engine::Vector2 start{0, 0};
     std::optional<CheckpointSaveData> checkpoint;
 };

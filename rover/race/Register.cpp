@@ -2,6 +2,7 @@
 
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
+#include "rover/race/Cockpits.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverBlackBox.h"
@@ -80,6 +81,24 @@ void RegisterRaceComponents() {
                 .Add("catapultForce", &PilotController::catapultForce)
                 .Add("catapultTorque", &PilotController::catapultTorque)
                 .Add("_headTorqueByHorizontalInput", &PilotController::_headTorqueByHorizontalInput);
+        });
+        engine::RegisterComponent<RoverPartStarterCockpitSpecialPhysics>(
+            "RoverPartStarterCockpitSpecialPhysics", [](Fields<RoverPartStarterCockpitSpecialPhysics>& f) {
+                f.Add("_roverPhysicsElement", &RoverPartStarterCockpitSpecialPhysics::_roverPhysicsElement)
+                    .Add("lampAnimationTime", &RoverPartStarterCockpitSpecialPhysics::lampAnimationTime);
+            });
+        engine::RegisterComponent<RoverPartIceCockpitSpecialPhysics>("RoverPartIceCockpitSpecialPhysics", [](Fields<RoverPartIceCockpitSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartIceCockpitSpecialPhysics::_roverPhysicsElement)
+                .Add("_pilotController", &RoverPartIceCockpitSpecialPhysics::_pilotController)
+                .Add("_brokenPartsParent", &RoverPartIceCockpitSpecialPhysics::_brokenPartsParent)
+                .Add("additionalPartRoofJoints", &RoverPartIceCockpitSpecialPhysics::additionalPartRoofJoints)
+                .Add("roofJointsDurability", &RoverPartIceCockpitSpecialPhysics::roofJointsDurability);
+        });
+        engine::RegisterComponent<RoverPartAcidCockpitSpecialPhysics>("RoverPartAcidCockpitSpecialPhysics", [](Fields<RoverPartAcidCockpitSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartAcidCockpitSpecialPhysics::_roverPhysicsElement)
+                .Add("_pilotController", &RoverPartAcidCockpitSpecialPhysics::_pilotController)
+                .Add("roofReboundStrength", &RoverPartAcidCockpitSpecialPhysics::roofReboundStrength)
+                .Add("_hitDelay", &RoverPartAcidCockpitSpecialPhysics::_hitDelay);
         });
         engine::RegisterComponent<InputController>("InputController");
         engine::RegisterComponent<RoverBuilder>("RoverBuilder", [](Fields<RoverBuilder>& f) {
