@@ -479,6 +479,7 @@ void ChainCollider2D::BuildShapes(const Matrix4x4& m, ShapeSink& sink) const {
     if (_loop)
         while (v.size() > 1 && b2DistanceSquared(v.front(), v.back()) <= b2_linearSlop * b2_linearSlop) v.pop_back();
     // Box2D's chains collide on the right of their direction; ours as the header says.
+    if (_points.empty()) return;  // nothing authored yet
     bool reverse = !_loop;
     if (Mirrored(m)) reverse = !reverse;
     if (reverse) std::reverse(v.begin(), v.end());

@@ -9,7 +9,8 @@
 // the collider's object and of its body's object (when that is another object), and to the
 // collider's subscribers:
 //   OnCollisionEnter2D / OnTriggerEnter2D  the step a pair starts touching,
-//   OnCollisionStay2D  / OnTriggerStay2D   every later step while it touches,
+//   OnCollisionStay2D  / OnTriggerStay2D   every later step while it touches (not while both
+//                                          bodies sleep),
 //   OnCollisionExit2D  / OnTriggerExit2D   the step it stops, or at once when a collider of the
 //                                          pair is disabled, destroyed or leaves the world.
 // A pair is one pair of colliders, however many Box2D fixtures they have. A pair with a trigger in

@@ -84,20 +84,21 @@ void CreatePendingJoints(PhysicsWorld& w) {
 
 void CheckJointBreaks(PhysicsWorld& w) {
     if (w.joints.empty()) return;
-    static std::vector<Ref<Joint2D>> snapshot;
-    snapshot.assign(w.joints.begin(), w.joints.end());
+    // First find them (no callbacks), then break them: a break event may change the joint list.
+    static std::vector<Ref<Joint2D>> breaking;
     const float invDt = w.lastInvDt;
-    for (auto& ref : snapshot) {
-        Joint2D* j = ref.Get();
-        if (!j || j->IsBroken() || !JointAccess::Listed(j)) continue;
+    for (Joint2D* j : w.joints) {
         bool brk = !(j->BreakForce() > 0) || !(j->BreakTorque() > 0);
         if (!brk && j->NativeJoint()) {
             b2Joint* n = j->NativeJoint();
-            brk = n->GetReactionForce(invDt).Length() > j->BreakForce() || std::fabs(n->GetReactionTorque(invDt)) > j->BreakTorque();
+            if (j->BreakForce() < Joint2D::kUnbreakable) brk = n->GetReactionForce(invDt).LengthSquared() > j->BreakForce() * j->BreakForce();
+            if (!brk && j->BreakTorque() < Joint2D::kUnbreakable) brk = std::fabs(n->GetReactionTorque(invDt)) > j->BreakTorque();
         }
-        if (brk) JointAccess::Break(j, true);
+        if (brk) breaking.emplace_back(j);
     }
-    snapshot.clear();
+    for (auto& ref : breaking)
+        if (Joint2D* j = ref.Get(); j && !j->IsBroken() && JointAccess::Listed(j)) JointAccess::Break(j, true);
+    breaking.clear();
 }
 
 void RegisterJointAndEffectorComponents() {
@@ -375,11 +376,15 @@ b2Joint* WheelJoint2D::Make(const Frame& f) {
     d.motorSpeed = _motor.motorSpeed * math::Deg2Rad;
     d.maxMotorTorque = std::max(0.f, _motor.maxMotorTorque);
     b2LinearStiffness(d.stiffness, d.damping, _suspension.frequency, _suspension.dampingRatio, f.a, f.b);
+    // At 0 Hz the axis is rigid (Box2D would let the wheel slide freely along it).
+    d.enableLimit = !(_suspension.frequency > 0);
+    d.lowerTranslation = d.upperTranslation = 0;
     return World().world.CreateJoint(&d);
 }
 
 void WheelJoint2D::ApplySuspension() {
     if (!_joint) return;
+    Wheel(_joint)->EnableLimit(!(_suspension.frequency > 0));
     float stiffness, damping;
     b2LinearStiffness(stiffness, damping, _suspension.frequency, _suspension.dampingRatio, _joint->GetBodyA(), _joint->GetBodyB());
     Wheel(_joint)->SetStiffness(stiffness);
@@ -479,8 +484,9 @@ b2Joint* SpringJoint2D::Make(const Frame& f) {
     d.localAnchorB = f.localB;
     if (_autoDistance) _distance = b2Distance(f.worldA, f.worldB);
     d.length = std::max(_distance, b2_linearSlop);
-    d.minLength = 0;  // a spring: no hard stops
-    d.maxLength = b2_maxFloat;
+    // A spring has no hard stops; at 0 Hz it is rigid (Box2D would leave it slack).
+    d.minLength = _frequency > 0 ? 0.f : d.length;
+    d.maxLength = _frequency > 0 ? b2_maxFloat : d.length;
     d.collideConnected = EnableCollision();
     b2LinearStiffness(d.stiffness, d.damping, _frequency, _dampingRatio, f.a, f.b);
     return World().world.CreateJoint(&d);
@@ -499,8 +505,10 @@ void SpringJoint2D::SetDistance(float d) {
     if (_joint) DistanceOf(_joint)->SetLength(std::max(_distance, b2_linearSlop));
 }
 void SpringJoint2D::SetFrequency(float hz) {
+    const bool wasRigid = !(_frequency > 0);
     _frequency = std::max(0.f, hz);
-    ApplySpring();
+    if (wasRigid != !(_frequency > 0)) Rebuild();
+    else ApplySpring();
 }
 void SpringJoint2D::SetDampingRatio(float r) {
     _dampingRatio = std::max(0.f, r);

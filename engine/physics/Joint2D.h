@@ -44,7 +44,7 @@ struct JointAngleLimits2D {
 struct JointTranslationLimits2D {
     float min = 0, max = 0;  // metres along the axis
 };
-// Spring settings: frequency in Hz (0: rigid where the joint allows it), damping ratio 0..1;
+// Spring settings: frequency in Hz (0: rigid), damping ratio 0..1;
 // angle: the direction of the wheel's travel in the object's local space (90: local up).
 struct JointSuspension2D {
     float dampingRatio = 0.7f;

@@ -35,7 +35,7 @@ public:
     // The length of an "unlimited" ray cast.
     static constexpr float kUnlimitedDistance = 10000.f;
 
-    // Adds the Physics stage hook that steps the world (once; later calls return the same id).
+    // Adds the Physics stage hook that steps the world; a later call replaces it (one hook at most).
     static int InstallInLoop();
     static void UninstallFromLoop();
 

@@ -331,22 +331,46 @@ float Rigidbody2D::Rotation() const {
 }
 
 namespace {
+// The rotation about z of a Box2D rotation, without trigonometry.
+Quaternion FromRot(const b2Rot& q) {
+    float w = std::sqrt(std::max(0.f, 0.5f * (1.f + q.c)));
+    float z = std::sqrt(std::max(0.f, 0.5f * (1.f - q.c)));
+    return {0, 0, q.s < 0 ? -z : z, w};
+}
+
+bool ZOnly(const Quaternion& q) { return std::fabs(q.x) < 1e-7f && std::fabs(q.y) < 1e-7f; }
+
 void WriteBack(Rigidbody2D* rb, b2Body* body) {
     Transform* t = rb->GetTransform();
-    const b2Vec2 p = body->GetPosition();
-    const float deg = body->GetAngle() * math::Rad2Deg;
-    Vector3 pos = t->Position();
-    Quaternion q = t->Rotation();
-    Quaternion r;
-    if (std::fabs(q.x) < 1e-7f && std::fabs(q.y) < 1e-7f) {
-        r = Quaternion::AboutZ(deg);
-    } else {
-        Vector3 e = q.EulerAngles();
-        r = Quaternion::Euler(e.x, e.y, deg);
+    const b2Transform& xf = body->GetTransform();
+    Transform* parent = t->Parent();
+    const Vector3& lp = t->LocalPosition();
+    bool done = false;
+    if (ZOnly(t->LocalRotation())) {
+        // The common case, planar all the way up: local values straight from the body, keeping
+        // the local z, without inverting the parent's matrix.
+        if (!parent) {
+            t->SetLocalPositionAndRotation({xf.p.x, xf.p.y, lp.z}, FromRot(xf.q));
+            done = true;
+        } else {
+            const Matrix4x4& m = parent->LocalToWorldMatrix();
+            const Quaternion pq = parent->Rotation();
+            const float a = m.m[0], b = m.m[4], c = m.m[1], d = m.m[5];
+            const float det = a * d - b * c;
+            if (ZOnly(pq) && m.m[2] == 0 && m.m[6] == 0 && m.m[8] == 0 && m.m[9] == 0 && std::fabs(det) > 1e-12f) {
+                const float dx = xf.p.x - m.m[12], dy = xf.p.y - m.m[13];
+                t->SetLocalPositionAndRotation({(d * dx - b * dy) / det, (a * dy - c * dx) / det, lp.z}, pq.Conjugate() * FromRot(xf.q));
+                done = true;
+            }
+        }
     }
-    t->SetPositionAndRotation({p.x, p.y, pos.z}, r);
+    if (!done) {
+        Vector3 pos = t->Position();
+        Vector3 e = t->Rotation().EulerAngles();
+        t->SetPositionAndRotation({xf.p.x, xf.p.y, pos.z}, Quaternion::Euler(e.x, e.y, body->GetAngle() * math::Rad2Deg));
+    }
     t->SetHasChanged(false);
-    for (Collider2D* c : PhysicsAccess::Colliders(rb)) c->GetTransform()->SetHasChanged(false);
+    for (Collider2D* col : PhysicsAccess::Colliders(rb)) col->GetTransform()->SetHasChanged(false);
 }
 }  // namespace
 

@@ -147,11 +147,11 @@ void PhysicsAccess::DispatchToSide(PhysicsWorld& w, Collider2D* self, Collider2D
 
     GameObject* own = self->GetGameObject();
     Rigidbody2D* rb = self->AttachedRigidbody();
-    GameObject* bodyObject = rb ? rb->GetGameObject() : nullptr;
+    Ref<GameObject> bodyObject(rb && rb->GetGameObject() != own ? rb->GetGameObject() : nullptr);
     const Collision2D& local = c;
     Ref<Collider2D> selfRef(self);
     CallSide(own, local, ev.trigger, other, ev.phase);
-    if (bodyObject && bodyObject != own) CallSide(bodyObject, local, ev.trigger, other, ev.phase);
+    if (bodyObject) CallSide(bodyObject.Get(), local, ev.trigger, other, ev.phase);
     if (!selfRef) {
         --w.collisionDepth;
         return;
@@ -210,6 +210,11 @@ bool PairAwake(const PairState& p) {
 void DispatchAll(PhysicsWorld& w) {
     if (w.dispatching) return;
     w.dispatching = true;
+    // Box2D reports in the order of its contact list, which depends on the world's history; the
+    // collider ids give the same order on every run (a pair's own enter and exit keep theirs).
+    std::stable_sort(w.events.begin(), w.events.end(), [](const PendingEvent& a, const PendingEvent& b) {
+        return a.key.lo != b.key.lo ? a.key.lo < b.key.lo : a.key.hi < b.key.hi;
+    });
     DrainEvents(w);
     w.stayKeys.clear();
     for (auto& [key, pair] : w.pairs)
@@ -296,10 +301,11 @@ using detail::World;
 
 int Physics2D::InstallInLoop() {
     auto& w = World();
-    if (w.hookId == 0)
-        w.hookId = Loop::AddStageHook(LoopStage::Physics, [] {
-            if (World().autoSimulation) Simulate(static_cast<float>(Time::fixedDeltaTime));
-        });
+    // Replace rather than trust the old id: Loop::RemoveAllStageHooks may have dropped it.
+    if (w.hookId) Loop::RemoveStageHook(w.hookId);
+    w.hookId = Loop::AddStageHook(LoopStage::Physics, [] {
+        if (World().autoSimulation) Simulate(static_cast<float>(Time::fixedDeltaTime));
+    });
     return w.hookId;
 }
 

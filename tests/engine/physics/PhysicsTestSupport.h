@@ -28,12 +28,14 @@ public:
     std::string id;
     engine::Vector2 lastRelativeVelocity;
     std::vector<engine::ContactPoint2D> lastContacts;
+    engine::PhysicsMaterialPtr lastOtherMaterial;
     void Note(const char* what, engine::Collider2D* other) {
         Log().push_back(id + "." + what + ":" + (other ? other->GetGameObject()->Name() : "null"));
     }
     void OnCollisionEnter2D(const engine::Collision2D& c) override {
         lastRelativeVelocity = c.RelativeVelocity();
         lastContacts = c.Contacts();
+        lastOtherMaterial = c.GetOtherCollider()->Material();
         Note("Enter", c.GetOtherCollider());
     }
     void OnCollisionStay2D(const engine::Collision2D& c) override {

@@ -3,6 +3,7 @@
 
 #include <box2d/b2_body.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -15,19 +16,20 @@ TEST_F(PhysicsBodiesTest, MassOverrideSurvivesEverythingThatRecomputesMass) {
     struct Case {
         const char* name;
         void (*change)(Rigidbody2D*);
+        bool sameShapes;  // the automatic inertia (scaled by the mass ratio) is still the first one
     };
     const Case cases[] = {
-        {"kinematic and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Kinematic); rb->SetBodyType(RigidbodyType2D::Dynamic); }},
-        {"static and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Static); rb->SetBodyType(RigidbodyType2D::Dynamic); }},
-        {"freeze rotation on and off", [](Rigidbody2D* rb) { rb->SetFreezeRotation(true); rb->SetFreezeRotation(false); }},
-        {"collider added", [](Rigidbody2D* rb) { rb->GetGameObject()->AddComponent<CircleCollider2D>()->SetRadius(2); }},
-        {"collider removed", [](Rigidbody2D* rb) { DestroyImmediate(rb->GetComponent<BoxCollider2D>()); }},
-        {"collider resized", [](Rigidbody2D* rb) { rb->GetComponent<BoxCollider2D>()->SetSize({3, 3}); }},
+        {"kinematic and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Kinematic); rb->SetBodyType(RigidbodyType2D::Dynamic); }, true},
+        {"static and back", [](Rigidbody2D* rb) { rb->SetBodyType(RigidbodyType2D::Static); rb->SetBodyType(RigidbodyType2D::Dynamic); }, true},
+        {"freeze rotation on and off", [](Rigidbody2D* rb) { rb->SetFreezeRotation(true); rb->SetFreezeRotation(false); }, true},
+        {"collider added", [](Rigidbody2D* rb) { rb->GetGameObject()->AddComponent<CircleCollider2D>()->SetRadius(2); }, false},
+        {"collider removed", [](Rigidbody2D* rb) { DestroyImmediate(rb->GetComponent<BoxCollider2D>()); }, false},
+        {"collider resized", [](Rigidbody2D* rb) { rb->GetComponent<BoxCollider2D>()->SetSize({3, 3}); }, false},
         {"child collider added", [](Rigidbody2D* rb) {
              auto* c = GameObject::Create("Child", rb->GetGameObject());
              c->GetTransform()->SetLocalPosition({2, 0, 0});
              c->AddComponent<BoxCollider2D>();
-         }},
+         }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,8 +41,9 @@ TEST_F(PhysicsBodiesTest, MassOverrideSurvivesEverythingThatRecomputesMass) {
         c.change(rb);
         EXPECT_FLOAT_EQ(rb->Mass(), 8.f);
         EXPECT_NEAR(rb->CenterOfMass().x, 0.25f, 1e-6f);
-        if (std::string(c.name).find("collider") == std::string::npos && std::string(c.name).find("child") == std::string::npos)
+        if (c.sameShapes) {
             EXPECT_NEAR(rb->Inertia(), autoInertia * 4.f, 1e-4f);  // scaled with the mass
+        }
         EXPECT_NEAR(rb->NativeBody()->GetMass(), 8.f, 1e-5f);
     }
 }
@@ -187,32 +190,69 @@ TEST_F(PhysicsBodiesTest, RemovingABodyHandsItsCollidersToTheNextBodyUpOrMakesTh
     EXPECT_EQ(Physics2D::OverlapPoint({1, 0}), c);
 }
 
-TEST_F(PhysicsBodiesTest, FastSpinIsSubSteppedInsteadOfCapped) {
+TEST_F(PhysicsBodiesTest, FastSpinAndSpeedAreSubSteppedInsteadOfCapped) {
     struct Case {
         int maxSubSteps;
-        float degreesPerSecond;
+        bool linear;   // a speed in m/s, else a spin in degrees/s
+        float value;
         float expected;
         int subSteps;
     };
-    // Box2D stops a body at a quarter turn per step: 4500 degrees/s at 0.02 s.
+    // Box2D stops a body at a quarter turn and 2 m per step: 4500 degrees/s and 100 m/s at 0.02 s.
     const Case cases[] = {
-        {1, 9000, 4500, 1},
-        {8, 2000, 2000, 1},
-        {8, 9000, 9000, 4},
-        {8, 60000, 36000, 8},
+        {1, false, 9000, 4500, 1},
+        {8, false, 2000, 2000, 1},
+        {8, false, 9000, 9000, 4},
+        {8, false, 60000, 36000, 8},
+        {1, true, 150, 100, 1},
+        {8, true, 150, 150, 3},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.degreesPerSecond);
+        SCOPED_TRACE(c.value);
         Loop::Reset();
         Physics2D::SetMaxSubSteps(c.maxSubSteps);
         auto* rb = Box("Wheel", {0, 0});
         rb->SetGravityScale(0);
         rb->SetAngularDrag(0);
-        rb->SetAngularVelocity(c.degreesPerSecond);
+        if (c.linear) rb->SetVelocity({c.value, 0});
+        else rb->SetAngularVelocity(c.value);
         Step();
-        EXPECT_NEAR(rb->AngularVelocity(), c.expected, 1.f);
+        EXPECT_NEAR(c.linear ? rb->Velocity().x : rb->AngularVelocity(), c.expected, 1.f);
         EXPECT_EQ(Physics2D::LastSubSteps(), c.subSteps);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class UpdateNoter : public Component {
+public:
+    void Update() override { pt::Log().push_back("Update@" + std::to_string(Time::frameCount)); }
+    void OnCollisionEnter2D(const Collision2D&) override { pt::Log().push_back("Enter@" + std::to_string(Time::frameCount)); }
+};
+
+TEST_F(PhysicsBodiesTest, LoopStepsByTheScaledFixedStepAndCallsBackBeforeUpdate) {
+    Physics2D::InstallInLoop();
+    Time::timeScale = 0.5;
+    Time::fixedDeltaTime = 0.01;  // the game's 0.02 s times the time scale
+    auto* ball = Box("Ball", {0, 10});
+    Loop::RunFrames(50, 0.02);  // 1 s real, 0.5 s of game time: 50 steps of 0.01
+    EXPECT_NEAR(ball->Velocity().y, -9.81f * 0.5f, 0.05f);
+
+    Loop::Reset();
+    Time::fixedDeltaTime = 0.02;
+    Ground();
+    auto* box = Box("Box", {0, 0.52f});
+    box->GetGameObject()->AddComponent<UpdateNoter>();
+    Loop::RunFrames(5, 0.02);
+    // The frame whose fixed step made the contact calls back before its own Update.
+    auto enter = std::find_if(pt::Log().begin(), pt::Log().end(), [](const std::string& e) { return e.rfind("Enter@", 0) == 0; });
+    ASSERT_NE(enter, pt::Log().end());
+    const std::string frame = enter->substr(6);
+    ASSERT_NE(enter + 1, pt::Log().end());
+    EXPECT_EQ(*(enter + 1), "Update@" + frame);
+    Physics2D::UninstallFromLoop();
 }
 
 }  // namespace

@@ -250,7 +250,9 @@ TEST_F(PhysicsQueriesTest, ColliderOverlapIsExactAndSkipsItsOwnBody) {
         std::array<Collider2D*, 8> out{};
         int n = a->GetComponent<BoxCollider2D>()->Overlap(out);
         EXPECT_EQ(n, c.overlap ? 1 : 0);
-        if (n) EXPECT_EQ(out[0], b->GetComponent<BoxCollider2D>());
+        if (n) {
+            EXPECT_EQ(out[0], b->GetComponent<BoxCollider2D>());
+        }
         EXPECT_EQ(std::count(out.begin(), out.begin() + n, twin), 0);
     }
 }

@@ -20,6 +20,8 @@ std::vector<std::string> Without(const std::string& what) {
 
 TEST_F(PhysicsEventsTest, BoxLandingGivesOneEnterThenStaysToBothSidesWithContactData) {
     auto* ground = Ground();
+    auto mud = PhysicsMaterial2D::Create("Mud", 0.9f);
+    ground->SetSharedMaterial(mud);
     ground->GetGameObject()->AddComponent<ContactProbe>("ground");
     auto* box = Box("Box", {0, 0.6f});
     auto* probe = box->GetGameObject()->AddComponent<ContactProbe>("box");
@@ -36,6 +38,7 @@ TEST_F(PhysicsEventsTest, BoxLandingGivesOneEnterThenStaysToBothSidesWithContact
     EXPECT_NEAR(probe->lastContacts[0].normal.y, 1.f, 1e-4f);  // from the ground towards the box
     EXPECT_NEAR(probe->lastContacts[0].point.y, 0.f, 0.02f);
     EXPECT_GT(probe->lastContacts[0].normalImpulse, 0.f);
+    EXPECT_EQ(probe->lastOtherMaterial, mud);  // the ground's material, as the wheels read it
 }
 
 struct EndCase {

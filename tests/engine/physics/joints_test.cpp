@@ -64,7 +64,9 @@ TEST_F(PhysicsJointsTest, BreakForceAndTorqueDecideAfterEachStep) {
         EXPECT_EQ(static_cast<bool>(handle), !c.breaks);
         auto* weight = GameObject::Find("Weight")->GetComponent<Rigidbody2D>();
         EXPECT_EQ(weight->Position().y < 4.9f, c.breaks);
-        if (!c.breaks) EXPECT_NEAR(handle->ReactionForce().Magnitude(), 98.1f, 2.f);
+        if (!c.breaks) {
+            EXPECT_NEAR(handle->ReactionForce().Magnitude(), 98.1f, 2.f);
+        }
     }
 }
 
@@ -74,10 +76,13 @@ TEST_F(PhysicsJointsTest, ZeroBreakForceBreaksOnANotSimulatedBodyAtTheNextStep) 
     Loop::Frame(0.02);
     ASSERT_TRUE(joint->Exists());
     joint->SetBreakForce(0);
-    Loop::Frame(0.02);
+    Ref<Joint2D> handle(joint);
+    Physics2D::Simulate(0.02f);
     EXPECT_EQ(Log(), (std::vector<std::string>{"weight.JointBreak"}));
     EXPECT_TRUE(joint->IsBroken());
     EXPECT_FALSE(joint->Exists());
+    Loop::Frame(0.02);  // the component goes at the end of the frame
+    EXPECT_FALSE(handle);
 }
 
 TEST_F(PhysicsJointsTest, HandlesTestAbsentWhenTheConnectedBodyGoes) {
@@ -213,6 +218,17 @@ TEST_F(PhysicsJointsTest, SliderSpringAndDistanceHoldTheirShapes) {
              s->SetDampingRatio(1);
              return s;
          }, 5.f - 9.81f / (4 * math::Pi * math::Pi), 0.05f},  // sag = g / w^2
+        {"spring 0 Hz is rigid", [](GameObject* w) -> Joint2D* {
+             auto* s = w->AddComponent<SpringJoint2D>();
+             s->SetConnectedAnchor({0, 6});
+             s->SetFrequency(0);
+             return s;
+         }, 5.f, 0.01f},
+        {"wheel axis at 0 Hz is rigid", [](GameObject* w) -> Joint2D* {
+             auto* j = w->AddComponent<WheelJoint2D>();
+             j->SetSuspension({0.7f, 0, 90});
+             return j;
+         }, 5.f, 0.01f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
