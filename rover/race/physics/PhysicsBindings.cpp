@@ -7,6 +7,7 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "rover/race/Cockpits.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
@@ -188,7 +189,9 @@ public:
         if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerExit(other->GetGameObject());
     }
     void OnJointBreak2D(Joint2D* joint) override {
-        if (auto* e = element.Get()) e->OnPartJointBreak(JointHandle(joint));
+        const JointPtr handle = JointHandle(joint);
+        if (auto* ice = GetComponent<RoverPartIceCockpitSpecialPhysics>()) ice->OnCockpitJointBreak(handle);
+        if (auto* e = element.Get()) e->OnPartJointBreak(handle);
     }
 
 private:
@@ -215,6 +218,11 @@ private:
                     w->OnContactStay(wc);
             }
         }
+        if (auto* acid = GetComponent<RoverPartAcidCockpitSpecialPhysics>())
+            if (phase == engine::ContactPhase::Enter && point && acid->_roofCollider && acid->_roofCollider->Object() == c.GetCollider()->GetGameObject()) {
+                Rigidbody2D* rb = c.GetOtherRigidbody();
+                acid->ProcessRoofCollision({layer, BodyHandle(rb), rb && rb->IsKinematic(), *point, normal});
+            }
         if (auto* p = GetComponent<PilotCollisionHelper>()) {
             if (phase == engine::ContactPhase::Enter) p->OnPilotCollisionEnter(layer);
             if (phase == engine::ContactPhase::Stay) p->OnPilotCollisionStay(layer);
@@ -322,6 +330,19 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
         sj->rb2d = BodyHandle(sj->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));
         const engine::Vector3 p = sj->GetTransform()->Position();
         sj->jointPivot = {p.x, p.y};
+    }
+    for (auto* roofed : root->GetComponents<RoofedCockpit>()) {
+        if (roofed->_roofObject) roofed->_roofCollider = ColliderHandle(roofed->_roofObject->GetComponent<Collider2D>());
+        for (Joint2D* j : root->GetComponents<Joint2D>())
+            if (j->GetGameObject() == root && !dynamic_cast<engine::WheelJoint2D*>(j)) roofed->roofJoints.push_back(JointHandle(j));
+        if (auto* pilot = roofed->_pilotController.Get())
+            if (pilot->_head) roofed->_headCollider = ColliderHandle(pilot->_head->GetComponent<Collider2D>());
+        if (auto* ice = dynamic_cast<RoverPartIceCockpitSpecialPhysics*>(roofed))
+            if (auto* parent = ice->_brokenPartsParent.Get())
+                for (Rigidbody2D* rb : parent->GetComponentsInChildren<Rigidbody2D>(true)) {
+                    ice->brokenPieces.push_back(BodyHandle(rb));
+                    ice->brokenPieceColliders.push_back(ColliderHandle(rb->GetGameObject()->GetComponent<Collider2D>()));
+                }
     }
     if (auto* pilot = root->GetComponentInChildren<PilotController>(true)) {
         pilot->rbList.clear();
