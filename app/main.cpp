@@ -5,6 +5,8 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "platform/sdk/SdkHooks.h"
+#include "rover/construction/GarageFlow.h"
+#include "rover/construction/RoverConstructor.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -165,6 +167,7 @@ int main(int argc, char** argv) {
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
     engine::RegisterPhysicsComponents();
+    Zelv::RegisterConstructionComponents();
     engine::Physics2D::LoadLayerSettingsFromContent();
     engine::Physics2D::InstallInLoop();
 
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
     static StatusLoadingScreen loadingScreen;
     auto& services = Zelv::Flow::Services();
     services.loadingScreen = &loadingScreen;
+    Zelv::InstallGarageInFlow();
     Qelto::InstallSdkHooks();
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();

@@ -7,6 +7,7 @@
 #include "engine/kernel/Scene.h"
 #include "engine/kernel/Template.h"
 #include "engine/services/Preferences.h"
+#include "rover/construction/RoverConstructor.h"
 #include "rover/race/Register.h"
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,7 @@ protected:
         engine::Preferences::OpenInMemory();
         engine::Loop::Reset();
         Zelv::Flow::RegisterComponents();
+        Zelv::RegisterConstructionComponents();
         Zelv::Physics::RegisterRaceComponents();
     }
     void TearDown() override {
