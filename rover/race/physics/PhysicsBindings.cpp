@@ -173,6 +173,18 @@ std::unordered_map<const Joint2D*, std::weak_ptr<IPartJoint>>& JointTable() {
 class RaceContactRelay : public engine::Component {
 public:
     engine::Ref<RoverPhysicsElement> element;  // none for the pilot's bodies
+    // What else on the object listens, found once when the part is bound.
+    engine::Ref<RoverPartWheelComponentPhysics> wheel;
+    engine::Ref<PilotCollisionHelper> pilotPart;
+    engine::Ref<RoverPartAcidCockpitSpecialPhysics> acidRoof;
+    engine::Ref<RoverPartIceCockpitSpecialPhysics> iceRoof;
+
+    void FindListeners() {
+        wheel = GetComponent<RoverPartWheelComponentPhysics>();
+        pilotPart = GetComponent<PilotCollisionHelper>();
+        acidRoof = GetComponent<RoverPartAcidCockpitSpecialPhysics>();
+        iceRoof = GetComponent<RoverPartIceCockpitSpecialPhysics>();
+    }
 
     void OnCollisionEnter2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Enter); }
     void OnCollisionStay2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Stay); }
@@ -180,17 +192,17 @@ public:
     void OnTriggerEnter2D(Collider2D* other) override {
         if (!other) return;
         if (auto* e = element.Get()) e->OnPartTriggerEnter(other->GetGameObject());
-        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerEnter(other->GetGameObject(), other->Material());
-        if (auto* p = GetComponent<PilotCollisionHelper>()) p->OnPilotTriggerEnter(other->GetGameObject());
+        if (auto* w = wheel.Get()) w->OnSurfaceTriggerEnter(other->GetGameObject(), other->Material());
+        if (auto* p = pilotPart.Get()) p->OnPilotTriggerEnter(other->GetGameObject());
     }
     void OnTriggerExit2D(Collider2D* other) override {
         if (!other) return;
         if (auto* e = element.Get()) e->OnPartTriggerExit(other->GetGameObject());
-        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerExit(other->GetGameObject());
+        if (auto* w = wheel.Get()) w->OnSurfaceTriggerExit(other->GetGameObject());
     }
     void OnJointBreak2D(Joint2D* joint) override {
         const JointPtr handle = JointHandle(joint);
-        if (auto* ice = GetComponent<RoverPartIceCockpitSpecialPhysics>()) ice->OnCockpitJointBreak(handle);
+        if (auto* ice = iceRoof.Get()) ice->OnCockpitJointBreak(handle);
         if (auto* e = element.Get()) e->OnPartJointBreak(handle);
     }
 
@@ -206,7 +218,7 @@ private:
         }
         if (phase == engine::ContactPhase::Enter)
             if (auto* e = element.Get()) e->OnPartCollisionEnter({other, layer, c.RelativeVelocity(), point, normal});
-        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) {
+        if (auto* w = wheel.Get()) {
             if (phase == engine::ContactPhase::Exit) {
                 w->OnContactEnd();
             } else {
@@ -218,12 +230,12 @@ private:
                     w->OnContactStay(wc);
             }
         }
-        if (auto* acid = GetComponent<RoverPartAcidCockpitSpecialPhysics>())
+        if (auto* acid = acidRoof.Get())
             if (phase == engine::ContactPhase::Enter && point && acid->_roofCollider && acid->_roofCollider->Object() == c.GetCollider()->GetGameObject()) {
                 Rigidbody2D* rb = c.GetOtherRigidbody();
                 acid->ProcessRoofCollision({layer, BodyHandle(rb), rb && rb->IsKinematic(), *point, normal});
             }
-        if (auto* p = GetComponent<PilotCollisionHelper>()) {
+        if (auto* p = pilotPart.Get()) {
             if (phase == engine::ContactPhase::Enter) p->OnPilotCollisionEnter(layer);
             if (phase == engine::ContactPhase::Stay) p->OnPilotCollisionStay(layer);
         }
@@ -285,6 +297,7 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
         engine::GameObject* o = rb->GetGameObject();
         auto* relay = o->GetComponent<RaceContactRelay>();
         if (!relay) relay = o->AddComponent<RaceContactRelay>();
+        relay->FindListeners();
         if (isPilot(o)) continue;
         relay->element = &e;
         if (pieces && Under(o, pieces)) {
@@ -297,7 +310,11 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
     // Joints of the template on bodies without their own relay still report to the part.
     for (Joint2D* j : root->GetComponentsInChildren<Joint2D>(true)) {
         engine::GameObject* o = j->GetGameObject();
-        if (!o->GetComponent<RaceContactRelay>()) o->AddComponent<RaceContactRelay>()->element = &e;
+        if (!o->GetComponent<RaceContactRelay>()) {
+            auto* relay = o->AddComponent<RaceContactRelay>();
+            relay->element = &e;
+            relay->FindListeners();
+        }
         if (!isPilot(o) && !dynamic_cast<engine::WheelJoint2D*>(j)) e.PartJoints.push_back(JointHandle(j));
     }
     Rigidbody2D* own = root->GetComponent<Rigidbody2D>();
