@@ -5,6 +5,10 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "platform/sdk/SdkHooks.h"
+#include "race/audio/AudioManager.h"
+#include "race/audio/BackgroundAudioController.h"
+#include "race/audio/RaceAudioWorld.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -125,6 +129,23 @@ std::string StatusLine(const StatusLoadingScreen& loading) {
     return line;
 }
 
+// The title screen's music: a new player goes from the first load straight to the first race, which
+// stays silent until its first input; until the game draws its own screens, the title plays the menu
+// track once the first load is over and nothing else plays.
+void PlayTitleMusic() {
+    static bool asked = false;
+    if (asked) return;
+    auto* modes = engine::FindObjectOfType<Zelv::GameModes::GameModeManager>();
+    auto* audio = Zelv::Audio::AudioManager::Existing();
+    if (!modes || !audio || !audio->Background()) return;
+    const auto state = modes->State();
+    if (state != Zelv::GameModes::GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION && state != Zelv::GameModes::GameModeState::IN_MAIN_MENU)
+        return;
+    asked = true;
+    if (audio->Background()->CurrentBackgroundState() == Zelv::Flow::BackgroundType::None)
+        Zelv::Flow::Services().raceWorld->SetBackgroundState(Zelv::Flow::BackgroundType::Menu);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +183,9 @@ int main(int argc, char** argv) {
     engine::EventPump::Install();
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
+    // Sound: the device when there is one (headless runs and machines without one mix into the void).
+    engine::audio::AudioEngine::Open(options.headless ? engine::audio::Backend::Null : engine::audio::Backend::Device);
+    engine::audio::AudioEngine::InstallInLoop();
 
     // The game: SDK layer first (the flow logs in through it), then the first scene.
     static StatusLoadingScreen loadingScreen;
@@ -170,6 +194,7 @@ int main(int argc, char** argv) {
     Qelto::InstallSdkHooks();
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
+    Zelv::Audio::InstallRaceAudio();
     services.makeDownloader = [](const std::vector<std::string>& labels) -> std::unique_ptr<Zelv::Flow::IContentDownloader> {
         return std::make_unique<Qelto::FlowContentDownloader>(labels);
     };
@@ -187,6 +212,11 @@ int main(int argc, char** argv) {
             double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
             engine::Loop::Frame(delta);
             ++frames;
+            // Until the interface has buttons of its own, a press anywhere clicks and Escape clicks back.
+            for (const auto& e : engine::Input::PointerEvents())
+                if (e.phase == engine::PointerPhase::Down) Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum::BaseClick);
+            if (engine::Input::BackKeyPressed()) Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum::BackClick);
+            PlayTitleMusic();
             if (Zelv::Flow::ConsentWindowOpen() &&
                 (engine::Input::GetKeyDown(SDLK_RETURN) || engine::Input::GetKeyDown(SDLK_KP_ENTER)))
                 Zelv::Flow::AcceptConsent();
@@ -201,6 +231,7 @@ int main(int argc, char** argv) {
     // Every object and scene goes before the services they use; pending preferences are saved.
     engine::Loop::Reset();
     engine::Preferences::Close();
+    engine::audio::AudioEngine::Close();
     engine::EventPump::Uninstall();
     display.reset();
     engine::text::Shutdown();

@@ -7,6 +7,7 @@
 #include "engine/kernel/Scene.h"
 #include "engine/kernel/Template.h"
 #include "engine/services/Preferences.h"
+#include "race/audio/AudioManager.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ protected:
         engine::Preferences::OpenInMemory();
         engine::Loop::Reset();
         Zelv::Flow::RegisterComponents();
+        Zelv::Audio::RegisterAudioComponents();
     }
     void TearDown() override {
         engine::Loop::Reset();

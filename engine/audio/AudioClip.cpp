@@ -1,0 +1,65 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine::audio {
+
+namespace {
+int16_t ToPcm(float v) {
+    v = std::clamp(v, -1.f, 1.f);
+    return static_cast<int16_t>(std::lround(v * 32767.f));
+}
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int frequency, int channels,
+                                                        const std::vector<float>& interleaved) {
+    if (frequency <= 0 || (channels != 1 && channels != 2)) return nullptr;
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+    clip->_name = std::move(name);
+    clip->_frequency = frequency;
+    clip->_channels = channels;
+    clip->_frames = static_cast<int64_t>(interleaved.size()) / channels;
+    clip->_data.resize(static_cast<size_t>(clip->_frames * channels));
+    for (size_t i = 0; i < clip->_data.size(); ++i) clip->_data[i] = ToPcm(interleaved[i]);
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path& file, std::string name, std::string* error) {
+    auto fail = [&](std::string why) -> std::shared_ptr<const AudioClip> {
+        if (error) *error = file.string() + ": " + why;
+        return nullptr;
+    };
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) return fail(SDL_GetError());
+    const int channels = std::min<int>(spec.channels, 2);
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels), spec.freq) < 0) {
+        SDL_FreeWAV(buffer);
+        return fail(SDL_GetError());
+    }
+    std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::copy(buffer, buffer + length, work.begin());
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
+    const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
+
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+    clip->_name = std::move(name);
+    clip->_frequency = spec.freq;
+    clip->_channels = channels;
+    clip->_frames = bytes / static_cast<int>(sizeof(int16_t) * channels);
+    clip->_data.resize(static_cast<size_t>(clip->_frames * channels));
+    std::memcpy(clip->_data.data(), work.data(), clip->_data.size() * sizeof(int16_t));
+    if (clip->_frames == 0) return fail("no samples");
+    return clip;
+}
+
+}  // namespace engine::audio
