@@ -58,11 +58,7 @@ void Image::SetSprite(std::string name) {
 
 const Sprite* Image::GetSprite() const {
     if (sprite.empty()) return nullptr;
-    if (_cachedName != sprite || !_cached) {
-        _cached = Sprites::Find(sprite);
-        _cachedName = sprite;
-    }
-    return _cached;
+    return Sprites::Find(sprite);
 }
 
 Vector2 Image::NativeSize() const {
@@ -140,6 +136,9 @@ void Image::Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine&
         float us[4] = {u0, (reg.x + s->border.x) / tw, (reg.x + reg.w - s->border.z) / tw, u1};
         // v runs down the page: the top of the rect (ys[3]) is v0
         float vs[4] = {v1, (reg.y + reg.h - s->border.y) / th, (reg.y + s->border.w) / th, v0};
+        // borders that meet leave a centre of no pixels: sample the one pixel row or column between them
+        if (us[2] - us[1] < 1.f / tw) { float m = (us[1] + us[2]) * 0.5f; us[1] = m - 0.5f / tw, us[2] = m + 0.5f / tw; }
+        if (vs[1] - vs[2] < 1.f / th) { float m = (vs[1] + vs[2]) * 0.5f; vs[1] = m + 0.5f / th, vs[2] = m - 0.5f / th; }
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 if (i == 1 && j == 1 && !fillCenter) continue;

@@ -1,5 +1,6 @@
 #include "engine/ui/Sprites.h"
 
+#include "engine/render/RenderSystem.h"
 #include "engine/window/Display.h"
 
 #include <map>
@@ -16,15 +17,47 @@ State& S() {
     return s;
 }
 Renderer* CurrentRenderer() {
+    if (auto* r = render::RenderSystem::CurrentRenderer()) return r;
     auto* d = Display::Current();
     return d ? &d->GetRenderer() : nullptr;
+}
+
+// The render layer's sprite as the interface draws it; rebuilt when the render layer reloaded it.
+const Sprite* FromAtlas(std::string_view name) {
+    struct Entry {
+        std::shared_ptr<const render::Sprite> source;
+        std::unique_ptr<Sprite> sprite;
+    };
+    static std::map<std::string, Entry, std::less<>> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        if (name.find('/') == std::string_view::npos) return nullptr;
+        it = cache.emplace(std::string(name), Entry{}).first;
+    }
+    auto src = render::Sprites::Get(name);
+    if (!src) {
+        it->second = Entry{};
+        return nullptr;
+    }
+    if (it->second.source != src) {
+        auto s = std::make_unique<Sprite>();
+        s->name = std::string(name);
+        s->texture = src->GetTexture();
+        s->region = src->Rect();
+        auto b = src->Border();
+        s->border = {b.left, b.bottom, b.right, b.top};
+        s->pixelsPerUnit = src->PixelsPerUnit();
+        s->page = src->GetPage();
+        it->second = Entry{src, std::move(s)};
+    }
+    return it->second.sprite.get();
 }
 }  // namespace
 
 const Sprite* Sprites::Find(std::string_view name) {
     auto& s = S();
     if (auto it = s.registered.find(name); it != s.registered.end()) return it->second.get();
-    return s.source ? s.source(name) : nullptr;
+    return s.source ? s.source(name) : FromAtlas(name);
 }
 
 const Sprite* Sprites::Register(Sprite sprite) {
@@ -49,6 +82,10 @@ void Sprites::Clear() { S().registered.clear(); }
 
 SDL_Texture* Sprites::GreyTexture(const Sprite& sprite) {
     if (sprite.grey) return sprite.grey->Sdl();
+    if (sprite.page) {
+        sprite.grey = sprite.page->VariantTexture(render::AtlasPage::Variant::Grey);
+        return sprite.grey ? sprite.grey->Sdl() : nullptr;
+    }
     if (!sprite.pixels) return sprite.texture ? sprite.texture->Sdl() : nullptr;
     auto* r = CurrentRenderer();
     if (!r) return nullptr;

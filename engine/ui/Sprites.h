@@ -3,6 +3,7 @@
 // unit. Sprites are found by "<Sheet>/<name>" through the sprite source in use (the render layer's
 // atlas pages in the game; a registry filled by code in tests and tools).
 #include "engine/kernel/Math.h"
+#include "engine/render/Sprite.h"
 #include "engine/window/Texture.h"
 
 #include <SDL2/SDL_rect.h>
@@ -22,6 +23,8 @@ struct Sprite {
     float pixelsPerUnit = 100;
     // The page's pixels when known (registered images): the grey material is made from them.
     std::shared_ptr<const ::engine::Image> pixels;
+    // The render layer's atlas page (its grey variant is the grey material).
+    std::shared_ptr<render::AtlasPage> page;
     // The same page with its colours desaturated (the grey material); made on first use.
     mutable std::shared_ptr<Texture> grey;
 
@@ -33,7 +36,8 @@ class Sprites {
 public:
     using Source = std::function<const Sprite*(std::string_view name)>;
 
-    // The sprite by "<Sheet>/<name>": registered ones first, then the source; nullptr when unknown.
+    // The sprite by "<Sheet>/<name>": registered ones first, then the source (by default the render
+    // layer's atlas sheets); nullptr when unknown.
     static const Sprite* Find(std::string_view name);
     // Keeps a sprite under its name (replacing one of that name).
     static const Sprite* Register(Sprite sprite);

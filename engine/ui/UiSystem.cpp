@@ -1,5 +1,9 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/render/Drawable.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Screen.h"
+
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -23,10 +27,8 @@ struct SystemState {
     bool installed = false;
     int inputHook = 0;
     int renderHook = 0;
-    int drawCallback = 0;
-    bool external = false;
+    int overlaySource = 0, cameraSource = 0;
     int64_t preparedFrame = -1;
-    std::function<int(std::string_view)> layerOrder;
     DrawStats stats;
 };
 SystemState& St() {
@@ -77,51 +79,33 @@ void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, floa
     for (GameObject* child : o->Children()) Walk(child, rect, world, alpha, blocks, clip, false, visit);
 }
 
-// Batches quads by texture and clip into the renderer.
-class BatchSink final : public MeshSink {
+// Quads of one sorting canvas into the render pass's draw list, all with the canvas's sort key (the
+// list's stable sort keeps hierarchy order within it).
+class ListSink final : public MeshSink {
 public:
-    BatchSink(Renderer& r, float screenH) : _r(r), _h(screenH) {}
+    ListSink(render::DrawList& list, const render::SortKey& key, float screenH) : _list(list), _h(screenH) { _base.key = key; }
     void SetClip(const std::optional<Rect>& clip) {
-        std::optional<SDL_Rect> c;
-        if (clip) {
-            int x0 = int(std::floor(clip->xMin())), x1 = int(std::ceil(clip->xMax()));
-            int y0 = int(std::floor(_h - clip->yMax())), y1 = int(std::ceil(_h - clip->yMin()));
-            c = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        }
-        if (c.has_value() == _clip.has_value() && (!c || (c->x == _clip->x && c->y == _clip->y && c->w == _clip->w && c->h == _clip->h)))
+        if (!clip) {
+            _base.clip.reset();
             return;
-        Flush();
-        _clip = c;
-        _r.SetClip(_clip);
+        }
+        int x0 = int(std::floor(clip->xMin())), x1 = int(std::ceil(clip->xMax()));
+        int y0 = int(std::floor(_h - clip->yMax())), y1 = int(std::ceil(_h - clip->yMin()));
+        _base.clip = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
     void Quad(SDL_Texture* tex, const Vector2 p[4], const Vector2 uv[4], Color color) override {
-        if (tex != _tex) Flush(), _tex = tex;
-        int base = int(_v.size());
-        for (int i = 0; i < 4; ++i)
-            _v.push_back(SDL_Vertex{SDL_FPoint{p[i].x, _h - p[i].y}, color.Sdl(), SDL_FPoint{uv[i].x, uv[i].y}});
-        const int idx[6] = {0, 1, 2, 0, 2, 3};
-        for (int i : idx) _i.push_back(base + i);
-    }
-    void Flush() {
-        if (!_v.empty()) {
-            _r.DrawGeometry(_tex, _v, _i);
-            ++St().stats.batches;
-            St().stats.vertices += int(_v.size());
-        }
-        _v.clear(), _i.clear();
-    }
-    ~BatchSink() override {
-        Flush();
-        if (_clip) _r.SetClip(std::nullopt);
+        render::DrawCommand cmd = _base;
+        cmd.texture = tex;
+        // our corners run bottom-left, top-left, top-right, bottom-right (y-up)
+        const SDL_FPoint corners[4] = {{p[1].x, _h - p[1].y}, {p[2].x, _h - p[2].y}, {p[3].x, _h - p[3].y}, {p[0].x, _h - p[0].y}};
+        _list.AddQuad(cmd, corners, uv[1].x, uv[1].y, uv[3].x, uv[3].y, color);
+        St().stats.vertices += 4;
     }
 
 private:
-    Renderer& _r;
+    render::DrawList& _list;
     float _h;
-    SDL_Texture* _tex = nullptr;
-    std::optional<SDL_Rect> _clip;
-    std::vector<SDL_Vertex> _v;
-    std::vector<int> _i;
+    render::DrawCommand _base;
 };
 
 // The start of a walk at a sorting canvas: the parent's rect and world map.
@@ -147,9 +131,7 @@ int64_t SortingCanvas::SortKey() const {
     return (int64_t(overlay ? 1 : 0) << 50) | (int64_t(sortingLayer + 32768) << 33) | (int64_t(sortingOrder) + (int64_t(1) << 31));
 }
 
-void UiSystem::SetSortingLayerOrder(std::function<int(std::string_view)> order) { St().layerOrder = std::move(order); }
-int UiSystem::SortingLayerOrder(std::string_view name) { return St().layerOrder ? St().layerOrder(name) : 0; }
-void UiSystem::SetExternalPass(bool external) { St().external = external; }
+int UiSystem::SortingLayerOrder(std::string_view name) { return render::SortingLayers::IndexOf(name); }
 const DrawStats& UiSystem::LastStats() { return St().stats; }
 
 std::vector<SortingCanvas> UiSystem::SortedCanvases() {
@@ -172,15 +154,16 @@ void UiSystem::BeforeDraw() {
     auto& s = St();
     if (Loop::InFrame() && s.preparedFrame == Time::frameCount) return;
     s.preparedFrame = Loop::InFrame() ? Time::frameCount : -1;
+    s.stats = {};
     for (Canvas* c : Canvas::All())
         if (c->IsRootCanvas())
             if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->IsActiveAndEnabled()) scaler->Apply();
     LayoutRebuilder::RebuildDirty();
 }
 
-void UiSystem::DrawCanvas(Renderer& renderer, Canvas* canvas) {
+void UiSystem::CollectCanvas(Canvas* canvas, render::DrawList& list, const render::SortKey& key, float screenHeight) {
     if (!canvas || !canvas->IsActiveAndEnabled()) return;
-    BatchSink sink(renderer, float(renderer.OutputSize().y));
+    ListSink sink(list, key, screenHeight);
     Rect pr;
     Affine pw;
     StartOf(canvas, pr, pw);
@@ -196,10 +179,55 @@ void UiSystem::DrawCanvas(Renderer& renderer, Canvas* canvas) {
     ++St().stats.canvases;
 }
 
+namespace {
+// Overlay canvases: drawn over every camera, in our order.
+class OverlaySource final : public render::IDrawSource {
+public:
+    bool ScreenSpace() const override { return true; }
+    void Collect(const render::CameraView& view, render::DrawList& out) override {
+        UiSystem::BeforeDraw();
+        int order = 0;
+        for (auto& c : UiSystem::SortedCanvases()) {
+            if (!c.overlay) continue;
+            render::SortKey key;
+            key.layer = 0, key.order = order++;
+            UiSystem::CollectCanvas(c.canvas, out, key, float(view.viewport.y + view.viewport.h));
+        }
+    }
+};
+
+// Screen-space camera canvases: among the world's sprites by sorting layer and order.
+class CameraCanvasSource final : public render::IDrawSource {
+public:
+    int Layer() const override { return 5; }  // the interface's object layer
+    void Collect(const render::CameraView& view, render::DrawList& out) override {
+        UiSystem::BeforeDraw();
+        for (auto& c : UiSystem::SortedCanvases()) {
+            if (c.overlay) continue;
+            render::SortKey key;
+            key.layer = render::SortingLayers::IndexOf(c.canvas->sortingLayerName);
+            key.order = c.sortingOrder;
+            UiSystem::CollectCanvas(c.canvas, out, key, float(Screen::Height()));
+        }
+    }
+};
+
+void EnsureSources() {
+    auto& s = St();
+    if (s.overlaySource) return;
+    static OverlaySource overlay;
+    static CameraCanvasSource cameras;
+    s.overlaySource = render::RenderSystem::AddSource(&overlay);
+    s.cameraSource = render::RenderSystem::AddSource(&cameras);
+}
+}  // namespace
+
 void UiSystem::DrawAll(Renderer& renderer) {
-    BeforeDraw();
-    St().stats = {};
-    for (auto& s : SortedCanvases()) DrawCanvas(renderer, s.canvas);
+    EnsureSources();
+    Renderer* before = render::RenderSystem::CurrentRenderer();
+    if (before != &renderer) render::RenderSystem::SetRenderer(&renderer);
+    render::RenderSystem::RenderFrame();
+    if (before != &renderer) render::RenderSystem::SetRenderer(before);
 }
 
 void RaycastCanvases(Vector2 screen, std::vector<RaycastResult>& out) {
@@ -275,10 +303,7 @@ void UiSystem::Install() {
     s.inputHook = Loop::AddStageHook(LoopStage::Input, [] { EventSystem::Instance().Process(); });
     // layouts are final before the end of the frame also when nothing is drawn
     s.renderHook = Loop::AddStageHook(LoopStage::Render, [] { BeforeDraw(); });
-    if (auto* d = Display::Current())
-        s.drawCallback = d->AddDrawCallback(1000, [](Renderer& r) {
-            if (!St().external) DrawAll(r);
-        });
+    EnsureSources();
 }
 
 void UiSystem::Uninstall() {
@@ -286,7 +311,8 @@ void UiSystem::Uninstall() {
     if (!s.installed) return;
     Loop::RemoveStageHook(s.inputHook);
     Loop::RemoveStageHook(s.renderHook);
-    if (auto* d = Display::Current(); d && s.drawCallback) d->RemoveDrawCallback(s.drawCallback);
+    if (s.overlaySource) render::RenderSystem::RemoveSource(s.overlaySource);
+    if (s.cameraSource) render::RenderSystem::RemoveSource(s.cameraSource);
     s = SystemState{};
 }
 

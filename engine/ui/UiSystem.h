@@ -3,9 +3,10 @@
 //
 // Install() registers the toolkit's components, sends the frame's pointer input to the event
 // system (LoopStage::Input, after the event pump) and, once a frame before anything is drawn,
-// applies the canvas scalers and rebuilds dirty layouts (BeforeDraw). Canvases are drawn through a
-// draw pass: by default a draw callback of the current display; the render layer can take them
-// over into its own sorted pass instead (SetExternalPass), drawing each sorting canvas itself.
+// applies the canvas scalers and rebuilds dirty layouts (BeforeDraw, also run in LoopStage::Render
+// when nothing draws). Canvases are drawn in the render layer's one pass as two draw sources:
+// overlay canvases over every camera, screen-space camera canvases among the world's sprites by
+// sorting layer and order (their object layer is 5, "UI", for the cameras' culling masks).
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Geometry.h"
 #include "engine/window/Renderer.h"
@@ -13,6 +14,11 @@
 #include <functional>
 #include <string_view>
 #include <vector>
+
+namespace engine::render {
+class DrawList;
+struct SortKey;
+}  // namespace engine::render
 
 namespace engine::ui {
 
@@ -41,17 +47,14 @@ public:
 
     // Sorting canvases, bottom first (camera canvases by layer and order, then overlay ones).
     static std::vector<SortingCanvas> SortedCanvases();
-    // Draws one sorting canvas (and its children, except nested sorting canvases).
-    static void DrawCanvas(Renderer& renderer, Canvas* canvas);
-    // Draws every canvas in order (the default pass, the preview tool, golden images).
+    // Adds one sorting canvas (and its children, except nested sorting canvases) to a draw list.
+    static void CollectCanvas(Canvas* canvas, render::DrawList& list, const render::SortKey& key, float screenHeight);
+    // Runs the render pass once into the renderer (the preview tool, golden images, benchmarks).
     static void DrawAll(Renderer& renderer);
     static const DrawStats& LastStats();
 
-    // The order of a sorting layer by name (the render layer's list; "Default" 0 otherwise).
-    static void SetSortingLayerOrder(std::function<int(std::string_view)> order);
+    // The index of a sorting layer in the render layer's list.
     static int SortingLayerOrder(std::string_view name);
-    // true: the render layer draws the canvases in its pass; the default draw callback steps aside.
-    static void SetExternalPass(bool external);
 };
 
 // Every hit of the interface under a screen point (EventSystem::RaycastAll uses it).
