@@ -83,7 +83,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* v = View();
     RectTransform* c = content.Get();
     if (!IsActiveAndEnabled() || !v || !c) return;
-    auto local = v->ScreenToLocal(e.position);
+    // from where the pointer went down: the content follows the finger from the first pixel
+    auto local = v->ScreenToLocal(e.pressPosition);
     if (!local) return;
     _pointerStartLocal = *local;
     _contentStart = c->anchoredPosition;

@@ -4,6 +4,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/window/Display.h"
 #include "engine/window/Text.h"
 
@@ -162,15 +163,13 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(uint32_t cp, int px) {
 
 SDL_Texture* GlyphAtlas::PageTexture(int page) {
     if (page < 0 || page >= int(_pages.size())) return nullptr;
-    auto* d = Display::Current();
-    if (!d || d->GetRenderer().IsNull()) return nullptr;
-    Renderer& r = d->GetRenderer();
-    if (_renderer != &r) {  // a new renderer: every page uploads again
-        for (auto& p : _pages) p.texture.reset(), p.dirty = true;
-        _renderer = &r;
-    }
+    Renderer* current = render::RenderSystem::CurrentRenderer();
+    if (!current)
+        if (auto* d = Display::Current()) current = &d->GetRenderer();
+    if (!current || current->IsNull()) return nullptr;
+    Renderer& r = *current;
     Page& p = _pages[size_t(page)];
-    if (!p.texture) {
+    if (!p.texture || !p.texture->Sdl()) {  // first use, or its renderer has ended: upload again
         p.texture = r.CreateTexture(p.pixels, "glyphs");
         p.dirty = false;
     } else if (p.dirty && p.texture->Sdl()) {

@@ -68,7 +68,6 @@ private:
     std::unordered_map<uint64_t, Glyph> _glyphs;
     std::unordered_map<int, Metrics> _metrics;
     std::vector<Page> _pages;
-    const void* _renderer = nullptr;
 };
 
 // The laid-out form of a text: glyph quads relative to the top-left of the layout box (y down),
