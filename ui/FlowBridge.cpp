@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Template.h"
+#include "engine/tween/LoopInstall.h"
 #include "engine/ui/UiSystem.h"
 #include "ui/Buttons.h"
 #include "ui/Fader.h"
@@ -117,6 +118,11 @@ Bridge& TheBridge() {
 }
 
 }  // namespace
+
+void EnsureTweensInLoop() {
+    static const bool installed = (engine::tween::InstallInLoop(), true);
+    (void)installed;
+}
 
 engine::GameObject* InstallInterface(const std::string& address) {
     RegisterComponents();

@@ -22,6 +22,10 @@ engine::GameObject* InstallInterface(const std::string& address = InterfaceAddre
 // The flow's services back to the stand-ins' (the interface object stays).
 void UninstallInterface();
 
+// Hooks the tween engine into the frame loop once for the whole run (the interface's animations
+// need it; later calls do nothing).
+void EnsureTweensInLoop();
+
 // Consent windows register their control here (they live in another library).
 struct ConsentBridge {
     static inline Flow::FlowServices::ConsentControl control;

@@ -29,7 +29,7 @@ std::optional<engine::Image> RenderPreview(const PreviewOptions& o, std::string*
     engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
     engine::ui::Screen::SetSizeOverride(engine::Vector2{float(o.width), float(o.height)});
     engine::ui::Screen::SetSafeAreaInsets(o.insets[0], o.insets[1], o.insets[2], o.insets[3]);
-    engine::tween::InstallInLoop();
+        EnsureTweensInLoop();
     engine::ui::UiSystem::Install();
     RegisterComponents();
 
