@@ -254,3 +254,25 @@ TEST_F(ConsentTest, WithdrawalAnsweredYesOnlyCloses) {
 }
 
 }  // namespace
+
+#include "ui/InterfaceCheck.h"
+
+namespace {
+
+TEST_F(ConsentTest, TheShippedInterfacePassesItsChecks) {
+    EXPECT_EQ(CheckInterface(root), std::vector<std::string>{});
+    // and the checks find what they look for
+    auto* w = manager->GetWindowByType(Zelv::Flow::UiWindows::GDPR);
+    auto* copy = engine::Instantiate(w->GetGameObject(), w->GetGameObject()->Parent());
+    copy->SetName(w->Name());
+    copy->GetComponentInChildren<engine::ui::Image>(true)->sprite = "UI/no_such_sprite";
+    manager->_rewardWindowNew = copy->GetComponent<WindowUI>();
+    engine::DestroyImmediate(copy->GetComponent<UiDefaultWindowAnimation>());
+    auto problems = CheckInterface(root);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].find("no sprite \"UI/no_such_sprite\""), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("used by 2 windows"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("opened with force"), std::string::npos) << problems[2];
+}
+
+}  // namespace
