@@ -10,8 +10,10 @@ namespace engine::ui {
 // ---- utility
 
 bool LayoutUtility::IgnoresLayout(const GameObject* o) {
-    for (Component* c : o->Components())
-        if (auto* e = dynamic_cast<LayoutElement*>(c); e && e->IsActiveAndEnabled() && e->ignoreLayout) return true;
+    auto* r = RectOf(o);
+    if (!r) return false;
+    for (auto& [c, e] : r->Roles().elements)
+        if (auto* le = dynamic_cast<LayoutElement*>(e); le && c->IsActiveAndEnabled() && le->ignoreLayout) return true;
     return false;
 }
 
@@ -21,10 +23,9 @@ float Winning(RectTransform* rect, float fallback, Get get) {
     if (!rect) return fallback;
     float best = fallback;
     int bestPriority = INT32_MIN;
-    for (Component* c : rect->GetGameObject()->Components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c);
-        if (!e || !c->IsActiveAndEnabled()) continue;
-        if (auto* le = dynamic_cast<LayoutElement*>(c); le && le->ignoreLayout) continue;
+    for (auto& [c, e] : rect->Roles().elements) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* le = dynamic_cast<LayoutElement*>(e); le && le->ignoreLayout) continue;
         float v = get(*e);
         if (v < 0) continue;
         int p = e->LayoutPriority();
@@ -324,13 +325,17 @@ std::vector<Ref<RectTransform>>& Dirty() {
 }
 
 bool HasController(const GameObject* o) {
-    for (Component* c : o->Components())
-        if (dynamic_cast<ILayoutController*>(c) && c->IsActiveAndEnabled()) return true;
+    auto* r = RectOf(o);
+    if (!r) return false;
+    for (auto& [c, lc] : r->Roles().controllers)
+        if (c->IsActiveAndEnabled()) return true;
     return false;
 }
 bool HasGroup(const GameObject* o) {
-    for (Component* c : o->Components())
-        if (auto* g = dynamic_cast<ILayoutController*>(c); g && g->IsGroup() && c->IsActiveAndEnabled()) return true;
+    auto* r = RectOf(o);
+    if (!r) return false;
+    for (auto& [c, lc] : r->Roles().controllers)
+        if (lc->IsGroup() && c->IsActiveAndEnabled()) return true;
     return false;
 }
 
@@ -339,18 +344,16 @@ void CalculateInputs(RectTransform* rect, Axis axis) {
     if (!o->ActiveInHierarchy()) return;
     for (GameObject* c : o->Children())
         if (auto* r = RectOf(c)) CalculateInputs(r, axis);
-    for (Component* c : o->Components())
-        if (auto* e = dynamic_cast<ILayoutElement*>(c); e && c->IsActiveAndEnabled()) e->CalculateLayoutInput(axis);
+    for (auto& [c, e] : rect->Roles().elements)
+        if (c->IsActiveAndEnabled()) e->CalculateLayoutInput(axis);
 }
 
 void SetLayouts(RectTransform* rect, Axis axis) {
     GameObject* o = rect->GetGameObject();
     if (!o->ActiveInHierarchy()) return;
-    // self-controllers first, then groups, then the children
-    for (Component* c : o->Components())
-        if (auto* lc = dynamic_cast<ILayoutController*>(c); lc && !lc->IsGroup() && c->IsActiveAndEnabled()) lc->SetLayout(axis);
-    for (Component* c : o->Components())
-        if (auto* lc = dynamic_cast<ILayoutController*>(c); lc && lc->IsGroup() && c->IsActiveAndEnabled()) lc->SetLayout(axis);
+    // self-controllers first, then groups (the roles keep that order), then the children
+    for (auto& [c, lc] : rect->Roles().controllers)
+        if (c->IsActiveAndEnabled()) lc->SetLayout(axis);
     for (GameObject* c : o->Children())
         if (auto* r = RectOf(c)) SetLayouts(r, axis);
 }
