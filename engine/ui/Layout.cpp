@@ -13,7 +13,7 @@ bool LayoutUtility::IgnoresLayout(const GameObject* o) {
     auto* r = RectOf(o);
     if (!r) return false;
     for (auto& [c, e] : r->Roles().elements)
-        if (auto* le = dynamic_cast<LayoutElement*>(e); le && c->IsActiveAndEnabled() && le->ignoreLayout) return true;
+        if (&c->Type() == &TypeOf<LayoutElement>() && c->IsActiveAndEnabled() && static_cast<LayoutElement*>(c)->ignoreLayout) return true;
     return false;
 }
 
@@ -25,7 +25,7 @@ float Winning(RectTransform* rect, float fallback, Get get) {
     int bestPriority = INT32_MIN;
     for (auto& [c, e] : rect->Roles().elements) {
         if (!c->IsActiveAndEnabled()) continue;
-        if (auto* le = dynamic_cast<LayoutElement*>(e); le && le->ignoreLayout) continue;
+        if (&c->Type() == &TypeOf<LayoutElement>() && static_cast<LayoutElement*>(c)->ignoreLayout) continue;
         float v = get(*e);
         if (v < 0) continue;
         int p = e->LayoutPriority();
@@ -104,7 +104,7 @@ std::vector<RectTransform*> LayoutGroup::Children() const {
 }
 
 float LayoutGroup::StartOffset(Axis axis, float requiredWithoutPadding) const {
-    auto* self = GetComponent<RectTransform>();
+    auto* self = RectOf(GetGameObject());
     Rect r = self ? self->GetRect() : Rect{};
     float required = requiredWithoutPadding + float(axis == Axis::Horizontal ? padding.Horizontal() : padding.Vertical());
     float available = axis == Axis::Horizontal ? r.width : r.height;
@@ -194,7 +194,7 @@ void HorizontalOrVerticalLayoutGroup::CalculateLayoutInput(Axis axis) {
 
 void HorizontalOrVerticalLayoutGroup::SetLayout(Axis axis) {
     const int i = int(axis);
-    auto* self = GetComponent<RectTransform>();
+    auto* self = RectOf(GetGameObject());
     if (!self) return;
     float size = i == 0 ? self->GetRect().width : self->GetRect().height;
     bool control = axis == Axis::Horizontal ? childControlWidth : childControlHeight;
@@ -256,7 +256,7 @@ void GridLayoutGroup::Counts(int& columns, int& rows) const {
         rows = k;
         columns = (n + k - 1) / k;
     } else {
-        auto* self = GetComponent<RectTransform>();
+        auto* self = RectOf(GetGameObject());
         float width = self ? self->GetRect().width : 0;
         columns = std::max(1, int(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
         rows = (n + columns - 1) / columns;
@@ -304,7 +304,7 @@ void ContentSizeFitter::DeclareFields(Fields<ContentSizeFitter>& f) {
 }
 
 void ContentSizeFitter::SetLayout(Axis axis) {
-    auto* r = GetComponent<RectTransform>();
+    auto* r = RectOf(GetGameObject());
     FitMode mode = axis == Axis::Horizontal ? horizontalFit : verticalFit;
     if (!r || mode == FitMode::Unconstrained) return;
     float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(r, axis) : LayoutUtility::GetPreferredSize(r, axis);
