@@ -145,6 +145,7 @@ void StandInRaceWorld::ChangeBackgroundAudio(bool toConstructor) {
     calls.push_back(std::string("ChangeBackgroundAudio ") + (toConstructor ? "Constructor" : "Menu"));
 }
 void StandInRaceWorld::DisableBackgroundPitchEffect() { calls.push_back("DisableBackgroundPitchEffect"); }
+void StandInRaceWorld::EnableBackgroundPitchEffect() { calls.push_back("EnableBackgroundPitchEffect"); }
 void StandInRaceWorld::StopEngine(bool smooth) { calls.push_back(std::string("StopEngine ") + (smooth ? "smooth" : "now")); }
 void StandInRaceWorld::SetSnapshot(SnapshotTypes s) { calls.push_back("SetSnapshot " + engine::EnumToString(s)); }
 void StandInRaceWorld::SelectCamera(GameCameras c) { calls.push_back("SelectCamera " + engine::EnumToString(c)); }

@@ -140,6 +140,8 @@ public:
     // ChangeBackgroundAudioCommand's work: garage or menu music and the clouds sound.
     virtual void ChangeBackgroundAudio(bool toConstructor) = 0;
     virtual void DisableBackgroundPitchEffect() = 0;
+    // The music's failure effect (a failed run, an empty battery).
+    virtual void EnableBackgroundPitchEffect() {}
     virtual void StopEngine(bool smooth) = 0;
     virtual void SetSnapshot(SnapshotTypes snapshot) = 0;
     virtual void SelectCamera(GameCameras camera) = 0;
@@ -356,6 +358,7 @@ public:
     void SetBackgroundState(BackgroundType state) override;
     void ChangeBackgroundAudio(bool toConstructor) override;
     void DisableBackgroundPitchEffect() override;
+    void EnableBackgroundPitchEffect() override;
     void StopEngine(bool smooth) override;
     void SetSnapshot(SnapshotTypes snapshot) override;
     void SelectCamera(GameCameras camera) override;

@@ -17,7 +17,7 @@ int16_t ToPcm(float v) {
 
 std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int frequency, int channels,
                                                         const std::vector<float>& interleaved) {
-    if (frequency <= 0 || (channels != 1 && channels != 2)) return nullptr;
+    if (frequency <= 0 || (channels != 1 && channels != 2) || interleaved.size() < static_cast<size_t>(channels)) return nullptr;
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->_name = std::move(name);
     clip->_frequency = frequency;
@@ -33,13 +33,13 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path&
         if (error) *error = file.string() + ": " + why;
         return nullptr;
     };
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) return fail(SDL_GetError());
-    const int channels = std::min<int>(spec.channels, 2);
+    if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length)) return fail(SDL_GetError());
+    const int channels = std::min<int>(wav.channels, 2);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, static_cast<Uint8>(channels), spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, static_cast<Uint8>(channels), wav.freq) < 0) {
         SDL_FreeWAV(buffer);
         return fail(SDL_GetError());
     }
@@ -53,7 +53,7 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path&
 
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->_name = std::move(name);
-    clip->_frequency = spec.freq;
+    clip->_frequency = wav.freq;
     clip->_channels = channels;
     clip->_frames = bytes / static_cast<int>(sizeof(int16_t) * channels);
     clip->_data.resize(static_cast<size_t>(clip->_frames * channels));

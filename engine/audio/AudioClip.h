@@ -11,8 +11,8 @@ namespace engine::audio {
 
 class AudioClip {
 public:
-    // From interleaved float samples (-1..1, clamped). Channels 1 or 2; nullptr otherwise or when
-    // the rate is not positive.
+    // From interleaved float samples (-1..1, clamped). Channels 1 or 2; nullptr otherwise, for no
+    // samples, or when the rate is not positive.
     static std::shared_ptr<const AudioClip> FromSamples(std::string name, int frequency, int channels,
                                                         const std::vector<float>& interleaved);
     // Decodes a WAV file (any layout SDL reads; converted to 16-bit, at most two channels kept).

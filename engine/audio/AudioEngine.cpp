@@ -154,6 +154,20 @@ void AudioEngine::Render(float* out, int frames) {
     if (frames <= 0) return;
     const Vector3 listener = ListenerPosition();
     for (AudioSource* src : s.sources) {
+        if (src->_tail) {
+            // A source stopped or paused since the last block glides from its last level to silence.
+            src->_tail = false;
+            const AudioClip& old = *src->_tailClip;
+            bool playing = true;
+            const double step = std::max(0.f, src->pitch) * static_cast<double>(old.Frequency()) / OutputRate;
+            const int n = std::min(frames, RampFrames);
+            if (old.Channels() == 2)
+                MixSource<2>(old.Data(), old.Samples(), src->_tailPosition, step, src->loop, playing, out, n, src->_lastLeft, src->_lastRight, 0, 0);
+            else
+                MixSource<1>(old.Data(), old.Samples(), src->_tailPosition, step, src->loop, playing, out, n, src->_lastLeft, src->_lastRight, 0, 0);
+            src->_tailClip.reset();
+            src->_lastLeft = src->_lastRight = 0;
+        }
         if (!src->IsPlaying() || !src->_clip || src->_clip->Samples() == 0) continue;
         const AudioClip& clip = *src->_clip;
         if (src->_groupGeneration != s.mixerGeneration) {

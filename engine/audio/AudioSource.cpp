@@ -10,25 +10,35 @@
 namespace engine::audio {
 
 void AudioSource::SetClip(ClipPtr clip) {
+    StartTail();
     _clip = std::move(clip);
     _playing = _paused = false;
     _position = 0;
 }
 
 void AudioSource::Play() {
-    if (!_clip) return;
+    if (!_clip || _clip->Samples() == 0) return;
     if (_playing) _position = 0;
     _playing = true;
     _paused = false;
     _rampFromSilence = true;
 }
 
+void AudioSource::StartTail() {
+    if (!_playing || _paused || !_clip) return;
+    _tailClip = _clip;
+    _tailPosition = _position;
+    _tail = true;
+}
+
 void AudioSource::Stop() {
+    StartTail();
     _playing = _paused = false;
     _position = 0;
 }
 
 void AudioSource::Pause() {
+    StartTail();
     if (_playing) _paused = true;
 }
 

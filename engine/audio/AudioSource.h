@@ -41,7 +41,7 @@ public:
     // Starts from the current position (a source that was playing starts over from 0). Nothing
     // without a clip.
     void Play();
-    // Stops and rewinds.
+    // Stops and rewinds. The sound that was playing glides out over a few milliseconds (no click).
     void Stop();
     void Pause();
     void UnPause();
@@ -69,6 +69,10 @@ private:
     bool _playing = false;
     bool _paused = false;
     bool _rampFromSilence = true;
+    void StartTail();
+    ClipPtr _tailClip;  // what was playing when it stopped, for the glide out
+    double _tailPosition = 0;
+    bool _tail = false;
     float _lastLeft = 0, _lastRight = 0;
     int _registry = -1;  // index in the engine's list of live sources
     int _groupIndex = -2;

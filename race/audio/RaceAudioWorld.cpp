@@ -36,6 +36,11 @@ void RaceAudioWorld::DisableBackgroundPitchEffect() {
     if (auto* music = Music()) music->DisableBackgroundPitchEffect();
 }
 
+void RaceAudioWorld::EnableBackgroundPitchEffect() {
+    _rest->EnableBackgroundPitchEffect();
+    if (auto* music = Music()) music->EnableBackgroundPitchEffect();
+}
+
 void RaceAudioWorld::StopEngine(bool smooth) {
     _rest->StopEngine(smooth);
     if (auto* manager = AudioManager::Existing())

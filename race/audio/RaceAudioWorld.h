@@ -16,6 +16,7 @@ public:
     void SetBackgroundState(Flow::BackgroundType state) override;
     void ChangeBackgroundAudio(bool toConstructor) override;
     void DisableBackgroundPitchEffect() override;
+    void EnableBackgroundPitchEffect() override;
     void StopEngine(bool smooth) override;
     void SetSnapshot(Flow::SnapshotTypes snapshot) override;
 

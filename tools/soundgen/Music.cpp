@@ -256,7 +256,7 @@ std::vector<Hit> Motif(uint32_t seed, bool sparse) {
 
 Buffer RenderLead(Lead lead, const Style& s, double f, double dur, float vel, uint32_t seed, double wobbleHz, double t0) {
     switch (lead) {
-        case Lead::Square: return SquareNote(f, dur, vel * 0.8f);
+        case Lead::Square: return SquareNote(f, dur, vel * 0.6f);
         case Lead::Pluck: return PluckNote(f, dur, vel * 1.1f, 0.6, seed);
         case Lead::Bell: return BellNote(f, dur, vel * 0.7f);
         case Lead::Wobble: return WobbleNote(f, dur, vel, wobbleHz, std::fmod(t0 * wobbleHz, 1.0));
@@ -324,9 +324,9 @@ Buffer Song(const Style& s) {
                     switch (s.drums) {
                         case Drums::Pop:
                         case Drums::Bouncy:
-                            if (step % 4 == 0 || (s.drums == Drums::Bouncy && step == 7 && full)) drums.Mix(Kick(0.9f), at);
+                            if (step % 4 == 0 || (s.drums == Drums::Bouncy && step == 7 && full)) drums.Mix(Kick(0.65f), at);
                             if (full && (step == 2 || step == 6)) drums.Mix(NoiseHit(0.18, 1800, 0.9, 1, 0.05, 0.7f, sd, 190), at);
-                            drums.Mix(NoiseHit(0.05, 7000, 0.7, 2, 0.012, step % 2 ? 0.25f : 0.4f, sd * 3), at);
+                            drums.Mix(NoiseHit(0.05, 7000, 0.7, 2, 0.012, step % 2 ? 0.12f : 0.2f, sd * 3), at);
                             break;
                         case Drums::Shaker:
                             if (step == 0 || step == 3 || step == 6) drums.Mix(NoiseHit(0.2, 180, 1.5, 1, 0.06, 0.9f, sd, 110), at);  // frame drum
@@ -362,7 +362,7 @@ Buffer Song(const Style& s) {
     Reverb(mix, s.reverb);
     FoldTail(mix, length);
     // The same loudness for every track, peaks kept below -1 dBFS.
-    NormalizeRms(mix, -18.0, 0.89f);
+    NormalizeRms(mix, -21.0, 0.89f);
     return mix;
 }
 

@@ -12,9 +12,9 @@ void Buffer::Mix(const Buffer& other, double at, float gain) {
 }
 
 void Svf::Set(double cutoff, double q, int rate) {
-    cutoff = std::clamp(cutoff, 10.0, rate * 0.45);
+    // This filter form is stable up to about a sixth of the rate.
+    cutoff = std::clamp(cutoff, 10.0, rate / 6.0);
     _f = static_cast<float>(2 * std::sin(Pi * cutoff / rate));
-    _f = std::min(_f, 1.2f);
     _q = static_cast<float>(1.0 / std::max(0.5, q));
 }
 
@@ -85,20 +85,54 @@ double RmsDb(const Buffer& b) {
     return rms > 0 ? 20 * std::log10(rms) : -200;
 }
 
-void NormalizeRms(Buffer& b, double rmsDb, float ceiling) {
-    const double now = RmsDb(b);
-    if (now < -150) return;
-    const float g = static_cast<float>(std::pow(10.0, (rmsDb - now) / 20));
-    const float knee = ceiling * 0.7f;
-    for (float& v : b.s) {
-        v *= g;
-        const float a = std::fabs(v);
-        if (a > knee) {
-            // Soft knee: values above the knee approach the ceiling and never pass it.
-            const float over = (a - knee) / (ceiling - knee);
-            const float shaped = knee + (ceiling - knee) * std::tanh(over);
-            v = v < 0 ? -shaped : shaped;
+namespace {
+// A look-ahead peak limiter: the gain dips smoothly before a peak (5 ms) and recovers over 80 ms, so
+// nothing passes the ceiling and nothing is clipped.
+void Limit(Buffer& b, float ceiling) {
+    const size_t look = static_cast<size_t>(0.005 * b.rate);
+    const size_t n = b.s.size();
+    std::vector<float> need(n, 1.f);
+    for (size_t i = 0; i < n; ++i) {
+        const float a = std::fabs(b.s[i]);
+        if (a > ceiling) need[i] = ceiling / a;
+    }
+    // Hold each requirement over the look-ahead window before it.
+    std::vector<float> held(n, 1.f);
+    std::vector<size_t> window;  // indices with increasing need (a monotonic queue)
+    size_t head = 0;
+    for (size_t i = 0; i < n + look; ++i) {
+        if (i < n) {
+            while (window.size() > head && need[window.back()] >= need[i]) window.pop_back();
+            window.push_back(i);
         }
+        if (i >= look) {
+            const size_t at = i - look;
+            while (head < window.size() && window[head] + look < at) ++head;
+            while (head < window.size() && window[head] < at) ++head;
+            if (head < window.size() && window[head] <= at + look) held[at] = need[window[head]];
+        }
+    }
+    const float release = static_cast<float>(1.0 - std::exp(-1.0 / (0.08 * b.rate)));
+    const float attack = static_cast<float>(1.0 - std::exp(-1.0 / (0.0015 * b.rate)));
+    float g = 1;
+    for (size_t i = 0; i < n; ++i) {
+        const float target = held[i];
+        g += (target - g) * (target < g ? attack : release);
+        g = std::min(g, 1.f);
+        b.s[i] *= g;
+        // The smoothed gain can trail a sudden peak by a sample or two: those few are held at the ceiling.
+        b.s[i] = std::clamp(b.s[i], -ceiling, ceiling);
+    }
+}
+}  // namespace
+
+void NormalizeRms(Buffer& b, double rmsDb, float ceiling) {
+    for (int pass = 0; pass < 8; ++pass) {
+        const double now = RmsDb(b);
+        if (now < -150) return;
+        const float g = static_cast<float>(std::pow(10.0, (rmsDb - now) / 20));
+        for (float& v : b.s) v *= g;
+        Limit(b, ceiling);
     }
 }
 

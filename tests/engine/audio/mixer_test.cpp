@@ -2,6 +2,7 @@
 // roll-off, mixer groups with snapshots and exposed parameters, and playback advanced by frame time.
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -86,6 +90,25 @@ TEST_F(Mixer, AClipThatEndsStopsAndALoopWraps) {
     EXPECT_EQ(once->TimeSamples(), 0);
     EXPECT_TRUE(looping->IsPlaying());
     EXPECT_EQ(looping->TimeSamples(), 1000 % 441);
+}
+
+// Stopping (or pausing) mid-sound does not cut the wave: the next block glides from the level that
+// played to silence within a few milliseconds.
+TEST_F(Mixer, StoppingGlidesOutInsteadOfCutting) {
+    for (bool pause : {false, true}) {
+        std::vector<float> ones(44100, 0.5f);
+        auto* source = NewSource(AudioClip::FromSamples("dc", 44100, 1, ones));
+        source->Play();
+        Render(1000);
+        pause ? source->Pause() : source->Stop();
+        auto out = Render(1000);
+        EXPECT_NEAR(out[0], 0.5f, 0.01f) << pause;
+        EXPECT_GT(out[2 * 100], 0.1f) << pause;
+        EXPECT_LT(out[2 * 100], out[0]) << pause;
+        EXPECT_EQ(out[2 * 300], 0.f) << pause;
+        EXPECT_EQ(Render(10)[0], 0.f) << pause;  // once only
+        engine::DestroyImmediate(source->GetGameObject());
+    }
 }
 
 TEST_F(Mixer, PositionIsReadAndWrittenInSecondsAndSamples) {
@@ -191,6 +214,32 @@ TEST_F(Mixer, DisablingASourceStopsIt) {
     source->GetGameObject()->SetActive(false);
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(AudioEngine::LiveSourceCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Mixer, WithoutAnAudioDeviceSoundRunsOnTheNullBackEnd) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::LogCapture log;
+    EXPECT_EQ(AudioEngine::Open(Backend::Device), Backend::Null);
+    EXPECT_TRUE(log.ContainsSubstring("Audio: no audio device ("));
+    EXPECT_TRUE(log.ContainsSubstring("sound runs on the null back-end"));
+    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(Mixer, AFileThatIsNoSoundIsRefusedWithTheReason) {
+    const auto file = std::filesystem::temp_directory_path() / "rover_not_a_sound.wav";
+    std::ofstream(file) << "RIFF but not really a sound";
+    std::string error;
+    EXPECT_EQ(AudioClip::LoadWav(file, "broken", &error), nullptr);
+    EXPECT_NE(error.find("rover_not_a_sound.wav"), std::string::npos) << error;
+    EXPECT_EQ(AudioClip::LoadWav(file.string() + ".missing", "missing", &error), nullptr);
+    std::filesystem::remove(file);
 }
 
 }  // namespace

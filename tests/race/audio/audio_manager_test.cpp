@@ -1,6 +1,7 @@
 // The audio manager and the music through the null back-end, with a small table of code-made clips.
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
+#include "race/audio/RaceAudioWorld.h"
 
 #include "data/profile/UserProfile.h"
 #include "engine/audio/AudioEngine.h"
@@ -8,6 +9,7 @@
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
+#include "engine/kernel/Scene.h"
 #include "engine/services/Preferences.h"
 #include "engine/tween/LoopInstall.h"
 #include "engine/tween/Tweens.h"
@@ -277,6 +279,49 @@ TEST_F(AudioManagerTest, SnapshotsMoveTheGroupsInAHundredthOfASecond) {
     EXPECT_EQ(mixer.GroupGain(effects), 0.f);
     m->SetMute(false);
     EXPECT_FLOAT_EQ(mixer.GroupVolumeDb(effects), -6.f);
+}
+
+TEST_F(AudioManagerTest, ManualStopHandlesWaitForTheirDelay) {
+    auto* m = MakeManager();
+    auto handle = m->PlayEffectWithManualStop(AudioClipTypes::Sfx, AudioClipsEnum::TyresSkidGround, engine::Vector3{4, 0, 0});
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(m->GetAudioSourcePool(AudioClipTypes::Sfx3D)->InUseCount(), 1u);  // a position: the 3D pool
+    handle->PlayDelay = 0.5f;
+    handle->SetRandomStartTime().Play();
+    AudioSource* source = handle->Source();
+    EXPECT_EQ(source->spatialBlend, 1.f);
+    EXPECT_LT(source->Time(), source->Clip()->Length());
+    Frames(24);
+    EXPECT_FALSE(source->IsPlaying());
+    Frames(8);
+    EXPECT_TRUE(source->IsPlaying());
+    handle->Stop(false);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(m->LiveHandleCount(), 0u);
+}
+
+// The start-up step runs before the main scene exists: it makes the manager from the shipped
+// template, keeps it across scene loads, and a second run keeps the same one.
+TEST_F(AudioManagerTest, TheStartUpStepMakesOneLastingManager) {
+    Zelv::Flow::ResetServices();
+    InstallRaceAudio();
+    auto* world = Zelv::Flow::Services().raceWorld;
+    world->InitAudioManager();
+    AudioManager* m = AudioManager::Existing();
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->IsInitialised());
+    EXPECT_TRUE(m->GetGameObject()->GetScene()->IsPersistent());
+    world->InitAudioManager();
+    EXPECT_EQ(AudioManager::Existing(), m);
+    EXPECT_EQ(engine::FindObjectsOfType<AudioManager>().size(), 1u);
+    // The garage music and the clouds sound of the menu commands.
+    world->ChangeBackgroundAudio(true);
+    EXPECT_EQ(m->Background()->CurrentBackgroundState(), BackgroundType::Constructor);
+    EXPECT_EQ(m->GetAudioSourcePool(AudioClipTypes::Interface)->InUseCount(), 1u);
+    EXPECT_EQ(Zelv::Flow::StandInServices().raceWorld.calls.back(), "ChangeBackgroundAudio Constructor");
+    world->SetSnapshot(SnapshotTypes::Pause);
+    EXPECT_EQ(AudioEngine::Mixer().CurrentSnapshot(), "Pause");
+    Zelv::Flow::ResetServices();
 }
 
 // ---- music ----
