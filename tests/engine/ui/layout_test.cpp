@@ -3,6 +3,8 @@
 
 #include "engine/ui/Text.h"
 
+#include <cmath>
+
 namespace uitest {
 namespace {
 
@@ -150,6 +152,37 @@ TEST_F(UiTest, TextWrapsBetweenWordsAndBetweenChineseCharacters) {
         else EXPECT_GT(l.lineWidths.size(), 2u) << k.text;
         if (k.width > 0)
             for (float w : l.lineWidths) EXPECT_LE(w, k.width + 0.5f) << k.text;
+    }
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UiTest, ScalerRefitsTheCanvasWhenTheWindowResizes) {
+    auto* canvas = Canvas();
+    auto* scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1280, 720};
+    struct Case {
+        Vector2 screen;
+        float match, scale;
+        Vector2 canvasSize;
+    } cases[] = {
+        {{1280, 720}, 1, 1, {1280, 720}},
+        {{2400, 1080}, 1, 1.5f, {1600, 720}},
+        {{2400, 1080}, 0, 1.875f, {1280, 576}},
+        {{640, 720}, 0.5f, std::sqrt(0.5f), {640 / std::sqrt(0.5f), 720 / std::sqrt(0.5f)}},
+    };
+    for (auto& k : cases) {
+        Screen::SetSizeOverride(k.screen);
+        scaler->matchWidthOrHeight = k.match;
+        UiSystem::BeforeDraw();
+        auto* c = canvas->GetComponent<engine::ui::Canvas>();
+        EXPECT_NEAR(c->ScaleFactor(), k.scale, 1e-4) << k.screen.x << "x" << k.screen.y;
+        EXPECT_NEAR(RectOf(canvas)->GetRect().width, k.canvasSize.x, 0.01);
+        EXPECT_NEAR(RectOf(canvas)->GetRect().height, k.canvasSize.y, 0.01);
     }
 }
 
