@@ -135,8 +135,7 @@ Bridge& TheBridge() {
 }  // namespace
 
 void EnsureTweensInLoop() {
-    static const bool installed = (engine::tween::InstallInLoop(), true);
-    (void)installed;
+    engine::tween::InstallInLoop();
 }
 
 engine::GameObject* InstallInterface(const std::string& address) {

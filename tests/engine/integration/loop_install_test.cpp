@@ -45,6 +45,15 @@ TEST_F(LoopInstall, ScaledTweenFreezesAtTimeScaleZeroWhileUnscaledAndFixedFollow
     EXPECT_NEAR(fixed, 0.5, 0.03);  // no fixed steps at time scale 0
 }
 
+TEST_F(LoopInstall, InstallingAgainKeepsTweensAtOneStepAFrame) {
+    engine::tween::InstallInLoop();
+    engine::tween::InstallInLoop();
+    double value = 0;
+    engine::tween::Tweens::To(&value, 1.0, 1.0).SetEase(engine::tween::EaseType::Linear);
+    engine::Loop::RunFrames(30, 1.0 / 60);
+    EXPECT_NEAR(value, 0.5, 0.02);
+}
+
 TEST_F(LoopInstall, IntervalTicksOnScaledTimeThroughTheLoop) {
     int ticks = 0;
     auto sub = engine::rx::Interval(0.25).Subscribe([&](const int64_t&) { ++ticks; });
