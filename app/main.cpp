@@ -1,6 +1,5 @@
-// The game's executable: opens the window (or runs headless), drives the frame loop and, until the
-// first scene exists, shows the placeholder screen.
-#include "app/Placeholder.h"
+// The game's executable: opens the window (or runs headless), builds the interface and drives the
+// frame loop.
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
@@ -23,6 +22,12 @@
 #include "engine/window/FrameLimiter.h"
 #include "engine/window/Input.h"
 #include "engine/window/Text.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
+#include "progression/consent/ConsentWindows.h"
+#include "ui/FlowBridge.h"
+#include "ui/InterfaceSounds.h"
 
 #include <SDL2/SDL.h>
 
@@ -36,13 +41,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent] [--help]\n"
+    "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent]\n"
+    "                  [--safe-area L,B,R,T] [--help]\n"
     "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
     "  --frames N         stop after N frames (N >= 1)\n"
     "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
     "  --data-dir DIR     folder for saved data (default: $XDG_DATA_HOME/rover-garage-racer)\n"
     "  --font FILE        font file for all text (default: /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --accept-consent   accept the privacy consent as soon as it is asked (headless runs, tests)\n"
+    "  --safe-area L,B,R,T  pretend the screen has a notch: insets in pixels from each edge\n"
     "  --help             show this text\n";
 
 struct Options {
@@ -53,6 +60,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<std::string> dataDir;
     std::optional<std::string> font;
+    float safeArea[4] = {0, 0, 0, 0};
 };
 
 // Fills options from the arguments; on a bad argument returns its one-line description.
@@ -90,6 +98,11 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
             if (ec != std::errc() || end != v->data() + v->size() || n < 1)
                 return "option --frames needs a whole number of at least 1, not '" + *v + "'";
             o.frames = n;
+        } else if (arg == "--safe-area") {
+            auto v = takeValue(arg);
+            float* a = o.safeArea;
+            if (!v || std::sscanf(v->c_str(), "%f,%f,%f,%f", &a[0], &a[1], &a[2], &a[3]) != 4 || a[0] < 0 || a[1] < 0 || a[2] < 0 || a[3] < 0)
+                return std::string("option --safe-area needs four insets L,B,R,T of at least 0");
         } else if (arg == "--screenshot" || arg == "--data-dir" || arg == "--font") {
             auto v = takeValue(arg);
             if (!v || v->empty()) return "option " + std::string(arg) + " needs a path";
@@ -108,27 +121,6 @@ bool HasDisplay() {
         return v && *v;
     };
     return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-// The loading screen until the interface draws its own: keeps the caption for the status line.
-class StatusLoadingScreen final : public Zelv::Flow::ILoadingScreen {
-public:
-    void SetLoadingText(const std::string& text) override {
-        caption = text;
-        engine::log::Infof("LoadingScreen: {}", text);
-    }
-    void SetLoadingProgress(float value) override { progress = value; }
-    std::string caption;
-    float progress = 0;
-};
-
-std::string StatusLine(const StatusLoadingScreen& loading) {
-    if (Zelv::Flow::ConsentWindowOpen()) return "按回车键同意隐私条款并开始 / Press Enter to accept the privacy terms and start";
-    std::string line;
-    if (auto* modes = engine::FindObjectOfType<Zelv::GameModes::GameModeManager>())
-        line = std::string(engine::EnumName(modes->State()));
-    if (!loading.caption.empty()) line += (line.empty() ? "" : "  ·  ") + loading.caption;
-    return line;
 }
 
 // The title screen's music: a new player goes from the first load straight to the first race, which
@@ -182,7 +174,10 @@ int main(int argc, char** argv) {
     }
     display->SetClearColor(engine::Color::Hex(0x141a3c));
     display->InstallRenderHook();
+    engine::render::RenderSystem::Install(*display);
     engine::EventPump::Install();
+    engine::ui::UiSystem::Install();  // after the event pump: pointer events reach the interface
+    engine::ui::Screen::SetSafeAreaInsets(options.safeArea[0], options.safeArea[1], options.safeArea[2], options.safeArea[3]);
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
     // Sound: the device when there is one (headless runs and machines without one mix into the void).
@@ -193,9 +188,7 @@ int main(int argc, char** argv) {
     engine::Physics2D::InstallInLoop();
 
     // The game: SDK layer first (the flow logs in through it), then the first scene.
-    static StatusLoadingScreen loadingScreen;
     auto& services = Zelv::Flow::Services();
-    services.loadingScreen = &loadingScreen;
     Qelto::InstallSdkHooks();
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
@@ -203,12 +196,18 @@ int main(int argc, char** argv) {
     services.makeDownloader = [](const std::vector<std::string>& labels) -> std::unique_ptr<Zelv::Flow::IContentDownloader> {
         return std::make_unique<Qelto::FlowContentDownloader>(labels);
     };
+    // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
+    Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
+    Zelv::UI::RegisterConsentWindows();
+    if (!Zelv::UI::InstallInterface()) {
+        std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
+        return 1;
+    }
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 
     int exitCode = 0;
     {
-        app::Placeholder placeholder(*display, [] { return StatusLine(loadingScreen); });
         engine::FrameLimiter limiter;
         const double headlessDelta = 1.0 / 60.0;
         int frames = 0;
@@ -217,9 +216,7 @@ int main(int argc, char** argv) {
             double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
             engine::Loop::Frame(delta);
             ++frames;
-            // Until the interface has buttons of its own, a press anywhere clicks and Escape clicks back.
-            for (const auto& e : engine::Input::PointerEvents())
-                if (e.phase == engine::PointerPhase::Down) Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum::BaseClick);
+            // Buttons click by themselves; Escape clicks back.
             if (engine::Input::BackKeyPressed()) Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum::BackClick);
             PlayTitleMusic();
             if (Zelv::Flow::ConsentWindowOpen() &&

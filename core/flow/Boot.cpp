@@ -41,14 +41,21 @@ void Boot() {
 }
 
 void AutoAcceptConsent(bool on) {
+    if (auto& c = Services().consent; c.setAutoAccept) return c.setAutoAccept(on);
     auto& windows = StandInServices().windows;
     windows.autoAcceptConsent = on;
     if (on && windows.consent.isOpen) windows.AcceptConsent();
 }
 
-bool AcceptConsent() { return StandInServices().windows.AcceptConsent(); }
+bool AcceptConsent() {
+    if (auto& c = Services().consent; c.accept) return c.accept();
+    return StandInServices().windows.AcceptConsent();
+}
 
-bool ConsentWindowOpen() { return StandInServices().windows.consent.isOpen; }
+bool ConsentWindowOpen() {
+    if (auto& c = Services().consent; c.isOpen) return c.isOpen();
+    return StandInServices().windows.consent.isOpen;
+}
 
 void ResetWorld() {
     engine::Loop::Reset();

@@ -36,8 +36,17 @@ namespace Zelv::Flow {
 #define ZELV_FADER_TYPE(X) X(Default, 0) X(Black, 1) X(White, 2) X(Cloud, 3)
 ROVER_NAMED_ENUM(FaderTypeEnum, int, ZELV_FADER_TYPE)
 
-#define ZELV_UI_WINDOWS(X) \
-    X(None, 0) X(Pause, 4) X(Repair, 5) X(ContinueFromCheckPoint, 6) X(RaceStats, 7) X(GDPR, 9) X(PreFinishWindow, 13)
+// Every window id of the interface (values are not contiguous; 39 and 42 to 44 name nothing).
+#define ZELV_UI_WINDOWS(X)                                                                                        \
+    X(Planets, 0) X(Shop, 1) X(PilotInfo, 2) X(PilotStats, 3) X(Pause, 4) X(Repair, 5) X(ContinueFromCheckPoint, 6)  \
+    X(RaceStats, 7) X(Settings, 8) X(GDPR, 9) X(WithdrawConsent, 10) X(RewardApply, 11) X(ChestReward, 12)          \
+    X(PreFinishWindow, 13) X(PartDoubling, 14) X(Missions, 15) X(StarRoad, 16) X(DailyActivities, 17)               \
+    X(PartProgression, 18) X(PopUpNotEnoughResources, 19) X(PopUpSelectLanguage, 20) X(NoInternetWindow, 21)        \
+    X(OfferProposal, 22) X(EventWindow, 23) X(PopUpApplyBuyCoins, 24) X(PopUpUpdateGameFromStore, 25)               \
+    X(PopUpQuitGame, 26) X(PopUpBuyChest, 27) X(Info, 28) X(PlanetInfo, 29) X(SingleItemOffer, 30)                  \
+    X(OffersProposal, 31) X(PopUpBuyChestSpecial, 32) X(PopUpStarterPack, 33) X(RestoreProfileWindow, 34)           \
+    X(UpdateRewardWindow, 35) X(PopUpHint, 36) X(PopUpApplyBuyDaily, 37) X(PopUpApplyBuyWeekly, 38)                 \
+    X(RewardWindow, 40) X(PopUpApplyBuyStarPass, 41) X(PopUpSporterPack, 45) X(PopUpExchange, 46)
 ROVER_NAMED_ENUM(UiWindows, int, ZELV_UI_WINDOWS)
 
 #define ZELV_UI_SCREENS(X) X(None, 0) X(Race, 1) X(Constructor, 2)
@@ -261,6 +270,12 @@ struct FlowServices {
     std::function<std::unique_ptr<IContentDownloader>(const std::vector<std::string>& labels)> makeDownloader;
     // The profile service's analytics (events and user properties of currency changes); null: none.
     Backend::IProfileAnalytics* profileAnalytics = nullptr;
+    // The consent window of the installed interface (Boot's AcceptConsent and friends); unset: the stand-in's.
+    struct ConsentControl {
+        std::function<bool()> isOpen;
+        std::function<bool()> accept;
+        std::function<void(bool)> setAutoAccept;
+    } consent;
 };
 
 FlowServices& Services();

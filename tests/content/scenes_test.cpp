@@ -1,6 +1,8 @@
 // Every scene and template the catalogue names builds with the game's registered components:
 // no unknown type, field or broken reference anywhere in the shipped content.
 #include "core/flow/Boot.h"
+#include "progression/consent/ConsentWindows.h"
+#include "ui/FlowBridge.h"
 #include "engine/base/Paths.h"
 #include "engine/content/Catalogue.h"
 #include "engine/kernel/Loop.h"
@@ -42,6 +44,8 @@ protected:
         engine::Loop::Reset();
         Zelv::Flow::RegisterComponents();
         Zelv::Audio::RegisterAudioComponents();
+        Zelv::UI::RegisterComponents();
+        Zelv::UI::RegisterConsentWindows();
     }
     void TearDown() override {
         engine::Loop::Reset();

@@ -1,0 +1,148 @@
+#pragma once
+// Interface text: glyphs from the one font (Chinese and Latin) packed into a glyph atlas, word wrap
+// (between words, and between any two CJK characters), nine alignments, auto-size, preferred sizes
+// for layout, an optional outline, tabular digits, and rich-text tags:
+//   <sprite=N>  <sprite=N color=#RRGGBBAA>   an inline icon of the rich-text icon sheet, one line
+//                                           high (N: the icon number, see RichTextIcons)
+//   <size=N%>...</size>  <size=N>...</size> a relative or absolute size
+//   <color=#RRGGBB[AA]>...</color>          <color=white|black|red|green|blue|yellow> too
+//   <b>, <i> are accepted and ignored.
+// An unknown or malformed tag is shown as written.
+#include "engine/ui/Graphic.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::ui {
+
+#define ROVER_UI_TEXT_ANCHOR(X)                                                                            \
+    X(UpperLeft, 0) X(UpperCenter, 1) X(UpperRight, 2) X(MiddleLeft, 3) X(MiddleCenter, 4) X(MiddleRight, 5) \
+    X(LowerLeft, 6) X(LowerCenter, 7) X(LowerRight, 8)
+ROVER_NAMED_ENUM(TextAnchor, int, ROVER_UI_TEXT_ANCHOR)
+
+// The icon numbers of the rich-text icon sheet and their sprites.
+struct RichTextIcons {
+    // "<Sheet>/<name>" of icon n; empty when there is none.
+    static std::string SpriteName(int n);
+    static void SetSpriteName(int n, std::string sprite);
+    static void ResetDefaults();
+};
+
+// One glyph page set per pixel size.
+class GlyphAtlas {
+public:
+    struct Glyph {
+        int page = -1;          // -1: nothing to draw (space, missing)
+        SDL_Rect rect{};        // in the page
+        int offX = 0, offTop = 0;  // bitmap offset from the pen and from the line top (ascent above the baseline)
+        int advance = 0;
+    };
+    static GlyphAtlas& Instance();
+    // The glyph at that pixel size (rasterised into a page on first use).
+    const Glyph& Get(uint32_t codepoint, int pixelSize);
+    // Line metrics at that pixel size: ascent, descent (negative), line skip.
+    struct Metrics { int ascent = 0, descent = 0, lineSkip = 0; };
+    Metrics LineMetrics(int pixelSize);
+    // The page's texture, uploaded when new glyphs were added; nullptr under the null renderer.
+    SDL_Texture* PageTexture(int page);
+    int PageSize() const { return kPage; }
+    size_t GlyphCount() const { return _glyphs.size(); }
+    // Drops every page (the renderer changed, tests).
+    void Clear();
+
+private:
+    static constexpr int kPage = 1024;
+    struct Page {
+        ::engine::Image pixels;
+        std::shared_ptr<Texture> texture;
+        bool dirty = false;
+        int x = 1, y = 1, rowHeight = 0;
+    };
+    bool Place(int w, int h, int& page, SDL_Rect& at);
+    std::unordered_map<uint64_t, Glyph> _glyphs;
+    std::unordered_map<int, Metrics> _metrics;
+    std::vector<Page> _pages;
+};
+
+// The laid-out form of a text: glyph quads relative to the top-left of the layout box (y down),
+// in canvas units.
+struct TextLayout {
+    struct Item {
+        float x = 0, y = 0, w = 0, h = 0;  // box, y down from the top
+        SDL_Rect uv{};                     // glyph rect in its page
+        int page = -1;                     // glyph page; -1 with a sprite
+        const Sprite* sprite = nullptr;
+        ColorF color{1, 1, 1, 1};
+        bool hasColor = false;  // a <color> or sprite colour overrides the text colour
+        int line = 0;
+    };
+    std::vector<Item> items;
+    std::vector<float> lineWidths;
+    float width = 0, height = 0;  // of all lines
+    float fontSize = 0;           // the size used (auto-size picks one)
+    bool overflowed = false;      // the text did not fit the height given
+};
+
+struct TextSettings {
+    float fontSize = 24;
+    float scale = 1;  // screen pixels per canvas unit: glyphs are rasterised at fontSize × scale
+    float wrapWidth = -1;  // < 0: no wrapping
+    float lineSpacing = 1;
+    bool richText = true;
+    bool monospaceDigits = false;
+};
+
+// Lays text out (parses tags when rich text is on).
+TextLayout LayoutText(std::string_view utf8, const TextSettings& settings);
+
+class Text : public Graphic, public ILayoutElement {
+public:
+    std::string text;
+    float fontSize = 28;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wordWrap = true;
+    bool richText = true;
+    float lineSpacing = 1;
+    bool autoSize = false;  // shrink from fontSize down to minSize until it fits the rect
+    float minSize = 10;
+    bool monospaceDigits = false;
+    ColorF outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
+
+    static void DeclareFields(Fields<Text>& f);
+
+    void SetText(std::string value);
+    // Unwrapped width and the height wrapped at the current width, in canvas units.
+    float PreferredWidth();
+    float PreferredHeight();
+    float PreferredSize(Axis a) override { return a == Axis::Horizontal ? PreferredWidth() : PreferredHeight(); }
+    float MinSize(Axis) override { return 0; }
+    // The layout for the current rect (cached until text, size or width change).
+    const TextLayout& Layout();
+
+    void Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& world, const ColorF& tint) override;
+
+private:
+    const TextLayout& LayoutFor(float width, float height, bool forPreferred);
+    float CanvasScale() const;
+    struct Cache {
+        std::string text;
+        float width = -2, height = -2, size = 0, scale = 0;
+        bool wrap = false, rich = false, autoSize = false, mono = false;
+        float spacing = 0, minSize = 0;
+        TextLayout layout;
+        bool valid = false;
+    };
+    Cache _cache, _preferred;
+};
+
+// UTF-8 to code points (bad bytes become U+FFFD).
+std::u32string DecodeUtf8(std::string_view s);
+
+}  // namespace engine::ui

@@ -1,0 +1,122 @@
+// Golden images under the software renderer: a sliced button in each colour state, and a text block
+// in Chinese and Latin with an inline icon. A missing golden image is written and the test skipped;
+// ROVER_UPDATE_GOLDEN=1 rewrites them. Pictures match when at most 0.5% of pixels differ by more
+// than a small tolerance (font hinting and filtering differ a little between machines).
+#include "UiFixture.h"
+
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/window/Display.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace uitest {
+namespace {
+
+std::filesystem::path GoldenDir() { return std::filesystem::path(ROVER_TEST_DIR) / "golden"; }
+
+// Compares with the golden image of that name; writes the picture next to the build for review.
+void ExpectGolden(const ::engine::Image& got, const std::string& name) {
+    auto out = std::filesystem::path(ROVER_BINARY_DIR) / "golden_out";
+    std::filesystem::create_directories(out);
+    got.SavePng(out / (name + ".png"));
+    auto file = GoldenDir() / (name + ".png");
+    const char* update = std::getenv("ROVER_UPDATE_GOLDEN");
+    if ((update && std::string(update) == "1") || !std::filesystem::exists(file)) {
+        std::filesystem::create_directories(GoldenDir());
+        ASSERT_TRUE(got.SavePng(file));
+        GTEST_SKIP() << "golden image written: " << file;
+    }
+    auto want = ::engine::Image::LoadPng(file);
+    ASSERT_TRUE(want.has_value()) << file;
+    ASSERT_EQ(want->Width(), got.Width());
+    ASSERT_EQ(want->Height(), got.Height());
+    int different = 0;
+    for (int y = 0; y < got.Height(); ++y)
+        for (int x = 0; x < got.Width(); ++x) {
+            Color a = got.At(x, y), b = want->At(x, y);
+            if (std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40) ++different;
+        }
+    EXPECT_LE(different, got.Width() * got.Height() / 200) << name << ": " << different << " pixels differ (see " << out << ")";
+}
+
+class GoldenTest : public UiTest {
+protected:
+    void Open(int w, int h) {
+        DisplayOptions o;
+        o.backend = DisplayBackend::Surface;
+        o.width = w, o.height = h;
+        display = Display::Open(o);
+        ASSERT_TRUE(display);
+        render::RenderSystem::SetRenderer(&display->GetRenderer());
+        Screen::SetSizeOverride(Vector2{float(w), float(h)});
+    }
+    ::engine::Image Shot(Color background) {
+        auto& r = display->GetRenderer();
+        r.Clear(background);
+        UiSystem::DrawAll(r);
+        auto pixels = r.ReadPixels();
+        EXPECT_TRUE(pixels.has_value());
+        return pixels.value_or(::engine::Image());
+    }
+    void TearDown() override {
+        Loop::Reset();
+        render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+        UiTest::TearDown();
+    }
+    std::unique_ptr<Display> display;
+};
+
+TEST_F(GoldenTest, SlicedButtonInEachColourState) {
+    Open(720, 160);
+    auto* canvas = Canvas();
+    const char* names[] = {"Normal", "Highlighted", "Pressed", "Disabled"};
+    std::vector<Button*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        auto* o = Node(canvas, names[i], {-270.f + 180.f * float(i), 0}, {160, 72 + 16.f * float(i % 2)});
+        auto* img = Img(o);
+        img->sprite = "UI/button_green", img->type = ImageType::Sliced;
+        auto* b = o->AddComponent<Button>();
+        b->targetGraphic = img;
+        b->colors.highlightedColor = {0.85f, 0.95f, 1, 1};
+        b->colors.pressedColor = {0.65f, 0.65f, 0.65f, 1};
+        b->colors.disabledColor = {0.6f, 0.6f, 0.6f, 0.5f};
+        b->colors.fadeDuration = 0;
+        auto* label = Node(o, "Label");
+        RectOf(label)->Stretch();
+        auto* t = label->AddComponent<engine::ui::Text>();
+        t->text = names[i], t->fontSize = 22, t->alignment = TextAnchor::MiddleCenter, t->raycastTarget = false;
+        buttons.push_back(b);
+    }
+    auto& es = EventSystem::Instance();
+    es.PointerMove(0, {360 - 90, 80});  // the mouse hovers the second
+    es.PointerDown(1, {360 + 90, 80});  // a finger holds the third
+    buttons[3]->SetInteractable(false);
+    EXPECT_EQ(buttons[0]->CurrentState(), SelectionState::Normal);
+    EXPECT_EQ(buttons[1]->CurrentState(), SelectionState::Highlighted);
+    EXPECT_EQ(buttons[2]->CurrentState(), SelectionState::Pressed);
+    EXPECT_EQ(buttons[3]->CurrentState(), SelectionState::Disabled);
+    ExpectGolden(Shot(Color::Hex(0x23344A)), "button_states");
+}
+
+TEST_F(GoldenTest, ChineseAndLatinTextWithAnInlineIcon) {
+    Open(640, 240);
+    auto* canvas = Canvas();
+    auto* panel = Node(canvas, "Panel", {0, 0}, {600, 200});
+    auto* bg = Img(panel);
+    bg->sprite = "UI/panel", bg->type = ImageType::Sliced;
+    auto* text = Node(panel, "Text");
+    RectOf(text)->Stretch();
+    RectOf(text)->sizeDelta = {-48, -40};
+    auto* t = text->AddComponent<engine::ui::Text>();
+    t->fontSize = 26, t->color = ColorF::Hex(0x263238), t->alignment = TextAnchor::MiddleCenter;
+    t->text = "奖励 Reward: 1200<sprite=0> 与 <color=#2E7BE8>35</color><sprite=1>\n"
+              "<size=80%>完成任务即可领取 · Finish the mission to claim it</size>";
+    ExpectGolden(Shot(Color::Hex(0x23344A)), "text_chinese_latin_icon");
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,86 @@
+// ui_preview: one interface layout at a chosen resolution and safe area, written as PNG.
+//
+//   ui_preview --out shot.png [--layout ADDRESS] [--size 2400x1080] [--safe-area L,B,R,T]
+//              [--show OBJECT_PATH]... [--hide OBJECT_PATH]... [--window ID] [--seconds S]
+//
+// Examples: the loading screen on a wide phone with a notch on the left,
+//   ui_preview --show Interface/CurtainCanvas/Default --size 2400x1080 --safe-area 100,0,0,0 --out loading.png
+// and the first-start consent window,
+//   ui_preview --window GDPR --out consent.png
+#include "engine/base/Log.h"
+#include "progression/consent/ConsentWindows.h"
+#include "ui/Preview.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+constexpr const char* kUsage =
+    "usage: ui_preview --out FILE.png [--layout ADDRESS] [--size WxH] [--safe-area L,B,R,T]\n"
+    "                  [--show PATH]... [--hide PATH]... [--window ID] [--seconds S]\n"
+    "  --layout     template address (default Assets/UI/Interface.prefab)\n"
+    "  --size       screen size in pixels (default 1280x720)\n"
+    "  --safe-area  insets in pixels from the left, bottom, right and top edges\n"
+    "  --show/hide  object paths to activate or deactivate, e.g. Interface/CurtainCanvas/Default\n"
+    "  --window     a window to open through the window manager, e.g. GDPR\n"
+    "  --seconds    time run before the picture, so animations settle (default 1)\n";
+
+bool ParseSize(std::string_view v, int& w, int& h) {
+    auto x = v.find('x');
+    if (x == std::string_view::npos) return false;
+    w = std::atoi(std::string(v.substr(0, x)).c_str());
+    h = std::atoi(std::string(v.substr(x + 1)).c_str());
+    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+bool ParseInsets(std::string_view v, float out[4]) {
+    int n = std::sscanf(std::string(v).c_str(), "%f,%f,%f,%f", &out[0], &out[1], &out[2], &out[3]);
+    if (n != 4) return false;
+    for (int i = 0; i < 4; ++i)
+        if (out[i] < 0) return false;
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Zelv::UI::PreviewOptions o;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "ui_preview: %s needs a value\n%s", argv[i], kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--out") out = value();
+        else if (a == "--layout") o.address = value();
+        else if (a == "--size") {
+            if (!ParseSize(value(), o.width, o.height)) return std::fprintf(stderr, "ui_preview: --size takes WxH, e.g. 2400x1080\n"), 2;
+        } else if (a == "--safe-area") {
+            if (!ParseInsets(value(), o.insets)) return std::fprintf(stderr, "ui_preview: --safe-area takes four insets L,B,R,T of at least 0\n"), 2;
+        } else if (a == "--show") o.show.push_back(value());
+        else if (a == "--hide") o.hide.push_back(value());
+        else if (a == "--window") o.window = value();
+        else if (a == "--seconds") o.seconds = float(std::atof(value().c_str()));
+        else return std::fprintf(stderr, "ui_preview: unknown option '%s'\n%s", argv[i], kUsage), 2;
+    }
+    if (out.empty()) return std::fprintf(stderr, "ui_preview: --out FILE.png is required\n%s", kUsage), 2;
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Zelv::UI::RegisterConsentWindows();
+    std::string error;
+    auto image = Zelv::UI::RenderPreview(o, &error);
+    if (!image) return std::fprintf(stderr, "ui_preview: %s\n", error.c_str()), 1;
+    if (!image->SavePng(out)) return std::fprintf(stderr, "ui_preview: cannot write %s\n", out.c_str()), 1;
+    std::printf("ui_preview: wrote %s (%dx%d)\n", out.c_str(), image->Width(), image->Height());
+    SDL_Quit();
+    return 0;
+}

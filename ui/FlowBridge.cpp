@@ -1,0 +1,162 @@
+#include "ui/FlowBridge.h"
+
+#include "engine/base/Log.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Template.h"
+#include "engine/tween/LoopInstall.h"
+#include "engine/ui/UiSystem.h"
+#include "ui/Buttons.h"
+#include "ui/Fader.h"
+#include "ui/ScreenFitting.h"
+#include "ui/TopPanel.h"
+#include "ui/UIManager.h"
+#include "ui/ViewUI.h"
+
+#include <map>
+#include <memory>
+
+namespace Zelv::UI {
+
+void RegisterComponents() {
+    engine::ui::UiSystem::RegisterComponents();
+    engine::RegisterComponent<ViewUI>("ViewUI");
+    engine::RegisterComponent<WindowUI>("WindowUI");
+    engine::RegisterComponent<BaseWindowGroup>("BaseWindowGroup");
+    engine::RegisterComponent<UiViewAnimation>("UiViewAnimation");
+    engine::RegisterComponent<UiDefaultWindowAnimation>("UiDefaultWindowAnimation");
+    engine::RegisterComponent<UiInitializeFreeAnimation>("UiInitializeFreeAnimation");
+    engine::RegisterComponent<UiSettingWindowAnimation>("UiSettingWindowAnimation");
+    engine::RegisterComponent<UIBubbleWindowAnimation>("UIBubbleWindowAnimation");
+    engine::RegisterComponent<UIManager>("UIManager");
+    engine::RegisterComponent<TopPanel>("TopPanel");
+    engine::RegisterComponent<FaderController>("FaderController");
+    engine::RegisterComponent<LoadingScreen>("LoadingScreen");
+    engine::RegisterComponent<ResolutionChangeChecker>("ResolutionChangeChecker");
+    engine::RegisterComponent<SafeAreaContainerUI>("SafeAreaContainerUI");
+    engine::RegisterComponent<RectWithOutsideSafeAreaUI>("RectWithOutsideSafeAreaUI");
+    engine::RegisterComponent<CanvasScalerOverrider>("CanvasScalerOverrider");
+    engine::RegisterComponent<NonDrawingGraphicUI>("NonDrawingGraphicUI");
+    engine::RegisterComponent<CustomButton>("CustomButton");
+    engine::RegisterComponent<CustomButtonWithGrayscale>("CustomButtonWithGrayscale");
+    engine::RegisterComponent<CustomButtonWithMainSpriteSwap>("CustomButtonWithMainSpriteSwap");
+    engine::RegisterComponent<AnimatedButtonWithGrayscale>("AnimatedButtonWithGrayscale");
+    engine::RegisterComponent<ApplyAnimatedButtonWithGrayscale>("ApplyAnimatedButtonWithGrayscale");
+}
+
+namespace {
+
+// A window of the manager as the flow's window handle (the flow keeps it only while it is open).
+class WindowHandle final : public Flow::IWindow {
+public:
+    explicit WindowHandle(Flow::UiWindows id) : _id(id) {}
+    Flow::UiWindows Id() const override { return _id; }
+
+private:
+    Flow::UiWindows _id;
+};
+
+class Bridge final : public Flow::ILoadingScreen, public Flow::IFaderController, public Flow::IWindowManager {
+public:
+    engine::Ref<engine::GameObject> root;
+
+    UIManager* Manager() const { return root.Get() ? root->GetComponentInChildren<UIManager>(true) : nullptr; }
+    FaderController* Fader() const { return root.Get() ? root->GetComponentInChildren<FaderController>(true) : nullptr; }
+    LoadingScreen* Loading() const { return root.Get() ? root->GetComponentInChildren<LoadingScreen>(true) : nullptr; }
+
+    void SetLoadingText(const std::string& text) override {
+        if (auto* l = Loading()) l->SetLoadingText(text);
+        if (text != _caption) engine::log::Info("LoadingScreen: " + text);
+        _caption = text;
+    }
+    void SetLoadingProgress(float value) override {
+        if (auto* l = Loading()) l->SetLoadingProgress(value);
+    }
+    void FadeOut(std::function<void()> callback, Flow::FaderTypeEnum type) override {
+        if (auto* f = Fader()) f->FadeOut(std::move(callback), type);
+        else if (callback) callback();
+    }
+    void FadeIn(std::function<void()> callback, Flow::FaderTypeEnum type) override {
+        if (auto* f = Fader()) f->FadeIn(std::move(callback), type);
+        else if (callback) callback();
+    }
+    Flow::IWindow* OpenWindow(Flow::UiWindows id) override {
+        auto* m = Manager();
+        WindowUI* w = m ? m->OpenWindow(id) : nullptr;
+        if (!w) return nullptr;
+        if (auto* own = dynamic_cast<Flow::IWindow*>(w)) return own;
+        auto& h = _handles[int(id)];
+        if (!h) h = std::make_unique<WindowHandle>(id);
+        return h.get();
+    }
+    void CloseAllWindows() override {
+        if (auto* m = Manager()) m->CloseAllWindows();
+    }
+    void SetScreen(Flow::UiScreens screen) override {
+        if (auto* m = Manager()) m->SetScreen(screen);
+    }
+    int OpenWindowsCount() const override { return Manager() ? Manager()->OpenWindowsCount() : 0; }
+    int ProcessingWindowsCount() const override { return Manager() ? Manager()->ProcessingWindowsCount() : 0; }
+    void SetTopPanelActive(bool active) override {
+        if (auto* t = TopBar()) t->GetGameObject()->SetActive(active);
+    }
+    void SetTopPanelVisible(bool visible) override {
+        if (auto* t = TopBar()) t->SetVisible(visible);
+    }
+    void SetTopPanelButtonsActive(bool active) override {
+        if (auto* t = TopBar()) t->SetButtonsActive(active);
+    }
+
+private:
+    TopPanel* TopBar() const { return Manager() ? Manager()->GetTopPanel() : nullptr; }
+    std::map<int, std::unique_ptr<WindowHandle>> _handles;
+    std::string _caption;
+};
+
+Bridge& TheBridge() {
+    static Bridge b;
+    return b;
+}
+
+}  // namespace
+
+void EnsureTweensInLoop() {
+    static const bool installed = (engine::tween::InstallInLoop(), true);
+    (void)installed;
+}
+
+engine::GameObject* InstallInterface(const std::string& address) {
+    RegisterComponents();
+    std::string error;
+    const engine::Template* t = engine::Templates::Load(address, &error);
+    if (!t) {
+        engine::log::Error("InstallInterface: " + error);
+        return nullptr;
+    }
+    engine::GameObject* root = engine::Instantiate(t);
+    if (!root) return nullptr;
+    root->SetName("Interface");
+    engine::DontDestroyOnLoad(root);
+    auto& b = TheBridge();
+    b.root = root;
+    auto& s = Flow::Services();
+    s.loadingScreen = &b;
+    s.fader = &b;
+    s.windows = &b;
+    if (ConsentBridge::control.isOpen) s.consent = ConsentBridge::control;
+    return root;
+}
+
+void UninstallInterface() {
+    auto& s = Flow::Services();
+    auto& b = TheBridge();
+    if (s.loadingScreen == &b || s.fader == &b || s.windows == &b) {
+        auto& standIns = Flow::StandInServices();
+        s.loadingScreen = &standIns.loadingScreen;
+        s.fader = &standIns.fader;
+        s.windows = &standIns.windows;
+        s.consent = {};
+    }
+    b.root.Reset();
+}
+
+}  // namespace Zelv::UI

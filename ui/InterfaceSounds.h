@@ -1,0 +1,26 @@
+#pragma once
+// Interface sounds by clip id on the Interface channel. The audio layer installs the player; until
+// it does (and in tests) the requests are only recorded.
+#include <functional>
+#include <vector>
+
+namespace Zelv::UI {
+
+// Clip ids the interface plays.
+enum class InterfaceClip : int { BaseClick = 3, SwitchClick = 6, ScoreTick = 51 };
+
+struct InterfaceSounds {
+    static inline std::function<void(int clip)> player;
+    static void Play(InterfaceClip clip) {
+        Played().push_back(int(clip));
+        if (player) player(int(clip));
+    }
+    // Every clip asked for since the last Clear (newest last; kept to the last 64).
+    static std::vector<int>& Played() {
+        static std::vector<int> played;
+        if (played.size() > 64) played.erase(played.begin(), played.end() - 32);
+        return played;
+    }
+};
+
+}  // namespace Zelv::UI

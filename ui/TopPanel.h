@@ -1,0 +1,56 @@
+#pragma once
+// The shared top bar's state record and the bar as far as the window manager and the game flow
+// drive it: the state of the current window or screen, visibility and the buttons' activity. The
+// currency row, title and buttons themselves are laid out in the bar's own content.
+#include "engine/kernel/Component.h"
+#include "engine/kernel/Fields.h"
+#include "engine/ui/Canvas.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zelv::UI {
+
+class TopPanel : public engine::Component {
+public:
+    struct State {
+        bool ShowBackButton = false;
+        bool ShowPilotButton = false;
+        bool ShowStarRoadButton = false;
+        bool ShowSettingsButton = false;
+        // Currency type names to show; none: keycards, coins and crystals.
+        std::optional<std::vector<std::string>> CurrenciesToShow;
+        bool ShiftCurrencies = true;
+        std::optional<std::string> WindowTitle;
+        bool ShowBackground = true;
+        bool ShowStarRoadProgressOnly = false;
+        std::function<void()> OnBackButtonClicked;
+
+        std::vector<std::string> Currencies() const {
+            return CurrenciesToShow ? *CurrenciesToShow : std::vector<std::string>{"KEYCARDS", "COINS", "CRYSTALS"};
+        }
+        float CurrencyRowX() const { return ShiftCurrencies ? -135.f : -26.f; }
+    };
+
+    engine::Ref<engine::ui::CanvasGroup> _canvasGroup;
+    engine::Ref<engine::GameObject> _background;
+    engine::Ref<engine::GameObject> _buttons;
+
+    static void DeclareFields(engine::Fields<TopPanel>& f);
+
+    virtual void SetState(const State& state);
+    const State& CurrentState() const { return _state; }
+    int SetStateCount() const { return _setCount; }
+    void SetVisible(bool visible);
+    void SetButtonsActive(bool active);
+    bool ButtonsActive() const { return _buttonsActive; }
+
+private:
+    State _state;
+    int _setCount = 0;
+    bool _buttonsActive = true;
+};
+
+}  // namespace Zelv::UI
