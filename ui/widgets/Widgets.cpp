@@ -152,9 +152,10 @@ engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int 
     const int lo = std::min(from, to), hi = std::max(from, to);
     auto setter = _setter;
     _count = float(from);
-    seq.AppendCallback([this, from, setter] {
-        _count = float(from);
-        if (setter) setter(from);
+    // A decrease shows the lower number at once: the counter never shows more than is held.
+    seq.AppendCallback([this, from, to, setter] {
+        _count = float(to < from ? to : from);
+        if (setter) setter(to < from ? to : from);
     });
     engine::Transform* icon = _icon.Get() ? _icon.Get()->GetTransform() : nullptr;
     if (icon) {

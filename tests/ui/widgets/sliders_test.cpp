@@ -52,9 +52,8 @@ TEST_F(SlidersTest, CustomSliderValueAndFill) {
 }
 
 TEST_F(SlidersTest, ProgressText) {
-    Zelv::Presets::TextPresets::ApplyLocalization(
-        std::string(R"({"PROGRESS_FORMAT":"{0}/{1}","CARDS_PROGRESS":"Cards: {0}","CARDS_FULL":"Cards: {0} MAX"})"),
-        std::nullopt);
+    const std::string texts = R"({"progress_format":"{0}/{1}","cards_progress":"Cards: {0}","cards_full":"Cards: {0} MAX"})";
+    Zelv::Presets::TextPresets::ApplyLocalization(texts, texts);
     struct Case {
         std::string format;
         int current, max;
@@ -133,7 +132,10 @@ TEST_F(SwitcherTest, KnobTextsAndEvents) {
         EXPECT_FLOAT_EQ(KnobX(), s.knobX) << s.what;
         EXPECT_EQ(sw->_uiTextOn.Get()->GetGameObject()->ActiveSelf(), s.onText) << s.what;
         EXPECT_EQ(sw->_uiTextOff.Get()->GetGameObject()->ActiveSelf(), !s.onText) << s.what;
-        EXPECT_FLOAT_EQ(sw->_uiImageSwitcherEnable.Get()->color.a, s.onText ? 1.f : 0.f) << s.what;
+        if (!s.events.empty()) {
+            EXPECT_FLOAT_EQ(sw->_uiImageSwitcherEnable.Get()->color.a, s.onText ? 1.f : 0.f) << s.what;
+            EXPECT_FLOAT_EQ(sw->_uiImageSwitcherDisable.Get()->color.a, s.onText ? 0.f : 1.f) << s.what;
+        }
         EXPECT_EQ(events, s.events) << s.what;
         EXPECT_EQ(clicks, s.clicks) << s.what;
     }

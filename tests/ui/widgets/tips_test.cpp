@@ -22,11 +22,12 @@ protected:
         fullscreen = full->AddComponent<UITransparentButton>();
 
         auto* mo = GameObject::Create("Tips", canvas);
+        mo->SetActive(false);
         mo->AddComponent<eui::RectTransform>()->Stretch();
         manager = mo->AddComponent<TipManager>();
         manager->_prefab = BuildTipBubble(mo);
         manager->_fullscreenButton = fullscreen;
-        manager->Awake();
+        mo->SetActive(true);
     }
     void Tap(Vector2 p) {
         eui::EventSystem::Instance().PointerDown(0, p);
@@ -123,6 +124,7 @@ TEST_F(TipsTest, TapOnTheBubbleClosesItEvenWhileOpening) {
     TipOptions o;
     o.Anchor = TipAnchor::Down;
     o.Position = {640, 200};
+    o.IsBlockingRaycast = true;  // the bubble takes taps itself
     auto tip = manager->OpenTip(o);
     Frames(1);
     const Vector2 centre = eui::RectOf(tip->Tip()->GetGameObject())->Position();
