@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
 
 #include <algorithm>
@@ -570,6 +571,9 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<UITipAnchorComponent>("UITipAnchorComponent");
     engine::RegisterComponent<UITransparentButton>("UITransparentButton");
     engine::RegisterComponent<TipManager>("TipManager");
+    engine::RegisterComponent<RunningShineAnimationUI>("RunningShineAnimationUI");
+    engine::RegisterComponent<UpgradeArrowAnimationUI>("UpgradeArrowAnimationUI");
+    engine::RegisterComponent<CardSliderAnimationUI>("CardSliderAnimationUI");
 }
 
 }  // namespace Zelv::UI

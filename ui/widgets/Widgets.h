@@ -228,8 +228,8 @@ public:
     static void DeclareFields(engine::Fields<BaseSliderWithText>& f);
 
     // The format with the progress format put in ("{0}/{1}" after localisation).
-    std::string FormattedProgressText() const;
-    std::string FormattedFullProgressText() const;
+    virtual std::string FormattedProgressText() const;
+    virtual std::string FormattedFullProgressText() const;
     virtual void SetValue(int currentValue, int maxValue);
 };
 
