@@ -72,6 +72,18 @@ UITip* UITip::SetTip(Vector2 targetPosition, const TipOptions& options) {
         le->SetPreferredSize(eui::Axis::Vertical, float(options.BodyHeight.value_or(DEFAULT_HEIGHT)));
     }
     auto* rt = eui::RectOf(self);
+    // A bubble whose layout does not size it takes the body's size plus its margins.
+    if (!self->GetComponent<eui::LayoutGroup>()) {
+        const float width = float(options.BodyWidth.value_or(DEFAULT_WIDTH));
+        float height = options.BodyHeight ? float(*options.BodyHeight) : 0.f;
+        if (!options.BodyHeight)
+            if (auto* t = _bodyText.Get()) {
+                t->GetRectTransform()->SetSizeDelta({-kMarginX, -kMarginY});
+                rt->SetSizeDelta({width + kMarginX, rt->sizeDelta.y});
+                height = t->PreferredHeight();
+            }
+        rt->SetSizeDelta({width + kMarginX, std::max(height, 0.f) + kMarginY});
+    }
     eui::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
 
     // Move the bubble so that the arrow's tip lands on the target.
@@ -412,32 +424,34 @@ UITip* BuildTipBubble(GameObject* parent, const std::string& name) {
     auto* text = GameObject::Create("BodyText", root);
     auto* trt = text->AddComponent<eui::RectTransform>();
     trt->Stretch();
-    trt->sizeDelta = {-40, -30};
+    trt->sizeDelta = {-UITip::kMarginX, -UITip::kMarginY};
     auto* bodyText = text->AddComponent<eui::Text>();
     bodyText->fontSize = 26;
+    bodyText->alignment = eui::TextAnchor::MiddleCenter;
     bodyText->color = {0.16f, 0.2f, 0.3f, 1};
     tip->_bodyText = bodyText;
     tip->_layoutElement = text->AddComponent<eui::LayoutElement>();
 
-    // Arrows clockwise from the upper left; each pivot sits on the arrow's tip.
-    const float w = 450, h = 150, a = 34, edge = 60;
-    struct Spot { Vector2 pos; float rot; };
+    // Arrows clockwise from the upper left, anchored to the bubble's edges so they follow its size;
+    // each pivot sits on the arrow's tip, the base overlapping the edge.
+    const float a = 34, edge = 56;
+    struct Spot { Vector2 anchor, offset; float rot; };
     const Spot spots[kTipAnchorCount] = {
-        {{-w / 2 + edge, h / 2}, 0},  {{0, h / 2}, 0},          {{w / 2 - edge, h / 2}, 0},
-        {{w / 2, h / 2 - edge / 1.5f}, -90}, {{w / 2, 0}, -90}, {{w / 2, -h / 2 + edge / 1.5f}, -90},
-        {{w / 2 - edge, -h / 2}, 180}, {{0, -h / 2}, 180},      {{-w / 2 + edge, -h / 2}, 180},
-        {{-w / 2, -h / 2 + edge / 1.5f}, 90}, {{-w / 2, 0}, 90}, {{-w / 2, h / 2 - edge / 1.5f}, 90},
+        {{0, 1}, {edge, 0}, 0},      {{0.5f, 1}, {0, 0}, 0},     {{1, 1}, {-edge, 0}, 0},
+        {{1, 0.8f}, {0, 0}, -90},    {{1, 0.5f}, {0, 0}, -90},   {{1, 0.2f}, {0, 0}, -90},
+        {{1, 0}, {-edge, 0}, 180},   {{0.5f, 0}, {0, 0}, 180},   {{0, 0}, {edge, 0}, 180},
+        {{0, 0.2f}, {0, 0}, 90},     {{0, 0.5f}, {0, 0}, 90},    {{0, 0.8f}, {0, 0}, 90},
     };
     for (int i = 0; i < kTipAnchorCount; ++i) {
         auto* ar = GameObject::Create("Arrow" + std::to_string(i), root);
         auto* art = ar->AddComponent<eui::RectTransform>();
+        art->anchorMin = art->anchorMax = spots[i].anchor;
         art->sizeDelta = {a * 1.4f, a};
-        // Pivot on the tip (top middle of an upward arrow), the base overlapping the edge.
         art->pivot = {0.5f, 1.f};
-        const Vector2 dir = spots[i].rot == 0 ? Vector2{0, 1} : spots[i].rot == 180 ? Vector2{0, -1}
-                          : spots[i].rot == -90 ? Vector2{1, 0} : Vector2{-1, 0};
-        art->anchoredPosition = spots[i].pos + dir * (a - 4);
-        ar->GetTransform()->SetLocalEulerAngles({0, 0, spots[i].rot});
+        const float r = spots[i].rot;
+        const Vector2 dir = r == 0 ? Vector2{0, 1} : r == 180 ? Vector2{0, -1} : r == -90 ? Vector2{1, 0} : Vector2{-1, 0};
+        art->anchoredPosition = spots[i].offset + dir * (a - 6);
+        ar->GetTransform()->SetLocalEulerAngles({0, 0, r});
         auto* img = ar->AddComponent<eui::Image>();
         img->sprite = "Tips/arrow";
         tip->_arrowImages.push_back(img);

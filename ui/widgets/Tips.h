@@ -58,6 +58,8 @@ class UITip : public engine::Component, public engine::ui::IPointerClickHandler 
 public:
     static constexpr int DEFAULT_WIDTH = 450;
     static constexpr int DEFAULT_HEIGHT = -1;
+    // Space round the body in a bubble sized by its body.
+    static constexpr float kMarginX = 40, kMarginY = 36;
 
     std::vector<engine::Ref<engine::ui::Image>> _arrowImages;  // indexed by TipAnchor
     engine::Ref<engine::ui::Text> _headerText, _bodyText;
