@@ -7,6 +7,7 @@
 #include "engine/tween/Tweens.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
+#include "ui/widgets/CountingText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -574,6 +575,8 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<RunningShineAnimationUI>("RunningShineAnimationUI");
     engine::RegisterComponent<UpgradeArrowAnimationUI>("UpgradeArrowAnimationUI");
     engine::RegisterComponent<CardSliderAnimationUI>("CardSliderAnimationUI");
+    engine::RegisterComponent<TextFieldAnimationUI>("TextFieldAnimationUI");
+    engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
 }
 
 }  // namespace Zelv::UI
