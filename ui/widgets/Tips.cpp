@@ -282,6 +282,8 @@ void TipManager::Init() {
     if (_init) return;
     _init = true;
     g_current = this;
+    // The window manager closes the tips when it shows a window, and windows as they close.
+    ViewHooks::closeTips = [this](bool force) { CloseTips(force); };
     if (auto* b = _fullscreenButton.Get()) {
         b->Clicked = [this] {
             CloseTips(false, [](const UITipEntity& e) { return e.IsUsingFullscreenTransparentButton(); });
@@ -292,6 +294,13 @@ void TipManager::Init() {
         b->GetGameObject()->SetActive(false);
     }
     if (auto* p = _prefab.Get()) p->GetGameObject()->SetActive(false);
+}
+
+void TipManager::OnDestroy() {
+    if (g_current == this) {
+        g_current = nullptr;
+        ViewHooks::closeTips = nullptr;
+    }
 }
 
 UITip* TipManager::Take() {
@@ -396,9 +405,20 @@ void UITipAnchorComponent::RotateStates(const std::optional<std::string>& body, 
 
 void UITipAnchorComponent::OnEnable() {
     if (_showOnEnable) Show();
+    // A tip inside a window closes at once when the window starts closing.
+    if (auto* parent = GetGameObject()->Parent())
+        if (auto* window = parent->GetComponentInParent<ViewUI>()) {
+            _parentWindow = window;
+            _closeToken = window->OnCloseStarted.Add([this] { Close(true); });
+        }
 }
 
-void UITipAnchorComponent::OnDisable() { Close(true); }
+void UITipAnchorComponent::OnDisable() {
+    Close(true);
+    if (auto* w = _parentWindow.Get(); w && _closeToken) w->OnCloseStarted.Remove(_closeToken);
+    _parentWindow = nullptr;
+    _closeToken = 0;
+}
 
 // ---------------------------------------------------------------- bubble template
 

@@ -137,6 +137,7 @@ public:
     static void DeclareFields(engine::Fields<TipManager>& f);
 
     void Awake() override;
+    void OnDestroy() override;
     UITipEntityPtr OpenTip(TipOptions options);
     void CloseTips(bool force, const std::function<bool(const UITipEntity&)>& predicate = {});
     void CloseTip(UITipEntity& entity, bool force) { entity.Close(force); }
@@ -182,6 +183,8 @@ public:
 
 private:
     UITipEntityPtr _openedTip;
+    engine::Ref<ViewUI> _parentWindow;
+    uint64_t _closeToken = 0;
 };
 
 // A bubble template built by code: a body panel with header and body texts and twelve arrows

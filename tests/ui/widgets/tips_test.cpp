@@ -153,5 +153,25 @@ TEST_F(TipsTest, AnchorShowsOnceAndToggles) {
     EXPECT_FALSE(anchor->IsShowing());
 }
 
+TEST_F(TipsTest, TipsCloseWithTheirWindowAndWhenAWindowShows) {
+    auto* w = Node(canvas, "Window", {0, 0}, {600, 400});
+    auto* window = w->AddComponent<ViewUI>();
+    auto* slot = Node(w, "Slot", {100, 0});
+    auto* anchor = slot->AddComponent<UITipAnchorComponent>();
+    anchor->Show(std::string("Keycards"), std::string());
+    Frames(40);
+    ASSERT_TRUE(anchor->IsShowing());
+    window->OnCloseStarted.Invoke();  // the window starts closing: the tip goes at once
+    EXPECT_FALSE(anchor->IsShowing());
+    EXPECT_EQ(manager->OpenedCount() + manager->PendingCount(), 0u);
+
+    // Showing a window closes the opened tips with their animation.
+    anchor->Show(std::string("Keycards"), std::string());
+    Frames(40);
+    ASSERT_TRUE(ViewHooks::closeTips);
+    ViewHooks::closeTips(false);
+    EXPECT_EQ(anchor->OpenedTip()->State(), UITipEntityState::Closing);
+}
+
 }  // namespace
 }  // namespace widgettest
