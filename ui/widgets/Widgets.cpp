@@ -8,6 +8,7 @@
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
 #include "ui/widgets/CountingText.h"
+#include "ui/widgets/Tooltip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -577,6 +578,7 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<CardSliderAnimationUI>("CardSliderAnimationUI");
     engine::RegisterComponent<TextFieldAnimationUI>("TextFieldAnimationUI");
     engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
+    engine::RegisterComponent<TooltipUI>("TooltipUI");
 }
 
 }  // namespace Zelv::UI

@@ -119,3 +119,45 @@ TEST_F(CardSliderTest, LeavingTheFullStateStopsItsLoops) {
 
 }  // namespace
 }  // namespace widgettest
+
+#include "ui/ViewUI.h"
+#include "ui/widgets/Tooltip.h"
+
+namespace widgettest {
+namespace {
+
+TEST_F(WidgetTest, TooltipRisesFadesAndRestarts) {
+    struct Case {
+        bool shadow;
+        double at;
+        float rise, scale, textAlpha;
+    };
+    // Without a shadow the fade starts at once; with one it waits for the 1.5 s rise.
+    const Case cases[] = {
+        {false, 0.5, 6, 1, 0.375f}, {false, 1.0, 12, 1, 0}, {true, 1.0, 12, 1, 1}, {true, 1.9, 18, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        auto* o = Node(canvas, "Tooltip", {0, 100}, {300, 40});
+        auto* tip = o->AddComponent<TooltipUI>();
+        tip->_text = Label(o, "Text");
+        if (c.shadow) tip->_shadow = Node(o, "Shadow")->AddComponent<eui::Image>();
+        tip->Show("Not enough cards", Vector2{400, 300});
+        const float y0 = eui::RectOf(o)->Position().y;
+        EXPECT_FLOAT_EQ(y0, 300);
+        Frames(int(c.at * 60 + 0.5));
+        EXPECT_NEAR(eui::RectOf(o)->Position().y - y0, c.rise, 0.3) << c.at;
+        EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().x, c.scale) << c.at;
+        EXPECT_NEAR(tip->_text.Get()->color.a, c.textAlpha, 0.03) << c.at;
+        // A second show starts over from its colours and the given place.
+        tip->Show("Again");
+        EXPECT_FLOAT_EQ(tip->_text.Get()->color.a, 1);
+        EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().x, 0);
+        ASSERT_TRUE(ViewHooks::closeTooltip);
+        ViewHooks::closeTooltip();
+        EXPECT_FALSE(o->ActiveSelf());
+        engine::DestroyImmediate(o);
+    }
+}
+
+}  // namespace
+}  // namespace widgettest
