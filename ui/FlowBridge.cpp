@@ -58,6 +58,8 @@ private:
 class Bridge final : public Flow::ILoadingScreen, public Flow::IFaderController, public Flow::IWindowManager {
 public:
     engine::Ref<engine::GameObject> root;
+    // The loading picture is up from start-up until the flow first fades or asks for consent.
+    bool bootCover = false;
 
     UIManager* Manager() const { return root.Get() ? root->GetComponentInChildren<UIManager>(true) : nullptr; }
     FaderController* Fader() const { return root.Get() ? root->GetComponentInChildren<FaderController>(true) : nullptr; }
@@ -72,14 +74,27 @@ public:
         if (auto* l = Loading()) l->SetLoadingProgress(value);
     }
     void FadeOut(std::function<void()> callback, Flow::FaderTypeEnum type) override {
+        if (bootCover && type == Flow::FaderTypeEnum::Default) {
+            // already covered since start-up: done at once, without fading the picture away first
+            bootCover = false;
+            if (callback) callback();
+            return;
+        }
+        bootCover = false;
         if (auto* f = Fader()) f->FadeOut(std::move(callback), type);
         else if (callback) callback();
     }
     void FadeIn(std::function<void()> callback, Flow::FaderTypeEnum type) override {
+        bootCover = false;
         if (auto* f = Fader()) f->FadeIn(std::move(callback), type);
         else if (callback) callback();
     }
     Flow::IWindow* OpenWindow(Flow::UiWindows id) override {
+        if (bootCover && id == Flow::UiWindows::GDPR) {
+            // the first-start consent is asked on the uncovered screen
+            bootCover = false;
+            if (auto* f = Fader()) f->SetActiveFader(Flow::FaderTypeEnum::Default, false);
+        }
         auto* m = Manager();
         WindowUI* w = m ? m->OpenWindow(id) : nullptr;
         if (!w) return nullptr;
@@ -138,6 +153,11 @@ engine::GameObject* InstallInterface(const std::string& address) {
     engine::DontDestroyOnLoad(root);
     auto& b = TheBridge();
     b.root = root;
+    if (auto* f = b.Fader()) {
+        f->SetActiveFader(Flow::FaderTypeEnum::Default, true);
+        if (auto* curtain = f->_loadingScreen.Get()) curtain->alpha = 1;
+        b.bootCover = true;
+    }
     auto& s = Flow::Services();
     s.loadingScreen = &b;
     s.fader = &b;
@@ -157,6 +177,7 @@ void UninstallInterface() {
         s.consent = {};
     }
     b.root.Reset();
+    b.bootCover = false;
 }
 
 }  // namespace Zelv::UI

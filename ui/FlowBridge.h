@@ -18,6 +18,8 @@ inline constexpr const char* InterfaceAddress = "Assets/UI/Interface.prefab";
 void RegisterComponents();
 
 // Builds the interface (nullptr, logged, when its template does not load) and installs the bridge.
+// The loading picture covers the screen from then on, until the flow first fades (a cover asked for
+// while it is up completes at once) or opens the first-start consent window (it is taken away).
 engine::GameObject* InstallInterface(const std::string& address = InterfaceAddress);
 // The flow's services back to the stand-ins' (the interface object stays).
 void UninstallInterface();

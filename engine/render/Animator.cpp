@@ -43,13 +43,15 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string nam
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
     try {
-        for (auto& [pname, p] : doc.value("parameters", nlohmann::json::object()).items()) {
+        const nlohmann::json parametersDoc = doc.value("parameters", nlohmann::json::object());
+        for (auto& [pname, p] : parametersDoc.items()) {
             auto type = EnumParse<AnimatorParameterType>(p.value("type", "Float"));
             if (!type) return fail("parameter " + pname + ": unknown type " + p.value("type", ""));
             float def = p.contains("default") ? (p["default"].is_boolean() ? (p["default"].get<bool>() ? 1.f : 0.f) : p["default"].get<float>()) : 0.f;
             c->parameters[pname] = {*type, def};
         }
-        for (auto& [cname, j] : doc.value("clips", nlohmann::json::object()).items()) {
+        const nlohmann::json clipsDoc = doc.value("clips", nlohmann::json::object());
+        for (auto& [cname, j] : clipsDoc.items()) {
             AnimationClip clip;
             clip.name = cname;
             clip.length = j.value("length", 1.f);
@@ -75,7 +77,8 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string nam
             }
             c->clips[cname] = std::move(clip);
         }
-        for (auto& [sname, j] : doc.value("states", nlohmann::json::object()).items()) {
+        const nlohmann::json statesDoc = doc.value("states", nlohmann::json::object());
+        for (auto& [sname, j] : statesDoc.items()) {
             AnimatorState s;
             s.name = sname;
             s.speed = j.value("speed", 1.f);
@@ -204,7 +207,7 @@ void Animator::Advance(float dt) {
     const float norm = NormalizedTime();
     for (const AnimatorTransition& t : _controller->transitions) {
         if (t.from != "Any" && t.from != _state) continue;
-        if (t.from == "Any" && t.to == _state && t.conditions.empty()) continue;
+        if (t.from == "Any" && t.to == _state) continue;  // no re-entry of the state it is in
         if (t.exitTime && norm < *t.exitTime) continue;
         bool ok = true;
         for (const AnimatorCondition& c : t.conditions) {

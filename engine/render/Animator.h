@@ -14,6 +14,7 @@
 //     "transitions": [ { "from": "Any", "to": "Shake", "exitTime": 0.9,
 //                        "conditions": [ {"parameter": "Impulse", "mode": "If"} ] } ] }
 // Condition modes: If, IfNot (bools, triggers), Greater, Less, Equals, NotEqual (numbers, with "threshold").
+// A transition from "Any" never re-enters the state the animator is in.
 // A transition without conditions needs an exitTime. Transitions are checked in listed order once
 // a frame; the first that holds is taken (a trigger it used is reset). Changes are cuts.
 #include "engine/base/EnumNames.h"

@@ -195,6 +195,10 @@ void ParticleSystem::Play() {
     _lastPosition.reset();
     if (randomSeed) _state = randomSeed;
     else if (_state == 1) _state = (g_seedCounter += 0x6d2b79f5u) | 1u;
+    if (prewarm && looping && duration > 0) {
+        const float step = 1.f / 30.f;
+        for (float t = 0; t < duration; t += step) Simulate(step);
+    }
 }
 
 void ParticleSystem::Stop(bool clear) {
@@ -357,6 +361,7 @@ void ParticleSystem::Simulate(float dt) {
     _particles.resize(w);
 
     if (!_playing || _stopped) return;
+    if (_burstDone.size() != bursts.size()) _burstDone.resize(bursts.size(), 0);  // bursts changed while playing
     if (_delay > 0) {
         _delay -= dt;
         if (_delay > 0) return;
@@ -461,6 +466,7 @@ void ParticleSystem::DeclareFields(Fields<ParticleSystem>& f) {
         .Add("looping", &ParticleSystem::looping)
         .Add("playOnAwake", &ParticleSystem::playOnAwake)
         .Add("startDelay", &ParticleSystem::startDelay)
+        .Add("prewarm", &ParticleSystem::prewarm)
         .Add("startLifetime", &ParticleSystem::startLifetime)
         .Add("startSpeed", &ParticleSystem::startSpeed)
         .Add("startSize", &ParticleSystem::startSize)

@@ -100,6 +100,7 @@ public:
     bool looping = true;
     bool playOnAwake = true;
     float startDelay = 0;
+    bool prewarm = false;  // a looping system starts as if it had run one whole cycle
     MinMaxCurve startLifetime = 5, startSpeed = 5, startSize = 1, startRotation = 0;
     MinMaxGradient startColor;
     float gravityModifier = 0;  // times 9.81 units/s^2 downwards

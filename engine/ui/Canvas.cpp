@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/kernel/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
 #include <algorithm>
@@ -26,14 +27,14 @@ void Canvas::DeclareFields(Fields<Canvas>& f) {
 bool Canvas::IsRootCanvas() const {
     auto* go = GetGameObject();
     for (GameObject* o = go ? go->Parent() : nullptr; o; o = o->Parent())
-        if (o->GetComponent<Canvas>()) return false;
+        if (ExactComponent<Canvas>(o)) return false;
     return true;
 }
 
 Canvas* Canvas::RootCanvas() {
     Canvas* root = this;
     for (GameObject* o = GetGameObject()->Parent(); o; o = o->Parent())
-        if (auto* c = o->GetComponent<Canvas>()) root = c;
+        if (auto* c = ExactComponent<Canvas>(o)) root = c;
     return root;
 }
 
@@ -65,7 +66,7 @@ float CanvasScaler::ComputeScale(Vector2 screen) const {
 }
 
 void CanvasScaler::Apply() {
-    if (auto* c = GetComponent<Canvas>()) c->SetScaleFactor(ComputeScale(Screen::Size()));
+    if (auto* c = ExactComponent<Canvas>(GetGameObject())) c->SetScaleFactor(ComputeScale(Screen::Size()));
 }
 
 void CanvasGroup::DeclareFields(Fields<CanvasGroup>& f) {
@@ -86,7 +87,7 @@ GroupState GroupStateOf(const GameObject* o) {
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
             if (g->ignoreParentGroups) return s;
         }
-        if (auto* canvas = o->GetComponent<Canvas>(); canvas && canvas->IsRootCanvas()) break;
+        if (auto* canvas = ExactComponent<Canvas>(o); canvas && canvas->IsRootCanvas()) break;
     }
     return s;
 }

@@ -14,7 +14,7 @@ void Graphic::DeclareFields(Fields<Graphic>& f) {
     f.Add("color", &Graphic::color).Add("raycastTarget", &Graphic::raycastTarget).Add("material", &Graphic::material);
 }
 
-RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const { return RectOf(GetGameObject()); }
 
 void Graphic::CrossFadeColor(const ColorF& target, float duration, bool ignoreTimeScale, bool useAlpha) {
     ColorF end = target;

@@ -10,8 +10,10 @@ namespace engine::ui {
 // ---- utility
 
 bool LayoutUtility::IgnoresLayout(const GameObject* o) {
-    for (Component* c : o->Components())
-        if (auto* e = dynamic_cast<LayoutElement*>(c); e && e->IsActiveAndEnabled() && e->ignoreLayout) return true;
+    auto* r = RectOf(o);
+    if (!r) return false;
+    for (auto& [c, e] : r->Roles().elements)
+        if (&c->Type() == &TypeOf<LayoutElement>() && c->IsActiveAndEnabled() && static_cast<LayoutElement*>(c)->ignoreLayout) return true;
     return false;
 }
 
@@ -21,10 +23,9 @@ float Winning(RectTransform* rect, float fallback, Get get) {
     if (!rect) return fallback;
     float best = fallback;
     int bestPriority = INT32_MIN;
-    for (Component* c : rect->GetGameObject()->Components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c);
-        if (!e || !c->IsActiveAndEnabled()) continue;
-        if (auto* le = dynamic_cast<LayoutElement*>(c); le && le->ignoreLayout) continue;
+    for (auto& [c, e] : rect->Roles().elements) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (&c->Type() == &TypeOf<LayoutElement>() && static_cast<LayoutElement*>(c)->ignoreLayout) continue;
         float v = get(*e);
         if (v < 0) continue;
         int p = e->LayoutPriority();
@@ -103,7 +104,7 @@ std::vector<RectTransform*> LayoutGroup::Children() const {
 }
 
 float LayoutGroup::StartOffset(Axis axis, float requiredWithoutPadding) const {
-    auto* self = GetComponent<RectTransform>();
+    auto* self = RectOf(GetGameObject());
     Rect r = self ? self->GetRect() : Rect{};
     float required = requiredWithoutPadding + float(axis == Axis::Horizontal ? padding.Horizontal() : padding.Vertical());
     float available = axis == Axis::Horizontal ? r.width : r.height;
@@ -193,7 +194,7 @@ void HorizontalOrVerticalLayoutGroup::CalculateLayoutInput(Axis axis) {
 
 void HorizontalOrVerticalLayoutGroup::SetLayout(Axis axis) {
     const int i = int(axis);
-    auto* self = GetComponent<RectTransform>();
+    auto* self = RectOf(GetGameObject());
     if (!self) return;
     float size = i == 0 ? self->GetRect().width : self->GetRect().height;
     bool control = axis == Axis::Horizontal ? childControlWidth : childControlHeight;
@@ -255,7 +256,7 @@ void GridLayoutGroup::Counts(int& columns, int& rows) const {
         rows = k;
         columns = (n + k - 1) / k;
     } else {
-        auto* self = GetComponent<RectTransform>();
+        auto* self = RectOf(GetGameObject());
         float width = self ? self->GetRect().width : 0;
         columns = std::max(1, int(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
         rows = (n + columns - 1) / columns;
@@ -303,7 +304,7 @@ void ContentSizeFitter::DeclareFields(Fields<ContentSizeFitter>& f) {
 }
 
 void ContentSizeFitter::SetLayout(Axis axis) {
-    auto* r = GetComponent<RectTransform>();
+    auto* r = RectOf(GetGameObject());
     FitMode mode = axis == Axis::Horizontal ? horizontalFit : verticalFit;
     if (!r || mode == FitMode::Unconstrained) return;
     float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(r, axis) : LayoutUtility::GetPreferredSize(r, axis);
@@ -324,13 +325,17 @@ std::vector<Ref<RectTransform>>& Dirty() {
 }
 
 bool HasController(const GameObject* o) {
-    for (Component* c : o->Components())
-        if (dynamic_cast<ILayoutController*>(c) && c->IsActiveAndEnabled()) return true;
+    auto* r = RectOf(o);
+    if (!r) return false;
+    for (auto& [c, lc] : r->Roles().controllers)
+        if (c->IsActiveAndEnabled()) return true;
     return false;
 }
 bool HasGroup(const GameObject* o) {
-    for (Component* c : o->Components())
-        if (auto* g = dynamic_cast<ILayoutController*>(c); g && g->IsGroup() && c->IsActiveAndEnabled()) return true;
+    auto* r = RectOf(o);
+    if (!r) return false;
+    for (auto& [c, lc] : r->Roles().controllers)
+        if (lc->IsGroup() && c->IsActiveAndEnabled()) return true;
     return false;
 }
 
@@ -339,18 +344,16 @@ void CalculateInputs(RectTransform* rect, Axis axis) {
     if (!o->ActiveInHierarchy()) return;
     for (GameObject* c : o->Children())
         if (auto* r = RectOf(c)) CalculateInputs(r, axis);
-    for (Component* c : o->Components())
-        if (auto* e = dynamic_cast<ILayoutElement*>(c); e && c->IsActiveAndEnabled()) e->CalculateLayoutInput(axis);
+    for (auto& [c, e] : rect->Roles().elements)
+        if (c->IsActiveAndEnabled()) e->CalculateLayoutInput(axis);
 }
 
 void SetLayouts(RectTransform* rect, Axis axis) {
     GameObject* o = rect->GetGameObject();
     if (!o->ActiveInHierarchy()) return;
-    // self-controllers first, then groups, then the children
-    for (Component* c : o->Components())
-        if (auto* lc = dynamic_cast<ILayoutController*>(c); lc && !lc->IsGroup() && c->IsActiveAndEnabled()) lc->SetLayout(axis);
-    for (Component* c : o->Components())
-        if (auto* lc = dynamic_cast<ILayoutController*>(c); lc && lc->IsGroup() && c->IsActiveAndEnabled()) lc->SetLayout(axis);
+    // self-controllers first, then groups (the roles keep that order), then the children
+    for (auto& [c, lc] : rect->Roles().controllers)
+        if (c->IsActiveAndEnabled()) lc->SetLayout(axis);
     for (GameObject* c : o->Children())
         if (auto* r = RectOf(c)) SetLayouts(r, axis);
 }

@@ -2,6 +2,8 @@
 
 #include "engine/kernel/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Screen.h"
 
@@ -25,7 +27,25 @@ void RectTransform::DeclareFields(Fields<RectTransform>& f) {
         .Add("sizeDelta", &RectTransform::sizeDelta);
 }
 
-RectTransform* RectOf(const GameObject* o) { return o ? o->GetComponent<RectTransform>() : nullptr; }
+RectTransform* RectOf(const GameObject* o) { return ExactComponent<RectTransform>(o); }
+
+const UiRoles& RectTransform::Roles() const {
+    const auto& comps = GetGameObject()->Components();
+    if (comps == _rolesOf) return _roles;
+    _rolesOf = comps;
+    _roles = UiRoles{};
+    std::vector<std::pair<Component*, ILayoutController*>> groups;
+    for (Component* c : comps) {
+        if (!_roles.canvas) _roles.canvas = dynamic_cast<Canvas*>(c);
+        if (!_roles.group) _roles.group = dynamic_cast<CanvasGroup*>(c);
+        if (!_roles.mask) _roles.mask = dynamic_cast<RectMask*>(c);
+        if (auto* g = dynamic_cast<Graphic*>(c)) _roles.graphics.push_back(g);
+        if (auto* e = dynamic_cast<ILayoutElement*>(c)) _roles.elements.emplace_back(c, e);
+        if (auto* lc = dynamic_cast<ILayoutController*>(c)) (lc->IsGroup() ? groups : _roles.controllers).emplace_back(c, lc);
+    }
+    _roles.controllers.insert(_roles.controllers.end(), groups.begin(), groups.end());
+    return _roles;
+}
 
 RectTransform* RectTransform::Parent() const {
     auto* go = GetGameObject();
@@ -33,13 +53,13 @@ RectTransform* RectTransform::Parent() const {
 }
 
 bool RectTransform::IsRootCanvasRect() const {
-    auto* c = GetGameObject() ? GetGameObject()->GetComponent<Canvas>() : nullptr;
+    auto* c = ExactComponent<Canvas>(GetGameObject());
     return c && c->IsRootCanvas();
 }
 
 Canvas* RectTransform::GetCanvas() const {
     for (const GameObject* o = GetGameObject(); o; o = o->Parent())
-        if (auto* c = o->GetComponent<Canvas>()) return c;
+        if (auto* c = ExactComponent<Canvas>(o)) return c;
     return nullptr;
 }
 
@@ -52,7 +72,7 @@ Vector2 RectTransform::ReferencePoint(const Rect& p) const {
 void RectTransform::Compute(const Rect& parentRect, const Affine& parentWorld, Rect& rect, Affine& world) const {
     const Transform* t = GetTransform();
     if (IsRootCanvasRect()) {
-        auto* canvas = GetGameObject()->GetComponent<Canvas>();
+        auto* canvas = ExactComponent<Canvas>(GetGameObject());
         float s = canvas->ScaleFactor();
         Vector2 screen = Screen::Size();
         Vector2 size = screen / s;

@@ -11,13 +11,36 @@
 // screen, scaled by the scale factor. World space of every canvas is screen pixels, y-up.
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Fields.h"
+#include "engine/kernel/GameObject.h"
 #include "engine/ui/Geometry.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace engine::ui {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class RectMask;
+class ILayoutElement;
+class ILayoutController;
+
+// The component of exactly type T on the object (no dynamic cast: for final interface types).
+template <typename T>
+T* ExactComponent(const GameObject* o);
+
+// What the interface needs of an object's components, gathered once and gathered again when the
+// object's component list changes (the walks that run each frame read this, not the components).
+struct UiRoles {
+    Canvas* canvas = nullptr;
+    CanvasGroup* group = nullptr;
+    RectMask* mask = nullptr;
+    std::vector<Graphic*> graphics;
+    std::vector<std::pair<Component*, ILayoutElement*>> elements;
+    std::vector<std::pair<Component*, ILayoutController*>> controllers;  // self-controllers first, then groups
+};
 
 enum class Axis { Horizontal = 0, Vertical = 1 };
 
@@ -74,11 +97,25 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // The roles of this object's components (see UiRoles).
+    const UiRoles& Roles() const;
+
 private:
+    mutable UiRoles _roles;
+    mutable std::vector<Component*> _rolesOf;
     Vector2 ReferencePoint(const Rect& parentRect) const;
 };
 
 // The rect transform of an object (nullptr when it has none).
 RectTransform* RectOf(const GameObject* o);
+
+template <typename T>
+T* ExactComponent(const GameObject* o) {
+    if (!o) return nullptr;
+    const ComponentType* type = &TypeOf<T>();
+    for (Component* c : o->Components())
+        if (&c->Type() == type) return static_cast<T*>(c);
+    return nullptr;
+}
 
 }  // namespace engine::ui

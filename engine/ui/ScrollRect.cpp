@@ -22,7 +22,7 @@ void ScrollRect::DeclareFields(Fields<ScrollRect>& f) {
 
 RectTransform* ScrollRect::View() const {
     if (RectTransform* v = viewport.Get()) return v;
-    return GetComponent<RectTransform>();
+    return RectOf(GetGameObject());
 }
 
 // Content bounds and view bounds, both in the content's parent space (the viewport's space when the

@@ -190,7 +190,7 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::SetFromPointer(Vector2 screen) {
-    RectTransform* area = fillRect.Get() ? fillRect->Parent() : GetComponent<RectTransform>();
+    RectTransform* area = fillRect.Get() ? fillRect->Parent() : RectOf(GetGameObject());
     if (!area) return;
     auto local = area->ScreenToLocal(screen);
     if (!local) return;

@@ -27,6 +27,7 @@ const Sprite* FromAtlas(std::string_view name) {
     struct Entry {
         std::shared_ptr<const render::Sprite> source;
         std::unique_ptr<Sprite> sprite;
+        const Renderer* renderer = nullptr;
     };
     static std::map<std::string, Entry, std::less<>> cache;
     auto it = cache.find(name);
@@ -34,6 +35,10 @@ const Sprite* FromAtlas(std::string_view name) {
         if (name.find('/') == std::string_view::npos) return nullptr;
         it = cache.emplace(std::string(name), Entry{}).first;
     }
+    // still good while its renderer draws (a texture whose renderer ended answers no handle)
+    if (Entry& e = it->second; e.sprite && e.renderer == render::RenderSystem::CurrentRenderer() &&
+                               (!e.sprite->texture || e.sprite->texture->Sdl() || !e.renderer || e.renderer->IsNull()))
+        return e.sprite.get();
     auto src = render::Sprites::Get(name);
     if (!src) {
         it->second = Entry{};
@@ -48,7 +53,7 @@ const Sprite* FromAtlas(std::string_view name) {
         s->border = {b.left, b.bottom, b.right, b.top};
         s->pixelsPerUnit = src->PixelsPerUnit();
         s->page = src->GetPage();
-        it->second = Entry{src, std::move(s)};
+        it->second = Entry{src, std::move(s), render::RenderSystem::CurrentRenderer()};
     }
     return it->second.sprite.get();
 }

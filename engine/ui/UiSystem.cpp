@@ -50,32 +50,28 @@ template <typename Visit>
 void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, float alpha, bool blocks,
           std::optional<Rect> clip, bool isRoot, Visit& visit) {
     if (!o->ActiveInHierarchy()) return;
-    RectTransform* rt = nullptr;
-    Canvas* canvas = nullptr;
-    for (Component* c : o->Components()) {
-        if (!rt) rt = dynamic_cast<RectTransform*>(c);
-        if (!canvas) canvas = dynamic_cast<Canvas*>(c);
-    }
+    RectTransform* rt = RectOf(o);
+    if (!rt) return;  // interface objects have a rect; anything else draws nothing here
+    const UiRoles& roles = rt->Roles();
+    Canvas* canvas = roles.canvas;
     if (!isRoot && canvas && canvas->Enabled() && canvas->overrideSorting) return;  // sorted on its own
-    Rect rect = parentRect;
-    Affine world = parentWorld;
-    if (rt) rt->Compute(parentRect, parentWorld, rect, world);
-    for (Component* c : o->Components()) {
-        if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->Enabled()) {
-            alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-            blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
-        } else if (auto* m = dynamic_cast<RectMask*>(c); m && m->IsActiveAndEnabled() && rt) {
-            Vector2 corners[4] = {world.Apply(rect.Min()), world.Apply({rect.xMin(), rect.yMax()}), world.Apply(rect.Max()),
-                                  world.Apply({rect.xMax(), rect.yMin()})};
-            float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-            for (auto& p : corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-            Rect box = Rect::MinMax(x0, y0, x1, y1);
-            clip = clip ? Rect::Intersect(*clip, box) : box;
-        }
+    Rect rect;
+    Affine world;
+    rt->Compute(parentRect, parentWorld, rect, world);
+    if (auto* g = roles.group; g && g->Enabled()) {
+        alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+        blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
     }
-    for (Component* c : o->Components())
-        if (auto* g = dynamic_cast<Graphic*>(c); g && g->IsActiveAndEnabled() && rt)
-            visit(WalkItem{g, rect, world, alpha, blocks, clip});
+    if (auto* m = roles.mask; m && m->IsActiveAndEnabled()) {
+        Vector2 corners[4] = {world.Apply(rect.Min()), world.Apply({rect.xMin(), rect.yMax()}), world.Apply(rect.Max()),
+                              world.Apply({rect.xMax(), rect.yMin()})};
+        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (auto& p : corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        Rect box = Rect::MinMax(x0, y0, x1, y1);
+        clip = clip ? Rect::Intersect(*clip, box) : box;
+    }
+    for (Graphic* g : roles.graphics)
+        if (g->IsActiveAndEnabled()) visit(WalkItem{g, rect, world, alpha, blocks, clip});
     for (GameObject* child : o->Children()) Walk(child, rect, world, alpha, blocks, clip, false, visit);
 }
 
