@@ -21,7 +21,7 @@ using namespace Zelv::UI;
 using Zelv::GameCurrency::CurrencyManager;
 using Zelv::GameCurrency::CurrencyTypes;
 
-void BM_TopBarCountingFrame(benchmark::State& state) {
+void TopBarCounting(benchmark::State& state, bool draw, bool bar = true) {
     engine::DisplayOptions d;
     d.backend = engine::DisplayBackend::Surface;
     d.width = 1280, d.height = 720;
@@ -43,19 +43,21 @@ void BM_TopBarCountingFrame(benchmark::State& state) {
         canvas->AddComponent<engine::ui::GraphicRaycaster>();
         auto& coins = CurrencyManager::GetCurrency(CurrencyTypes::COINS);
         coins.SetBalance(1000000000, false);
-        CurrencyTopPanel* bar = BuildTopBar(canvas);
+        CurrencyTopPanel* top = BuildTopBar(canvas);
         TopPanel::State s;
         s.ShowBackButton = s.ShowStarRoadButton = s.ShowSettingsButton = true;
-        bar->SetState(s);
+        top->SetState(s);
+        top->GetGameObject()->SetActive(bar);
         auto& r = display->GetRenderer();
         for (auto _ : state) {
             coins.IncrementVisualBalance(37);  // a new count starts every frame
             engine::Loop::Frame(1.0 / 60);
+            if (!draw) continue;
             r.Clear(engine::Color::Hex(0x5DA9E9));
             engine::ui::UiSystem::DrawAll(r);
             r.Present();
         }
-        state.counters["shown"] = double(bar->GetCurrencySlotPosition(CurrencyTypes::COINS)->FormattedCount());
+        if (auto* slot = top->GetCurrencySlotPosition(CurrencyTypes::COINS)) state.counters["shown"] = double(slot->FormattedCount());
     }
     engine::Loop::Reset();
     engine::ui::EventSystem::Instance().Reset();
@@ -63,6 +65,14 @@ void BM_TopBarCountingFrame(benchmark::State& state) {
     engine::render::RenderSystem::SetRenderer(nullptr);
     CurrencyManager::ClearAllCurrency();
 }
+// The whole frame: counting, tweens, layout and the draw.
+void BM_TopBarCountingFrame(benchmark::State& state) { TopBarCounting(state, true); }
+// The same without the draw: what the widgets themselves cost.
+void BM_TopBarCountingLogic(benchmark::State& state) { TopBarCounting(state, false); }
+// Clearing and presenting the empty 1280x720 frame: the renderer's own share.
+void BM_EmptyFrame(benchmark::State& state) { TopBarCounting(state, true, false); }
 BENCHMARK(BM_TopBarCountingFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopBarCountingLogic)->Unit(benchmark::kMillisecond);
 
 }  // namespace
