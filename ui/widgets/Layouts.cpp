@@ -40,7 +40,8 @@ CurrencySlot* BuildCurrencySlot(GameObject* parent, const std::string& name) {
     auto* slot = o->AddComponent<CurrencySlot>();
     auto* icon = Node(o, "Icon", {-78, 0}, {64, 64});
     slot->_currencyIcon = Img(icon, "Currencies/coins");
-    slot->_currencyLabel = Label(Node(o, "Label", {6, 0}, {120, 50}), 30, eui::TextAnchor::MiddleCenter, true);
+    // White on the dark pill reads without an outline (and counts redraw every frame).
+    slot->_currencyLabel = Label(Node(o, "Label", {6, 0}, {120, 50}), 30, eui::TextAnchor::MiddleCenter, false);
     auto* add = Node(o, "Add", {80, 0}, {44, 44});
     Img(add, "TopBar/plus");
     slot->_uiButtonAddCurrency = add->AddComponent<eui::Button>();
