@@ -248,7 +248,18 @@ GameObject* UITransparentButton::TargetBelow(Vector2 screen) const {
     return nullptr;
 }
 
+GameObject* UITransparentButton::DragTargetBelow(Vector2 screen) const {
+    for (const eui::RaycastResult& hit : eui::EventSystem::Instance().RaycastAll(screen)) {
+        GameObject* o = hit.gameObject;
+        if (o == GetGameObject() || o->GetComponent<UITransparentButton>()) continue;
+        GameObject* holder = nullptr;
+        if (eui::events::GetEventHandler<eui::IDragHandler>(o, &holder)) return holder;
+    }
+    return nullptr;
+}
+
 void UITransparentButton::OnPointerClick(eui::PointerEventData& e) {
+    if (e.dragging) return;  // the end of a drag is no tap
     _inGesture = true;
     if (Clicked) Clicked();
     if (GameObject* target = TargetBelow(e.position))
@@ -257,11 +268,33 @@ void UITransparentButton::OnPointerClick(eui::PointerEventData& e) {
     Apply();
 }
 
-void UITransparentButton::OnBeginDrag(eui::PointerEventData&) {
+void UITransparentButton::OnBeginDrag(eui::PointerEventData& e) {
     _inGesture = true;
+    _dragObject = DragTargetBelow(e.pressPosition);
     if (DragStarted) DragStarted();
+    if (GameObject* d = _dragObject.Get())
+        eui::events::Execute<eui::IBeginDragHandler>(d, [&](eui::IBeginDragHandler& h) { h.OnBeginDrag(e); });
+    if (!_dragObject.Get()) {
+        _inGesture = false;
+        Apply();
+    }
+}
+
+void UITransparentButton::OnDrag(eui::PointerEventData& e) {
+    if (GameObject* d = _dragObject.Get()) eui::events::Execute<eui::IDragHandler>(d, [&](eui::IDragHandler& h) { h.OnDrag(e); });
+}
+
+void UITransparentButton::OnEndDrag(eui::PointerEventData& e) {
+    if (GameObject* d = _dragObject.Get())
+        eui::events::Execute<eui::IEndDragHandler>(d, [&](eui::IEndDragHandler& h) { h.OnEndDrag(e); });
+    _dragObject = nullptr;
     _inGesture = false;
     Apply();
+}
+
+void UITransparentButton::OnDisable() {
+    _dragObject = nullptr;
+    _inGesture = false;
 }
 
 // ---------------------------------------------------------------- manager

@@ -111,7 +111,9 @@ using UITipEntityPtr = std::shared_ptr<UITipEntity>;
 // Catches a tap anywhere above the windows and hands it on to what lies below it.
 class UITransparentButton : public engine::Component,
                             public engine::ui::IPointerClickHandler,
-                            public engine::ui::IBeginDragHandler {
+                            public engine::ui::IBeginDragHandler,
+                            public engine::ui::IDragHandler,
+                            public engine::ui::IEndDragHandler {
 public:
     std::function<void()> Clicked;
     std::function<void()> DragStarted;
@@ -120,11 +122,17 @@ public:
     void ScheduleStateChange(bool active);
     void OnPointerClick(engine::ui::PointerEventData& e) override;
     void OnBeginDrag(engine::ui::PointerEventData& e) override;
+    void OnDrag(engine::ui::PointerEventData& e) override;
+    void OnEndDrag(engine::ui::PointerEventData& e) override;
+    void OnDisable() override;
     // The object under this button at the point that would take the tap (nullptr: none).
     engine::GameObject* TargetBelow(engine::Vector2 screen) const;
+    // The object under this button that would take a drag started there (nullptr: none).
+    engine::GameObject* DragTargetBelow(engine::Vector2 screen) const;
 
 private:
     void Apply();
+    engine::Ref<engine::GameObject> _dragObject;
     std::optional<bool> _wanted;
     bool _inGesture = false;
 };

@@ -7,6 +7,18 @@
 namespace widgettest {
 namespace {
 
+// Counts the drag events it gets (a list under the tips).
+class DragCounter : public engine::Component,
+                    public eui::IBeginDragHandler,
+                    public eui::IDragHandler,
+                    public eui::IEndDragHandler {
+public:
+    int begins = 0, drags = 0, ends = 0;
+    void OnBeginDrag(eui::PointerEventData&) override { ++begins; }
+    void OnDrag(eui::PointerEventData&) override { ++drags; }
+    void OnEndDrag(eui::PointerEventData&) override { ++ends; }
+};
+
 class TipsTest : public WidgetTest {
 protected:
     void SetUp() override {
@@ -118,6 +130,32 @@ TEST_F(TipsTest, StatesAndTheOutsideTap) {
                                                  UITipEntityState::Closing, UITipEntityState::Closed};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(manager->PendingCount() + manager->OpenedCount(), 0u);
+}
+
+TEST_F(TipsTest, ADragClosesAtOnceAndStillReachesTheListBelow) {
+    auto* list = Node(canvas, "List", {300, -200}, {300, 200});
+    list->AddComponent<eui::Image>();
+    list->GetTransform()->SetSiblingIndex(0);
+    auto* counter = list->AddComponent<DragCounter>();
+    TipOptions o;
+    o.Anchor = TipAnchor::Up;
+    o.Position = {640, 600};
+    o.IsFullscreenTransparentButton = true;
+    auto tip = manager->OpenTip(o);
+    Frames(40);
+    ASSERT_TRUE(fullscreen->GetGameObject()->ActiveSelf());
+    auto& es = eui::EventSystem::Instance();
+    es.PointerDown(0, {940, 160});
+    es.PointerMove(0, {940, 200});
+    EXPECT_EQ(tip->State(), UITipEntityState::Closed);
+    EXPECT_TRUE(fullscreen->GetGameObject()->ActiveSelf()) << "stays until the drag ends";
+    es.PointerMove(0, {940, 240});
+    es.PointerUp(0, {940, 240});
+    EXPECT_EQ(counter->begins, 1);
+    EXPECT_EQ(counter->drags, 2);
+    EXPECT_EQ(counter->ends, 1);
+    EXPECT_FALSE(fullscreen->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(playClicks, 0);
 }
 
 TEST_F(TipsTest, TapOnTheBubbleClosesItEvenWhileOpening) {
