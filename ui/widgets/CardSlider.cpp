@@ -3,6 +3,8 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
 
+#include <algorithm>
+
 namespace Zelv::UI {
 
 using engine::tween::EaseType;
@@ -107,6 +109,89 @@ void CardSliderAnimationUI::SetValue(int current, int max) {
     BaseSliderWithText::SetValue(current, max);
     SetIsFullState(max > 0 && current >= max, max == -1);
     if (auto* arrow = _upgradeArrowAnimation.Get()) arrow->GetGameObject()->SetActive(!_isShop);
+}
+
+engine::tween::Sequence CardSliderAnimationUI::Fill(int current, int adding, int max, double seconds) {
+    auto seq = Tweens::NewSequence();
+    engine::Ref<CardSliderAnimationUI> self(this);
+    seq.Append(Tweens::Value(0.f, float(adding), seconds, [self, current, max](float v) {
+                   auto* bar = self.Get();
+                   if (!bar) return;
+                   const int shown = current + int(v);
+                   const int cap = max > 0 ? std::min(shown, max) : shown;
+                   // The text and bar without the state change, which the sequence applies itself.
+                   std::string text = max <= 0 ? bar->FormattedFullProgressText() : bar->FormattedProgressText();
+                   std::vector<CoreToolkit::FormatArg> args{shown, max};
+                   if (auto* t = bar->_uiTextUserProgress.Get()) t->SetText(CoreToolkit::TryFormatComposite(text, args).value_or(text));
+                   if (auto* s = bar->_uiTargetSlider.Get())
+                       s->SetValue(max > 0 ? s->minValue + (s->maxValue - s->minValue) * float(cap) / float(max) : s->maxValue);
+               }).SetEase(EaseType::Linear));
+    return seq;
+}
+
+engine::tween::Sequence CardSliderAnimationUI::SetAnimatedValue(int current, int adding, int max) {
+    auto seq = Tweens::NewSequence();
+    engine::Ref<CardSliderAnimationUI> self(this);
+    const int end = current + adding;
+    auto finish = [self, end, max] {
+        if (auto* bar = self.Get()) bar->SetValue(end, max);
+    };
+    if (adding == 0) {
+        // Nothing to count: the bar shows its value, no effects start.
+        seq.AppendCallback(finish);
+        return seq;
+    }
+    if (adding < 0) {
+        // A decrease: the full look goes, the fill flashes white while its parent bumps, counts down and flashes.
+        seq.AppendCallback([self] {
+            if (auto* bar = self.Get()) bar->SwitchFullEffects(false);
+        });
+        if (auto* fill = _uiImageSliderFill.Get()) {
+            auto color = [fill](eui::ColorF to, double d) {
+                return Tweens::To<eui::ColorF>([fill] { return fill->color; }, [fill](const eui::ColorF& c) { fill->color = c; }, to, d);
+            };
+            seq.Append(color({1, 1, 1, 1}, 0.15));
+            seq.Append(color(_sliderDefaultColor, 0.15));
+            if (auto* parent = fill->GetRectTransform()->Parent()) {
+                engine::Transform* t = parent->GetTransform();
+                seq.Insert(0, Tweens::To<float>([t] { return t->LocalScale().y; },
+                                                [t](const float& v) { t->SetLocalScale({1 + (v - 1) * 0.5f, v, 1}); }, 1.2f, 0.15)
+                                  .SetLoops(2, engine::tween::LoopType::Yoyo));
+            }
+            seq.Append(Fill(current, adding, max, AnimationTime));
+            seq.Append(color(_sliderFullColor, 0.125));
+            seq.Append(color(_sliderDefaultColor, 0.125));
+        } else {
+            seq.Append(Fill(current, adding, max, AnimationTime));
+        }
+        seq.AppendCallback(finish);
+        return seq;
+    }
+    if (max <= 0 || current >= max) {
+        seq.AppendCallback([self] {
+            if (auto* bar = self.Get()) bar->SwitchFullEffects(true);
+        });
+        seq.Append(Fill(current, adding, max, AnimationTime));
+        seq.AppendCallback(finish);
+        return seq;
+    }
+    const int toMax = std::min(adding, max - current), rest = adding - toMax;
+    // The two fills share the time in proportion to their amounts.
+    seq.Append(Fill(current, toMax, max, AnimationTime * double(toMax) / double(adding)));
+    if (current + toMax == max) {
+        if (auto* r = eui::RectOf(GetGameObject())) {
+            engine::Transform* t = r->GetTransform();
+            seq.Append(Tweens::To<float>([t] { return t->LocalScale().x; }, [t](const float& v) { t->SetLocalScale({v, v, 1}); },
+                                         1.05f, 0.05)
+                           .SetLoops(2, engine::tween::LoopType::Yoyo));
+        }
+        seq.AppendCallback([self] {
+            if (auto* bar = self.Get()) bar->SwitchFullEffects(true);
+        });
+        if (rest > 0) seq.Append(Fill(max, rest, max, AnimationTime * double(rest) / double(adding)));
+    }
+    seq.AppendCallback(finish);
+    return seq;
 }
 
 void CardSliderAnimationUI::SetIsFullState(bool full, bool atMaxLevel) {

@@ -54,9 +54,15 @@ public:
     std::string FormattedProgressText() const override;
     std::string FormattedFullProgressText() const override;
     bool IsFull() const { return _full; }
+    // Animates an addition (or a decrease) and ends in the state SetValue(current + adding, max)
+    // gives. Unplayed.
+    engine::tween::Sequence SetAnimatedValue(int current, int adding, int max);
+    float AnimationTime = 0.5f;
     void OnDisable() override;
 
 private:
+    // The bar and the text moving from current by adding over the given time.
+    engine::tween::Sequence Fill(int current, int adding, int max, double seconds);
     void SetIsFullState(bool full, bool atMaxLevel);
     void SwitchFullEffects(bool on);
     engine::tween::Sequence _runningShineAnim, _idleArrowMoveAnim;

@@ -105,6 +105,40 @@ TEST_F(CardSliderTest, StatesTable) {
     }
 }
 
+TEST_F(CardSliderTest, AnimatedChanges) {
+    struct Case {
+        const char* what;
+        int from, adding, max;
+        double probeAt;       // seconds after the start
+        float fillAtProbe;    // the bar's fill then
+        bool fullAtProbe;
+        std::string textAtEnd;
+        bool fullAtEnd;
+    };
+    const Case cases[] = {
+        // 8 + 7 of 10: the fill to 10 takes 2/7 of the time, then the bar bumps, turns full, counts on.
+        {"crossing the maximum", 8, 7, 10, 0.25, 1, true, "15/10", true},
+        {"below the maximum", 2, 3, 10, 0.6, 0.5f, false, "5/10", false},
+        {"a decrease below the maximum", 8, -5, 10, 2, 0.3f, false, "3/10", false},
+        // A decrease from above the maximum ends below it: the full look goes.
+        {"a decrease from full", 12, -10, 10, 2, 0.2f, false, "2/10", false},
+        // A zero addition below the maximum only shows the value.
+        {"nothing added", 4, 0, 10, 0.1, 0.4f, false, "4/10", false},
+    };
+    for (const Case& c : cases) {
+        CardSliderAnimationUI* bar = BuildCardSlider(canvas, c.what);
+        bar->SetValue(c.from, c.max);
+        bar->SetAnimatedValue(c.from, c.adding, c.max).Play();
+        Frames(int(c.probeAt * 60 + 0.5));
+        EXPECT_NEAR(bar->_uiTargetSlider.Get()->NormalizedValue(), c.fillAtProbe, 0.02) << c.what;
+        EXPECT_EQ(bar->IsFull() || bar->_runningShineAnimation.Get()->GetGameObject()->ActiveSelf(), c.fullAtProbe) << c.what;
+        Frames(120);
+        EXPECT_EQ(bar->_uiTextUserProgress.Get()->text, c.textAtEnd) << c.what;
+        EXPECT_EQ(bar->IsFull(), c.fullAtEnd) << c.what;
+        EXPECT_EQ(bar->_runningShineAnimation.Get()->GetGameObject()->ActiveSelf(), c.fullAtEnd) << c.what;
+    }
+}
+
 TEST_F(CardSliderTest, LeavingTheFullStateStopsItsLoops) {
     CardSliderAnimationUI* bar = BuildCardSlider(canvas);
     bar->SetValue(5, 5);
