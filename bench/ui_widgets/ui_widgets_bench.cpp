@@ -1,0 +1,78 @@
+// A frame of the top bar under the software renderer while its coins slot counts up every frame
+// with accrual-style icon swells: input, tweens and layout (one loop frame) plus the draw.
+#include "data/profile/Wallet.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/window/Display.h"
+#include "ui/FlowBridge.h"
+#include "ui/widgets/Layouts.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace Zelv::UI;
+using Zelv::GameCurrency::CurrencyManager;
+using Zelv::GameCurrency::CurrencyTypes;
+
+void TopBarCounting(benchmark::State& state, bool draw, bool bar = true) {
+    engine::DisplayOptions d;
+    d.backend = engine::DisplayBackend::Surface;
+    d.width = 1280, d.height = 720;
+    auto display = engine::Display::Open(d);
+    if (!display) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+    engine::ui::Screen::SetSizeOverride(engine::Vector2{1280, 720});
+    EnsureTweensInLoop();
+    engine::ui::UiSystem::Install();
+    RegisterComponents();
+    RegisterWidgetComponents();
+    {
+        auto* canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::ui::RectTransform>();
+        canvas->AddComponent<engine::ui::Canvas>();
+        canvas->AddComponent<engine::ui::GraphicRaycaster>();
+        auto& coins = CurrencyManager::GetCurrency(CurrencyTypes::COINS);
+        coins.SetBalance(1000000000, false);
+        CurrencyTopPanel* top = BuildTopBar(canvas);
+        TopPanel::State s;
+        s.ShowBackButton = s.ShowStarRoadButton = s.ShowSettingsButton = true;
+        top->SetState(s);
+        top->GetGameObject()->SetActive(bar);
+        auto& r = display->GetRenderer();
+        for (auto _ : state) {
+            coins.IncrementVisualBalance(37);  // a new count starts every frame
+            engine::Loop::Frame(1.0 / 60);
+            if (!draw) continue;
+            r.Clear(engine::Color::Hex(0x5DA9E9));
+            engine::ui::UiSystem::DrawAll(r);
+            r.Present();
+        }
+        if (auto* slot = top->GetCurrencySlotPosition(CurrencyTypes::COINS)) state.counters["shown"] = double(slot->FormattedCount());
+    }
+    engine::Loop::Reset();
+    engine::ui::EventSystem::Instance().Reset();
+    engine::ui::UiSystem::Uninstall();
+    engine::render::RenderSystem::SetRenderer(nullptr);
+    CurrencyManager::ClearAllCurrency();
+}
+// The whole frame: counting, tweens, layout and the draw.
+void BM_TopBarCountingFrame(benchmark::State& state) { TopBarCounting(state, true); }
+// The same without the draw: what the widgets themselves cost.
+void BM_TopBarCountingLogic(benchmark::State& state) { TopBarCounting(state, false); }
+// Clearing and presenting the empty 1280x720 frame: the renderer's own share.
+void BM_EmptyFrame(benchmark::State& state) { TopBarCounting(state, true, false); }
+BENCHMARK(BM_TopBarCountingFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopBarCountingLogic)->Unit(benchmark::kMillisecond);
+
+}  // namespace

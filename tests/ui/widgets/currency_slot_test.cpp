@@ -1,0 +1,99 @@
+// The currency slot counting to new balances of the wallet's displayed balance.
+#include "WidgetFixture.h"
+
+namespace widgettest {
+namespace {
+
+using Zelv::GameCurrency::Currency;
+using Zelv::GameCurrency::CurrencyManager;
+
+class CurrencySlotTest : public WidgetTest {};
+
+TEST_F(CurrencySlotTest, CountDurationTable) {
+    struct Case {
+        int from, to;
+        double seconds;
+    };
+    const Case cases[] = {{0, 50, 0.5}, {100, 250, 1.0}, {0, 100000, 1.0}, {250, 100, 0.0}, {7, 7, 0.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CurrencySlotCoinsAnimationUI::CountDuration(c.from, c.to), c.seconds) << c.from << "->" << c.to;
+}
+
+TEST_F(CurrencySlotTest, WritesOfTheShownNumber) {
+    struct Case {
+        const char* what;
+        bool animated;
+        int first, framesBetween, second;
+        int shownRightAfterSecond, shownAtEnd;
+    };
+    const Case cases[] = {
+        {"the same number again does nothing", true, 100, 120, 100, 100, 100},
+        {"a second write completes the running count first, then counts on from it", true, 100, 2, 250, 100, 250},
+        {"a decrease ends on the lower number", true, 100, 120, 20, 100, 20},
+        {"without an animation each number shows at once", false, 100, 0, 250, 250, 250},
+    };
+    for (const Case& c : cases) {
+        CurrencySlot* slot = Slot(canvas, c.what, c.animated);
+        slot->SetFormattedCount(c.first);
+        Frames(c.framesBetween);
+        slot->SetFormattedCount(c.second);
+        EXPECT_EQ(slot->FormattedCount(), c.shownRightAfterSecond) << c.what;
+        Frames(2);
+        EXPECT_GE(slot->FormattedCount(), std::min(c.shownRightAfterSecond, c.shownAtEnd)) << c.what;
+        EXPECT_LE(slot->FormattedCount(), std::max(c.shownRightAfterSecond, c.shownAtEnd)) << c.what;
+        Frames(120);
+        EXPECT_EQ(slot->FormattedCount(), c.shownAtEnd) << c.what;
+        EXPECT_EQ(slot->_currencyLabel.Get()->text, std::to_string(c.shownAtEnd)) << c.what;
+    }
+}
+
+TEST_F(CurrencySlotTest, NeverShowsMoreThanTheTargetWhileCounting) {
+    CurrencySlot* slot = Slot(canvas, "Coins");
+    slot->SetFormattedCount(50);
+    Frames(60);
+    slot->SetFormattedCount(250);
+    int highest = 0;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        highest = std::max(highest, slot->FormattedCount());
+    }
+    EXPECT_EQ(highest, 250);
+    EXPECT_EQ(slot->FormattedCount(), 250);
+}
+
+TEST_F(CurrencySlotTest, FollowsTheDisplayedBalanceThatLagsTheSavedOne) {
+    Currency& coins = CurrencyManager::GetCurrency(CurrencyTypes::COINS);
+    coins.SetBalance(100, true);
+    CurrencySlot* slot = Slot(canvas, "Coins");
+    auto binding = CurrencyTopPanel::BindCurrencyView(slot, coins);
+    EXPECT_EQ(slot->FormattedCount(), 100);
+    EXPECT_EQ(slot->_currencyIcon.Get()->sprite, "Currencies/coins");
+
+    // A reward is saved at once; the counter reaches it step by step as the reward flies in.
+    coins.SetBalance(400, false);
+    struct Step {
+        std::function<void()> change;
+        int displayed;
+    };
+    const Step steps[] = {
+        {[] {}, 100},
+        {[&] { coins.IncrementVisualBalance(100); }, 200},
+        {[&] { coins.IncrementVisualBalance(100); }, 300},
+        // Asking for more than the wallet holds is refused; the counter ends on the real balance.
+        {[&] { coins.SetVisualBalance(900); }, 400},
+        {[&] { coins.SetBalance(350, true); }, 350},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Frames(2);
+        EXPECT_LE(slot->FormattedCount(), coins.RealBalance());
+        Frames(90);
+        EXPECT_EQ(coins.BarBalance(), s.displayed);
+        EXPECT_EQ(slot->FormattedCount(), s.displayed);
+        EXPECT_LE(slot->FormattedCount(), coins.RealBalance());
+    }
+    binding.Dispose();
+}
+
+}  // namespace
+}  // namespace widgettest

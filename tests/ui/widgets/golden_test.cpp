@@ -1,0 +1,129 @@
+// Golden images (software renderer): the top bar with its currency row, a tip bubble at each arrow
+// position, and a card progress bar in its full state.
+#include "WidgetFixture.h"
+
+#include "core/toolkit/TextPresets.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/window/Display.h"
+#include "ui/widgets/Layouts.h"
+
+#include <filesystem>
+
+namespace widgettest {
+namespace {
+
+using Zelv::GameCurrency::CurrencyManager;
+
+void ExpectGolden(const engine::Image& got, const std::string& name) {
+    auto out = std::filesystem::path(ROVER_BINARY_DIR) / "golden_out";
+    std::filesystem::create_directories(out);
+    got.SavePng(out / (name + ".png"));
+    auto file = std::filesystem::path(ROVER_TEST_DIR) / "golden" / (name + ".png");
+    const char* update = std::getenv("ROVER_UPDATE_GOLDEN");
+    if ((update && std::string(update) == "1") || !std::filesystem::exists(file)) {
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_TRUE(got.SavePng(file));
+        GTEST_SKIP() << "golden image written: " << file;
+    }
+    auto want = engine::Image::LoadPng(file);
+    ASSERT_TRUE(want && want->Width() == got.Width() && want->Height() == got.Height()) << file;
+    int different = 0;
+    for (int y = 0; y < got.Height(); ++y)
+        for (int x = 0; x < got.Width(); ++x) {
+            engine::Color a = got.At(x, y), b = want->At(x, y);
+            if (std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40) ++different;
+        }
+    EXPECT_LE(different, got.Width() * got.Height() / 200) << name << ": " << different << " pixels differ";
+}
+
+class WidgetGoldenTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        engine::DisplayOptions d;
+        d.backend = engine::DisplayBackend::Surface;
+        d.width = 1280, d.height = 720;
+        std::string error;
+        display = engine::Display::Open(d, &error);
+        ASSERT_TRUE(display) << error;
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        WidgetTest::SetUp();
+        eui::UiSystem::Install();
+        const std::string texts =
+            R"({"reward_upgrade_available":"UPGRADE AVAILABLE","progress_format":"{0}/{1}","bubble_title":"Crystals"})";
+        Zelv::Presets::TextPresets::ApplyLocalization(texts, texts);
+    }
+    void TearDown() override {
+        WidgetTest::TearDown();
+        eui::UiSystem::Uninstall();
+        Zelv::Presets::TextPresets::Clear();
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+    }
+    engine::Image Draw() {
+        auto& r = display->GetRenderer();
+        r.Clear(engine::Color::Hex(0x5DA9E9));
+        eui::UiSystem::DrawAll(r);
+        auto image = r.ReadPixels();
+        EXPECT_TRUE(image);
+        return image ? *image : engine::Image();
+    }
+    std::unique_ptr<engine::Display> display;
+};
+
+TEST_F(WidgetGoldenTest, TopBarWithItsCurrencyRow) {
+    CurrencyManager::GetCurrency(CurrencyTypes::KEYCARDS).SetBalance(12, true);
+    CurrencyManager::GetCurrency(CurrencyTypes::COINS).SetBalance(48250, true);
+    CurrencyManager::GetCurrency(CurrencyTypes::CRYSTALS).SetBalance(375, true);
+    CurrencyManager::GetCurrency(CurrencyTypes::STARS).SetBalance(64, true);
+    CurrencyTopPanel* bar = BuildTopBar(canvas);
+    TopPanel::State s;
+    s.ShowBackButton = true;
+    s.ShowStarRoadButton = true;
+    s.ShowSettingsButton = true;
+    bar->SetState(s);
+    Frames(30);
+    EXPECT_EQ(bar->CurrencySlots().size(), 4u);
+    ExpectGolden(Draw(), "top_bar_currency_row");
+}
+
+TEST_F(WidgetGoldenTest, TipBubbleAtEachAnchor) {
+    auto* mo = GameObject::Create("Tips", canvas);
+    mo->SetActive(false);
+    mo->AddComponent<eui::RectTransform>()->Stretch();
+    auto* manager = mo->AddComponent<TipManager>();
+    manager->_prefab = BuildTipBubble(mo);
+    mo->SetActive(true);
+    // Four columns by three rows, each bubble centred in its cell; a dot marks each target.
+    for (int i = 0; i < kTipAnchorCount; ++i) {
+        const Vector2 cell{160.f + float(i % 4) * 320.f, 600.f - float(i / 4) * 240.f};
+        const TipAnchor anchor = static_cast<TipAnchor>(i);
+        TipOptions o;
+        o.Anchor = anchor;
+        o.BodyWidth = 200;
+        static const char* const names[kTipAnchorCount] = {"Up left", "Up", "Up right", "Right upper", "Right", "Right lower",
+                                                           "Down right", "Down", "Down left", "Left lower", "Left", "Left upper"};
+        o.BodyText = names[i];
+        o.Position = cell;
+        auto probe = manager->OpenTip(o);
+        Frames(40);
+        const Vector2 arrowFromCentre = probe->Tip()->ArrowTipPosition() - eui::RectOf(probe->Tip()->GetGameObject())->Position();
+        probe->Close(true);
+        o.Position = cell + arrowFromCentre;
+        manager->OpenTip(o);
+        auto* dot = Node(canvas, "Target", o.Position - Vector2{640, 360}, {12, 12});
+        dot->AddComponent<eui::Image>()->color = {0.91f, 0.33f, 0.31f, 1};
+    }
+    Frames(40);
+    ExpectGolden(Draw(), "tip_bubble_anchors");
+}
+
+TEST_F(WidgetGoldenTest, CardProgressBarFull) {
+    CardSliderAnimationUI* bar = BuildCardSlider(canvas);
+    bar->SetValue(20, 20, Zelv::Data::RarityType::Epic);
+    EXPECT_TRUE(bar->IsFull());
+    Frames(45);
+    ExpectGolden(Draw(), "card_slider_full");
+}
+
+}  // namespace
+}  // namespace widgettest

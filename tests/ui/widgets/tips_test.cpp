@@ -1,0 +1,215 @@
+// Tips: where the bubble lands for each arrow position, the entity's states, and the tap anywhere
+// that closes full-screen tips and still reaches what lies under it.
+#include "WidgetFixture.h"
+
+#include "engine/ui/Selectable.h"
+
+namespace widgettest {
+namespace {
+
+// Counts the drag events it gets (a list under the tips).
+class DragCounter : public engine::Component,
+                    public eui::IBeginDragHandler,
+                    public eui::IDragHandler,
+                    public eui::IEndDragHandler {
+public:
+    int begins = 0, drags = 0, ends = 0;
+    void OnBeginDrag(eui::PointerEventData&) override { ++begins; }
+    void OnDrag(eui::PointerEventData&) override { ++drags; }
+    void OnEndDrag(eui::PointerEventData&) override { ++ends; }
+};
+
+class TipsTest : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        auto* under = Node(canvas, "Play", {-400, -250}, {200, 100});
+        under->AddComponent<eui::Image>();
+        play = under->AddComponent<eui::Button>();
+        play->onClick.Add([this] { ++playClicks; });
+
+        auto* full = Node(canvas, "FullscreenButton");
+        eui::RectOf(full)->Stretch();
+        full->AddComponent<eui::EmptyGraphic>();
+        fullscreen = full->AddComponent<UITransparentButton>();
+
+        auto* mo = GameObject::Create("Tips", canvas);
+        mo->SetActive(false);
+        mo->AddComponent<eui::RectTransform>()->Stretch();
+        manager = mo->AddComponent<TipManager>();
+        manager->_prefab = BuildTipBubble(mo);
+        manager->_fullscreenButton = fullscreen;
+        mo->SetActive(true);
+    }
+    void Tap(Vector2 p) {
+        eui::EventSystem::Instance().PointerDown(0, p);
+        eui::EventSystem::Instance().PointerUp(0, p);
+    }
+    eui::Button* play = nullptr;
+    int playClicks = 0;
+    UITransparentButton* fullscreen = nullptr;
+    TipManager* manager = nullptr;
+};
+
+TEST_F(TipsTest, ArrowLandsOnTheTargetAtEachScreenEdge) {
+    // Each arrow position with a target by the edge it suits: arrows on top for targets along the
+    // top edge (the bubble hangs below), and so on round the screen.
+    struct Case {
+        TipAnchor anchor;
+        Vector2 target;
+        Vector2 side;  // where the bubble's centre lies from the target
+    };
+    const Case cases[] = {
+        {TipAnchor::UpLeft, {65, 690}, {1, -1}},       {TipAnchor::Up, {640, 690}, {0, -1}},
+        {TipAnchor::UpRight, {1215, 690}, {-1, -1}},   {TipAnchor::RightUpper, {1260, 600}, {-1, -1}},
+        {TipAnchor::Right, {1260, 360}, {-1, 0}},      {TipAnchor::RightLower, {1260, 120}, {-1, 1}},
+        {TipAnchor::DownRight, {1215, 30}, {-1, 1}},   {TipAnchor::Down, {640, 30}, {0, 1}},
+        {TipAnchor::DownLeft, {65, 30}, {1, 1}},       {TipAnchor::LeftLower, {20, 120}, {1, 1}},
+        {TipAnchor::Left, {20, 360}, {1, 0}},          {TipAnchor::LeftUpper, {20, 600}, {1, -1}},
+    };
+    for (const Case& c : cases) {
+        TipOptions o;
+        o.Anchor = c.anchor;
+        o.Position = c.target;
+        o.BodyText = "Coins buy parts.";
+        auto tip = manager->OpenTip(o);
+        Frames(40);
+        ASSERT_EQ(tip->State(), UITipEntityState::Opened);
+        UITip* bubble = tip->Tip();
+        const int idx = static_cast<int>(c.anchor);
+        for (int i = 0; i < kTipAnchorCount; ++i)
+            EXPECT_EQ(bubble->_arrowImages[size_t(i)].Get()->GetGameObject()->ActiveSelf(), i == idx) << idx;
+        const Vector2 tipAt = bubble->ArrowTipPosition();
+        EXPECT_NEAR(tipAt.x, c.target.x, 0.5) << idx;
+        EXPECT_NEAR(tipAt.y, c.target.y, 0.5) << idx;
+        const eui::Rect box = eui::RectOf(bubble->GetGameObject())->WorldBounds();
+        EXPECT_GE(box.x, 0) << idx;
+        EXPECT_GE(box.y, 0) << idx;
+        EXPECT_LE(box.x + box.width, 1280) << idx;
+        EXPECT_LE(box.y + box.height, 720) << idx;
+        const Vector2 centre = eui::RectOf(bubble->GetGameObject())->Position();
+        auto sign = [](float v) { return v > 1 ? 1.f : v < -1 ? -1.f : 0.f; };
+        EXPECT_EQ(sign(centre.x - c.target.x), c.side.x) << idx;
+        EXPECT_EQ(sign(centre.y - c.target.y), c.side.y) << idx;
+        tip->Close(true);
+    }
+}
+
+TEST_F(TipsTest, StatesAndTheOutsideTap) {
+    std::vector<UITipEntityState> seen;
+    TipOptions o;
+    o.Anchor = TipAnchor::Up;
+    o.Position = {640, 500};
+    o.IsFullscreenTransparentButton = true;
+    o.TipStateChanged = [&](UITipEntity& e) { seen.push_back(e.State()); };
+    auto tip = manager->OpenTip(o);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        UITipEntityState state;
+        bool fullscreenActive;
+        int playClicks;
+    };
+    const Step steps[] = {
+        {"opening: the full-screen button waits", [] {}, UITipEntityState::Opening, false, 0},
+        {"a close while opening is refused", [&] { tip->Close(false); }, UITipEntityState::Opening, false, 0},
+        {"opened", [&] { Frames(40); }, UITipEntityState::Opened, true, 0},
+        {"a tap elsewhere closes it and reaches the button below", [&] { Tap({240, 110}); }, UITipEntityState::Closing,
+         false, 1},
+        {"closed after its animation", [&] { Frames(40); }, UITipEntityState::Closed, false, 1},
+        {"taps then reach the button directly", [&] { Tap({240, 110}); }, UITipEntityState::Closed, false, 2},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(tip->State(), s.state) << s.what;
+        EXPECT_EQ(fullscreen->GetGameObject()->ActiveSelf(), s.fullscreenActive) << s.what;
+        EXPECT_EQ(playClicks, s.playClicks) << s.what;
+    }
+    const std::vector<UITipEntityState> expected{UITipEntityState::Opening, UITipEntityState::Opened,
+                                                 UITipEntityState::Closing, UITipEntityState::Closed};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(manager->PendingCount() + manager->OpenedCount(), 0u);
+}
+
+TEST_F(TipsTest, ADragClosesAtOnceAndStillReachesTheListBelow) {
+    auto* list = Node(canvas, "List", {300, -200}, {300, 200});
+    list->AddComponent<eui::Image>();
+    list->GetTransform()->SetSiblingIndex(0);
+    auto* counter = list->AddComponent<DragCounter>();
+    TipOptions o;
+    o.Anchor = TipAnchor::Up;
+    o.Position = {640, 600};
+    o.IsFullscreenTransparentButton = true;
+    auto tip = manager->OpenTip(o);
+    Frames(40);
+    ASSERT_TRUE(fullscreen->GetGameObject()->ActiveSelf());
+    auto& es = eui::EventSystem::Instance();
+    es.PointerDown(0, {940, 160});
+    es.PointerMove(0, {940, 200});
+    EXPECT_EQ(tip->State(), UITipEntityState::Closed);
+    EXPECT_TRUE(fullscreen->GetGameObject()->ActiveSelf()) << "stays until the drag ends";
+    es.PointerMove(0, {940, 240});
+    es.PointerUp(0, {940, 240});
+    EXPECT_EQ(counter->begins, 1);
+    EXPECT_EQ(counter->drags, 2);
+    EXPECT_EQ(counter->ends, 1);
+    EXPECT_FALSE(fullscreen->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(playClicks, 0);
+}
+
+TEST_F(TipsTest, TapOnTheBubbleClosesItEvenWhileOpening) {
+    TipOptions o;
+    o.Anchor = TipAnchor::Down;
+    o.Position = {640, 200};
+    o.IsBlockingRaycast = true;  // the bubble takes taps itself
+    auto tip = manager->OpenTip(o);
+    Frames(1);
+    const Vector2 centre = eui::RectOf(tip->Tip()->GetGameObject())->Position();
+    Tap(centre);
+    EXPECT_EQ(tip->State(), UITipEntityState::Closing);
+    Frames(40);
+    EXPECT_EQ(tip->State(), UITipEntityState::Closed);
+    EXPECT_EQ(playClicks, 0);
+}
+
+TEST_F(TipsTest, AnchorShowsOnceAndToggles) {
+    auto* o = Node(canvas, "Slot", {300, 300});
+    auto* anchor = o->AddComponent<UITipAnchorComponent>();
+    anchor->Show(std::string("Crystals"), std::string());
+    auto first = anchor->OpenedTip();
+    anchor->Show(std::string("Again"), std::string());
+    EXPECT_EQ(anchor->OpenedTip(), first);
+    Frames(40);
+    EXPECT_EQ(first->Tip()->_bodyText.Get()->text, "Crystals");
+    anchor->RotateStates(std::string("Crystals"), std::string());
+    Frames(40);
+    EXPECT_FALSE(anchor->IsShowing());
+    anchor->RotateStates(std::string("Crystals"), std::string());
+    EXPECT_TRUE(anchor->IsShowing());
+    o->SetActive(false);
+    EXPECT_FALSE(anchor->IsShowing());
+}
+
+TEST_F(TipsTest, TipsCloseWithTheirWindowAndWhenAWindowShows) {
+    auto* w = Node(canvas, "Window", {0, 0}, {600, 400});
+    auto* window = w->AddComponent<ViewUI>();
+    auto* slot = Node(w, "Slot", {100, 0});
+    auto* anchor = slot->AddComponent<UITipAnchorComponent>();
+    anchor->Show(std::string("Keycards"), std::string());
+    Frames(40);
+    ASSERT_TRUE(anchor->IsShowing());
+    window->OnCloseStarted.Invoke();  // the window starts closing: the tip goes at once
+    EXPECT_FALSE(anchor->IsShowing());
+    EXPECT_EQ(manager->OpenedCount() + manager->PendingCount(), 0u);
+
+    // Showing a window closes the opened tips with their animation.
+    anchor->Show(std::string("Keycards"), std::string());
+    Frames(40);
+    ASSERT_TRUE(ViewHooks::closeTips);
+    ViewHooks::closeTips(false);
+    EXPECT_EQ(anchor->OpenedTip()->State(), UITipEntityState::Closing);
+}
+
+}  // namespace
+}  // namespace widgettest

@@ -1,0 +1,202 @@
+#pragma once
+// Tips: pooled speech bubbles whose arrow points at the element they explain. An anchor component
+// on the element opens and closes its tip through the tip manager; each showing is tracked by an
+// entity whose state follows the bubble's open and close animations. A full-screen transparent
+// button closes the tips that ask for it on the first tap anywhere and passes that tap on.
+#include "engine/kernel/Component.h"
+#include "engine/kernel/Fields.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "ui/ViewUI.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Zelv::UI {
+
+// Where the arrow sits on the bubble, clockwise from the upper left; the value is the index of the
+// arrow image.
+enum class TipAnchor {
+    None = -1, UpLeft = 0, Up = 1, UpRight = 2, RightUpper = 3, Right = 4, RightLower = 5,
+    DownRight = 6, Down = 7, DownLeft = 8, LeftLower = 9, Left = 10, LeftUpper = 11
+};
+inline constexpr int kTipAnchorCount = 12;
+
+enum class UITipEntityState { None = 0, Opening = 2, Opened = 4, Closing = 8, Closed = 16 };
+
+class UITipEntity;
+class TipManager;
+
+struct TipOptions {
+    std::function<void(UITipEntity&)> TipStateChanged;
+    std::function<void()> TipClicked;
+    std::function<void()> TipDragStarted;
+    engine::ui::RectTransform* ParentTransform = nullptr;
+    bool SkipOpenAnimation = false;
+    engine::Vector2 Position{0, 0};  // screen point the arrow tip is placed on
+    TipAnchor Anchor = TipAnchor::Up;
+    std::string HeaderText, BodyText;
+    bool IsBlockingRaycast = false;
+    bool IsFullscreenTransparentButton = false;
+    std::optional<int> BodyWidth, BodyHeight;
+    engine::ui::TextAnchor Alignment = engine::ui::TextAnchor::MiddleCenter;
+};
+
+// Runs first, then second.
+void ChainStateHandler(std::function<void(UITipEntity&)>& slot, std::function<void(UITipEntity&)> next);
+
+// One bubble of the pool.
+class UITip : public engine::Component, public engine::ui::IPointerClickHandler {
+public:
+    static constexpr int DEFAULT_WIDTH = 450;
+    static constexpr int DEFAULT_HEIGHT = -1;
+    // Space round the body in a bubble sized by its body.
+    static constexpr float kMarginX = 40, kMarginY = 36;
+
+    std::vector<engine::Ref<engine::ui::Image>> _arrowImages;  // indexed by TipAnchor
+    engine::Ref<engine::ui::Text> _headerText, _bodyText;
+    engine::Ref<UIBubbleWindowAnimation> _animation;
+    engine::Ref<engine::ui::CanvasGroup> _canvasGroup;
+    engine::Ref<engine::ui::LayoutElement> _layoutElement;  // the body text's
+
+    static void DeclareFields(engine::Fields<UITip>& f);
+
+    const TipOptions& Options() const { return _options; }
+    UITip* SetTip(engine::Vector2 targetPosition, const TipOptions& options);
+    void SetAnimationFinishedCallback(std::function<void()> f);
+    void StartClose();
+    void EnableArrow(TipAnchor anchor);
+    engine::ui::Image* GetImage(TipAnchor anchor) const;
+    void ResetObject();
+    // The screen point of the active arrow's tip.
+    engine::Vector2 ArrowTipPosition() const;
+    void OnPointerClick(engine::ui::PointerEventData& e) override;
+
+private:
+    void AnimationFinished();
+    TipOptions _options;
+    std::vector<std::function<void()>> _finished;
+    uint64_t _openToken = 0, _closeToken = 0;
+};
+
+class UITipEntity : public std::enable_shared_from_this<UITipEntity> {
+public:
+    UITipEntity(TipManager& manager, TipOptions options);
+    void Open();
+    void Close(bool force);
+    UITipEntityState State() const { return _state; }
+    bool IsUsingFullscreenTransparentButton() const { return _options.IsFullscreenTransparentButton; }
+    UITip* Tip() const { return _tip; }
+
+private:
+    void SetState(UITipEntityState s);
+    void OnAnimationFinished();
+    void OnTapped();
+    void Release();
+    TipManager& _manager;
+    TipOptions _options;
+    UITip* _tip = nullptr;
+    UITipEntityState _state = UITipEntityState::None;
+};
+using UITipEntityPtr = std::shared_ptr<UITipEntity>;
+
+// Catches a tap anywhere above the windows and hands it on to what lies below it.
+class UITransparentButton : public engine::Component,
+                            public engine::ui::IPointerClickHandler,
+                            public engine::ui::IBeginDragHandler,
+                            public engine::ui::IDragHandler,
+                            public engine::ui::IEndDragHandler {
+public:
+    std::function<void()> Clicked;
+    std::function<void()> DragStarted;
+
+    // Applied at once, or when the tap or drag passing through ends.
+    void ScheduleStateChange(bool active);
+    void OnPointerClick(engine::ui::PointerEventData& e) override;
+    void OnBeginDrag(engine::ui::PointerEventData& e) override;
+    void OnDrag(engine::ui::PointerEventData& e) override;
+    void OnEndDrag(engine::ui::PointerEventData& e) override;
+    void OnDisable() override;
+    // The object under this button at the point that would take the tap (nullptr: none).
+    engine::GameObject* TargetBelow(engine::Vector2 screen) const;
+    // The object under this button that would take a drag started there (nullptr: none).
+    engine::GameObject* DragTargetBelow(engine::Vector2 screen) const;
+
+private:
+    void Apply();
+    engine::Ref<engine::GameObject> _dragObject;
+    std::optional<bool> _wanted;
+    bool _inGesture = false;
+};
+
+class TipManager : public engine::Component {
+public:
+    engine::Ref<UITip> _prefab;
+    engine::Ref<UITransparentButton> _fullscreenButton;
+
+    static void DeclareFields(engine::Fields<TipManager>& f);
+
+    void Awake() override;
+    void OnDestroy() override;
+    UITipEntityPtr OpenTip(TipOptions options);
+    void CloseTips(bool force, const std::function<bool(const UITipEntity&)>& predicate = {});
+    void CloseTip(UITipEntity& entity, bool force) { entity.Close(force); }
+    size_t PendingCount() const { return _pending.size(); }
+    size_t OpenedCount() const { return _opened.size(); }
+
+    // The pool of bubbles (clones of the template, made when needed).
+    UITip* Take();
+    void Give(UITip* tip);
+
+    static TipManager* Current();
+
+private:
+    void OnStateChanged(UITipEntity& e);
+    void Init();
+    std::set<UITipEntityPtr> _pending, _opened;
+    std::vector<UITip*> _free;
+    engine::GameObject* _prototype = nullptr;
+    bool _init = false;
+};
+
+// On an element a tip explains.
+class UITipAnchorComponent : public engine::Component {
+public:
+    engine::Ref<engine::ui::RectTransform> _anchor;
+    TipOptions _tipOptions;
+    std::string _body, _header;  // localisation keys; empty: none
+    bool _showOnEnable = false;
+    bool LockShowing = false;
+
+    static void DeclareFields(engine::Fields<UITipAnchorComponent>& f);
+
+    void Show(const std::optional<std::string>& body = std::nullopt,
+              const std::optional<std::string>& header = std::nullopt);
+    void Close(bool force);
+    void RotateStates(const std::optional<std::string>& body, const std::optional<std::string>& header);
+    bool IsShowing() const;
+    TipAnchor Anchor() const { return _tipOptions.Anchor; }
+    void SetAnchor(TipAnchor a) { _tipOptions.Anchor = a; }
+    const UITipEntityPtr& OpenedTip() const { return _openedTip; }
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    UITipEntityPtr _openedTip;
+    engine::Ref<ViewUI> _parentWindow;
+    uint64_t _closeToken = 0;
+};
+
+// A bubble template built by code: a body panel with header and body texts and twelve arrows
+// placed around it, each with its pivot on its tip.
+UITip* BuildTipBubble(engine::GameObject* parent, const std::string& name = "TipBubble");
+
+}  // namespace Zelv::UI

@@ -1,0 +1,584 @@
+#include "ui/widgets/Widgets.h"
+
+#include "core/toolkit/EnumHelper.h"
+#include "engine/base/EnumNames.h"
+#include "engine/base/Log.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/tween/Tweens.h"
+#include "ui/widgets/CardSlider.h"
+#include "ui/widgets/CollectionInstantiator.h"
+#include "ui/widgets/CountingText.h"
+#include "ui/widgets/Tooltip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace Zelv::UI {
+
+using engine::GameObject;
+using engine::Vector2;
+using engine::tween::Tweens;
+namespace eui = engine::ui;
+
+// ---------------------------------------------------------------- sprite catalogue
+
+std::string SpriteHelperUI::GetCurrencyImage(CurrencyTypes type) {
+    switch (type) {
+    case CurrencyTypes::COINS: return "Currencies/coins";
+    case CurrencyTypes::CRYSTALS: return "Currencies/crystals";
+    case CurrencyTypes::KEYCARDS: return "Currencies/keycards";
+    case CurrencyTypes::STARS: return "Currencies/stars";
+    case CurrencyTypes::HALLOWEEN_CANDY: return "Currencies/candy";
+    case CurrencyTypes::XMAS_BELL: return "Currencies/bell";
+    case CurrencyTypes::BIOME_TOKEN_NORMAL: return "Currencies/token_terra";
+    case CurrencyTypes::BIOME_TOKEN_SAND: return "Currencies/token_sand";
+    case CurrencyTypes::BIOME_TOKEN_SNOW: return "Currencies/token_snow";
+    }
+    return "Currencies/coins";
+}
+
+// ---------------------------------------------------------------- badges
+
+void NotificationMark::DeclareFields(engine::Fields<NotificationMark>& f) {
+    f.Add("_flag", &NotificationMark::_flag)
+        .Add("_flagText", &NotificationMark::_flagText)
+        .Add("_circle", &NotificationMark::_circle)
+        .Add("_circleCounter", &NotificationMark::_circleCounter)
+        .Add("_tip", &NotificationMark::_tip)
+        .Add("_showExactAmount", &NotificationMark::_showExactAmount);
+}
+
+void NotificationMark::SetFlag(bool on) {
+    if (auto* f = _flag.Get()) f->GetGameObject()->SetActive(on);
+}
+void NotificationMark::SetCircle(bool on) {
+    if (auto* c = _circle.Get()) c->GetGameObject()->SetActive(on);
+}
+void NotificationMark::CloseTip() {
+    if (auto* t = _tip.Get()) t->Close(false);
+}
+
+void NotificationMark::Refresh(const INotifier& notifier) {
+    const int count = notifier.TargetsCount();
+    if (auto* t = _circleCounter.Get()) t->SetText(_showExactAmount ? std::to_string(count) : "!");
+    const bool isNew = notifier.HasNew(), isFree = notifier.HasFree();
+    if (auto* f = _flag.Get(); f && (isNew || isFree)) {
+        f->SetSprite(isNew ? SpriteHelperUI::RedFlag : SpriteHelperUI::GreenFlag);
+        if (auto* t = _flagText.Get()) t->SetText(isNew ? Presets::TextPresets::NEW : Presets::TextPresets::FREE);
+    }
+    SetFlag(isNew || isFree);
+    SetCircle(count > 0 && !(isNew || isFree));
+    if (auto* tip = _tip.Get()) {
+        if (isNew && AllowTip)
+            tip->Show();
+        else
+            tip->Close(false);
+    }
+}
+
+void NotificationMark::FlagState(Presets::InGameText gameText) {
+    SetFlag(true);
+    if (auto* f = _flag.Get()) f->SetSprite(SpriteHelperUI::RedFlag);
+    if (auto* t = _flagText.Get()) t->SetText(Presets::TextPresets::GetLocalization(gameText));
+    SetCircle(false);
+    CloseTip();
+}
+
+void NotificationMark::CircleState(int circle) {
+    SetFlag(false);
+    SetCircle(true);
+    if (auto* t = _circleCounter.Get()) {
+        t->GetGameObject()->SetActive(circle > 0);
+        if (circle > 0) t->SetText(std::to_string(circle));
+    }
+    CloseTip();
+}
+
+void NotificationMark::Hide() {
+    SetFlag(false);
+    SetCircle(false);
+    CloseTip();
+}
+
+namespace {
+std::set<NotificationName>& Names() {
+    static std::set<NotificationName> s;
+    return s;
+}
+std::map<int, std::function<void(const NotificationChanged&)>>& Handlers() {
+    static std::map<int, std::function<void(const NotificationChanged&)>> h;
+    return h;
+}
+int g_nextHandler = 1;
+}  // namespace
+
+bool GameNotification::HasNotification(NotificationName name) { return Names().count(name) > 0; }
+void GameNotification::RegisterNotification(NotificationName name, bool) {
+    Names().insert(name);
+    Raise({ModifyType::Add, name});
+}
+void GameNotification::MarkNotificationDone(NotificationName name) {
+    Names().erase(name);
+    Raise({ModifyType::Remove, name});
+}
+int GameNotification::Subscribe(std::function<void(const NotificationChanged&)> handler) {
+    const int id = g_nextHandler++;
+    Handlers()[id] = std::move(handler);
+    return id;
+}
+void GameNotification::Unsubscribe(int id) { Handlers().erase(id); }
+void GameNotification::Reset() {
+    Names().clear();
+    Handlers().clear();
+}
+void GameNotification::Raise(const NotificationChanged& change) {
+    auto copy = Handlers();  // a handler may unsubscribe
+    for (auto& [id, h] : copy)
+        if (h) h(change);
+}
+
+// ---------------------------------------------------------------- count animation
+
+void CurrencySlotCoinsAnimationUI::DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f) {
+    f.Add("_icon", &CurrencySlotCoinsAnimationUI::_icon)
+        .Add("_swellScale", &CurrencySlotCoinsAnimationUI::_swellScale)
+        .Add("_swellTime", &CurrencySlotCoinsAnimationUI::_swellTime);
+}
+
+double CurrencySlotCoinsAnimationUI::CountDuration(int from, int to) {
+    return std::clamp((double(to) - double(from)) / 100.0, 0.0, 1.0);
+}
+
+engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int to) {
+    auto seq = Tweens::NewSequence();
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    auto setter = _setter;
+    _count = float(from);
+    // A decrease shows the lower number at once: the counter never shows more than is held.
+    seq.AppendCallback([this, from, to, setter] {
+        _count = float(to < from ? to : from);
+        if (setter) setter(to < from ? to : from);
+    });
+    engine::Transform* icon = _icon.Get() ? _icon.Get()->GetTransform() : nullptr;
+    if (icon) {
+        seq.Append(Tweens::To<float>([icon] { return icon->LocalScale().x; },
+                                     [icon](const float& s) { icon->SetLocalScale({s, s, 1}); }, _swellScale, _swellTime)
+                       .SetEase(engine::tween::EaseType::InQuad));
+    }
+    const double d = CountDuration(from, to);
+    // The count follows an overshooting curve; the number shown is held between the two values.
+    seq.Append(Tweens::To<float>([this] { return _count; },
+                                 [this, lo, hi, setter](const float& v) {
+                                     _count = v;
+                                     if (setter) setter(std::clamp(int(std::trunc(v)), lo, hi));
+                                 },
+                                 float(to), d)
+                   .SetEase(engine::tween::EaseType::OutBack));
+    if (icon)
+        seq.Join(Tweens::To<float>([icon] { return icon->LocalScale().x; },
+                                   [icon](const float& s) { icon->SetLocalScale({s, s, 1}); }, 1.f, std::max(d, 0.15))
+                     .SetEase(engine::tween::EaseType::OutBack));
+    seq.AppendCallback([setter, to] {
+        if (setter) setter(to);
+    });
+    seq.OnKill([icon] {
+        if (icon) icon->SetLocalScale({1, 1, 1});
+    });
+    seq.SetLink(*this);
+    return seq;
+}
+
+void CurrencySlotCoinsAnimationUI::OnDestroy() {}
+
+// ---------------------------------------------------------------- currency slot
+
+void CurrencySlot::DeclareFields(engine::Fields<CurrencySlot>& f) {
+    f.Add("_currencyIcon", &CurrencySlot::_currencyIcon)
+        .Add("_currencyLabel", &CurrencySlot::_currencyLabel)
+        .Add("_uiButtonAddCurrency", &CurrencySlot::_uiButtonAddCurrency)
+        .Add("_currencySlotAnimation", &CurrencySlot::_currencySlotAnimation)
+        .Add("_tipAnchor", &CurrencySlot::_tipAnchor);
+}
+
+void CurrencySlot::Awake() {
+    if (auto* b = _uiButtonAddCurrency.Get()) _clickSub = b->onClick.Add([this] { ShowOrHideTip(); });
+}
+
+void CurrencySlot::OnDestroy() {
+    if (auto* b = _uiButtonAddCurrency.Get(); b && _clickSub) b->onClick.Remove(_clickSub);
+    if (_hasSequence) _sequence.Kill();
+}
+
+eui::RectTransform* CurrencySlot::ViewContainer() const { return eui::RectOf(GetGameObject()); }
+
+void CurrencySlot::Setup(const GameCurrency::Currency& model) {
+    if (_hasSequence) _sequence.Kill();
+    _hasSequence = false;
+    CurrencyType = model.BarBalanceItem().CurrencyType;
+    SetCurrencyValue(model.BarBalanceItem().Price);
+    if (auto* icon = _currencyIcon.Get()) icon->SetSprite(SpriteHelperUI::GetCurrencyImage(CurrencyType));
+    if (auto* anim = _currencySlotAnimation.Get()) anim->Setup([this](int v) { SetCurrencyValue(v); });
+}
+
+void CurrencySlot::SetCurrencyValue(int value) {
+    _currentCurrencyValue = value;
+    if (auto* l = _currencyLabel.Get()) l->SetText(std::to_string(value));
+}
+
+void CurrencySlot::SetFormattedCount(int value) {
+    if (value == _currentCurrencyValue) return;
+    if (_hasSequence && _sequence.IsActive()) _sequence.Complete(true);
+    _hasSequence = false;
+    if (auto seq = GetAnimationForCurrencySlot(value)) {
+        _sequence = *seq;
+        _hasSequence = true;
+        _sequence.Play();
+    } else {
+        SetCurrencyValue(value);
+    }
+}
+
+std::optional<engine::tween::Sequence> CurrencySlot::GetAnimationForCurrencySlot(int value) {
+    auto* anim = _currencySlotAnimation.Get();
+    if (!anim) return std::nullopt;
+    anim->Setup([this](int v) { SetCurrencyValue(v); });
+    return anim->GetSequence(_currentCurrencyValue, value);
+}
+
+void CurrencySlot::SetButtonsState(bool isActive) {
+    if (auto* b = _uiButtonAddCurrency.Get()) b->SetInteractable(isActive);
+    if (!isActive)
+        if (auto* t = _tipAnchor.Get()) t->Close(false);
+}
+
+void CurrencySlot::SetTipAnchor(TipAnchor anchor) {
+    if (auto* t = _tipAnchor.Get()) t->SetAnchor(anchor);
+}
+
+std::string CurrencySlot::TipText() const {
+    return Presets::TextPresets::GetLocalization(fmt::format("BUBBLE_CURRENCY_{}", engine::EnumName(CurrencyType)));
+}
+
+void CurrencySlot::ShowOrHideTip() {
+    if (auto* t = _tipAnchor.Get()) t->RotateStates(TipText(), std::string());
+}
+
+bool CurrencySlot::TryShowTip() {
+    auto* t = _tipAnchor.Get();
+    if (!t) return false;
+    t->Show(TipText(), std::string());
+    return true;
+}
+
+// ---------------------------------------------------------------- top bar
+
+std::vector<CurrencyTypes> ParseCurrencies(const std::vector<std::string>& names) {
+    std::vector<CurrencyTypes> out;
+    for (const auto& n : names) {
+        if (auto t = engine::EnumParse<CurrencyTypes>(n))
+            out.push_back(*t);
+        else
+            engine::log::Warning(fmt::format("TopPanel: unknown currency \"{}\" left out of the row", n));
+    }
+    return out;
+}
+
+void CurrencyTopPanel::DeclareFields(engine::Fields<CurrencyTopPanel>& f) {
+    f.Add("_containerBackButton", &CurrencyTopPanel::_containerBackButton)
+        .Add("_containerPilotSkinsButton", &CurrencyTopPanel::_containerPilotSkinsButton)
+        .Add("_containerStarRoadButton", &CurrencyTopPanel::_containerStarRoadButton)
+        .Add("_settingsButton", &CurrencyTopPanel::_settingsButton)
+        .Add("_windowNameLabel", &CurrencyTopPanel::_windowNameLabel)
+        .Add("_uiCurrencyContainer", &CurrencyTopPanel::_uiCurrencyContainer)
+        .Add("_starsCurrencySlot", &CurrencyTopPanel::_starsCurrencySlot)
+        .Add("starRoadMark", &CurrencyTopPanel::starRoadMark)
+        .Add("_starRoadNewShine", &CurrencyTopPanel::_starRoadNewShine)
+        .Add("_starRoadBackgroundImage", &CurrencyTopPanel::_starRoadBackgroundImage)
+        .Add("_panelBackgroundRectTransform", &CurrencyTopPanel::_panelBackgroundRectTransform);
+}
+
+engine::rx::Disposable CurrencyTopPanel::BindCurrencyView(CurrencySlot* view, const GameCurrency::Currency& model,
+                                                          std::function<void(int)> action) {
+    view->Setup(model);
+    engine::Ref<CurrencySlot> ref = view;
+    return model.VisualBalanceChangeAsObservable().Subscribe([ref, action](const int32_t& v) {
+        if (auto* s = ref.Get()) s->SetFormattedCount(v);
+        if (action) action(v);
+    });
+}
+
+namespace {
+void SetActive(const engine::Ref<GameObject>& o, bool on) {
+    if (auto* g = o.Get()) g->SetActive(on);
+}
+}  // namespace
+
+void CurrencyTopPanel::SetState(const State& state) {
+    _stateDisposable.Clear();
+    TopPanel::SetState(state);
+    _backButtonAction = state.OnBackButtonClicked;
+    SetActive(_containerBackButton, state.ShowBackButton);
+    SetActive(_containerPilotSkinsButton, state.ShowPilotButton);
+    SetActive(_containerStarRoadButton, state.ShowStarRoadButton);
+    SetActive(_settingsButton, state.ShowSettingsButton);
+    SetActive(_background, state.ShowBackground);
+
+    // Star-road highlight: only with a player progress.
+    const INotifier* notifier = StarRoadNotifier ? StarRoadNotifier() : nullptr;
+    const bool hasTargets = notifier && notifier->TargetsCount() > 0;
+    const bool progressOnly = state.ShowStarRoadProgressOnly;
+    SetActive(_starRoadNewShine, hasTargets && !progressOnly);
+    if (auto* bg = _starRoadBackgroundImage.Get()) {
+        bg->SetEnabled(!progressOnly);
+        bg->SetSprite(hasTargets ? _starRoadNewBackground : _starRoadDefaultBackground);
+    }
+    if (auto* mark = starRoadMark.Get()) {
+        if (notifier) mark->Refresh(*notifier);
+        mark->GetGameObject()->SetActive(!progressOnly);
+    }
+
+    if (auto* row = _uiCurrencyContainer.Get()) {
+        _slide.Kill();
+        const float x = state.CurrencyRowX();
+        _slide = Tweens::To<float>([row] { return row->anchoredPosition.x; },
+                                   [row](const float& v) { row->SetAnchoredPosition({v, row->anchoredPosition.y}); }, x, 0.2)
+                     .SetEase(engine::tween::EaseType::OutQuint)
+                     .SetUpdate(engine::tween::UpdateKind::Unscaled)
+                     .SetLink(*this);
+    }
+    if (auto* title = _windowNameLabel.Get())
+        title->SetText(state.WindowTitle ? Presets::TextPresets::GetLocalization(*state.WindowTitle) : std::string());
+
+    _currencySlots.clear();
+    if (auto* row = _uiCurrencyContainer.Get()) {
+        std::vector<const GameCurrency::Currency*> models;
+        for (CurrencyTypes t : ParseCurrencies(state.Currencies()))
+            models.push_back(&GameCurrency::CurrencyManager::GetCurrency(t));
+        _currencySlots = CollectionInstantiator::Update<CurrencySlot, const GameCurrency::Currency*>(
+            row->GetGameObject(), models, [this](CurrencySlot* slot, const GameCurrency::Currency* const& model) {
+                slot->SetTipAnchor(TipAnchor::Up);
+                _stateDisposable.Add(BindCurrencyView(slot, *model));
+            });
+        if (!_currencySlots.empty()) _currencySlots.back()->SetTipAnchor(TipAnchor::UpRight);
+    }
+    if (state.ShowStarRoadButton || progressOnly) {
+        if (auto* stars = _starsCurrencySlot.Get()) {
+            stars->GetGameObject()->SetActive(true);
+            _stateDisposable.Add(
+                BindCurrencyView(stars, GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::STARS)));
+            _currencySlots.push_back(stars);
+        }
+        _isBlockStarRoadClick = progressOnly;
+    } else {
+        if (auto* stars = _starsCurrencySlot.Get()) stars->GetGameObject()->SetActive(false);
+        _isBlockStarRoadClick = false;
+    }
+}
+
+CurrencySlot* CurrencyTopPanel::GetCurrencySlotPosition(CurrencyTypes type) const {
+    for (CurrencySlot* s : _currencySlots)
+        if (s->CurrencyType == type && s->GetGameObject()->ActiveInHierarchy()) return s;
+    return nullptr;
+}
+
+void CurrencyTopPanel::SetButtonsActiveForSlots(bool isActive) {
+    for (CurrencySlot* s : _currencySlots) s->SetButtonsState(isActive);
+}
+
+float CurrencyTopPanel::PanelHeight() const {
+    auto* r = _panelBackgroundRectTransform.Get();
+    return r ? r->GetRect().height : 0.f;
+}
+
+void CurrencyTopPanel::BackClicked() {
+    if (_backButtonAction) _backButtonAction();
+}
+
+void CurrencyTopPanel::OnDestroy() {
+    _stateDisposable.Dispose();
+    _slide.Kill();
+}
+
+// ---------------------------------------------------------------- sliders
+
+void CustomSliderUI::DeclareFields(engine::Fields<CustomSliderUI>& f) {
+    f.Add("_fillRect", &CustomSliderUI::_fillRect)
+        .Add("m_MinValue", &CustomSliderUI::m_MinValue)
+        .Add("m_MaxValue", &CustomSliderUI::m_MaxValue)
+        .Add("m_WholeNumbers", &CustomSliderUI::m_WholeNumbers)
+        .Add("m_Value", &CustomSliderUI::m_Value);
+}
+
+void CustomSliderUI::SetMinValue(float v) {
+    m_MinValue = v;
+    Set(m_Value, true);
+}
+void CustomSliderUI::SetMaxValue(float v) {
+    m_MaxValue = v;
+    Set(m_Value, true);
+}
+void CustomSliderUI::SetWholeNumbers(bool v) {
+    m_WholeNumbers = v;
+    Set(m_Value, true);
+}
+
+float CustomSliderUI::Value() const { return m_WholeNumbers ? std::nearbyint(m_Value) : m_Value; }
+
+float CustomSliderUI::NormalizedValue() const {
+    const float lo = m_MinValue, hi = m_MaxValue;
+    const float tol = std::max(1e-6f * std::max(std::fabs(lo), std::fabs(hi)), 8 * std::numeric_limits<float>::min());
+    if (std::fabs(hi - lo) < tol) return 0;
+    return std::clamp((Value() - lo) / (hi - lo), 0.f, 1.f);
+}
+
+void CustomSliderUI::SetNormalizedValue(float v) { Set(m_MinValue + std::clamp(v, 0.f, 1.f) * (m_MaxValue - m_MinValue)); }
+
+void CustomSliderUI::Set(float input, bool force) {
+    // Clamp between the bounds whichever way round they are.
+    float v = std::clamp(input, std::min(m_MinValue, m_MaxValue), std::max(m_MinValue, m_MaxValue));
+    if (m_WholeNumbers) v = std::nearbyint(v);  // halves to even under the default rounding mode
+    if (v == m_Value && !force) return;
+    m_Value = v;
+    Refresh();
+}
+
+void CustomSliderUI::Refresh() {
+    if (auto* img = _fillRect.Get(); img && img->type == eui::ImageType::Filled) img->fillAmount = NormalizedValue();
+}
+
+void BaseSliderWithText::DeclareFields(engine::Fields<BaseSliderWithText>& f) {
+    f.Add("_uiTargetSlider", &BaseSliderWithText::_uiTargetSlider)
+        .Add("_uiTextUserProgress", &BaseSliderWithText::_uiTextUserProgress)
+        .Add("_uiTextUserProgressFormat", &BaseSliderWithText::_uiTextUserProgressFormat);
+}
+
+std::string BaseSliderWithText::FormattedProgressText() const {
+    return Presets::TextPresets::GetLocalization(_uiTextUserProgressFormat,
+                                        {Presets::TextPresets::GetLocalization(Presets::InGameText::PROGRESS_FORMAT)});
+}
+std::string BaseSliderWithText::FormattedFullProgressText() const {
+    return Presets::TextPresets::GetLocalization(_uiTextUserProgressFormat);
+}
+
+void BaseSliderWithText::SetValue(int currentValue, int maxValue) {
+    std::string text;
+    float slider = 1;
+    if (maxValue <= 0) {
+        text = CoreToolkit::TryFormatComposite(FormattedFullProgressText(), std::vector<CoreToolkit::FormatArg>{currentValue})
+                   .value_or(std::to_string(currentValue));
+    } else {
+        slider = float(currentValue) / float(maxValue);
+        text = CoreToolkit::TryFormatComposite(FormattedProgressText(),
+                                               std::vector<CoreToolkit::FormatArg>{currentValue, maxValue})
+                   .value_or(std::to_string(currentValue) + "/" + std::to_string(maxValue));
+    }
+    if (auto* s = _uiTargetSlider.Get()) s->SetValue(s->minValue + slider * (s->maxValue - s->minValue));
+    if (auto* t = _uiTextUserProgress.Get()) t->SetText(text);
+}
+
+void SwitcherUI::DeclareFields(engine::Fields<SwitcherUI>& f) {
+    f.Add("_uiTextOn", &SwitcherUI::_uiTextOn)
+        .Add("_uiTextOff", &SwitcherUI::_uiTextOff)
+        .Add("_uiRect", &SwitcherUI::_uiRect)
+        .Add("_uiContainerSwitcher", &SwitcherUI::_uiContainerSwitcher)
+        .Add("_uiButtonChangeStatus", &SwitcherUI::_uiButtonChangeStatus)
+        .Add("_uiImageSwitcherEnable", &SwitcherUI::_uiImageSwitcherEnable)
+        .Add("_uiImageSwitcherDisable", &SwitcherUI::_uiImageSwitcherDisable)
+        .Add("_switchAnimTime", &SwitcherUI::_switchAnimTime);
+}
+
+float SwitcherUI::KnobTargetX(bool on) const {
+    if (!on || !_uiRect.Get() || !_uiContainerSwitcher.Get()) return 0;
+    return _uiRect.Get()->GetRect().width - _uiContainerSwitcher.Get()->GetRect().width;
+}
+
+void SwitcherUI::TextVisibilitySwitcher(bool state) {
+    auto show = [](eui::Text* t, bool on) {
+        if (!t) return;
+        t->GetGameObject()->SetActive(on);
+        t->color.a = on ? 1.f : 0.f;
+    };
+    show(_uiTextOn.Get(), state);
+    show(_uiTextOff.Get(), !state);
+}
+
+void SwitcherUI::Initialize(bool defaultStatus) {
+    if (defaultStatus == _isSwitcherOn)
+        TextVisibilitySwitcher(_isSwitcherOn);
+    else
+        ChangeStatus(defaultStatus, false);
+}
+
+void SwitcherUI::ChangeStatus(bool newStatus, bool withAnimation) {
+    for (auto& t : _tweens) t.Kill();
+    _tweens.clear();
+    auto* knob = _uiContainerSwitcher.Get();
+    const Vector2 target{KnobTargetX(newStatus), knob ? knob->anchoredPosition.y : 0.f};
+    const float onA = newStatus ? 1.f : 0.f, offA = newStatus ? 0.f : 1.f;
+    auto* onImg = _uiImageSwitcherEnable.Get();
+    auto* offImg = _uiImageSwitcherDisable.Get();
+    if (withAnimation) {
+        auto fade = [this](eui::Graphic* g, float a) {
+            if (!g) return;
+            _tweens.push_back(Tweens::To<float>([g] { return g->color.a; }, [g](const float& v) { g->color.a = v; }, a,
+                                                _switchAnimTime)
+                                  .SetUpdate(engine::tween::UpdateKind::Unscaled)
+                                  .SetLink(*this));
+        };
+        fade(onImg, onA), fade(_uiTextOn.Get(), onA);
+        fade(offImg, offA), fade(_uiTextOff.Get(), offA);
+        if (knob) {
+            _tweens.push_back(Tweens::To<Vector2>([knob] { return knob->anchoredPosition; },
+                                                  [knob](const Vector2& p) { knob->SetAnchoredPosition(p); }, target,
+                                                  _switchAnimTime)
+                                  .SetUpdate(engine::tween::UpdateKind::Unscaled)
+                                  .OnComplete([this, newStatus] { TextVisibilitySwitcher(newStatus); })
+                                  .SetLink(*this));
+        } else {
+            TextVisibilitySwitcher(newStatus);
+        }
+    } else {
+        if (onImg) onImg->color = {1, 1, 1, onA};
+        if (offImg) offImg->color = {1, 1, 1, offA};
+        if (knob) knob->SetAnchoredPosition(target);
+        TextVisibilitySwitcher(newStatus);
+    }
+    if (ChangeStatusEvent) ChangeStatusEvent(newStatus);
+    _isSwitcherOn = newStatus;
+    if (withAnimation && PlaySwitchClick) PlaySwitchClick();
+}
+
+void SwitcherUI::OnEnable() {
+    if (auto* t = _uiTextOn.Get()) t->SetText(Presets::TextPresets::GetLocalization(Presets::InGameText::ON));
+    if (auto* t = _uiTextOff.Get()) t->SetText(Presets::TextPresets::GetLocalization(Presets::InGameText::OFF));
+    if (auto* b = _uiButtonChangeStatus.Get())
+        _clickSub = b->onClick.Add([this] { ChangeStatus(!_isSwitcherOn, true); });
+}
+
+void SwitcherUI::OnDisable() {
+    if (auto* b = _uiButtonChangeStatus.Get(); b && _clickSub) b->onClick.Remove(_clickSub);
+    _clickSub = 0;
+}
+
+void RegisterWidgetComponents() {
+    engine::RegisterComponent<NotificationMark>("NotificationMark");
+    engine::RegisterComponent<CurrencySlotCoinsAnimationUI>("CurrencySlotCoinsAnimationUI");
+    engine::RegisterComponent<CurrencySlot>("CurrencySlot");
+    engine::RegisterComponent<CurrencyTopPanel>("CurrencyTopPanel");
+    engine::RegisterComponent<CustomSliderUI>("CustomSliderUI");
+    engine::RegisterComponent<BaseSliderWithText>("BaseSliderWithText");
+    engine::RegisterComponent<SwitcherUI>("SwitcherUI");
+    engine::RegisterComponent<UITip>("UITip");
+    engine::RegisterComponent<UITipAnchorComponent>("UITipAnchorComponent");
+    engine::RegisterComponent<UITransparentButton>("UITransparentButton");
+    engine::RegisterComponent<TipManager>("TipManager");
+    engine::RegisterComponent<RunningShineAnimationUI>("RunningShineAnimationUI");
+    engine::RegisterComponent<UpgradeArrowAnimationUI>("UpgradeArrowAnimationUI");
+    engine::RegisterComponent<CardSliderAnimationUI>("CardSliderAnimationUI");
+    engine::RegisterComponent<TextFieldAnimationUI>("TextFieldAnimationUI");
+    engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
+    engine::RegisterComponent<TooltipUI>("TooltipUI");
+}
+
+}  // namespace Zelv::UI

@@ -1,0 +1,268 @@
+#pragma once
+// Widgets the screens are built from: badges and the game-wide notification registry, the
+// currency slot and its count animation, the top bar's currency row, the value-only slider, the
+// slider with a progress text and the on/off switch.
+#include "core/toolkit/TextPresets.h"
+#include "data/catalogue/Currency.h"
+#include "data/profile/Notifiers.h"
+#include "data/profile/Wallet.h"
+#include "engine/kernel/Component.h"
+#include "engine/kernel/Fields.h"
+#include "engine/reactive/Disposable.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "ui/TopPanel.h"
+#include "ui/widgets/Tips.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Zelv::UI {
+
+using GameCurrency::CurrencyTypes;
+
+// Sprite names of the catalogue used by the widgets ("<Sheet>/<name>").
+struct SpriteHelperUI {
+    static std::string GetCurrencyImage(CurrencyTypes type);
+    static inline const std::string RedFlag = "Badges/flag_red";
+    static inline const std::string GreenFlag = "Badges/flag_green";
+};
+
+// --- badges
+
+class NotificationMark : public engine::Component {
+public:
+    engine::Ref<engine::ui::Image> _flag;
+    engine::Ref<engine::ui::Text> _flagText;
+    engine::Ref<engine::ui::Image> _circle;
+    engine::Ref<engine::ui::Text> _circleCounter;
+    engine::Ref<UITipAnchorComponent> _tip;
+    bool _showExactAmount = true;
+    bool AllowTip = false;
+
+    static void DeclareFields(engine::Fields<NotificationMark>& f);
+
+    void Refresh(const INotifier& notifier);
+    void FlagState(Presets::InGameText gameText);
+    void CircleState(int circle);
+    void Hide();
+
+private:
+    void SetFlag(bool on);
+    void SetCircle(bool on);
+    void CloseTip();
+};
+
+enum class NotificationName { ShopNew = 0 };
+enum class ModifyType { Add = 0, Remove = 1 };
+struct NotificationChanged {
+    ModifyType Type;
+    NotificationName Name;
+};
+
+// Named game-wide notifications of this run (not saved). Every register or done raises the event,
+// changed or not.
+class GameNotification {
+public:
+    static bool HasNotification(NotificationName name);
+    static void RegisterNotification(NotificationName name, bool isTemp = false);
+    static void MarkNotificationDone(NotificationName name);
+    static int Subscribe(std::function<void(const NotificationChanged&)> handler);
+    static void Unsubscribe(int id);
+    static void Reset();
+
+private:
+    static void Raise(const NotificationChanged& change);
+};
+
+// --- currency slot
+
+// Counts the slot's number from one value to another while the icon swells and punches back.
+// The number shown stays between the two values (the punch's overshoot shapes only the icon) and
+// ends on the target exactly.
+class CurrencySlotCoinsAnimationUI : public engine::Component {
+public:
+    engine::Ref<engine::ui::RectTransform> _icon;
+    float _swellScale = 1.2f;
+    float _swellTime = 0.1f;
+
+    static void DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f);
+
+    void Setup(std::function<void(int)> setter) { _setter = std::move(setter); }
+    // Duration of a count: (to - from) / 100 seconds, clamped to [0, 1]; a decrease jumps at once.
+    static double CountDuration(int from, int to);
+    engine::tween::Sequence GetSequence(int from, int to);
+    void OnDestroy() override;
+
+private:
+    std::function<void(int)> _setter;
+    float _count = 0;
+};
+
+class CurrencySlot : public engine::Component {
+public:
+    static inline const std::string TIP_TEXT_FORMAT = "BUBBLE_CURRENCY_{0}";
+
+    engine::Ref<engine::ui::Image> _currencyIcon;
+    engine::Ref<engine::ui::Text> _currencyLabel;
+    engine::Ref<engine::ui::Button> _uiButtonAddCurrency;
+    engine::Ref<CurrencySlotCoinsAnimationUI> _currencySlotAnimation;
+    engine::Ref<UITipAnchorComponent> _tipAnchor;
+
+    static void DeclareFields(engine::Fields<CurrencySlot>& f);
+
+    CurrencyTypes CurrencyType = CurrencyTypes::COINS;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Setup(const GameCurrency::Currency& model);
+    int FormattedCount() const { return _currentCurrencyValue; }
+    void SetFormattedCount(int value);
+    virtual void SetCurrencyValue(int value);
+    std::optional<engine::tween::Sequence> GetAnimationForCurrencySlot(int value);
+    void SetButtonsState(bool isActive);
+    void SetTipAnchor(TipAnchor anchor);
+    void ShowOrHideTip();
+    bool TryShowTip();
+    std::string TipText() const;
+    engine::ui::RectTransform* ViewContainer() const;
+
+private:
+    int _currentCurrencyValue = 0;
+    engine::tween::Sequence _sequence;
+    bool _hasSequence = false;
+    uint64_t _clickSub = 0;
+};
+
+// The top bar with its currency row: follows the state of the current view.
+class CurrencyTopPanel : public TopPanel {
+public:
+    static constexpr float CURRENCY_POS_X = -26.f;
+    static constexpr float CURRENCY_POS_X_OFFSET = -135.f;
+
+    engine::Ref<engine::GameObject> _containerBackButton;
+    engine::Ref<engine::GameObject> _containerPilotSkinsButton;
+    engine::Ref<engine::GameObject> _containerStarRoadButton;
+    engine::Ref<engine::GameObject> _settingsButton;
+    engine::Ref<engine::ui::Text> _windowNameLabel;
+    engine::Ref<engine::ui::RectTransform> _uiCurrencyContainer;
+    engine::Ref<CurrencySlot> _starsCurrencySlot;
+    engine::Ref<NotificationMark> starRoadMark;
+    engine::Ref<engine::GameObject> _starRoadNewShine;
+    engine::Ref<engine::ui::Image> _starRoadBackgroundImage;
+    engine::Ref<engine::ui::RectTransform> _panelBackgroundRectTransform;
+    std::string _starRoadDefaultBackground = "TopBar/star_road_default";
+    std::string _starRoadNewBackground = "TopBar/star_road_new";
+
+    // The star-road notifier of the player progress; none before start-up loaded it.
+    std::function<const INotifier*()> StarRoadNotifier;
+
+    static void DeclareFields(engine::Fields<CurrencyTopPanel>& f);
+
+    void SetState(const State& state) override;
+    CurrencySlot* GetCurrencySlotPosition(CurrencyTypes type) const;
+    void SetButtonsActiveForSlots(bool isActive);
+    float PanelHeight() const;
+    void BackClicked();
+    bool StarRoadClickBlocked() const { return _isBlockStarRoadClick; }
+    const std::vector<CurrencySlot*>& CurrencySlots() const { return _currencySlots; }
+    void OnDestroy() override;
+
+    static engine::rx::Disposable BindCurrencyView(CurrencySlot* view, const GameCurrency::Currency& model,
+                                                   std::function<void(int)> action = {});
+
+private:
+    engine::rx::CompositeDisposable _stateDisposable;
+    std::vector<CurrencySlot*> _currencySlots;
+    std::function<void()> _backButtonAction;
+    bool _isBlockStarRoadClick = false;
+    engine::tween::Tween _slide;
+};
+
+// Names of the currencies a state lists, as wallet types; unknown names are dropped with a warning.
+std::vector<CurrencyTypes> ParseCurrencies(const std::vector<std::string>& names);
+
+// --- sliders
+
+// A bar that only shows a value between a minimum and a maximum through a filled image.
+class CustomSliderUI : public engine::Component {
+public:
+    engine::Ref<engine::ui::Image> _fillRect;
+    float m_MinValue = 0, m_MaxValue = 1;
+    bool m_WholeNumbers = false;
+    float m_Value = 0;
+
+    static void DeclareFields(engine::Fields<CustomSliderUI>& f);
+
+    float MinValue() const { return m_MinValue; }
+    void SetMinValue(float v);
+    float MaxValue() const { return m_MaxValue; }
+    void SetMaxValue(float v);
+    bool WholeNumbers() const { return m_WholeNumbers; }
+    void SetWholeNumbers(bool v);
+    float Value() const;
+    void SetValue(float v) { Set(v); }
+    float NormalizedValue() const;
+    void SetNormalizedValue(float v);
+    engine::ui::Image* FillRect() const { return _fillRect.Get(); }
+
+private:
+    void Set(float input, bool force = false);
+    void Refresh();
+};
+
+// A slider with a "current / max" text.
+class BaseSliderWithText : public engine::Component {
+public:
+    engine::Ref<engine::ui::Slider> _uiTargetSlider;
+    engine::Ref<engine::ui::Text> _uiTextUserProgress;
+    std::string _uiTextUserProgressFormat;  // localisation key of the text's format
+
+    static void DeclareFields(engine::Fields<BaseSliderWithText>& f);
+
+    // The format with the progress format put in ("{0}/{1}" after localisation).
+    virtual std::string FormattedProgressText() const;
+    virtual std::string FormattedFullProgressText() const;
+    virtual void SetValue(int currentValue, int maxValue);
+};
+
+// An on/off switch whose knob slides along the track.
+class SwitcherUI : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> _uiTextOn, _uiTextOff;
+    engine::Ref<engine::ui::RectTransform> _uiRect;
+    engine::Ref<engine::ui::RectTransform> _uiContainerSwitcher;
+    engine::Ref<engine::ui::Button> _uiButtonChangeStatus;
+    engine::Ref<engine::ui::Image> _uiImageSwitcherEnable, _uiImageSwitcherDisable;
+    float _switchAnimTime = 0.2f;
+
+    static void DeclareFields(engine::Fields<SwitcherUI>& f);
+
+    std::function<void(bool)> ChangeStatusEvent;
+    // Plays the switch sound (the interface channel); set by the owner.
+    static inline std::function<void()> PlaySwitchClick;
+
+    bool IsOn() const { return _isSwitcherOn; }
+    void Initialize(bool defaultStatus);
+    void ChangeStatus(bool newStatus, bool withAnimation);
+    float KnobTargetX(bool on) const;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void TextVisibilitySwitcher(bool state);
+    bool _isSwitcherOn = false;
+    std::vector<engine::tween::Tween> _tweens;
+    uint64_t _clickSub = 0;
+};
+
+void RegisterWidgetComponents();
+
+}  // namespace Zelv::UI
