@@ -8,6 +8,7 @@
 #include "engine/kernel/Template.h"
 #include "engine/services/Preferences.h"
 #include "race/audio/AudioManager.h"
+#include "rover/race/Register.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ protected:
         engine::Loop::Reset();
         Zelv::Flow::RegisterComponents();
         Zelv::Audio::RegisterAudioComponents();
+        Zelv::Physics::RegisterRaceComponents();
     }
     void TearDown() override {
         engine::Loop::Reset();

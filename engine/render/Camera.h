@@ -1,0 +1,73 @@
+#pragma once
+// Orthographic cameras. Each enabled camera draws once a frame, lowest depth first, into the
+// screen or into its target texture; within its viewport it shows orthographicSize world units
+// above and below its position. Screen points are pixels of the camera's target, top-left origin,
+// y down (the same pixels the window renderer and the input use after WindowToDrawable).
+#include "engine/kernel/Component.h"
+#include "engine/kernel/Fields.h"
+#include "engine/kernel/Math.h"
+#include "engine/render/Drawable.h"
+#include "engine/window/Color.h"
+#include "engine/window/Texture.h"
+
+#include <functional>
+#include <memory>
+
+namespace engine::render {
+
+// A texture a camera draws into, shown like any sprite (AsSprite).
+class RenderTexture {
+public:
+    // Made on the installed renderer (a size-only texture without one).
+    static std::shared_ptr<RenderTexture> Create(int width, int height);
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    RenderTarget* Target() const { return _target.get(); }
+    std::shared_ptr<Texture> GetTexture() const;
+    // A sprite of the whole texture (pivot in the centre).
+    std::shared_ptr<const Sprite> AsSprite(float pixelsPerUnit = 100) const;
+
+private:
+    int _width = 0, _height = 0;
+    std::unique_ptr<RenderTarget> _target;
+    std::shared_ptr<Texture> _sizeOnly;
+    mutable std::shared_ptr<const Sprite> _sprite;
+    mutable float _spritePpu = 0;
+};
+
+#define ROVER_RENDER_CAMERA_CLEAR(X) X(SolidColor, 0) X(DepthOnly, 1) X(Nothing, 2)
+ROVER_NAMED_ENUM(CameraClear, int, ROVER_RENDER_CAMERA_CLEAR)
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5;
+    Color background = Color::Hex(0x141a3c);
+    CameraClear clearFlags = CameraClear::SolidColor;
+    uint32_t cullingMask = 0xffffffffu;  // object layers drawn
+    float depth = 0;
+    Vector4 viewport{0, 0, 1, 1};  // normalised x, y (from the top left), width, height
+    std::shared_ptr<RenderTexture> targetTexture;
+    // Called after this camera has drawn (its target still current).
+    std::function<void(Camera&)> onPostRender;
+
+    // The camera tagged "MainCamera" that is enabled, else the first enabled camera; nullptr when none.
+    static Camera* Main();
+    static std::vector<Camera*> AllCameras();  // enabled ones, by depth
+
+    // Size of the target in pixels (the screen's drawable, or the target texture).
+    SDL_Point TargetSize() const;
+    SDL_Rect PixelRect() const;
+    float Aspect() const;
+    CameraView View() const;
+
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;  // z of the result is the camera's z
+    Vector3 WorldToViewportPoint(const Vector3& world) const;  // 0..1 over the viewport, y up
+    Vector3 ViewportToWorldPoint(const Vector3& viewportPoint) const;
+
+    static void DeclareFields(Fields<Camera>& f);
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,17 @@
+#include "engine/kernel/Fields.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine::render {
+
+void RegisterRenderComponents() {
+    RegisterComponent<SpriteRenderer>("SpriteRenderer");
+    RegisterComponent<SpriteMask>("SpriteMask");
+    RegisterComponent<SortingGroup>("SortingGroup");
+    RegisterComponent<Camera>("Camera");
+    RegisterComponent<Light2D>("Light2D");
+}
+
+}  // namespace engine::render

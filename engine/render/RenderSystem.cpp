@@ -1,0 +1,347 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/base/Log.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/SpriteEffects.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace engine::render {
+namespace {
+
+struct SourceEntry {
+    int id;
+    IDrawSource* source;
+};
+
+struct State {
+    Display* display = nullptr;
+    int callback = -1;
+    Renderer* renderer = nullptr;
+    std::vector<Drawable*> drawables;
+    std::vector<Camera*> cameras;
+    std::vector<SourceEntry> sources;
+    int nextSource = 1;
+    FrameStats stats;
+    DrawList list;
+    std::vector<SDL_Vertex> batchVertices;
+    std::vector<int> batchIndices;
+    // Scratch targets by size: light, lit layers, mask shape and its inverse, the two mask passes.
+    std::map<std::pair<int, int>, std::unique_ptr<RenderTarget>> targets[6];
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+enum TargetSlot { kLight, kLit, kMask, kMaskInverse, kMaskDarken, kMaskColor };
+
+RenderTarget* Scratch(TargetSlot slot, SDL_Point size) {
+    auto& map = S().targets[slot];
+    auto& t = map[{size.x, size.y}];
+    if (!t) t = S().renderer->CreateTarget(size.x, size.y);
+    return t.get();
+}
+
+bool SameBatch(const DrawCommand& a, const DrawCommand& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.clip.has_value() == b.clip.has_value() &&
+           (!a.clip || (a.clip->x == b.clip->x && a.clip->y == b.clip->y && a.clip->w == b.clip->w && a.clip->h == b.clip->h));
+}
+
+// Draws commands [begin, end) of the list in batches. colourOverride: every vertex takes this colour's
+// rgb (alpha multiplied), and blends with it.
+void DrawCommands(const DrawList& list, const DrawCommand* begin, const DrawCommand* end, const Color* colourOverride = nullptr,
+                  std::optional<BlendMode> blendOverride = std::nullopt) {
+    State& s = S();
+    Renderer& r = *s.renderer;
+    const auto& verts = list.Vertices();
+    const auto& idx = list.Indices();
+    for (const DrawCommand* c = begin; c != end;) {
+        const DrawCommand* run = c;
+        s.batchVertices.clear();
+        s.batchIndices.clear();
+        for (; c != end && SameBatch(*run, *c); ++c) {
+            int base = int(s.batchVertices.size());
+            for (uint32_t i = 0; i < c->vertexCount; ++i) {
+                SDL_Vertex v = verts[c->firstVertex + i];
+                if (colourOverride) v.color = {colourOverride->r, colourOverride->g, colourOverride->b, uint8_t(v.color.a * colourOverride->a / 255)};
+                s.batchVertices.push_back(v);
+            }
+            for (uint32_t i = 0; i < c->indexCount; ++i) s.batchIndices.push_back(base + idx[c->firstIndex + i]);
+        }
+        if (run->clip) r.SetClip(*run->clip);
+        r.DrawGeometry(run->texture, s.batchVertices, s.batchIndices, blendOverride.value_or(run->blend));
+        if (run->clip) r.SetClip(std::nullopt);
+        ++s.stats.drawCalls;
+    }
+}
+
+void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) {
+    TextureQuad q;
+    q.dest = {0, 0, float(size.x), float(size.y)};
+    q.blend = blend;
+    S().renderer->DrawTexture(t.Sdl(), q);
+    ++S().stats.drawCalls;
+}
+
+// The light target for a view: ambient from the global lights plus every point and spot light added in.
+RenderTarget* BuildLights(const CameraView& view, SDL_Point size) {
+    Renderer& r = *S().renderer;
+    RenderTarget* t = Scratch(kLight, size);
+    if (!t) return nullptr;
+    float ar = 0, ag = 0, ab = 0;
+    for (Light2D* l : Light2D::All())
+        if (l->type == LightType::Global) {
+            ar += float(l->color.r) * l->intensity, ag += float(l->color.g) * l->intensity, ab += float(l->color.b) * l->intensity;
+        }
+    auto clampByte = [](float v) { return uint8_t(std::clamp(v, 0.f, 255.f)); };
+    r.PushTarget(*t);
+    r.Clear(Color(clampByte(ar), clampByte(ag), clampByte(ab), 255));
+    const Bounds2D viewBounds = view.WorldBounds();
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    for (Light2D* l : Light2D::All()) {
+        if (l->type == LightType::Global || l->intensity <= 0 || !l->GetBounds().Intersects(viewBounds)) continue;
+        const GameObject* go = l->GetGameObject();
+        if (!(view.cullingMask & (1u << (go->Layer() & 31)))) continue;
+        Transform* tr = l->GetTransform();
+        Vector3 p = tr->Position();
+        float scale = std::max(std::abs(tr->LossyScale().x), std::abs(tr->LossyScale().y));
+        float inner = std::max(0.f, l->innerRadius) * scale, outer = std::max(l->outerRadius * scale, inner + 1e-3f);
+        float i = std::min(l->intensity, 1.f);
+        Color full = Color(l->color.r, l->color.g, l->color.b, uint8_t(255 * i));
+        Color none = full.WithAlpha(0);
+        const bool spot = l->type == LightType::Spot;
+        float half = spot ? std::clamp(l->outerAngle, 1.f, 360.f) * 0.5f : 180.f;
+        float innerHalf = spot ? std::clamp(l->innerAngle, 0.f, l->outerAngle) * 0.5f : 180.f;
+        float facing = tr->EulerAngles().z + 90;  // the up axis
+        const int segments = spot ? 24 : 40;
+        v.clear(), idx.clear();
+        v.push_back({view.ToPixel({p.x, p.y}), full.Sdl(), {0, 0}});
+        for (int k = 0; k <= segments; ++k) {
+            float a = -half + 2 * half * float(k) / float(segments);
+            float fade = std::abs(a) <= innerHalf ? 1.f : std::max(0.f, 1 - (std::abs(a) - innerHalf) / std::max(1e-3f, half - innerHalf));
+            float rad = (facing + a) * math::Deg2Rad;
+            Vector2 dir{std::cos(rad), std::sin(rad)};
+            Color mid = full.WithAlpha(uint8_t(float(full.a) * fade));
+            v.push_back({view.ToPixel({p.x + dir.x * inner, p.y + dir.y * inner}), mid.Sdl(), {0, 0}});
+            v.push_back({view.ToPixel({p.x + dir.x * outer, p.y + dir.y * outer}), none.Sdl(), {0, 0}});
+        }
+        for (int k = 0; k < segments; ++k) {
+            int m0 = 1 + 2 * k, o0 = m0 + 1, m1 = m0 + 2, o1 = m0 + 3;
+            idx.insert(idx.end(), {0, m0, m1, m0, o0, o1, m0, o1, m1});
+        }
+        r.DrawGeometry(nullptr, v, idx, BlendMode::Additive);
+        ++S().stats.drawCalls;
+    }
+    r.PopTarget();
+    return t;
+}
+
+// Draws a run of masked commands through the mask shapes (inside or outside).
+void DrawMasked(const DrawList& list, const DrawCommand* begin, const DrawCommand* end, const std::vector<const DrawCommand*>& shapes,
+                SDL_Point size) {
+    Renderer& r = *S().renderer;
+    RenderTarget *mask = Scratch(kMask, size), *inverse = Scratch(kMaskInverse, size), *darken = Scratch(kMaskDarken, size),
+                 *colour = Scratch(kMaskColor, size);
+    if (!mask || !inverse || !darken || !colour) return;
+    const bool inside = begin->mask == MaskInteraction::VisibleInsideMask;
+    // mask = m (white where the shapes are), inverse = 1 - m.
+    r.PushTarget(*mask);
+    r.Clear(Color::Black);
+    for (auto* c : shapes) DrawCommands(list, c, c + 1, nullptr, BlendMode::Alpha);
+    r.PopTarget();
+    r.PushTarget(*inverse);
+    r.Clear(Color::White);
+    static const Color black = Color::Black;
+    for (auto* c : shapes) DrawCommands(list, c, c + 1, &black, BlendMode::Alpha);
+    r.PopTarget();
+    // darken = 1 - a * m: the run's coverage taken out where it may show.
+    r.PushTarget(*darken);
+    r.Clear(Color::White);
+    DrawCommands(list, begin, end, &black);
+    DrawFullTarget(inside ? *inverse : *mask, size, BlendMode::Additive);
+    r.PopTarget();
+    // colour = c * a * m.
+    r.PushTarget(*colour);
+    r.Clear(Color::Black);
+    DrawCommands(list, begin, end);
+    DrawFullTarget(inside ? *mask : *inverse, size, BlendMode::Modulate);
+    r.PopTarget();
+    DrawFullTarget(*darken, size, BlendMode::Modulate);
+    DrawFullTarget(*colour, size, BlendMode::Additive);
+}
+
+void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSize) {
+    State& s = S();
+    const auto& cmds = list.Commands();
+    if (cmds.empty()) return;
+    std::vector<const DrawCommand*> shapes;
+    for (auto& c : cmds)
+        if (c.maskSource) shapes.push_back(&c);
+    const bool lighting = !Light2D::All().empty() && !view.screenSpace;
+    RenderTarget* lights = nullptr;
+    if (lighting) {
+        bool anyLit = std::any_of(cmds.begin(), cmds.end(), [](auto& c) { return c.lit && !c.maskSource; });
+        if (anyLit) lights = BuildLights(view, targetSize);
+    }
+    // Runs of commands drawn the same way: plain, masked (inside / outside), lit.
+    std::vector<DrawCommand> kept;
+    kept.reserve(cmds.size());
+    for (auto& c : cmds)
+        if (!c.maskSource) kept.push_back(c);
+    const DrawCommand* p = kept.data();
+    const DrawCommand* end = p + kept.size();
+    while (p != end) {
+        const DrawCommand* q = p;
+        const bool lit = lights && p->lit;
+        const MaskInteraction mask = p->mask;
+        while (q != end && (lights && q->lit) == lit && q->mask == mask) ++q;
+        if (lit) {
+            RenderTarget* layer = Scratch(kLit, targetSize);
+            if (layer) {
+                s.renderer->PushTarget(*layer);
+                s.renderer->Clear(Color::Transparent);
+            }
+            if (mask != MaskInteraction::None && !shapes.empty()) DrawMasked(list, p, q, shapes, targetSize);
+            else if (mask == MaskInteraction::None || mask == MaskInteraction::VisibleOutsideMask) DrawCommands(list, p, q);
+            if (layer) {
+                DrawFullTarget(*lights, targetSize, BlendMode::Modulate);
+                s.renderer->PopTarget();
+                DrawFullTarget(*layer, targetSize, BlendMode::Alpha);
+            }
+        } else if (mask != MaskInteraction::None) {
+            if (!shapes.empty()) DrawMasked(list, p, q, shapes, targetSize);
+            else if (mask == MaskInteraction::VisibleOutsideMask) DrawCommands(list, p, q);  // no mask: nothing is inside
+        } else {
+            DrawCommands(list, p, q);
+        }
+        p = q;
+    }
+}
+
+// Lists after mask shapes were sorted: keep only shapes covering the layers of the run (all shapes here).
+void RenderCamera(Camera& cam) {
+    State& s = S();
+    Renderer& r = *s.renderer;
+    const bool pushed = cam.targetTexture && cam.targetTexture->Target();
+    if (pushed) r.PushTarget(*cam.targetTexture->Target());
+    CameraView view = cam.View();
+    SDL_Point size = r.OutputSize();
+    const bool whole = view.viewport.x == 0 && view.viewport.y == 0 && view.viewport.w == size.x && view.viewport.h == size.y;
+    if (cam.clearFlags == CameraClear::SolidColor) {
+        if (whole) r.Clear(cam.background);
+        else r.FillRect({float(view.viewport.x), float(view.viewport.y), float(view.viewport.w), float(view.viewport.h)}, cam.background, BlendMode::None);
+    }
+    s.list.Clear();
+    for (Drawable* d : s.drawables) {
+        if (!d->IsVisibleTo(view)) {
+            ++s.stats.culled;
+            continue;
+        }
+        d->Emit(view, d->MakeKey(), s.list);
+    }
+    for (auto& e : s.sources) {
+        if (e.source->ScreenSpace()) continue;
+        if (e.source->TargetCamera() && e.source->TargetCamera() != &cam) continue;
+        if (!(view.cullingMask & (1u << (e.source->Layer() & 31)))) continue;
+        e.source->Collect(view, s.list);
+    }
+    s.list.Sort();
+    s.stats.commands += int(s.list.Size());
+    if (!r.IsNull()) {
+        if (!whole) r.SetClip(view.viewport);
+        DrawSorted(s.list, view, size);
+        if (!whole) r.SetClip(std::nullopt);
+    }
+    if (cam.onPostRender) cam.onPostRender(cam);
+    if (pushed) r.PopTarget();
+    ++s.stats.cameras;
+}
+
+}  // namespace
+
+void RenderSystem::Install(Display& display, int order) {
+    Uninstall();
+    State& s = S();
+    s.display = &display;
+    SetRenderer(&display.GetRenderer());
+    s.callback = display.AddDrawCallback(order, [](Renderer&) { RenderFrame(); });
+}
+
+void RenderSystem::Uninstall() {
+    State& s = S();
+    if (s.display && s.callback >= 0) s.display->RemoveDrawCallback(s.callback);
+    s.display = nullptr;
+    s.callback = -1;
+    SetRenderer(nullptr);
+}
+
+void RenderSystem::SetRenderer(Renderer* renderer) {
+    State& s = S();
+    if (s.renderer == renderer) return;
+    for (auto& m : s.targets) m.clear();
+    ClearDerivedRegions();
+    Sprites::Clear();
+    s.renderer = renderer;
+}
+
+Renderer* RenderSystem::CurrentRenderer() { return S().renderer; }
+bool RenderSystem::Drawing() { return S().renderer && !S().renderer->IsNull(); }
+
+void RenderSystem::RenderFrame() {
+    State& s = S();
+    s.stats = {};
+    if (!s.renderer) return;
+    for (Camera* cam : Camera::AllCameras()) RenderCamera(*cam);
+    // Screen-space sources over everything.
+    bool any = std::any_of(s.sources.begin(), s.sources.end(), [](auto& e) { return e.source->ScreenSpace(); });
+    if (!any) return;
+    s.renderer->ResetTargets();
+    CameraView screen;
+    SDL_Point size = s.renderer->OutputSize();
+    screen.viewport = {0, 0, size.x, size.y};
+    screen.halfHeight = float(size.y) / 2;
+    screen.screenSpace = true;
+    s.list.Clear();
+    for (auto& e : s.sources)
+        if (e.source->ScreenSpace()) e.source->Collect(screen, s.list);
+    s.list.Sort();
+    s.stats.commands += int(s.list.Size());
+    if (!s.renderer->IsNull()) DrawSorted(s.list, screen, size);
+}
+
+const FrameStats& RenderSystem::LastFrame() { return S().stats; }
+
+int RenderSystem::AddSource(IDrawSource* source) {
+    State& s = S();
+    s.sources.push_back({s.nextSource, source});
+    return s.nextSource++;
+}
+
+void RenderSystem::RemoveSource(int id) {
+    auto& v = S().sources;
+    v.erase(std::remove_if(v.begin(), v.end(), [id](auto& e) { return e.id == id; }), v.end());
+}
+
+void RenderSystem::AddDrawable(Drawable* d) { S().drawables.push_back(d); }
+void RenderSystem::RemoveDrawable(Drawable* d) {
+    auto& v = S().drawables;
+    if (auto it = std::find(v.begin(), v.end(), d); it != v.end()) v.erase(it);
+}
+void RenderSystem::AddCamera(Camera* c) { S().cameras.push_back(c); }
+void RenderSystem::RemoveCamera(Camera* c) {
+    auto& v = S().cameras;
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+}
+const std::vector<Drawable*>& RenderSystem::Drawables() { return S().drawables; }
+const std::vector<Camera*>& RenderSystem::Cameras() { return S().cameras; }
+
+}  // namespace engine::render

@@ -1,0 +1,188 @@
+#include "rover/race/Cockpits.h"
+
+#include "core/toolkit/Presets.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "rover/race/PilotController.h"
+#include "rover/race/RaceServices.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverPhysicsElement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zelv::Physics {
+
+namespace {
+// Subscribes fn to the element's event for parts named as the behaviour's own object.
+template <typename Event>
+std::function<void()> OnOwnPart(RoverPhysicsElement* e, Event RoverPhysicsElement::*event, engine::Component* self,
+                                std::function<void()> fn) {
+    if (!e) return [] {};
+    engine::Ref<engine::Component> me(self);
+    auto token = (e->*event).Add([me, fn](RoverPhysicsElement* reported) {
+        if (me && reported && reported->Name() == me->Name()) fn();
+    });
+    engine::Ref<RoverPhysicsElement> ref(e);
+    return [ref, event, token] {
+        if (auto* x = ref.Get()) (x->*event).Remove(token);
+    };
+}
+
+engine::Routine EnableHeadCollider(engine::Ref<PilotController> pilot) {
+    co_await engine::WaitForSeconds(RoofedCockpit::HeadColliderDelay);
+    if (pilot) pilot->SetPilotIgnoreCollisions(false);
+}
+
+float InOutCubic(float t) { return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2; }
+}  // namespace
+
+// ---- starter ----------------------------------------------------------------------------------
+
+void RoverPartStarterCockpitSpecialPhysics::OnCreated() {
+    RoverPhysicsElement* e = _roverPhysicsElement.Get();
+    _unsubscribe.push_back(OnOwnPart(e, &RoverPhysicsElement::PartWasBroken, this, [this] { SetDisabledState(); }));
+    _unsubscribe.push_back(OnOwnPart(e, &RoverPhysicsElement::PartWasDisabled, this, [this] { SetDisabledState(); }));
+    if (!RaceServices().track->IsDay()) {
+        lampAnimating = true;
+        lampAlpha = lampIntensity = 1;
+    }
+}
+
+void RoverPartStarterCockpitSpecialPhysics::Update() {
+    if (!lampAnimating || lampAnimationTime <= 0) return;
+    // Glass and lights fade to 0 and back, each way in lampAnimationTime.
+    _phase = std::fmod(_phase + float(engine::Time::deltaTime) / lampAnimationTime, 2.f);
+    const float t = _phase <= 1 ? _phase : 2 - _phase;
+    lampAlpha = lampIntensity = 1 - InOutCubic(t);
+}
+
+void RoverPartStarterCockpitSpecialPhysics::SetDisabledState() {
+    lampAnimating = false;
+    lampAlpha = lampIntensity = 0;
+}
+
+void RoverPartStarterCockpitSpecialPhysics::OnDestroy() {
+    SetDisabledState();
+    for (auto& f : _unsubscribe) f();
+    _unsubscribe.clear();
+}
+
+// ---- roofed cockpits -----------------------------------------------------------------------------
+
+void RoofedCockpit::StandRoof(const std::string& sprite) {
+    currentSprite = sprite;
+    if (auto* p = _pilotController.Get()) p->SetPilotIgnoreCollisions(true);
+    _roofBroken = false;
+    const CheckpointSaveData* cp = RaceServices().track->ActiveCheckpoint();
+    if (cp && cp->IceCockpitRoofBroken) SetDisabledState();
+}
+
+void RoofedCockpit::BreakRoof(const std::string& sprite) {
+    _roofBroken = true;
+    for (const auto& j : roofJoints)
+        if (j && j->Alive()) j->SetEnabled(false);
+    currentSprite = sprite;
+    if (IsActiveAndEnabled()) StartRoutine(EnableHeadCollider(_pilotController));
+    if (_roofCollider && _roofCollider->Alive()) _roofCollider->SetEnabled(false);
+}
+
+void RoofedCockpit::OnDestroy() {
+    for (auto& f : _unsubscribe) f();
+    _unsubscribe.clear();
+}
+
+// ---- ice ---------------------------------------------------------------------------------------
+
+void RoverPartIceCockpitSpecialPhysics::OnCreated() {
+    _unsubscribe.push_back(OnOwnPart(_roverPhysicsElement.Get(), &RoverPhysicsElement::PartWasBroken, this, [this] {
+        if (_roofBroken) return;
+        SetDisabledState();
+        ExplodeBrokenParts();
+    }));
+}
+
+void RoverPartIceCockpitSpecialPhysics::Start() {
+    const float durability = _roverPhysicsElement ? _roverPhysicsElement->Durability() : 0.f;
+    for (const auto& j : roofJoints)
+        if (j && j->Alive()) j->SetBreakForce(roofJointsDurability * durability);
+}
+
+void RoverPartIceCockpitSpecialPhysics::OnEnable() {
+    if (_brokenPartsParent) _brokenPartsParent->SetActive(false);
+    StandRoof("active");
+}
+
+void RoverPartIceCockpitSpecialPhysics::OnCockpitJointBreak(const JointPtr& joint) {
+    if (_roofBroken || std::find(roofJoints.begin(), roofJoints.end(), joint) == roofJoints.end()) return;
+    SetDisabledState();
+    ExplodeBrokenParts();
+}
+
+void RoverPartIceCockpitSpecialPhysics::SetDisabledState() {
+    for (const auto& extra : additionalPartRoofJoints)
+        if (extra && extra->assignedJoint2D) extra->OnJointBreak.Invoke(extra->assignedJoint2D);
+    BreakRoof("broken");
+}
+
+void RoverPartIceCockpitSpecialPhysics::ExplodeBrokenParts() {
+    if (_brokenPartsParent) _brokenPartsParent->SetActive(true);
+    const engine::Vector3 c3 = GetTransform()->Position();
+    const engine::Vector2 center{c3.x, c3.y};
+    RoverBlackBox* hub = RoverBlackBox::Instance();
+    for (size_t i = 0; i < brokenPieces.size(); ++i) {
+        const BodyPtr& piece = brokenPieces[i];
+        if (!piece || !piece->Alive()) {
+            engine::log::Warning("MakePartBroken: parent rbs is null!");
+            continue;
+        }
+        const engine::Vector2 d = piece->Position() - center;
+        piece->AddImpulse(d.Magnitude() < 0.00001f ? engine::Vector2{0, 0} : d.Normalized() * 3.f);
+        piece->AddForceAtPosition({0, 5}, center);
+        const ColliderPtr collider = i < brokenPieceColliders.size() ? brokenPieceColliders[i] : nullptr;
+        if (!collider || !collider->Alive()) break;  // as the template is laid out: pieces with colliders first
+        if (_headCollider && _headCollider->Alive()) collider->IgnoreCollision(*_headCollider, true);
+        if (!hub) continue;
+        for (RoverPhysicsElement* part : hub->GetRoverPhysicsModel()) {
+            if (part->PartMainCollider && part->PartMainCollider->Alive()) collider->IgnoreCollision(*part->PartMainCollider, true);
+            for (const auto& extra : part->PartAdditionalColliders)
+                if (extra && extra->Alive()) collider->IgnoreCollision(*extra, true);
+        }
+    }
+}
+
+// ---- acid --------------------------------------------------------------------------------------
+
+void RoverPartAcidCockpitSpecialPhysics::OnCreated() {
+    _unsubscribe.push_back(OnOwnPart(_roverPhysicsElement.Get(), &RoverPhysicsElement::PartWasBroken, this, [this] {
+        if (!_roofBroken) SetDisabledState();
+    }));
+}
+
+void RoverPartAcidCockpitSpecialPhysics::OnEnable() { StandRoof(sprites[3]); }
+
+void RoverPartAcidCockpitSpecialPhysics::Update() {
+    if (_hitCooldown > 0) _hitCooldown -= float(engine::Time::deltaTime);
+}
+
+void RoverPartAcidCockpitSpecialPhysics::ProcessRoofCollision(const RoofContact& contact) {
+    if (_roofHealth <= 0 || Presets::LayerHelper::IsPhysicPartLayer(contact.otherLayer) || _hitCooldown > 0) return;
+    if (contact.otherBody && contact.otherBody->Alive() && !contact.otherKinematic) {
+        const engine::Vector2 v = contact.otherBody->Velocity();
+        const engine::Vector2 n = contact.normal;
+        const float dot = v.x * n.x + v.y * n.y;
+        contact.otherBody->SetVelocity((v - n * (2 * dot)) * roofReboundStrength);
+    }
+    _hitCooldown = _hitDelay;
+    _roofHealth -= 1;
+    const int h = std::clamp(_roofHealth, 0, 3);
+    currentSprite = sprites[size_t(h)];
+    auto& s = RaceServices();
+    s.effects->ExplosionCamera();
+    s.sounds->PlayAudioEffect(Sounds::TypeSfx, _changedSpriteSfx[size_t(3 - h)]);
+    if (_roofHealth == 0) SetDisabledState();
+}
+
+void RoverPartAcidCockpitSpecialPhysics::SetDisabledState() { BreakRoof(sprites[0]); }
+
+}  // namespace Zelv::Physics

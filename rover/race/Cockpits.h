@@ -1,0 +1,115 @@
+#pragma once
+// The cockpit kinds. The starter cockpit has a warning lamp that runs at night; the ice and acid
+// cockpits have a roof that keeps the pilot's body collisions ignored while it stands. When the
+// roof goes, the pilot counts again half a second later. The ice roof is held by joints that break
+// under force; the acid roof takes three hits at least half a second apart.
+#include "engine/kernel/Routine.h"
+#include "rover/race/PartPhysics.h"
+#include "rover/race/RoverPartBaseSpecialPhysics.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Zelv::Physics {
+
+class RoverPhysicsElement;
+class PilotController;
+
+class RoverPartStarterCockpitSpecialPhysics : public RoverPartBaseSpecialPhysics {
+public:
+    engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    float lampAnimationTime = 2;
+    // What the lamp shows (the render layer draws it): animated, and its glass alpha and light.
+    bool lampAnimating = false;
+    float lampAlpha = 0, lampIntensity = 0;
+
+    void OnCreated() override;
+    void SetDisabledState();
+
+protected:
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    float _phase = 0;
+    std::vector<std::function<void()>> _unsubscribe;
+};
+
+// What the two roofed cockpits share.
+class RoofedCockpit : public RoverPartBaseSpecialPhysics {
+public:
+    static constexpr float HeadColliderDelay = 0.5f;
+
+    engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    engine::Ref<PilotController> _pilotController;
+    ColliderPtr _roofCollider;
+    ColliderPtr _headCollider;
+    std::vector<JointPtr> roofJoints;
+    std::string currentSprite;  // the sprite shown on the part
+
+    bool RoofBroken() const { return _roofBroken; }
+    virtual void SetDisabledState() = 0;
+
+protected:
+    // Enabled: roof standing, pilot protected, unless the checkpoint says the roof was broken.
+    void StandRoof(const std::string& sprite);
+    void BreakRoof(const std::string& sprite);
+    void OnDestroy() override;
+
+    bool _roofBroken = false;
+    std::vector<std::function<void()>> _unsubscribe;
+};
+
+class RoverPartIceCockpitSpecialPhysics : public RoofedCockpit {
+public:
+    engine::Ref<engine::GameObject> _brokenPartsParent;
+    std::vector<BodyPtr> brokenPieces;
+    std::vector<ColliderPtr> brokenPieceColliders;  // parallel (nullptr: none)
+    std::vector<engine::Ref<class RoverPhysicsElementAdditionalJoint>> additionalPartRoofJoints;
+    float roofJointsDurability = 1;
+
+    void OnCreated() override;
+    void SetDisabledState() override;
+    void ExplodeBrokenParts();
+    // A joint of the cockpit broke.
+    void OnCockpitJointBreak(const JointPtr& joint);
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+};
+
+// One contact on the acid roof.
+struct RoofContact {
+    int otherLayer = 0;
+    BodyPtr otherBody;  // nullptr: no body
+    bool otherKinematic = false;
+    engine::Vector2 point{0, 0};
+    engine::Vector2 normal{0, 1};
+};
+
+class RoverPartAcidCockpitSpecialPhysics : public RoofedCockpit {
+public:
+    float roofReboundStrength = 1.5f;
+    float _hitDelay = 0.5f;
+    std::array<int, 4> _changedSpriteSfx{0, 431, 432, 432};
+    std::array<std::string, 4> sprites{"damaged3", "damaged2", "damaged1", "active"};  // by roof health 0..3
+
+    int RoofHealth() const { return _roofHealth; }
+    void OnCreated() override;
+    void SetDisabledState() override;
+    void ProcessRoofCollision(const RoofContact& contact);
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    int _roofHealth = 3;
+    float _hitCooldown = 0;
+};
+
+}  // namespace Zelv::Physics

@@ -1,0 +1,175 @@
+#pragma once
+// What the race rover uses of its neighbours: the track (mode, start, checkpoint record), the game
+// state, sounds, camera shake, vibration and the touch pedals of the race screen.
+//
+// The rover reaches them only through the interfaces below. RaceServices() holds the ones in use;
+// until the race world and the race screen install their own, each slot holds a stand-in with the
+// least behaviour that lets a rover race headless. The stand-ins record what they were asked.
+#include "core/flow/GameModeTypes.h"
+#include "core/toolkit/DeviceUtils.h"
+#include "engine/kernel/Math.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+
+namespace Zelv::Physics {
+
+using GameModes::GameModeState;
+using GameModes::RaceEndReason;
+
+// Sound ids the rover plays (the audio catalogue's numbers).
+namespace Sounds {
+inline constexpr int None = 0;
+inline constexpr int PilotHit = 430;
+inline constexpr int OutOfFuel = 524;
+inline constexpr int PartBrokenExplosion = 530;
+inline constexpr int PartDisconnect = 531;
+inline constexpr int IceWallObstacleHit = 431;
+inline constexpr int IceWallObstacleDestroy = 432;
+inline constexpr int TypeSfx = 400;
+}  // namespace Sounds
+
+enum class SpecialAudioFX { WheelGroundHit = 0, PartGroundHit = 1 };
+enum class TrackModeValue { None = 0, Menu = 1, Level = 2, Infinity = 3, Hide = 4, Show = 5 };
+
+// The checkpoint record the track keeps while a checkpoint is active.
+struct CheckpointSaveData {
+    float Energy = 0;
+    std::map<std::string, int> PartsHealth;  // part object name -> health (intact parts only)
+    int CollectedRaceCoins = 0;
+    bool IceCockpitRoofBroken = false;
+};
+
+class ITrack {
+public:
+    virtual ~ITrack() = default;
+    virtual TrackModeValue CurrentTrackMode() const = 0;
+    virtual engine::Vector2 StartTrackPosition() const = 0;
+    // The record while a checkpoint is active; nullptr otherwise.
+    virtual const CheckpointSaveData* ActiveCheckpoint() const = 0;
+    // False in a night biome (the light controller's day flag).
+    virtual bool IsDay() const = 0;
+};
+
+class IGameStates {
+public:
+    virtual ~IGameStates() = default;
+    virtual GameModeState State() const = 0;
+    // FAIL_NEXT_FRAME with the reason, not from a rejected checkpoint.
+    virtual void RequestFail(RaceEndReason reason) = 0;
+};
+
+class IRoverSounds {
+public:
+    virtual ~IRoverSounds() = default;
+    virtual void PlayAudioEffect(int type, int id) = 0;
+    // The other object's layer picks the clip; relative velocity and position as the hit gave them.
+    virtual void PlayPartHitEffect(SpecialAudioFX fx, int otherLayer, engine::Vector2 relativeVelocity,
+                                   std::optional<engine::Vector2> position) = 0;
+    virtual void StartEngine() = 0;
+    virtual void StopEngine(bool smooth) = 0;
+    virtual void EnableBackgroundPitchEffect() = 0;
+    virtual void DisableBackgroundPitchEffect() = 0;
+};
+
+class IRoverEffects {
+public:
+    virtual ~IRoverEffects() = default;
+    virtual void ExplosionCamera() = 0;
+    virtual void Vibrate(Vibration::VibrationTypes type) = 0;
+};
+
+// The race screen's three control buttons.
+class ITouchPedals {
+public:
+    virtual ~ITouchPedals() = default;
+    virtual bool GasPressed() const = 0;
+    virtual bool BrakePressed() const = 0;
+    virtual bool BoostPressed() const = 0;
+};
+
+struct RoverServices {
+    ITrack* track = nullptr;
+    IGameStates* states = nullptr;
+    IRoverSounds* sounds = nullptr;
+    IRoverEffects* effects = nullptr;
+    ITouchPedals* pedals = nullptr;  // nullptr: the race screen shows none (keyboard only)
+};
+
+RoverServices& RaceServices();
+
+// ---- stand-ins -----------------------------------------------------------------------------------
+
+class StandInTrack final : public ITrack {
+public:
+    TrackModeValue CurrentTrackMode() const override { return mode; }
+    engine::Vector2 StartTrackPosition() const override { return start; }
+    const CheckpointSaveData* ActiveCheckpoint() const override { return checkpoint ? &*checkpoint : nullptr; }
+    bool IsDay() const override { return day; }
+    TrackModeValue mode = TrackModeValue::Level;
+    bool day = true;
+    engine::Vector2 start{0, 0};
+    std::optional<CheckpointSaveData> checkpoint;
+};
+
+// The game state of the run; a fail request is recorded (the state machine applies it next frame).
+class StandInGameStates final : public IGameStates {
+public:
+    GameModeState State() const override { return state; }
+    void RequestFail(RaceEndReason reason) override { fails.push_back(reason); }
+    GameModeState state = GameModeState::IN_GAME_SCENE;  // the rover is built before the run starts
+    std::vector<RaceEndReason> fails;
+};
+
+class StandInRoverSounds final : public IRoverSounds {
+public:
+    void PlayAudioEffect(int type, int id) override { effects.push_back(id); }
+    void PlayPartHitEffect(SpecialAudioFX fx, int otherLayer, engine::Vector2 relativeVelocity,
+                           std::optional<engine::Vector2> position) override {
+        hits.push_back(fx);
+    }
+    void StartEngine() override { calls.push_back("StartEngine"); }
+    void StopEngine(bool smooth) override { calls.push_back(smooth ? "StopEngine smooth" : "StopEngine"); }
+    void EnableBackgroundPitchEffect() override { calls.push_back("EnablePitch"); }
+    void DisableBackgroundPitchEffect() override { calls.push_back("DisablePitch"); }
+    std::vector<int> effects;
+    std::vector<SpecialAudioFX> hits;
+    std::vector<std::string> calls;
+};
+
+class StandInRoverEffects final : public IRoverEffects {
+public:
+    void ExplosionCamera() override { ++shakes; }
+    void Vibrate(Vibration::VibrationTypes type) override { vibrations.push_back(type); }
+    int shakes = 0;
+    std::vector<Vibration::VibrationTypes> vibrations;
+};
+
+class StandInPedals final : public ITouchPedals {
+public:
+    bool GasPressed() const override { return gas; }
+    bool BrakePressed() const override { return brake; }
+    bool BoostPressed() const override { return boost; }
+    bool gas = false, brake = false, boost = false;
+};
+
+struct RoverStandIns {
+    StandInTrack track;
+    StandInGameStates states;
+    StandInRoverSounds sounds;
+    StandInRoverEffects effects;
+    StandInPedals pedals;
+};
+
+RoverStandIns& RaceStandIns();
+// Fresh stand-ins in every slot (the pedals slot included), for start-up and tests.
+void ResetRaceServices();
+
+}  // namespace Zelv::Physics

@@ -1,0 +1,112 @@
+#include "rover/race/Register.h"
+
+#include "engine/kernel/Fields.h"
+#include "engine/physics/Collider2D.h"
+#include "rover/race/Cockpits.h"
+#include "rover/race/InputController.h"
+#include "rover/race/PilotController.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverPartWheelSpecialPhysics.h"
+#include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/UtilityParts.h"
+
+namespace Zelv::Physics {
+
+void RegisterRaceComponents() {
+    static const bool once = [] {
+        using engine::Fields;
+        engine::RegisterPhysicsComponents();  // the part templates are made of them
+        engine::RegisterComponent<RoverPhysicsElement>("RoverPhysicsElement", [](Fields<RoverPhysicsElement>& f) {
+            f.Add("ObstacleDamage", &RoverPhysicsElement::ObstacleDamage)
+                .Add("disableAdditionalCollidersOnBreak", &RoverPhysicsElement::disableAdditionalCollidersOnBreak)
+                .Add("brokenPartsParent", &RoverPhysicsElement::brokenPartsParent)
+                .Add("spritesToHideOnBroke", &RoverPhysicsElement::spritesToHideOnBroke)
+                .Add("SeparateJointBodies", &RoverPhysicsElement::SeparateJointBodies)
+                .Add("separateJoints", &RoverPhysicsElement::separateJoints);
+        });
+        engine::RegisterComponent<RoverPhysicsElementAdditionalJoint>("RoverPhysicsElementAdditionalJoint");
+        engine::RegisterComponent<RoverPartBatterySpecialPhysics>("RoverPartBatterySpecialPhysics", [](Fields<RoverPartBatterySpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartBatterySpecialPhysics::_roverPhysicsElement)
+                .Add("_objectsToDisableOnBroke", &RoverPartBatterySpecialPhysics::_objectsToDisableOnBroke);
+        });
+        engine::RegisterComponent<RoverPartSpeedPackBatterySpecialPhysics>(
+            "RoverPartSpeedPackBatterySpecialPhysics", [](Fields<RoverPartSpeedPackBatterySpecialPhysics>& f) {
+                f.Add("_roverPhysicsElement", &RoverPartSpeedPackBatterySpecialPhysics::_roverPhysicsElement)
+                    .Add("_objectsToDisableOnBroke", &RoverPartSpeedPackBatterySpecialPhysics::_objectsToDisableOnBroke);
+            });
+        engine::RegisterComponent<RoverPartFrameSpecialPhysics>("RoverPartFrameSpecialPhysics", [](Fields<RoverPartFrameSpecialPhysics>& f) {
+            f.Add("RoverPhysicsElement", &RoverPartFrameSpecialPhysics::RoverPhysicsElementRef);
+        });
+        engine::RegisterComponent<RoverPartRepairKitSpecialPhysics>("RoverPartRepairKitSpecialPhysics", [](Fields<RoverPartRepairKitSpecialPhysics>& f) {
+            f.Add("RoverPhysicsElement", &RoverPartRepairKitSpecialPhysics::RoverPhysicsElementRef);
+        });
+        engine::RegisterComponent<RoverPartCargoBombSpecialPhysics>("RoverPartCargoBombSpecialPhysics", [](Fields<RoverPartCargoBombSpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartCargoBombSpecialPhysics::_rpe);
+        });
+        engine::RegisterComponent<RoverPartLampSpecialPhysics>("RoverPartLampSpecialPhysics", [](Fields<RoverPartLampSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartLampSpecialPhysics::_roverPhysicsElement)
+                .Add("minIntensity", &RoverPartLampSpecialPhysics::minIntensity)
+                .Add("maxIntensity", &RoverPartLampSpecialPhysics::maxIntensity)
+                .Add("smoothing", &RoverPartLampSpecialPhysics::smoothing)
+                .Add("hitSmoothing", &RoverPartLampSpecialPhysics::hitSmoothing)
+                .Add("hitDelay", &RoverPartLampSpecialPhysics::hitDelay);
+        });
+        engine::RegisterComponent<RoverPartWheelComponentPhysics>("RoverPartWheelComponentPhysics", [](Fields<RoverPartWheelComponentPhysics>& f) {
+            f.Add("Driven", &RoverPartWheelComponentPhysics::Driven);
+        });
+        engine::RegisterComponent<RoverPartWheelSpecialPhysics>("RoverPartWheelSpecialPhysics", [](Fields<RoverPartWheelSpecialPhysics>& f) {
+            using W = RoverPartWheelSpecialPhysics;
+            f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
+                .Add("mainWheel", &W::mainWheel)
+                .Add("MaxWheelMotorTorque", &W::maxWheelMotorTorque)
+                .Add("BreakingMotorTorque", &W::breakingMotorTorque)
+                .Add("_maxWheelMotorSpeed", &W::maxWheelMotorSpeed)
+                .Add("_maxWheelMotorBackSpeed", &W::maxWheelMotorBackSpeed)
+                .Add("_motorForceCurve", &W::motorForceCurve)
+                .Add("SpringForceCurve", &W::springForceCurve)
+                .Add("SpringDampingCurve", &W::springDampingCurve)
+                .Add("_autoBrakingCurve", &W::autoBrakingCurve)
+                .Add("_UseSpring", &W::_UseSpring)
+                .Add("_angle", &W::_angle)
+                .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
+        engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
+        engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {
+            f.Add("_head", &PilotController::_head)
+                .Add("rudderInputSpeed", &PilotController::rudderInputSpeed)
+                .Add("rudderGasSpeed", &PilotController::rudderGasSpeed)
+                .Add("rudderTurboSpeed", &PilotController::rudderTurboSpeed)
+                .Add("catapultDirection", &PilotController::catapultDirection)
+                .Add("catapultForce", &PilotController::catapultForce)
+                .Add("catapultTorque", &PilotController::catapultTorque)
+                .Add("_headTorqueByHorizontalInput", &PilotController::_headTorqueByHorizontalInput);
+        });
+        engine::RegisterComponent<RoverPartStarterCockpitSpecialPhysics>(
+            "RoverPartStarterCockpitSpecialPhysics", [](Fields<RoverPartStarterCockpitSpecialPhysics>& f) {
+                f.Add("_roverPhysicsElement", &RoverPartStarterCockpitSpecialPhysics::_roverPhysicsElement)
+                    .Add("lampAnimationTime", &RoverPartStarterCockpitSpecialPhysics::lampAnimationTime);
+            });
+        engine::RegisterComponent<RoverPartIceCockpitSpecialPhysics>("RoverPartIceCockpitSpecialPhysics", [](Fields<RoverPartIceCockpitSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartIceCockpitSpecialPhysics::_roverPhysicsElement)
+                .Add("_pilotController", &RoverPartIceCockpitSpecialPhysics::_pilotController)
+                .Add("_brokenPartsParent", &RoverPartIceCockpitSpecialPhysics::_brokenPartsParent)
+                .Add("additionalPartRoofJoints", &RoverPartIceCockpitSpecialPhysics::additionalPartRoofJoints)
+                .Add("roofJointsDurability", &RoverPartIceCockpitSpecialPhysics::roofJointsDurability);
+        });
+        engine::RegisterComponent<RoverPartAcidCockpitSpecialPhysics>("RoverPartAcidCockpitSpecialPhysics", [](Fields<RoverPartAcidCockpitSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartAcidCockpitSpecialPhysics::_roverPhysicsElement)
+                .Add("_pilotController", &RoverPartAcidCockpitSpecialPhysics::_pilotController)
+                .Add("roofReboundStrength", &RoverPartAcidCockpitSpecialPhysics::roofReboundStrength)
+                .Add("_hitDelay", &RoverPartAcidCockpitSpecialPhysics::_hitDelay);
+        });
+        engine::RegisterComponent<InputController>("InputController");
+        engine::RegisterComponent<RoverBuilder>("RoverBuilder", [](Fields<RoverBuilder>& f) {
+            f.Add("_roverPhysicModelContainer", &RoverBuilder::_roverPhysicModelContainer);
+        });
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace Zelv::Physics

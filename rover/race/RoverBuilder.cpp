@@ -1,0 +1,248 @@
+#include "rover/race/RoverBuilder.h"
+
+#include "data/catalogue/RoverPartsManager.h"
+#include "engine/base/Log.h"
+#include "engine/kernel/Template.h"
+#include "data/profile/UserProfile.h"
+#include "rover/construction/ConstructorServices.h"
+#include "rover/construction/RoverConstructor.h"
+#include "rover/construction/RoverModelElement.h"
+#include "rover/race/RaceServices.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverPhysicsElement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Zelv::Physics {
+
+namespace {
+engine::Ref<RoverBuilder> g_builder;
+
+engine::Vector3 Rotated(engine::Vector3 v, float degrees) {
+    const float r = degrees * 0.017453292f;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+}  // namespace
+
+RoverBuildHooks& BuildHooks() {
+    static RoverBuildHooks hooks;
+    return hooks;
+}
+
+RoverBuilder* RoverBuilder::Instance() {
+    if (!g_builder) g_builder = engine::FindObjectOfType<RoverBuilder>();
+    return g_builder.Get();
+}
+
+void RoverBuilder::Awake() {
+    if (!g_builder) g_builder = this;
+}
+
+void RoverBuilder::OnDestroy() {
+    if (g_builder.Get() == this) g_builder.Reset();
+}
+
+engine::GameObject* RoverBuilder::Container() {
+    return _roverPhysicModelContainer ? _roverPhysicModelContainer.Get() : GetGameObject();
+}
+
+float RoverBuilder::JointBreakForce(float a, float b) {
+    const float k = RoverPhysicsElement::IsIndestructible ? 9999999.f : 1.f;
+    return k * ((a + b) * 0.5f * DEFAULT_CONNECT_FORCE_COEFF);
+}
+
+RoverBlackBox* RoverBuilder::Hub() const {
+    RoverPhysicsElement* c = _cockpitPhEl.Get();
+    return c ? c->GetGameObject()->GetComponent<RoverBlackBox>() : nullptr;
+}
+
+void RoverBuilder::BuildRealRover() {
+    auto& profile = Construction::BasicUserProfile();
+    if (!profile.RoverDataModel.Value())
+        if (auto* grid = Zelv::RoverConstructor::Instance()) grid->RecoveryConnectionPoints();
+    auto model = profile.RoverDataModel.Value();
+    BuildRealRover(model ? *model : std::vector<Record>{});
+}
+
+void RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
+    InstancePhysicsElements(records);
+    RoverPhysicsElement* cockpit = _cockpitPhEl.Get();
+    if (!cockpit) {
+        engine::log::Error("RoverBuilder.BuildRealRover: the construction has no cockpit");
+        return;
+    }
+    auto* hub = cockpit->GetGameObject()->AddComponent<RoverBlackBox>();
+    hub->AttachToCockpit(cockpit);
+    const auto model = GetPhysicsElements();
+    hub->CollectPhysicsModels(model);
+    for (RoverPhysicsElement* e : model) e->Initialize();
+    ConnectPhysicsElements(records);
+    hub->SetupProperties();
+    hub->InitPhysicElements();
+}
+
+void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
+    ClearPhysicsModel();
+    const CheckpointSaveData* checkpoint = RaceServices().track->ActiveCheckpoint();
+    engine::GameObject* container = Container();
+    auto& parts = Data::RoverPartsManager::Instance();
+    for (const Record& r : records) {
+        if (checkpoint && !checkpoint->PartsHealth.count(r.ElementName)) continue;
+        auto item = parts.GetPartByID(r.ElementID);
+        if (!item) {
+            engine::log::Error("RoverConstructor.CanGetRoverPartPE: PartDataItem by id " + r.ElementID + " is null");
+            continue;
+        }
+        const engine::Template* physics = item->RoverPartPhysicsEl.empty() ? nullptr : engine::Templates::Load(item->RoverPartPhysicsEl);
+        if (!physics) {
+            engine::log::Error("RoverConstructor.CanGetRoverPartPE: rover part: " + r.ElementID + " not have a physic element");
+            continue;
+        }
+        engine::Vector3 center{0, 0, 0};
+        if (!item->RoverPartModelEl.empty())
+            if (const engine::Template* model = engine::Templates::Load(item->RoverPartModelEl))
+                if (auto* me = model->Root()->GetComponent<Data::DataItem::RoverModelElement>()) center = me->CenterOfElement;
+        const engine::Vector3 local = engine::Vector3{r.Position.x, r.Position.y, 0} + Rotated(center, float(r.Rotation));
+        const engine::Vector3 world = container->GetTransform()->TransformPoint(local);
+        engine::GameObject* go = engine::Instantiate(physics, world, engine::Quaternion::Euler(0, 0, float(r.Rotation)), container);
+        if (!go) continue;
+        go->SetName(r.ElementName);
+        auto* e = go->GetComponent<RoverPhysicsElement>();
+        if (!e) {
+            engine::log::Error("RoverConstructor.CanGetRoverPartPE: rover part: " + r.ElementID + " not have a physic element");
+            engine::Destroy(go);
+            continue;
+        }
+        e->PartDataItem = item;
+        if (BuildHooks().bindPart) BuildHooks().bindPart(*e);
+        RoverPhysicsModel.emplace_back(e);
+        if (Data::RoverPartsManager::IsCockpit(*item)) _cockpitPhEl = e;
+    }
+}
+
+void RoverBuilder::ConnectPhysicsElements(const std::vector<Record>& records) {
+    const auto model = GetPhysicsElements();
+    auto byName = [&](const std::string& name) -> RoverPhysicsElement* {
+        for (RoverPhysicsElement* e : model)
+            if (e->Name() == name) return e;
+        return nullptr;
+    };
+    for (RoverPhysicsElement* e : model) {
+        const Record* record = nullptr;
+        for (const Record& r : records)
+            if (r.ElementName == e->Name()) {
+                record = &r;
+                break;
+            }
+        e->NearElements.clear();
+        if (!record) continue;
+        const auto& names = record->NearElementsNames();
+        const auto& points = record->NearElementsJointPoints();
+        std::vector<engine::Vector3> seen;
+        for (size_t i = 0; i < names.size() && i < points.size(); ++i) {
+            const engine::Vector3 p = points[i];
+            bool repeated = false;
+            for (const auto& s : seen) repeated = repeated || (s.x == p.x && s.y == p.y && s.z == p.z);
+            if (repeated) continue;  // a join point counts once
+            seen.push_back(p);
+            RoverPhysicsElement* n = byName(names[i]);
+            if (!n || n == e) continue;
+            FixedJointSpec spec;
+            const engine::Vector3 np = n->GetTransform()->Position();
+            RoverPhysicsElementAdditionalJoint* mine = e->SeparateJointBodies ? e->NearestSeparateJoint({np.x, np.y}) : nullptr;
+            if (mine) {
+                spec.holder = mine->rb2d;
+                spec.holderObject = mine->GetGameObject();
+                spec.worldAnchor = mine->jointPivot;
+            } else {
+                spec.holder = e->partBody;
+                spec.holderObject = e->GetGameObject();
+                const engine::Vector3 w = e->GetTransform()->TransformPoint(p);
+                spec.worldAnchor = {w.x, w.y};
+            }
+            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies ? n->NearestSeparateJoint(spec.worldAnchor) : nullptr;
+            spec.connected = theirs ? theirs->rb2d : n->partBody;
+            spec.connectedObject = theirs ? theirs->GetGameObject() : n->GetGameObject();
+            spec.breakForce = JointBreakForce(e->Durability(), n->Durability());
+            spec.breakTorque = std::numeric_limits<float>::max();
+            JointPtr joint = BuildHooks().makeFixedJoint ? BuildHooks().makeFixedJoint(spec) : nullptr;
+            if (!joint) continue;
+            if (mine) mine->assignedJoint2D = joint;
+            e->NearElements.push_back({joint, n});
+        }
+    }
+}
+
+void RoverBuilder::SetSpawnPositionRealRover() {
+    if (auto* grid = Zelv::RoverConstructor::Instance())
+        Container()->GetTransform()->SetPosition(grid->RoverConstructorContainerPosition());
+}
+
+std::vector<RoverPhysicsElement*> RoverBuilder::GetPhysicsElements() const {
+    std::vector<RoverPhysicsElement*> out;
+    for (const auto& r : RoverPhysicsModel)
+        if (RoverPhysicsElement* e = r.Get()) out.push_back(e);
+    return out;
+}
+
+void RoverBuilder::DisablePhysics() {
+    for (RoverPhysicsElement* e : GetPhysicsElements())
+        for (const auto& b : e->bodies)
+            if (b && b->Alive()) {
+                b->SetVelocity({0, 0});
+                b->SetAngularVelocity(0);
+                b->SetSimulated(false);
+            }
+}
+
+void RoverBuilder::EnablePhysics() {
+    for (RoverPhysicsElement* e : GetPhysicsElements())
+        for (const auto& b : e->bodies)
+            if (b && b->Alive()) b->SetSimulated(true);
+}
+
+void RoverBuilder::TurnOffElements() {
+    for (RoverPhysicsElement* e : GetPhysicsElements()) e->GetGameObject()->SetActive(false);
+}
+
+void RoverBuilder::TurnOnElements() {
+    for (RoverPhysicsElement* e : GetPhysicsElements()) e->GetGameObject()->SetActive(true);
+}
+
+void RoverBuilder::TeleportRover(engine::Vector3 position) {
+    DisablePhysics();
+    Container()->GetTransform()->SetPosition(position);
+    EnablePhysics();
+}
+
+void RoverBuilder::FreezElements() {
+    // Holding x still is left to the physics layer's constraints; the parts stop moving meanwhile.
+    for (RoverPhysicsElement* e : GetPhysicsElements())
+        if (e->partBody && e->partBody->Alive()) e->partBody->SetVelocity({0, e->partBody->Velocity().y});
+}
+
+void RoverBuilder::UnFreezElements() {}
+
+engine::Vector3 RoverBuilder::GetCenterOfRealRover() const {
+    const auto model = GetPhysicsElements();
+    if (model.empty()) return {0, 0, 0};
+    engine::Vector3 sum{0, 0, 0};
+    for (RoverPhysicsElement* e : model) sum = sum + e->GetTransform()->LocalPosition();
+    return sum / float(model.size());
+}
+
+void RoverBuilder::ClearPhysicsModel() {
+    DisablePhysics();
+    engine::GameObject* container = Container();
+    if (container != GetGameObject()) {
+        container->GetTransform()->SetLocalRotation(engine::Quaternion::Identity());
+        container->GetTransform()->SetLocalPosition({8, 4.5f, 0});
+    }
+    for (engine::GameObject* child : std::vector<engine::GameObject*>(container->Children())) engine::Destroy(child);
+    RoverPhysicsModel.clear();
+    _cockpitPhEl.Reset();
+}
+
+}  // namespace Zelv::Physics

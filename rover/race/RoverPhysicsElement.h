@@ -1,0 +1,159 @@
+#pragma once
+// One physical part of the race rover: its catalogue item, bodies, colliders and joints, its
+// neighbours through the joints, its whole-number health and its state. Collisions become damage;
+// at 0 health the part breaks; cut off from the cockpit it is disabled; a lost package fails the
+// run. The rover hub and the part behaviours listen to its events.
+#include "core/toolkit/HandlerList.h"
+#include "data/catalogue/RoverPartsManager.h"
+#include "engine/kernel/Component.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Math.h"
+#include "engine/reactive/ReactiveProperty.h"
+#include "rover/race/PartPhysics.h"
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace Zelv::Physics {
+
+class RoverPhysicsElement;
+
+// A part property as the race reads it: the owned level's value times the hub's multiplier.
+// Tests and tools may replace the source (the default asks the part catalogue).
+using PartPropertySource = std::function<float(std::string_view partId, Data::RoverPartProperties property)>;
+float GetPartProperty(std::string_view partId, Data::RoverPartProperties property);
+void SetPartPropertySource(PartPropertySource source);  // empty: the part catalogue
+// A part's rover-wide modifier value and the category it applies to (0 and None without one).
+using PartModifierSource =
+    std::function<float(std::string_view partId, Data::RoverPartProperties property, Data::RoverPartCategories& category)>;
+float GetPartModifier(std::string_view partId, Data::RoverPartProperties property, Data::RoverPartCategories& category);
+void SetPartModifierSource(PartModifierSource source);  // empty: the part catalogue
+
+// One contact as the part sees it when it begins.
+struct PartContact {
+    engine::GameObject* other = nullptr;
+    int otherLayer = 0;
+    engine::Vector2 relativeVelocity{0, 0};
+    std::optional<engine::Vector2> point;  // of the first contact
+    engine::Vector2 normal{0, 0};
+};
+
+// A body the part's neighbours attach to instead of the main body.
+class RoverPhysicsElementAdditionalJoint : public engine::Component {
+public:
+    BodyPtr rb2d;
+    engine::Vector2 jointPivot{0, 0};  // world point neighbours join at
+    JointPtr assignedJoint2D;
+    CoreToolkit::HandlerList<const JointPtr&> OnJointBreak;
+};
+
+class RoverPhysicsElement : public engine::Component {
+public:
+    enum class ElementStates { Enabled = 0, Disabled = 1, Broken = 2 };
+
+    // Developer switches; no operation of the game turns them on.
+    static inline bool IsIndestructible = false;
+    static inline bool DestructionMode = false;
+    static inline bool DisconnectionMode = false;
+
+    struct Near {
+        JointPtr joint;
+        engine::Ref<RoverPhysicsElement> element;
+    };
+
+    // ---- template and builder values
+    Data::RoverPartPtr PartDataItem;
+    ElementStates ElementState = ElementStates::Enabled;
+    std::vector<Near> NearElements;  // one entry per joint to a neighbour, in the order made
+    BodyPtr partBody;                // the main body
+    std::vector<BodyPtr> bodies;     // every body of the part but the pilot's
+    ColliderPtr PartMainCollider;
+    std::vector<ColliderPtr> PartAdditionalColliders;
+    bool disableAdditionalCollidersOnBreak = false;
+    std::vector<JointPtr> PartJoints;
+    std::vector<ColliderPtr> collidersToEnableOnBroke;
+    std::vector<engine::Ref<engine::GameObject>> spritesToHideOnBroke;  // deactivated on break
+    engine::Ref<engine::GameObject> brokenPartsParent;
+    std::vector<BodyPtr> brokenPieces;                 // the bodies under brokenPartsParent
+    std::vector<ColliderPtr> brokenPieceColliders;     // parallel to brokenPieces (nullptr: none)
+    std::function<void()> chargingFX;                  // the charging glow, when the part has one
+    float ObstacleDamage = 1;
+    int OnPartBreakingAudioEffect = 530;
+    int OnJointBreakingAudioEffect = 531;
+    bool SeparateJointBodies = false;
+    std::vector<engine::Ref<RoverPhysicsElementAdditionalJoint>> separateJoints;
+
+    // ---- events (each starts empty)
+    CoreToolkit::HandlerList<RoverPhysicsElement*> PartWasBroken;
+    CoreToolkit::HandlerList<RoverPhysicsElement*> PartWasDisabled;
+    CoreToolkit::HandlerList<RoverPhysicsElement*, float> PartWasAcidHitted;
+    CoreToolkit::HandlerList<RoverPhysicsElement*> PartWasAcidEnter;
+    CoreToolkit::HandlerList<RoverPhysicsElement*> PartWasAcidExit;
+    CoreToolkit::HandlerList<RoverPhysicsElement*> OnJointBreak;
+    CoreToolkit::HandlerList<const PartContact&> OnCollisionEnterRPE;
+    CoreToolkit::HandlerList<engine::GameObject*> OnTriggerEnterRPE;
+    CoreToolkit::HandlerList<engine::GameObject*> OnTriggerExitRPE;
+    CoreToolkit::HandlerList<RoverPhysicsElement*, int> Damaged;
+
+    // ---- properties
+    const engine::rx::ReactiveProperty<int>& Health() const { return _health; }
+    int MaxHealth() const { return _maxHealth; }
+    float HPPercent() const { return _maxHealth > 0 ? float(_health.Value()) / float(_maxHealth) : 0.f; }
+    float Durability() const { return _durability; }
+    void SetDurability(float d) { _durability = d; }
+    // Sum of the bodies' masses; setting w gives each body w / 5 times its template mass.
+    float Mass() const;
+    void SetMass(float w);
+    std::string GetElementID() const { return PartDataItem ? PartDataItem->ID() : std::string(); }
+    Data::RoverPartCategories Category() const {
+        return PartDataItem ? PartDataItem->PartCategory : Data::RoverPartCategories::None;
+    }
+    int32_t NeededGuiController() const { return PartDataItem ? PartDataItem->NeededGuiController : 0; }
+
+    // ---- operations
+    // Once, after every element of the rover exists.
+    void Initialize();
+    void SetupProperties();
+    // The one damage path; negative damage is refused.
+    void BringDamageToPart(float magnitude, std::optional<engine::Vector2> direction = {});
+    void BringAcidDamage(float damage, engine::Vector2 contactPosition);
+    void OnAcidEnter() { PartWasAcidEnter.Invoke(this); }
+    void OnAcidExit() { PartWasAcidExit.Invoke(this); }
+    // The health healed (0 for a value of 0 or less, refused).
+    int Heal(int value);
+    virtual void MakePartDisabled(bool withEffects);
+    void MissingCargoOrPackage();
+    virtual void PlayChargingFX(float delay);
+    RoverPhysicsElementAdditionalJoint* NearestSeparateJoint(engine::Vector2 position) const;
+
+    // The engine's notifications (the physics bindings call these).
+    void OnPartCollisionEnter(const PartContact& contact);
+    void OnPartTriggerEnter(engine::GameObject* other) { OnTriggerEnterRPE.Invoke(other); }
+    void OnPartTriggerExit(engine::GameObject* other) { OnTriggerExitRPE.Invoke(other); }
+    // A joint on the part's object broke (or a separate joint reported one).
+    void OnPartJointBreak(const JointPtr& joint);
+
+    // The element whose object is `object` or its nearest ancestor.
+    static RoverPhysicsElement* ElementOf(engine::GameObject* object);
+    // Gives break force and torque 0 to every joint between this part and its neighbours, on both
+    // sides; the physics layer breaks them on its next step.
+    void ReleaseAllNeighbourJoints();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void MakePartBroken();
+    void IgnoreAdditionalColliders(const char* warning);
+    void PushPieces();
+
+    engine::rx::ReactiveProperty<int> _health{0};
+    int _maxHealth = 0;
+    float _durability = 0;
+    std::vector<float> _templateMasses;  // parallel to bodies
+    std::vector<std::pair<engine::Ref<RoverPhysicsElementAdditionalJoint>, CoreToolkit::HandlerList<const JointPtr&>::Token>> _separateSubscriptions;
+};
+
+}  // namespace Zelv::Physics

@@ -1,0 +1,355 @@
+#include "rover/race/physics/PhysicsBindings.h"
+
+#include "core/toolkit/Presets.h"
+#include "engine/kernel/Fields.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "rover/race/PilotController.h"
+#include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverPartWheelSpecialPhysics.h"
+#include "rover/race/RoverPhysicsElement.h"
+
+#include <unordered_map>
+
+namespace Zelv::Physics {
+
+using engine::Collider2D;
+using engine::Joint2D;
+using engine::Rigidbody2D;
+using engine::Vector2;
+
+namespace {
+
+class RbHandle final : public IPartBody {
+public:
+    explicit RbHandle(Rigidbody2D* b) : _b(b) {}
+    bool Alive() const override { return static_cast<bool>(_b); }
+    engine::GameObject* Object() const override { return _b ? _b->GetGameObject() : nullptr; }
+    float Mass() const override { return _b ? _b->Mass() : 0.f; }
+    void SetMass(float m) override {
+        if (_b && m > 0) _b->SetMass(m);
+    }
+    bool Simulated() const override { return _b && _b->Simulated(); }
+    void SetSimulated(bool s) override {
+        if (_b) _b->SetSimulated(s);
+    }
+    Vector2 Position() const override { return _b ? _b->Position() : Vector2{}; }
+    Vector2 Velocity() const override { return _b ? _b->Velocity() : Vector2{}; }
+    void SetVelocity(Vector2 v) override {
+        if (_b) _b->SetVelocity(v);
+    }
+    float AngularVelocity() const override { return _b ? _b->AngularVelocity() : 0.f; }
+    void SetAngularVelocity(float w) override {
+        if (_b) _b->SetAngularVelocity(w);
+    }
+    void AddTorque(float t) override {
+        if (_b) _b->AddTorque(t);
+    }
+    void AddImpulse(Vector2 i) override {
+        if (_b) _b->AddForce(i, engine::ForceMode2D::Impulse);
+    }
+    void AddAngularImpulse(float i) override {
+        if (_b) _b->AddTorque(i, engine::ForceMode2D::Impulse);
+    }
+    void AddForceAtPosition(Vector2 f, Vector2 p) override {
+        if (_b) _b->AddForceAtPosition(f, p);
+    }
+    void SetFreezeRotation(bool f) override {
+        if (_b) _b->SetFreezeRotation(f);
+    }
+    void SetNeverSleep() override {
+        if (_b) _b->SetSleepMode(engine::RigidbodySleepMode2D::NeverSleep);
+    }
+    void SetFriction(float f) override {
+        if (_b) _b->SetSharedMaterial(engine::PhysicsMaterial2D::Create("WheelGrip", f));
+    }
+    float Friction() const override { return _b && _b->SharedMaterial() ? _b->SharedMaterial()->friction : 0.4f; }
+
+private:
+    engine::Ref<Rigidbody2D> _b;
+};
+
+class ColHandle final : public IPartCollider {
+public:
+    explicit ColHandle(Collider2D* c) : _c(c) {}
+    bool Alive() const override { return static_cast<bool>(_c); }
+    engine::GameObject* Object() const override { return _c ? _c->GetGameObject() : nullptr; }
+    void SetEnabled(bool e) override {
+        if (_c) _c->SetEnabled(e);
+    }
+    void IgnoreCollision(IPartCollider& other, bool ignore) override {
+        auto* o = dynamic_cast<ColHandle*>(&other);
+        if (_c && o && o->_c) engine::Physics2D::IgnoreCollision(_c.Get(), o->_c.Get(), ignore);
+    }
+    float Radius() const override {
+        auto* circle = dynamic_cast<engine::CircleCollider2D*>(_c.Get());
+        if (!circle) return 0;
+        const engine::Vector3 s = circle->GetTransform()->LossyScale();
+        return circle->Radius() * std::max(std::fabs(s.x), std::fabs(s.y));
+    }
+    Collider2D* Get() const { return _c.Get(); }
+
+private:
+    engine::Ref<Collider2D> _c;
+};
+
+class JtHandle final : public IPartJoint {
+public:
+    explicit JtHandle(Joint2D* j) : _j(j) {}
+    bool Alive() const override { return _j && !_j->IsBroken() && !_j->IsDestroying(); }
+    engine::GameObject* HolderObject() const override { return _j ? _j->GetGameObject() : nullptr; }
+    engine::GameObject* ConnectedObject() const override {
+        return _j && _j->ConnectedBody() ? _j->ConnectedBody()->GetGameObject() : nullptr;
+    }
+    float BreakForce() const override { return _j ? _j->BreakForce() : 0.f; }
+    void SetBreakForce(float f) override {
+        if (_j) _j->SetBreakForce(f);
+    }
+    void SetBreakTorque(float t) override {
+        if (_j) _j->SetBreakTorque(t);
+    }
+    void SetEnabled(bool e) override {
+        if (_j) _j->SetEnabled(e);
+    }
+    void Destroy() override {
+        if (_j && !_j->IsDestroying()) engine::Destroy(_j.Get());
+    }
+
+private:
+    engine::Ref<Joint2D> _j;
+};
+
+class WheelSpring final : public IWheelSuspension {
+public:
+    explicit WheelSpring(engine::WheelJoint2D* j) : _j(j) {}
+    bool Alive() const override { return static_cast<bool>(_j); }
+    // The wheel joint's own spring holds the travel; the limits only scale the compression.
+    void SetLimits(float, float) override {}
+    float Translation() const override { return _j ? _j->JointTranslation() : 0.f; }
+    void SetSpring(float frequency, float damping, float angle) override {
+        if (!_j) return;
+        engine::JointSuspension2D s = _j->Suspension();
+        if (s.frequency == frequency && s.dampingRatio == damping && s.angle == angle) return;
+        s.frequency = frequency;
+        s.dampingRatio = damping;
+        s.angle = angle;
+        _j->SetSuspension(s);
+    }
+
+private:
+    engine::Ref<engine::WheelJoint2D> _j;
+};
+
+class Rudder final : public IHingeMotor {
+public:
+    explicit Rudder(engine::HingeJoint2D* j) : _j(j) {}
+    bool Alive() const override { return static_cast<bool>(_j); }
+    bool MotorOn() const override { return _j && _j->UseMotor(); }
+    void SetMotorOn(bool on) override {
+        if (_j && _j->UseMotor() != on) _j->SetUseMotor(on);
+    }
+    void SetMotorSpeed(float speed) override {
+        if (!_j) return;
+        engine::JointMotor2D m = _j->Motor();
+        if (m.motorSpeed == speed) return;
+        m.motorSpeed = speed;
+        _j->SetMotor(m);
+    }
+
+private:
+    engine::Ref<engine::HingeJoint2D> _j;
+};
+
+std::unordered_map<const Joint2D*, std::weak_ptr<IPartJoint>>& JointTable() {
+    static std::unordered_map<const Joint2D*, std::weak_ptr<IPartJoint>> table;
+    return table;
+}
+
+// Sends the physics layer's notifications of one body's object to the rover parts on it.
+class RaceContactRelay : public engine::Component {
+public:
+    engine::Ref<RoverPhysicsElement> element;  // none for the pilot's bodies
+
+    void OnCollisionEnter2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Enter); }
+    void OnCollisionStay2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Stay); }
+    void OnCollisionExit2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Exit); }
+    void OnTriggerEnter2D(Collider2D* other) override {
+        if (!other) return;
+        if (auto* e = element.Get()) e->OnPartTriggerEnter(other->GetGameObject());
+        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerEnter(other->GetGameObject(), other->Material());
+        if (auto* p = GetComponent<PilotCollisionHelper>()) p->OnPilotTriggerEnter(other->GetGameObject());
+    }
+    void OnTriggerExit2D(Collider2D* other) override {
+        if (!other) return;
+        if (auto* e = element.Get()) e->OnPartTriggerExit(other->GetGameObject());
+        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerExit(other->GetGameObject());
+    }
+    void OnJointBreak2D(Joint2D* joint) override {
+        if (auto* e = element.Get()) e->OnPartJointBreak(JointHandle(joint));
+    }
+
+private:
+    void Collision(const engine::Collision2D& c, engine::ContactPhase phase) {
+        engine::GameObject* other = c.GetGameObject();
+        const int layer = other ? other->Layer() : 0;
+        std::optional<Vector2> point;
+        Vector2 normal{0, 0};
+        if (c.ContactCount() > 0) {
+            point = c.GetContact(0).point;
+            normal = c.GetContact(0).normal;
+        }
+        if (phase == engine::ContactPhase::Enter)
+            if (auto* e = element.Get()) e->OnPartCollisionEnter({other, layer, c.RelativeVelocity(), point, normal});
+        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) {
+            if (phase == engine::ContactPhase::Exit) {
+                w->OnContactEnd();
+            } else {
+                WheelContact wc{other, layer, c.GetOtherCollider() ? c.GetOtherCollider()->Material() : nullptr,
+                                point.value_or(Vector2{}), normal, c.RelativeVelocity()};
+                if (phase == engine::ContactPhase::Enter)
+                    w->OnContactStart(wc);
+                else
+                    w->OnContactStay(wc);
+            }
+        }
+        if (auto* p = GetComponent<PilotCollisionHelper>()) {
+            if (phase == engine::ContactPhase::Enter) p->OnPilotCollisionEnter(layer);
+            if (phase == engine::ContactPhase::Stay) p->OnPilotCollisionStay(layer);
+        }
+    }
+};
+
+bool Under(const engine::GameObject* o, const engine::GameObject* ancestor) {
+    for (; o; o = o->Parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+JointPtr MakeFixedJoint(const FixedJointSpec& spec) {
+    auto* holder = dynamic_cast<RbHandle*>(spec.holder.get());
+    auto* connected = dynamic_cast<RbHandle*>(spec.connected.get());
+    if (!spec.holderObject || !spec.connectedObject || !holder || !connected) return nullptr;
+    auto* connectedBody = spec.connectedObject->GetComponent<Rigidbody2D>();
+    if (!connectedBody) return nullptr;
+    auto* joint = spec.holderObject->AddComponent<engine::FixedJoint2D>();
+    // The one world point in each body's own frame (the connected side included).
+    const engine::Vector3 w{spec.worldAnchor.x, spec.worldAnchor.y, 0};
+    const engine::Vector3 a = spec.holderObject->GetTransform()->InverseTransformPoint(w);
+    const engine::Vector3 b = spec.connectedObject->GetTransform()->InverseTransformPoint(w);
+    joint->SetConnectedBody(connectedBody);
+    joint->SetAnchor({a.x, a.y});
+    joint->SetConnectedAnchor({b.x, b.y});
+    joint->SetBreakForce(spec.breakForce);
+    joint->SetBreakTorque(spec.breakTorque);
+    return JointHandle(joint);
+}
+
+}  // namespace
+
+BodyPtr BodyHandle(Rigidbody2D* body) { return body ? std::make_shared<RbHandle>(body) : nullptr; }
+ColliderPtr ColliderHandle(Collider2D* collider) { return collider ? std::make_shared<ColHandle>(collider) : nullptr; }
+
+JointPtr JointHandle(Joint2D* joint) {
+    if (!joint) return nullptr;
+    auto& table = JointTable();
+    if (auto it = table.find(joint); it != table.end())
+        if (auto live = it->second.lock()) return live;
+    if (table.size() > 4096)
+        std::erase_if(table, [](const auto& kv) { return kv.second.expired(); });
+    auto handle = std::make_shared<JtHandle>(joint);
+    table[joint] = handle;
+    return handle;
+}
+
+void BindPartToPhysics(RoverPhysicsElement& e) {
+    engine::GameObject* root = e.GetGameObject();
+    engine::GameObject* pieces = e.brokenPartsParent.Get();
+    constexpr int hero = Presets::LayerPresets::Hero;
+    auto isPilot = [hero](const engine::GameObject* o) { return o->Layer() == hero; };
+
+    e.bodies.clear();
+    e.brokenPieces.clear();
+    e.brokenPieceColliders.clear();
+    for (Rigidbody2D* rb : root->GetComponentsInChildren<Rigidbody2D>(true)) {
+        engine::GameObject* o = rb->GetGameObject();
+        auto* relay = o->GetComponent<RaceContactRelay>();
+        if (!relay) relay = o->AddComponent<RaceContactRelay>();
+        if (isPilot(o)) continue;
+        relay->element = &e;
+        if (pieces && Under(o, pieces)) {
+            e.brokenPieces.push_back(BodyHandle(rb));
+            e.brokenPieceColliders.push_back(ColliderHandle(o->GetComponent<Collider2D>()));
+            continue;
+        }
+        e.bodies.push_back(BodyHandle(rb));
+    }
+    // Joints of the template on bodies without their own relay still report to the part.
+    for (Joint2D* j : root->GetComponentsInChildren<Joint2D>(true)) {
+        engine::GameObject* o = j->GetGameObject();
+        if (!o->GetComponent<RaceContactRelay>()) o->AddComponent<RaceContactRelay>()->element = &e;
+        if (!isPilot(o) && !dynamic_cast<engine::WheelJoint2D*>(j)) e.PartJoints.push_back(JointHandle(j));
+    }
+    Rigidbody2D* own = root->GetComponent<Rigidbody2D>();
+    e.PartMainCollider = nullptr;
+    e.PartAdditionalColliders.clear();
+    for (Collider2D* c : root->GetComponents<Collider2D>()) {
+        if (c->IsTrigger()) continue;
+        if (!e.PartMainCollider)
+            e.PartMainCollider = ColliderHandle(c);
+        else
+            e.PartAdditionalColliders.push_back(ColliderHandle(c));
+    }
+    if (!own && e.PartMainCollider) own = e.PartMainCollider->Object()->GetComponentInParent<Rigidbody2D>(true);
+    e.partBody = BodyHandle(own);
+
+    for (auto* w : root->GetComponentsInChildren<RoverPartWheelComponentPhysics>(true)) {
+        engine::GameObject* o = w->GetGameObject();
+        w->WheelRigidbody = BodyHandle(o->GetComponent<Rigidbody2D>());
+        w->WheelCollider = ColliderHandle(o->GetComponent<engine::CircleCollider2D>());
+        if (w->WheelRigidbody) w->WheelRigidbody->SetNeverSleep();
+    }
+    if (auto* wheel = root->GetComponent<RoverPartWheelSpecialPhysics>()) {
+        if (wheel->_UseSpring) {
+            if (!wheel->_spring) wheel->_spring = std::make_shared<RoverPartWheelSpecialPhysics::Spring>();
+            if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true)) wheel->_spring->WheelJoint = std::make_shared<WheelSpring>(wj);
+        }
+    }
+    for (const auto& sj : e.separateJoints) {
+        if (!sj) continue;
+        sj->rb2d = BodyHandle(sj->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));
+        const engine::Vector3 p = sj->GetTransform()->Position();
+        sj->jointPivot = {p.x, p.y};
+    }
+    if (auto* pilot = root->GetComponentInChildren<PilotController>(true)) {
+        pilot->rbList.clear();
+        pilot->_colliders.clear();
+        for (Rigidbody2D* rb : pilot->GetGameObject()->GetComponentsInChildren<Rigidbody2D>(true)) {
+            pilot->rbList.push_back(BodyHandle(rb));
+            for (Collider2D* c : rb->GetGameObject()->GetComponents<Collider2D>()) pilot->_colliders.push_back(ColliderHandle(c));
+        }
+        if (pilot->_head) pilot->_headRB = BodyHandle(pilot->_head->GetComponent<Rigidbody2D>());
+        for (engine::HingeJoint2D* h : pilot->GetGameObject()->GetComponentsInChildren<engine::HingeJoint2D>(true))
+            if (!pilot->rudderJoint) pilot->rudderJoint = std::make_shared<Rudder>(h);
+        pilot->_jointForCatapult.clear();
+        for (engine::FixedJoint2D* f : pilot->GetGameObject()->GetComponentsInChildren<engine::FixedJoint2D>(true))
+            pilot->_jointForCatapult.push_back(JointHandle(f));
+        // The pilot never collides with its own cockpit.
+        for (const auto& pc : pilot->_colliders) {
+            if (e.PartMainCollider) pc->IgnoreCollision(*e.PartMainCollider, true);
+            for (const auto& ac : e.PartAdditionalColliders) pc->IgnoreCollision(*ac, true);
+        }
+    }
+}
+
+void InstallPhysicsBindings() {
+    engine::RegisterComponent<RaceContactRelay>("RaceContactRelay", [](engine::Fields<RaceContactRelay>& f) {
+        f.Add("element", &RaceContactRelay::element);
+    });
+    BuildHooks().bindPart = [](RoverPhysicsElement& e) { BindPartToPhysics(e); };
+    BuildHooks().makeFixedJoint = MakeFixedJoint;
+}
+
+}  // namespace Zelv::Physics

@@ -1,0 +1,299 @@
+// The starter rover built from its hand-over records and raced headless on a flat test terrain.
+#include "core/toolkit/Presets.h"
+#include "data/catalogue/GameDataLoader.h"
+#include "data/catalogue/RoverPartsManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/services/Preferences.h"
+#include "rover/race/InputController.h"
+#include "rover/race/RaceServices.h"
+#include "rover/race/Register.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/physics/PhysicsBindings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zelv::Physics;
+using Record = RoverBuilder::Record;
+using Zelv::Data::RoverPartProperties;
+using ES = RoverPhysicsElement::ElementStates;
+constexpr double kStep = 0.02;
+
+// The hand-over records of a construction: parts by cell centre, joined where their cells touch.
+struct Construction {
+    std::vector<Record> records;
+    Record& Add(const std::string& id, const std::string& name, float x, float y) {
+        Record r;
+        r.ElementID = id;
+        r.ElementName = name;
+        r.Position = {x, y, 0};
+        records.push_back(r);
+        return records.back();
+    }
+    Record* Find(const std::string& name) {
+        for (auto& r : records)
+            if (r.ElementName == name) return &r;
+        return nullptr;
+    }
+    // Both parts list each other at the world point w (as the grid records a join).
+    void Link(const std::string& a, const std::string& b, float wx, float wy) {
+        Record* ra = Find(a);
+        Record* rb = Find(b);
+        ra->_nearElementsNames.push_back(b);
+        ra->_nearElementsJointPoints.push_back({wx - ra->Position.x, wy - ra->Position.y, 0});
+        rb->_nearElementsNames.push_back(a);
+        rb->_nearElementsJointPoints.push_back({wx - rb->Position.x, wy - rb->Position.y, 0});
+    }
+};
+
+// The starter rover of the default profile: two wood frames, the cockpit over the right one, the
+// battery over the left one, a basic wheel at each end.
+Construction Starter() {
+    Construction c;
+    c.Add("part_terra_frame_wood", "part_terra_frame_wood_0", -0.5f, 0);
+    c.Add("part_terra_frame_wood", "part_terra_frame_wood_1", 0.5f, 0);
+    c.Add("part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0.5f, 1);
+    c.Add("part_terra_battery_small", "part_terra_battery_small_0", -0.5f, 1);
+    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_0", -1.5f, -0.5f);
+    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_1", 1.5f, -0.5f);
+    c.Link("part_terra_frame_wood_0", "part_terra_frame_wood_1", 0, 0);
+    c.Link("part_terra_frame_wood_1", "part_terra_cockpit_starter_0", 0.5f, 0.5f);
+    c.Link("part_terra_frame_wood_0", "part_terra_battery_small_0", -0.5f, 0.5f);
+    c.Link("part_terra_battery_small_0", "part_terra_cockpit_starter_0", 0, 1);
+    c.Link("part_terra_wheel_basic_0", "part_terra_frame_wood_0", -1, -0.25f);
+    c.Link("part_terra_wheel_basic_1", "part_terra_frame_wood_1", 1, -0.25f);
+    return c;
+}
+
+class RaceScenario : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine::log::SetConsoleEnabled(false);
+        engine::Preferences::OpenInMemory();
+        Zelv::Data::GameDataLoader::LoadAll();
+    }
+    static void TearDownTestSuite() {
+        Zelv::Data::GameDataLoader::ResetCatalogues();
+        engine::Preferences::Close(false);
+    }
+    void SetUp() override { ResetWorld(); }
+    void TearDown() override {
+        engine::Loop::Reset();
+        SetPartPropertySource({});
+    }
+
+    void ResetWorld() {
+        engine::Loop::Reset();
+        ResetRaceServices();
+        InputController::OnInputPressed.Clear();
+        engine::Physics2D::ResetSettings();
+        ASSERT_TRUE(engine::Physics2D::LoadLayerSettingsFromContent());
+        engine::Physics2D::InstallInLoop();
+        RegisterRaceComponents();
+        InstallPhysicsBindings();
+        // The parts at their first level.
+        SetPartPropertySource([](std::string_view id, RoverPartProperties p) {
+            return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
+        });
+        // Flat grass, its top at y = -1 (where the starter's wheels touch), and a wall far ahead.
+        auto* ground = engine::GameObject::Create("Ground");
+        ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
+        ground->GetTransform()->SetPosition({500, -2, 0});
+        ground->AddComponent<engine::BoxCollider2D>()->SetSize({2000, 2});
+        RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
+        InputController::Instance();
+    }
+
+    RoverBlackBox* Build(const Construction& c, engine::Vector3 at = {0, 0.02f, 0}, float rotation = 0) {
+        auto* go = engine::GameObject::Create("RoverBuilder");
+        builder = go->AddComponent<RoverBuilder>();
+        auto* container = engine::GameObject::Create("RoverContainer", go);
+        builder->_roverPhysicModelContainer = container;
+        builder->BuildRealRover(c.records);
+        // Where the race puts it (the spawn point), the whole rover moving with its container.
+        container->GetTransform()->SetPosition(at);
+        container->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, rotation));
+        return builder->Hub();
+    }
+
+    void Run(double seconds, bool gas = false) {
+        RaceStandIns().pedals.gas = gas;
+        const int steps = static_cast<int>(seconds / kStep + 0.5);
+        for (int i = 0; i < steps; ++i) engine::Loop::Frame(kStep);
+    }
+
+    RoverPhysicsElement* Part(const std::string& name) const {
+        for (auto* e : builder->GetPhysicsElements())
+            if (e->Name() == name) return e;
+        return nullptr;
+    }
+
+    // Every body of the rover: position and angle, in build order.
+    std::vector<float> Poses() const {
+        std::vector<float> out;
+        for (auto* e : builder->GetPhysicsElements())
+            for (auto* rb : e->GetGameObject()->GetComponentsInChildren<engine::Rigidbody2D>(true)) {
+                out.push_back(rb->Position().x);
+                out.push_back(rb->Position().y);
+                out.push_back(rb->Rotation());
+            }
+        return out;
+    }
+
+    std::vector<float> ScriptedRun() {
+        Build(Starter());
+        Run(0.5);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        Run(3, true);
+        Run(1, false);
+        return Poses();
+    }
+
+    RoverBuilder* builder = nullptr;
+};
+
+TEST_F(RaceScenario, StarterRoverDrivesForwardOnGasAndSpendsEnergy) {
+    RoverBlackBox* hub = Build(Starter());
+    ASSERT_NE(hub, nullptr);
+    ASSERT_EQ(builder->GetPhysicsElements().size(), 6u);
+    EXPECT_EQ(hub->GetRoverPhysicsModel().size(), 6u);  // every part is linked to the cockpit
+    EXPECT_FLOAT_EQ(hub->MaxEnergy.Value(), 60.f);
+    Run(0.5);  // settles on its wheels
+    const float startX = hub->CockpitPosition.Value().x;
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    Run(5, true);
+    const float x = hub->CockpitPosition.Value().x;
+    EXPECT_GT(x - startX, 5.f);
+    EXPECT_LT(hub->RealEnergy.Value(), 60.f);
+    EXPECT_NEAR(hub->RealEnergy.Value(), 60.f - 2 * 0.6f * 5, 1.5f);  // two wheels, up to full pedal
+    EXPECT_GT(hub->RealSpeedGlobal.Value(), 5.f);
+    EXPECT_NEAR(hub->RealMileage.Value(), x, 1e-3);
+    EXPECT_GT(hub->RealRPM.Value(), 0.f);
+    EXPECT_TRUE(RaceStandIns().states.fails.empty());
+    for (auto* e : builder->GetPhysicsElements()) EXPECT_EQ(e->ElementState, ES::Enabled) << e->Name();
+    std::printf("[ scenario ] 5 s of gas: %.2f m, %.1f km/h, energy %.2f of %.0f, mileage %.2f m\n", x - startX,
+                hub->RealSpeedGlobal.Value(), hub->RealEnergy.Value(), hub->MaxEnergy.Value(), hub->RealMileage.Value());
+}
+
+TEST_F(RaceScenario, RoverDroppedOnItsRoofFailsWithPilotDown) {
+    Build(Starter(), {0, 2.5f, 0}, 180);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    Run(2);
+    ASSERT_FALSE(RaceStandIns().states.fails.empty());
+    EXPECT_EQ(RaceStandIns().states.fails.front(), RaceEndReason::PilotDown);
+}
+
+TEST_F(RaceScenario, CuttingOffThePackageFailsWithMissingCargoOrPackage) {
+    Construction c = Starter();
+    c.Add("pp_terra_crate", "pp_terra_crate_0", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "pp_terra_crate_0", -0.5f, 1.5f);
+    RoverBlackBox* hub = Build(c);
+    Run(0.5);
+    ASSERT_TRUE(hub->CheckRaceAvalibleByCurrentUserActivity(Zelv::GameModes::UserActivityGameState::Campaign));
+    RoverPhysicsElement* crate = Part("pp_terra_crate_0");
+    ASSERT_NE(crate, nullptr);
+    for (auto& near : crate->NearElements) near.joint->SetBreakForce(0);
+    for (auto& near : Part("part_terra_battery_small_0")->NearElements)
+        if (near.element.Get() == crate) near.joint->SetBreakForce(0);
+    Run(0.1);
+    EXPECT_EQ(crate->ElementState, ES::Disabled);
+    EXPECT_EQ(RaceStandIns().states.fails, std::vector<RaceEndReason>{RaceEndReason::MissingCargoOrPackage});
+    EXPECT_FALSE(hub->CheckRaceAvalibleByCurrentUserActivity(Zelv::GameModes::UserActivityGameState::Campaign));
+    Run(1);
+    EXPECT_LT(crate->GetTransform()->Position().y, 1.6f);  // it fell off and lies in the world
+}
+
+TEST_F(RaceScenario, CrashAtSpeedBreaksJointsAndTheLostPartsStayInTheWorld) {
+    auto* wall = engine::GameObject::Create("Wall");
+    wall->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
+    wall->GetTransform()->SetPosition({12, 1, 0});
+    wall->AddComponent<engine::BoxCollider2D>()->SetSize({1, 4});
+    RoverBlackBox* hub = Build(Starter());
+    Run(0.3);
+    size_t joints = 0;
+    for (auto* e : builder->GetPhysicsElements()) joints += e->NearElements.size();
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    InputController::OnInputPressed.Invoke();
+    for (auto* e : builder->GetPhysicsElements())
+        for (auto* rb : e->GetGameObject()->GetComponentsInChildren<engine::Rigidbody2D>(true)) rb->SetVelocity({30, 0});
+    Run(1.5);
+    std::vector<RoverPhysicsElement*> lost;
+    for (auto* e : builder->GetPhysicsElements())
+        if (e->ElementState != ES::Enabled) lost.push_back(e);
+    ASSERT_FALSE(lost.empty());
+    EXPECT_LT(hub->GetRoverPhysicsModel().size(), 6u);
+    size_t jointsLeft = 0;
+    for (auto* e : builder->GetPhysicsElements()) jointsLeft += e->NearElements.size();
+    EXPECT_LT(jointsLeft, joints);
+    std::printf("[ scenario ] crash at 30 m/s: %zu of %zu joints left, %zu parts lost\n", jointsLeft, joints, lost.size());
+    for (auto* e : lost)
+        std::printf("[ scenario ]   %s %s at (%.2f, %.2f)\n", e->Name().c_str(), e->ElementState == ES::Broken ? "broken" : "cut off",
+                    e->GetTransform()->Position().x, e->GetTransform()->Position().y);
+    for (auto* e : lost) {
+        SCOPED_TRACE(e->Name());
+        EXPECT_FALSE(e->IsDestroying());
+        EXPECT_TRUE(e->GetGameObject()->ActiveInHierarchy());
+        const engine::Vector3 p = e->GetTransform()->Position();
+        EXPECT_GT(p.y, -1.5f);  // on the ground, not through it
+        EXPECT_LT(p.x, 12.f);   // not through the wall
+        if (e->ElementState == ES::Broken) {
+            // A broken part is shown by its pieces, which fall and come to rest on the ground.
+            ASSERT_TRUE(e->brokenPartsParent && e->brokenPartsParent->ActiveSelf());
+            for (auto& piece : e->brokenPieces) {
+                EXPECT_GT(piece->Position().y, -1.5f);
+                EXPECT_LT(piece->Position().y, -0.3f);
+                EXPECT_LT(piece->Velocity().Magnitude(), 1.f);
+            }
+        }
+    }
+}
+
+TEST_F(RaceScenario, TheSameScriptedRunGivesTheSamePosesBitForBit) {
+    const std::vector<float> first = ScriptedRun();
+    ResetWorld();
+    const std::vector<float> second = ScriptedRun();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+
+    // The same run in another process.
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string out = testing::TempDir() + "rover_race_run.bin";
+    std::remove(out.c_str());
+    const std::string cmd = "ROVER_RACE_DUMP=" + out + " " + exe +
+                            " --gtest_filter=RaceScenario.DumpScriptedRun > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<float> other(first.size());
+    in.read(reinterpret_cast<char*>(other.data()), std::streamsize(other.size() * sizeof(float)));
+    ASSERT_EQ(in.gcount(), std::streamsize(other.size() * sizeof(float)));
+    EXPECT_EQ(std::memcmp(first.data(), other.data(), first.size() * sizeof(float)), 0);
+}
+
+// Run only from the determinism test, in a process of its own.
+TEST_F(RaceScenario, DumpScriptedRun) {
+    const char* path = std::getenv("ROVER_RACE_DUMP");
+    if (!path) GTEST_SKIP() << "run by TheSameScriptedRunGivesTheSamePosesBitForBit";
+    const std::vector<float> poses = ScriptedRun();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(poses.data()), std::streamsize(poses.size() * sizeof(float)));
+}
+
+}  // namespace
