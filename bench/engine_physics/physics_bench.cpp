@@ -25,28 +25,28 @@ constexpr int kPartLayer = 22, kWheelLayer = 23, kTerrainLayer = 31;
 
 // --- the one description both worlds are built from
 
-struct PartSpec {
+struct PartPlan {
     float x, y, w, h;  // boxes; w = 0: a wheel of radius h
     float mass;
 };
-struct WeldSpec {
+struct WeldPlan {
     int a, b;
     float ax, ay;  // world anchor
 };
-struct WheelSpec {
+struct WheelPlan {
     int chassis, wheel;
 };
 
-struct VehicleSpec {
-    std::vector<PartSpec> parts;
-    std::vector<WeldSpec> welds;
-    std::vector<WheelSpec> wheels;
+struct VehiclePlan {
+    std::vector<PartPlan> parts;
+    std::vector<WeldPlan> welds;
+    std::vector<WheelPlan> wheels;
     std::vector<b2Vec2> terrain;  // left to right
 };
 
-const VehicleSpec& Spec() {
-    static const VehicleSpec spec = [] {
-        VehicleSpec s;
+const VehiclePlan& Plan() {
+    static const VehiclePlan plan = [] {
+        VehiclePlan s;
         const float size = 0.5f, baseY = 4.5f;
         // A frame of 8 x 2 boxes welded to their left and lower neighbours, a cockpit and a battery
         // on top, and four wheels: 20 bodies.
@@ -72,7 +72,7 @@ const VehicleSpec& Spec() {
         }
         return s;
     }();
-    return spec;
+    return plan;
 }
 
 constexpr float kMotorSpeedDeg = -2000.f;  // below half of Box2D's turn cap: no sub-steps
@@ -90,7 +90,7 @@ struct Layered {
         Physics2D::ResetSettings();
         for (int l : {kPartLayer, kWheelLayer})
             for (int m : {kPartLayer, kWheelLayer}) Physics2D::IgnoreLayerCollision(l, m);
-        const auto& s = Spec();
+        const auto& s = Plan();
         auto* terrain = GameObject::Create("Terrain");
         terrain->SetLayer(kTerrainLayer);
         std::vector<Vector2> points;
@@ -138,7 +138,7 @@ struct Raw {
     std::unique_ptr<b2World> world;
     std::vector<b2Body*> bodies;
     void Build() {
-        const auto& s = Spec();
+        const auto& s = Plan();
         world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
         const uint16 part = 1, wheel = 2, ground = 4;
         {

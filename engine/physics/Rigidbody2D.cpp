@@ -381,6 +381,7 @@ void Rigidbody2D::SetPosition(Vector2 position) {
         return;
     }
     _body->SetTransform(ToB2(position), _body->GetAngle());
+    if (_body->GetType() != b2_staticBody) _body->SetAwake(true);
     _frozenPosition = position;
     WriteBack(this, _body);
 }
@@ -391,6 +392,7 @@ void Rigidbody2D::SetRotation(float degrees) {
         return;
     }
     _body->SetTransform(_body->GetPosition(), degrees * math::Deg2Rad);
+    if (_body->GetType() != b2_staticBody) _body->SetAwake(true);
     WriteBack(this, _body);
 }
 
@@ -470,6 +472,7 @@ void PhysicsAccess::PreStep(Rigidbody2D* rb, float dt) {
         b2Vec2 p = rb->_movePosition ? ToB2(rb->_moveTarget) : b->GetPosition();
         float a = rb->_moveRotation ? rb->_moveAngle * math::Deg2Rad : b->GetAngle();
         b->SetTransform(p, a);
+        WriteBack(rb, b);
         rb->_moving = rb->_movePosition = rb->_moveRotation = false;
         return;
     }

@@ -254,6 +254,7 @@ void SyncAll(PhysicsWorld& w) {
             // Keep the angle continuous (Box2D does not wrap it).
             float angle = body->GetAngle() + std::remainder(pose.q.GetAngle() - body->GetAngle(), 2.f * b2_pi);
             body->SetTransform(pose.p, angle);
+            if (body->GetType() != b2_staticBody) body->SetAwake(true);  // a moved sleeper would hang in the air
         }
     }
     for (size_t i = 0; i < w.colliders.size(); ++i) PhysicsAccess::SyncCollider(w.colliders[i]);

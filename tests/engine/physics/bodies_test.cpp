@@ -124,6 +124,10 @@ TEST_F(PhysicsBodiesTest, NeverSleepKeepsTheBodyAwake) {
     Step(150);
     EXPECT_FALSE(sleeper->IsAwake());
     EXPECT_TRUE(awake->IsAwake());
+    // Code lifting a sleeping body by its transform wakes it: it falls back instead of hanging.
+    sleeper->GetTransform()->SetPosition({-2, 3, 0});
+    Step(100);
+    EXPECT_NEAR(sleeper->Position().y, 0.5f, 0.02f);
 }
 
 TEST_F(PhysicsBodiesTest, MovePositionAndRotationArriveInOneStepAndKeepMomentum) {
