@@ -185,15 +185,12 @@ int main(int argc, char** argv) {
     engine::EventPump::Install();
     engine::rx::InstallInLoop();
     engine::tween::InstallInLoop();
-<<<<<<< HEAD
     // Sound: the device when there is one (headless runs and machines without one mix into the void).
     engine::audio::AudioEngine::Open(options.headless ? engine::audio::Backend::Null : engine::audio::Backend::Device);
     engine::audio::AudioEngine::InstallInLoop();
-=======
     engine::RegisterPhysicsComponents();
     engine::Physics2D::LoadLayerSettingsFromContent();
     engine::Physics2D::InstallInLoop();
->>>>>>> rover
 
     // The game: SDK layer first (the flow logs in through it), then the first scene.
     static StatusLoadingScreen loadingScreen;

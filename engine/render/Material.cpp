@@ -190,26 +190,31 @@ std::vector<std::string> Materials::LoadFromText(std::string_view json, const st
                 if (!b) { fail("unknown blend " + m["blend"].dump()); continue; }
                 mat->SetBlend(*b);
             }
-            for (auto& [k, v] : m.value("floats", nlohmann::json::object()).items()) {
+            const nlohmann::json floats = m.value("floats", nlohmann::json::object());
+            for (auto& [k, v] : floats.items()) {
                 if (!v.is_number()) { fail("float \"" + k + "\" is not a number"); ok = false; break; }
                 mat->SetFloat(k, v.get<float>());
             }
-            for (auto& [k, v] : m.value("ints", nlohmann::json::object()).items()) {
+            const nlohmann::json ints = m.value("ints", nlohmann::json::object());
+            for (auto& [k, v] : ints.items()) {
                 if (!v.is_number_integer()) { fail("int \"" + k + "\" is not a whole number"); ok = false; break; }
                 mat->SetInt(k, v.get<int>());
             }
-            for (auto& [k, v] : m.value("colors", nlohmann::json::object()).items()) {
+            const nlohmann::json colors = m.value("colors", nlohmann::json::object());
+            for (auto& [k, v] : colors.items()) {
                 auto c = ParseColor(v);
                 if (!c) { fail("colour \"" + k + "\" is not \"#RRGGBB[AA]\" or [r, g, b(, a)]"); ok = false; break; }
                 mat->SetColor(k, *c);
             }
-            for (auto& [k, v] : m.value("vectors", nlohmann::json::object()).items()) {
+            const nlohmann::json vectors = m.value("vectors", nlohmann::json::object());
+            for (auto& [k, v] : vectors.items()) {
                 if (!v.is_array() || v.size() < 2 || v.size() > 4) { fail("vector \"" + k + "\" needs 2 to 4 numbers"); ok = false; break; }
                 float f[4] = {0, 0, 0, 0};
                 for (size_t i = 0; i < v.size(); ++i) f[i] = v[i].is_number() ? v[i].get<float>() : 0;
                 mat->SetVector(k, {f[0], f[1], f[2], f[3]});
             }
-            for (auto& [k, v] : m.value("textures", nlohmann::json::object()).items()) {
+            const nlohmann::json textures = m.value("textures", nlohmann::json::object());
+            for (auto& [k, v] : textures.items()) {
                 if (!v.is_string()) { fail("texture \"" + k + "\" is not a sprite address"); ok = false; break; }
                 auto sprite = Sprites::Get(v.get<std::string>());
                 if (!sprite) { fail("texture \"" + k + "\": no sprite \"" + v.get<std::string>() + "\""); ok = false; break; }
