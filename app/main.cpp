@@ -9,6 +9,7 @@
 #include "race/audio/BackgroundAudioController.h"
 #include "race/audio/RaceAudioWorld.h"
 #include "engine/audio/AudioEngine.h"
+#include "rover/construction/RoverConstructor.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     engine::audio::AudioEngine::Open(options.headless ? engine::audio::Backend::Null : engine::audio::Backend::Device);
     engine::audio::AudioEngine::InstallInLoop();
     engine::RegisterPhysicsComponents();
+    Zelv::RegisterConstructionComponents();
     engine::Physics2D::LoadLayerSettingsFromContent();
     engine::Physics2D::InstallInLoop();
 

@@ -2,11 +2,12 @@
 // The small pieces a garage part template is made of: its outline, its connection circles, its
 // sprites with their grid material, the workshop's particle bursts and the grid's material set.
 //
-// These stand in for the physics layer's colliders and the render layer's sprites and particles on
-// the garage grid, where nothing is simulated: the grid only needs outlines, circles and looks.
+// Outlines and circles stand in for the physics layer's colliders on the garage grid, where nothing
+// is simulated: the grid only needs their shapes.
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Fields.h"
 #include "engine/kernel/Math.h"
+#include "engine/render/Material.h"
 
 #include <map>
 #include <string>
@@ -32,26 +33,8 @@ public:
     static void DeclareFields(engine::Fields<ConnectionCircle>& f) { f.Add("Radius", &ConnectionCircle::Radius); }
 };
 
-// A sprite of a part, addressed "<Sheet>/<name>", drawn at the object with the part's sorting.
-// The material is a grid material by name with the float properties set on it.
-class ModelSprite : public engine::Component {
-public:
-    std::string Sprite;
-    engine::Vector2 Size{1, 1};  // world units
-    std::string Material;
-    std::map<std::string, float> Floats;
-    int OrderOffset = 0;  // added to the part's sorting order
-    static void DeclareFields(engine::Fields<ModelSprite>& f) {
-        f.Add("Sprite", &ModelSprite::Sprite).Add("Size", &ModelSprite::Size).Add("Material", &ModelSprite::Material)
-            .Add("OrderOffset", &ModelSprite::OrderOffset);
-    }
-    float GetFloat(const std::string& name) const {
-        auto it = Floats.find(name);
-        return it == Floats.end() ? 0.f : it->second;
-    }
-};
-
-// A particle burst placed by moving its object; counts what it was asked to emit.
+// A particle burst placed by moving its parent; emits from the particle system on its object when
+// there is one, and counts what it was asked to emit.
 class ParticleBurst : public engine::Component {
 public:
     struct Burst {
@@ -62,15 +45,15 @@ public:
     std::vector<Burst> Emitted;
 };
 
-// The grid's two part materials.
-struct GridMaterial {
-    std::string Name;
-};
+// The grid's two part materials: the normal look, which shows the crossing highlight through
+// "_ConstructorCrossingHighlight" (a red flash over the part), and the grey look of a part cut off
+// from the cockpit.
 struct MaterialHelper {
-    GridMaterial _roverDisconnectedPart{"RoverDisconnectedPart"};
-    GridMaterial _roverConstructorPart{"RoverConstructorPart"};
-    const GridMaterial& RoverDisconnectedPart() const { return _roverDisconnectedPart; }
-    const GridMaterial& RoverConstructorPart() const { return _roverConstructorPart; }
+    MaterialHelper();
+    engine::render::MaterialRef _roverDisconnectedPart;
+    engine::render::MaterialRef _roverConstructorPart;
+    const engine::render::MaterialRef& RoverDisconnectedPart() const { return _roverDisconnectedPart; }
+    const engine::render::MaterialRef& RoverConstructorPart() const { return _roverConstructorPart; }
 };
 
 }  // namespace Zelv::Construction

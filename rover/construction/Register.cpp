@@ -1,4 +1,5 @@
 #include "engine/kernel/Fields.h"
+#include "engine/render/RenderSystem.h"
 #include "rover/construction/ModelParts.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/construction/RoverModelElement.h"
@@ -7,10 +8,10 @@
 namespace Zelv {
 
 void RegisterConstructionComponents() {
+    engine::render::RegisterRenderComponents();
     static const bool once = [] {
         engine::RegisterComponent<Construction::ModelOutline>("ModelOutline");
         engine::RegisterComponent<Construction::ConnectionCircle>("ConnectionCircle");
-        engine::RegisterComponent<Construction::ModelSprite>("ModelSprite");
         engine::RegisterComponent<Construction::ParticleBurst>("ParticleBurst");
         engine::RegisterComponent<Data::DataItem::RoverModelElement>("RoverModelElement");
         engine::RegisterComponent<RoverConstructor>("RoverConstructor");

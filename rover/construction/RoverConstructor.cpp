@@ -699,14 +699,25 @@ std::string ConstructionText(const std::vector<Backend::SubclassRoverModelElemen
 }
 }  // namespace
 
+namespace {
+std::string& KeptAside() {
+    static std::string key;
+    return key;
+}
+}  // namespace
+
+const std::string& RoverConstructor::LastKeptAsideKey() { return KeptAside(); }
+
 std::vector<Backend::SubclassRoverModelElement> RoverConstructor::ReadableConstruction(
     const std::vector<Backend::SubclassRoverModelElement>& saved) {
     const std::string why = WhyUnreadable(saved);
     if (why.empty()) return saved;
     if (saved.empty()) return StarterConstruction();
     std::string key = std::string(KEPT_ASIDE_PREFIX) + engine::datetime::FormatCompactLocal(engine::datetime::NowUnix());
-    for (int n = 2; engine::Preferences::HasKey(key); ++n) key += "_" + std::to_string(n);
+    const std::string stem = key;
+    for (int n = 2; engine::Preferences::HasKey(key); ++n) key = stem + "_" + std::to_string(n);
     engine::Preferences::SetString(key, ConstructionText(saved));
+    KeptAside() = key;
     engine::Preferences::Save();
     engine::log::Errorf("RoverConstructor.InstanceRME: the saved construction cannot be used ({}); it was kept as \"{}\" "
                         "and the starter rover was placed",

@@ -133,6 +133,8 @@ public:
     // Why a saved construction cannot be used; empty when it can.
     static std::string WhyUnreadable(const std::vector<Backend::SubclassRoverModelElement>& saved);
     static constexpr const char* KEPT_ASIDE_PREFIX = "RoverConstructor.UnreadableConstruction_";
+    // The preference key the last unusable construction was kept under ("" when none yet).
+    static const std::string& LastKeptAsideKey();
 
     void Awake() override;
     void OnDestroy() override;

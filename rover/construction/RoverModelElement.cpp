@@ -27,8 +27,7 @@ void RoverModelElement::DeclareFields(engine::Fields<RoverModelElement>& f) {
         .Add("FreezRotationObjects", &RoverModelElement::FreezRotationObjects)
         .Add("ExtraParts", &RoverModelElement::ExtraParts)
         .Add("NotExtraParts", &RoverModelElement::NotExtraParts)
-        .Add("partModelLights", &RoverModelElement::partModelLights)
-        .Add("SortingOrder", &RoverModelElement::SortingOrder);
+        .Add("partModelLights", &RoverModelElement::partModelLights);
 }
 
 // ---- nodes
@@ -58,8 +57,13 @@ RoverModelElement::ConnectionNode* RoverModelElement::NodeOf(const ConnectionCir
 void RoverModelElement::EnsureCreated() {
     if (_created) return;
     _created = true;
-    _defaultOrderInLayer = SortingOrder;
-    _sortingOrder = SortingOrder;
+    _sortingGroup = GetGameObject()->GetComponent<engine::render::SortingGroup>();
+    if (!_sortingGroup) {
+        auto* group = GetGameObject()->AddComponent<engine::render::SortingGroup>();
+        group->sortingLayer = "Constructor";
+        _sortingGroup = group;
+    }
+    _defaultOrderInLayer = _sortingGroup->sortingOrder;
     engine::GameObject* container = GetGameObject()->FindChild(CONNECTION_POINT_CONTAINER_NAME);
     if (!container) engine::log::Errorf("RoverModelElement: {} has no \"{}\" child", Name(), CONNECTION_POINT_CONTAINER_NAME);
     _connectionPointContainer = container;
@@ -73,10 +77,11 @@ void RoverModelElement::UpdatePoints() {
     for (ConnectionCircle* circle : container->GetComponentsInChildren<ConnectionCircle>(true)) {
         engine::GameObject* mark = engine::GameObject::Create("NodeMark", circle->GetGameObject());
         mark->GetTransform()->ResetLocal();
-        auto* sprite = mark->AddComponent<Construction::ModelSprite>();
-        sprite->Sprite = "Interface/connection_mark";
-        sprite->Size = {circle->Radius * 2, circle->Radius * 2};
-        sprite->Floats["_Alpha"] = 0.5f;
+        auto* sprite = mark->AddComponent<engine::render::SpriteRenderer>();
+        sprite->sprite = engine::render::SpriteRef(std::string("Parts/connection_mark"));
+        sprite->color = engine::Color{255, 255, 255, 128};
+        sprite->SetSortingLayer("Constructor");
+        sprite->sortingOrder = 20;
         ConnectionNode node;
         node._nodeMark = mark;
         _nearElements.emplace_back(circle, std::move(node));
@@ -164,8 +169,12 @@ void RoverModelElement::SetPolygonActive(bool active) {
 
 // ---- looks
 
+std::string RoverModelElement::SortingLayer() const { return _sortingGroup ? _sortingGroup->sortingLayer : std::string(); }
+int RoverModelElement::CurrentSortingOrder() const { return _sortingGroup ? _sortingGroup->sortingOrder : 0; }
+
 void RoverModelElement::SetDragState(bool dragged) {
-    SortingLayer = dragged ? "ConstructorDnD" : "Constructor";
+    EnsureCreated();
+    if (auto* g = _sortingGroup.Get()) g->sortingLayer = dragged ? "ConstructorDnD" : "Constructor";
     engine::GameObject* container = ModelContainer.Get();
     if (!container) return;
     engine::Transform* t = container->GetTransform();
@@ -175,8 +184,14 @@ void RoverModelElement::SetDragState(bool dragged) {
         .SetLink(*this);
 }
 
-void RoverModelElement::SetMaxOrderInLayer() { _sortingOrder = 10; }
-void RoverModelElement::SetDefaultOrderInLayer() { _sortingOrder = _defaultOrderInLayer; }
+void RoverModelElement::SetMaxOrderInLayer() {
+    EnsureCreated();
+    if (auto* g = _sortingGroup.Get()) g->sortingOrder = 10;
+}
+void RoverModelElement::SetDefaultOrderInLayer() {
+    EnsureCreated();
+    if (auto* g = _sortingGroup.Get()) g->sortingOrder = _defaultOrderInLayer;
+}
 
 void RoverModelElement::DisableConnectionPointsContainer() {
     EnsureCreated();
@@ -205,12 +220,16 @@ void RoverModelElement::MakeElementDisconnected(bool disconnected) {
 void RoverModelElement::SelectMaterial() {
     static const Construction::MaterialHelper kDefault;
     const Construction::MaterialHelper& m = Materials ? *Materials : kDefault;
-    auto paint = [&](const Construction::GridMaterial& material, const float* highlight) {
+    auto paint = [&](const engine::render::MaterialRef& material, const float* highlight) {
         for (auto& r : ModelSprites) {
             auto* s = r.Get();
             if (!s) continue;
-            s->Material = material.Name;
-            if (highlight) s->Floats["_ConstructorCrossingHighlight"] = *highlight;
+            if (material.Get() && s->SharedMaterial() != material.Get()) s->SetSharedMaterial(material.Get());
+            if (highlight && s->DrawMaterial().GetFloat("_ConstructorCrossingHighlight") != *highlight) {
+                auto& own = s->GetMaterial();
+                own.SetFloat("_ConstructorCrossingHighlight", *highlight);
+                own.SetFloat("_FlashAmount", *highlight * 0.45f);
+            }
         }
     };
     const float on = 1, off = 0;
@@ -233,11 +252,11 @@ void RoverModelElement::EnableHintMode() {
         }
         light->SetActive(false);
     }
-    auto holo = [](std::vector<engine::Ref<Construction::ModelSprite>>& list) {
+    auto holo = [](std::vector<engine::Ref<engine::render::SpriteRenderer>>& list) {
         for (auto& r : list)
             if (auto* s = r.Get()) {
-                s->Floats["_HoloFactor"] = 1;
-                s->OrderOffset -= 500;
+                s->GetMaterial().SetFloat("_HoloFactor", 1);
+                s->sortingOrder -= 500;
             }
     };
     holo(ModelSprites);

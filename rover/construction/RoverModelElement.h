@@ -8,6 +8,8 @@
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Object.h"
 #include "engine/reactive/Disposable.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/SpriteRenderer.h"
 #include "rover/construction/GridMath.h"
 #include "rover/construction/ModelParts.h"
 
@@ -54,15 +56,14 @@ public:
     engine::Vector3 RotationCenterOfElement;
     engine::Ref<Construction::ModelOutline> PartPolygon;
     engine::Vector2 LocalCenterOfMass;  // the model body's centre of mass, in the part's space
-    std::vector<engine::Ref<Construction::ModelSprite>> ModelSprites;
-    std::vector<engine::Ref<Construction::ModelSprite>> OtherRenderers;
+    std::vector<engine::Ref<engine::render::SpriteRenderer>> ModelSprites;
+    std::vector<engine::Ref<engine::render::SpriteRenderer>> OtherRenderers;
     engine::Ref<engine::GameObject> ModelContainer;
     engine::Ref<engine::GameObject> PilotContainer;
     std::vector<engine::Ref<engine::GameObject>> FreezRotationObjects;
     std::vector<engine::Ref<engine::GameObject>> ExtraParts;
     std::vector<engine::Ref<engine::GameObject>> NotExtraParts;
     std::vector<engine::Ref<engine::GameObject>> partModelLights;
-    int SortingOrder = 0;
 
     static void DeclareFields(engine::Fields<RoverModelElement>& f);
 
@@ -70,15 +71,16 @@ public:
     bool IsConnectable = true;
     int CrossingCount = 0;
     bool HasCrossing() const { return CrossingCount != 0; }
-    std::string SortingLayer = "Constructor";
-    int CurrentSortingOrder() const { return _sortingOrder; }
+    // The sorting group's layer and order.
+    std::string SortingLayer() const;
+    int CurrentSortingOrder() const;
     bool Disconnected() const { return _disconnected; }
     bool Crossing() const { return _crossing; }
 
     // ---- derived values
     const std::string& ID() const { return PartDataItem; }
     Data::RoverPartPtr Item() const;
-    int RotateAngle() const { return _rotateAngle; }
+    int RotateAngle() { EnsureStarted(); return _rotateAngle; }
     void SetRotateAngle(int degrees) { _rotateAngle = degrees % 360; }
     Vector2Int DefaultCellsSize() { EnsureStarted(); return _defaultCellsSize; }
     Vector2Int SizeInGridCells();
@@ -127,7 +129,7 @@ private:
     int _rotateAngle = 0;
     Vector2Int _defaultCellsSize;
     int _defaultOrderInLayer = 0;
-    int _sortingOrder = 0;
+    engine::Ref<engine::render::SortingGroup> _sortingGroup;
     bool _created = false;
     bool _started = false;
     bool _disconnected = false;

@@ -9,6 +9,7 @@
 #include "engine/services/Preferences.h"
 #include "race/audio/AudioManager.h"
 #include "rover/race/Register.h"
+#include "rover/construction/RoverConstructor.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
         Zelv::Flow::RegisterComponents();
         Zelv::Audio::RegisterAudioComponents();
         Zelv::Physics::RegisterRaceComponents();
+        Zelv::RegisterConstructionComponents();
     }
     void TearDown() override {
         engine::Loop::Reset();
