@@ -8,6 +8,8 @@
 #include "engine/kernel/Template.h"
 #include "engine/services/Preferences.h"
 #include "race/audio/AudioManager.h"
+#include "race/replay/ReplaySystem.h"
+#include "race/track/TrackObjects.h"
 #include "rover/race/Register.h"
 #include "rover/construction/RoverConstructor.h"
 
@@ -46,6 +48,8 @@ protected:
         Zelv::Audio::RegisterAudioComponents();
         Zelv::Physics::RegisterRaceComponents();
         Zelv::RegisterConstructionComponents();
+        Zelv::Track::RegisterTrackComponents();
+        Zelv::ReplaySystem::RegisterReplayComponents();
     }
     void TearDown() override {
         engine::Loop::Reset();

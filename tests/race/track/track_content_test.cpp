@@ -1,0 +1,103 @@
+// Every mission's track as shipped: it builds, its finish sits at the mission's length, its lists
+// name objects of the right kind, names are unique, and the ground is terrain with a named material.
+#include "race/track/TrackObjects.h"
+
+#include "engine/base/Paths.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/kernel/Template.h"
+#include "engine/kernel/Transform.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/services/Preferences.h"
+
+#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+namespace {
+
+using namespace Zelv::Track;
+
+void Walk(engine::GameObject* o, const std::function<void(engine::GameObject*)>& fn) {
+    fn(o);
+    for (int i = 0; i < o->GetTransform()->ChildCount(); ++i) Walk(o->GetTransform()->GetChild(i)->GetGameObject(), fn);
+}
+
+class TrackContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Preferences::OpenInMemory();
+        engine::Loop::Reset();
+        RegisterTrackComponents();
+    }
+    void TearDown() override { engine::Loop::Reset(); }
+};
+
+TEST_F(TrackContent, EveryMissionHasAFinishableWellFormedTrackAndBackground) {
+    std::ifstream in(engine::paths::ContentDir() / "data" / "AllMissions.json");
+    const auto missions = nlohmann::json::parse(in)["Items"];
+    ASSERT_FALSE(missions.empty());
+    for (const auto& m : missions) {
+        const std::string id = m["_id"];
+        SCOPED_TRACE(id);
+        std::string error;
+        const std::string address = "Assets/GameData/AAResources/Tracks/" + m["_prefabName"].get<std::string>() + ".prefab";
+        ASSERT_NE(engine::Templates::Load(address, &error), nullptr) << error;
+        const std::string bg =
+            "Assets/GameData/AAResources/Tracks/Backgrounds/" + m["_backgroundPrefabName"].get<std::string>() + ".prefab";
+        ASSERT_NE(engine::Templates::Load(bg, &error), nullptr) << error;
+
+        auto* root = engine::InstantiateTemplate(address);
+        ASSERT_NE(root, nullptr);
+        auto* track = root->GetComponent<TrackObjectsController>();
+        ASSERT_NE(track, nullptr);
+        ASSERT_TRUE(track->Finish);
+        EXPECT_NE(track->Finish->GetComponent<FinishObst>(), nullptr);
+        EXPECT_NEAR(track->Finish->GetTransform()->Position().x, m["_length"].get<float>(), 5.f);
+        EXPECT_FALSE(track->CoinsList.empty());
+        for (const auto& c : track->CoinsList) EXPECT_TRUE(c && c->GetComponent<CoinLootObst>());
+        for (const auto& e : track->LootEnergyList) EXPECT_TRUE(e && e->GetComponent<EnergyLootObst>());
+        for (const auto& c : track->CheckpointsList) EXPECT_TRUE(c && c->GetComponent<CheckpointObst>());
+
+        std::set<std::string> names;
+        bool start = false;
+        float groundEnd = -1e9f;
+        Walk(root, [&](engine::GameObject* o) {
+            EXPECT_TRUE(names.insert(o->Name()).second) << "repeated name " << o->Name();
+            start = start || o->GetComponent<StartObstacle>();
+            if (auto* edge = o->GetComponent<engine::EdgeCollider2D>()) {
+                EXPECT_TRUE(o->Layer() == 31 || o->Layer() == 30 || o->Layer() == 11) << o->Name();
+                ASSERT_TRUE(edge->SharedMaterial()) << o->Name();
+                EXPECT_FALSE(edge->SharedMaterial()->name.empty());
+                for (const auto& p : edge->Points()) groundEnd = std::max(groundEnd, p.x);
+            }
+        });
+        EXPECT_TRUE(start);
+        EXPECT_GT(groundEnd, m["_length"].get<float>() + 10.f);  // ground past the finish
+        engine::DestroyImmediate(root);
+    }
+}
+
+TEST(TerrainMeshTest, BuildsABodyAndAnEdgeStripUnderTheSurface) {
+    engine::Loop::Reset();
+    auto* go = engine::GameObject::Create("Ground");
+    go->SetActive(false);
+    auto* t = go->AddComponent<TerrainMesh>();
+    t->points = {{0, 1}, {2, 3}, {4, 0}};
+    t->depth = 5;
+    go->SetActive(true);
+    auto* r = go->GetComponent<engine::render::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->mesh->Valid());
+    EXPECT_EQ(r->mesh->indices.size(), 2u * 2u * 6u);  // two strips of two columns
+    const auto b = r->mesh->LocalBounds();
+    EXPECT_FLOAT_EQ(b.min.y, -5.f);  // depth below the lowest point
+    EXPECT_FLOAT_EQ(b.max.y, 3.f);
+    engine::Loop::Reset();
+}
+
+}  // namespace
