@@ -1,6 +1,8 @@
 #include "race/track/TrackObjects.h"
 
+#include "core/toolkit/Presets.h"
 #include "engine/kernel/Fields.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
 
@@ -13,6 +15,10 @@ void LootObst::Collect() {
     _collected = true;
     if (OnCollected) OnCollected(*this);
     GetGameObject()->SetActive(false);
+}
+
+void LootObst::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (other && Presets::LayerHelper::IsRoverAndHero(other->GetGameObject())) Collect();
 }
 
 void LootObst::ResetLoot() {

@@ -24,6 +24,8 @@ public:
     void Collect();
     // Back to not collected and shown (a track reset).
     void ResetLoot();
+    // The rover (or the pilot) driving through the trigger collects it.
+    void OnTriggerEnter2D(engine::Collider2D* other) override;
 
     // Told of every collection (the race counters listen).
     static inline std::function<void(LootObst&)> OnCollected;

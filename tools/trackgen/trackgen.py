@@ -188,14 +188,14 @@ def build_track(mission, index, count, rng):
                 loot.append(obj(name, (cx, height_at(pts, cx) + 1.4), [
                     {"type": kind, "fields": {"Quantity": 1}},
                     {"type": "CircleCollider2D", "fields": {"isTrigger": True, "radius": 0.35}},
-                    sprite(art, order=4)], layer=25))
+                    sprite(art, order=4)], layer=2))
                 coins.append(name)
         elif rng.random() < 0.3:
             name = "Energy_%02d" % len(energy)
             loot.append(obj(name, (x, height_at(pts, x) + 1.6), [
                 {"type": "EnergyLootObst", "fields": {"Quantity": 1}},
                 {"type": "CircleCollider2D", "fields": {"isTrigger": True, "radius": 0.45}},
-                sprite("energy", order=4)], layer=25))
+                sprite("energy", order=4)], layer=2))
             energy.append(name)
         x += rng.uniform(14, 26)
     children.extend(loot)
