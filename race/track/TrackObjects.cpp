@@ -1,5 +1,7 @@
 #include "race/track/TrackObjects.h"
 
+#include "race/track/BackgroundParallax.h"
+
 #include "core/toolkit/Presets.h"
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
@@ -62,6 +64,7 @@ void TerrainMesh::Awake() {
 
 void RegisterTrackComponents() {
     engine::render::RegisterRenderComponents();
+    RegisterBackgroundComponents();
     auto loot = [](auto& f) { f.Add("Quantity", &LootObst::Quantity).Add("_collectAudioEffect", &LootObst::_collectAudioEffect); };
     engine::RegisterComponent<CoinLootObst>("CoinLootObst", loot);
     engine::RegisterComponent<HalloweenCandyLootObst>("HalloweenCandyLootObst", loot);

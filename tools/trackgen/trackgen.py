@@ -227,11 +227,16 @@ def build_background(name, rng):
             phase = rng.uniform(0, 6.28)
             pts = [[round(x, 2), round(height * (0.6 + 0.4 * math.sin(2 * math.pi * x / wl + phase)), 2)]
                    for x in [i * 1.0 for i in range(-20, 21)]]
-            tiles.append(obj("Tile_%d" % t, (t * 40.0, 0), [{"type": "TerrainMesh", "fields": {
+            tiles.append(obj("Tile_%d" % t, (0, 0), [{"type": "TerrainMesh", "fields": {
                 "points": pts, "depth": 6, "edgeWidth": 0.2, "fillColor": hexcolor(color, alpha),
                 "edgeColor": hexcolor(pal[4], alpha), "sortingLayer": "Parallax", "sortingOrder": li}}]))
         layers.append(obj("Layer_%d" % li, (0, -3.5 - li * 1.2), children=tiles))
-    return {"name": name, "children": [sky] + layers}
+    return {"name": name,
+            "components": [{"type": "BackgroundContainer", "fields": {
+                "_bgTransform": name + "/Backdrop",
+                "_layersTransform": [name + "/" + l["name"] for l in layers],
+                "_boundsSize": 20}}],
+            "children": [sky] + layers}
 
 
 def all_objects(o, path=""):

@@ -1,6 +1,7 @@
 // Every mission's track as shipped: it builds, its finish sits at the mission's length, its lists
 // name objects of the right kind, names are unique, and the ground is terrain with a named material.
 #include "race/track/TrackObjects.h"
+#include "race/track/BackgroundParallax.h"
 
 #include "engine/base/Paths.h"
 #include "engine/kernel/GameObject.h"
@@ -98,6 +99,70 @@ TEST(TerrainMeshTest, BuildsABodyAndAnEdgeStripUnderTheSurface) {
     EXPECT_FLOAT_EQ(b.min.y, -5.f);  // depth below the lowest point
     EXPECT_FLOAT_EQ(b.max.y, 3.f);
     engine::Loop::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Zelv::Track;
+
+class ParallaxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Loop::Reset();
+        RegisterTrackComponents();
+        view = engine::GameObject::Create("Parallax");
+        parallax = view->AddComponent<BackgroundParallax>();
+        auto* layer = engine::GameObject::Create("Layer", view);
+        a = engine::GameObject::Create("A", layer);
+        b = engine::GameObject::Create("B", layer);
+        a->SetActive(false);
+        b->SetActive(false);
+        parallax->Init(nullptr, {{a, b}}, {layer}, 20);
+        parallax->SetupProperties({0.5f}, {0.25f});
+        this->layer = layer;
+    }
+    void TearDown() override { engine::Loop::Reset(); }
+    std::vector<float> TileXs() const {
+        std::vector<float> out;
+        for (const auto& t : parallax->Tiles()[0]) out.push_back(t->GetTransform()->Position().x);
+        return out;
+    }
+    engine::GameObject *view = nullptr, *layer = nullptr, *a = nullptr, *b = nullptr;
+    BackgroundParallax* parallax = nullptr;
+};
+
+TEST_F(ParallaxTest, FiveTilesCycleTheTemplatesAndWrapOneAtATime) {
+    ASSERT_EQ(parallax->Tiles().size(), 1u);
+    EXPECT_EQ(TileXs(), (std::vector<float>{-80, -40, 0, 40, 80}));
+    std::vector<std::string> names;
+    for (const auto& t : parallax->Tiles()[0]) names.push_back(t->Name().substr(0, 1));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "A", "B", "A"}));
+
+    // The view moves 82 right, carrying the tiles, which slide back by half of it (world -39 .. 121,
+    // mean 41): the view is past mean + 40, so the leftmost tile, and only it, wraps to the right.
+    view->GetTransform()->SetPosition({82, 4, 0});
+    parallax->LateUpdate();
+    auto xs = TileXs();
+    EXPECT_EQ(xs, (std::vector<float>{1, 41, 81, 121, 161}));
+    EXPECT_FLOAT_EQ(layer->GetTransform()->LocalPosition().y, -1.f);  // saved height - 0.25 x altitude
+    parallax->Reset();
+    parallax->LateUpdate();  // no movement after a reset
+    EXPECT_EQ(TileXs(), xs);
+}
+
+TEST_F(ParallaxTest, ClearRemovesTheBackgroundAndASecondOneKeepsItsOwnHeights) {
+    parallax->Clear();
+    engine::Loop::Frame(0.02);
+    EXPECT_FALSE(parallax->IsActive());
+    EXPECT_EQ(view->GetTransform()->ChildCount(), 0);
+    auto* layer2 = engine::GameObject::Create("Layer2", view);
+    layer2->GetTransform()->SetLocalPosition({0, 7, 0});
+    auto* tile = engine::GameObject::Create("T", layer2);
+    parallax->Init(nullptr, {{tile}}, {layer2}, 20);
+    parallax->LateUpdate();
+    EXPECT_FLOAT_EQ(layer2->GetTransform()->LocalPosition().y, 7.f);
 }
 
 }  // namespace
