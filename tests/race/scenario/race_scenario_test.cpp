@@ -224,3 +224,84 @@ TEST_F(MissionScenario, StarterRoverFinishesTheFirstMissionAndItsShadowFollowsNe
 }
 
 }  // namespace
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/window/Display.h"
+#include "race/track/BackgroundParallax.h"
+
+namespace {
+
+// A race in progress on each biome, drawn by the software renderer: the track, the background with
+// its layers shifted by the parallax, the rover (drawn as plain blocks until its parts have art).
+// The images are kept in <build>/race_screens/ for a look; the sky at the top of the view must be
+// the biome's own.
+TEST_F(MissionScenario, EachBiomeDrawsItsTrackAndBackground) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::path(ROVER_BINARY_DIR) / "race_screens";
+    fs::create_directories(out);
+    const struct {
+        const char* track;
+        const char* background;
+        uint32_t skyTop;
+    } biomes[] = {{"track_l1_m1", "bg_terra", 0x5DA9E9}, {"track_l2_m1", "bg_sand", 0xF6B26B}, {"track_l3_m1", "bg_cave", 0x1E1A2E},
+                  {"track_l4_m1", "bg_ice", 0x9CC9F5},   {"track_l5_m1", "bg_acid", 0x2B1F3A}};
+    for (const auto& b : biomes) {
+        SCOPED_TRACE(b.track);
+        Enter();
+        engine::DisplayOptions o;
+        o.backend = engine::DisplayBackend::Surface;
+        o.width = 640, o.height = 360;
+        auto display = engine::Display::Open(o);
+        ASSERT_NE(display, nullptr);
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        // The mission's own track in place of the first mission's.
+        if (std::string(b.track) != "track_l1_m1") {
+            engine::Destroy(track->GetGameObject());
+            auto* root = engine::InstantiateTemplate(std::string("Assets/GameData/AAResources/Tracks/") + b.track + ".prefab");
+            ASSERT_NE(root, nullptr);
+            track = root->GetComponent<Zelv::Track::TrackObjectsController>();
+        }
+        auto* cam = engine::GameObject::Create("MainCamera");
+        auto* camera = cam->AddComponent<engine::render::Camera>();
+        camera->orthographicSize = 6;
+        auto* parallaxObject = engine::GameObject::Create("BackgroundParallax", cam);
+        auto* parallax = parallaxObject->AddComponent<Zelv::Track::BackgroundParallax>();
+        parallax->SetupProperties({0.8f, 0.5f}, {0.3f, 0.15f});
+        parallax->orthographicSize = [camera] { return camera->orthographicSize; };
+        engine::InstantiateTemplate(std::string("Assets/GameData/AAResources/Tracks/Backgrounds/") + b.background + ".prefab",
+                                    parallaxObject);
+        for (auto* e : builder->GetPhysicsElements()) {
+            auto* block = engine::GameObject::Create("Look", e->GetGameObject());
+            block->GetTransform()->SetLocalScale({12, 12, 1});  // the 8-pixel square at one unit
+            auto* r = block->AddComponent<engine::render::SpriteRenderer>();
+            r->sprite = engine::render::SpriteRef("Fx/square");
+            r->SetSortingLayer("Rover");
+            r->color = e == builder->Cockpit() ? engine::Color::Hex(0xE8554E) : engine::Color::Hex(0x3D8BFF);
+        }
+        for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RaceStandIns().pedals.gas = true;
+        for (int i = 0; i < 400; ++i) {
+            const auto p = builder->Cockpit()->GetTransform()->Position();
+            cam->GetTransform()->SetPosition({p.x + 3, p.y + 1.5f, -10});
+            engine::Loop::Frame(kStep);
+        }
+        auto& renderer = display->GetRenderer();
+        renderer.Clear(engine::Color::Black);
+        engine::render::RenderSystem::RenderFrame();
+        auto image = renderer.ReadPixels();
+        ASSERT_TRUE(image);
+        image->SavePng(out / (std::string(b.background) + ".png"));
+        const auto sky = image->At(320, 2);
+        const auto want = engine::Color::Hex(b.skyTop);
+        EXPECT_NEAR(sky.r, want.r, 40);
+        EXPECT_NEAR(sky.g, want.g, 40);
+        EXPECT_NEAR(sky.b, want.b, 40);
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        engine::Loop::Reset();
+    }
+}
+
+}  // namespace
