@@ -1,6 +1,7 @@
 #include "race/track/TrackObjects.h"
 
 #include "race/track/BackgroundParallax.h"
+#include "race/track/TrackController.h"
 
 #include "core/toolkit/Presets.h"
 #include "engine/kernel/Fields.h"
@@ -21,6 +22,15 @@ void LootObst::Collect() {
 
 void LootObst::OnTriggerEnter2D(engine::Collider2D* other) {
     if (other && Presets::LayerHelper::IsRoverAndHero(other->GetGameObject())) Collect();
+}
+
+void CheckpointObst::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (_spent || !other || other->GetGameObject()->Layer() != Presets::LayerPresets::RoverPhysicParts) return;
+    if (IsSaveAllowed && !IsSaveAllowed()) return;
+    auto* track = TrackController::Instance();
+    if (!track) return;
+    _spent = true;
+    track->CheckpointReached(*this);
 }
 
 void LootObst::ResetLoot() {
@@ -72,6 +82,7 @@ void RegisterTrackComponents() {
     engine::RegisterComponent<StartObstacle>("StartObstacle");
     engine::RegisterComponent<CheckpointObst>("CheckpointObst");
     engine::RegisterComponent<FinishObst>("FinishObst");
+    engine::RegisterComponent<TrackController>("TrackController");
     engine::RegisterComponent<TrackObjectsController>("TrackObjectsController", [](engine::Fields<TrackObjectsController>& f) {
         f.Add("CheckpointsList", &TrackObjectsController::CheckpointsList)
             .Add("LootEnergyList", &TrackObjectsController::LootEnergyList)

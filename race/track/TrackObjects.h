@@ -39,7 +39,20 @@ class HalloweenCandyLootObst : public CoinLootObst {};
 class EnergyLootObst : public LootObst {};
 
 class StartObstacle : public engine::Component {};
-class CheckpointObst : public engine::Component {};
+// A checkpoint platform: the race rover's body driving into its trigger writes the checkpoint
+// record, once, while saving is allowed (the run is not failing and the rover has energy).
+class CheckpointObst : public engine::Component {
+public:
+    bool Spent() const { return _spent; }
+    void SetSpent(bool spent) { _spent = spent; }
+    void OnTriggerEnter2D(engine::Collider2D* other) override;
+
+    // Whether a checkpoint may be written now (installed by the track; default: always).
+    static inline std::function<bool()> IsSaveAllowed;
+
+private:
+    bool _spent = false;
+};
 class FinishObst : public engine::Component {};
 
 class TrackObjectsController : public engine::Component {

@@ -13,6 +13,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/services/Preferences.h"
 #include "race/replay/ReplaySystem.h"
+#include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
 #include "rover/race/InputController.h"
 #include "rover/race/RaceServices.h"
@@ -129,7 +130,7 @@ protected:
     }
 
     // The world of one race: the mission's track, the replay controller, the rover at the start.
-    void Enter() {
+    void Enter(bool withTrackController = false) {
         engine::Loop::Reset();
         ResetRaceServices();
         InputController::OnInputPressed.Clear();
@@ -143,9 +144,18 @@ protected:
         SetPartPropertySource([](std::string_view id, Zelv::Data::RoverPartProperties p) {
             return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
         });
-        auto* root = engine::InstantiateTemplate("Assets/GameData/AAResources/Tracks/track_l1_m1.prefab");
-        ASSERT_NE(root, nullptr);
-        track = root->GetComponent<Zelv::Track::TrackObjectsController>();
+        const char* address = "Assets/GameData/AAResources/Tracks/track_l1_m1.prefab";
+        if (withTrackController) {
+            controller = engine::GameObject::Create("TrackController")->AddComponent<Zelv::Track::TrackController>();
+            controller->SetTrackPrefab(Zelv::Flow::TemplateHandle(engine::Templates::Load(address), [](const engine::Template*) {}));
+            controller->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+            track = controller->Objects();
+        } else {
+            auto* root = engine::InstantiateTemplate(address);
+            ASSERT_NE(root, nullptr);
+            track = root->GetComponent<Zelv::Track::TrackObjectsController>();
+        }
+        ASSERT_NE(track, nullptr);
         replay = engine::GameObject::Create("ReplayController")->AddComponent<rs::ReplayController>();
         RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
         InputController::Instance();
@@ -156,9 +166,16 @@ protected:
         builder->BuildRealRover(Starter().records);
         container->GetTransform()->SetPosition({0, 0.52f, 0});
         collected = 0;
-        Zelv::Track::LootObst::OnCollected = [this](Zelv::Track::LootObst& l) {
-            if (dynamic_cast<Zelv::Track::CoinLootObst*>(&l)) ++collected;
-        };
+        if (!withTrackController)
+            Zelv::Track::LootObst::OnCollected = [this](Zelv::Track::LootObst& l) {
+                if (dynamic_cast<Zelv::Track::CoinLootObst*>(&l)) ++collected;
+            };
+    }
+
+    void Rebuild(engine::Vector2 at) {
+        auto* container = builder->_roverPhysicModelContainer.Get();
+        builder->BuildRealRover(Starter().records);
+        container->GetTransform()->SetPosition({at.x, at.y + 0.52f, 0});
     }
 
     std::vector<rs::RoverShadowBaseItem*> ShadowItems() {
@@ -193,8 +210,44 @@ protected:
     Zelv::Track::TrackObjectsController* track = nullptr;
     rs::ReplayController* replay = nullptr;
     RoverBuilder* builder = nullptr;
+    Zelv::Track::TrackController* controller = nullptr;
     int collected = 0;
 };
+
+TEST_F(MissionScenario, ACrashPastACheckpointRespawnsThereWithTheStoredRoverState) {
+    Enter(true);
+    for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    RaceStandIns().pedals.gas = true;
+    auto* checkpoint = track->CheckpointsList.at(0).Get();
+    const float cpx = checkpoint->GetTransform()->Position().x;
+    for (int i = 0; i < 3000 && !controller->HasActiveCheckpoint(); ++i) engine::Loop::Frame(kStep);
+    ASSERT_TRUE(controller->HasActiveCheckpoint());
+    const auto record = *controller->ActiveCheckpoint();
+    EXPECT_GT(record.Energy, 0.f);
+    EXPECT_EQ(record.PartsHealth.size(), 6u);
+    EXPECT_GT(record.CollectedRaceCoins, 0);
+    EXPECT_EQ(controller->GetCollectedCurrency(Zelv::Track::TrackController::COINS), record.CollectedRaceCoins);
+
+    // On to a crash: more coins, less energy, a battered part; then the respawn.
+    for (int i = 0; i < 200; ++i) engine::Loop::Frame(kStep);
+    builder->GetPhysicsElements()[0]->BringDamageToPart(1e6f);
+    RaceStandIns().pedals.gas = false;
+    const int pendingBefore = controller->GetCollectedCurrency(Zelv::Track::TrackController::COINS);
+    const auto at = controller->GetCheckpointRespawnPosition(4.f);
+    EXPECT_FLOAT_EQ(at.x, cpx + 2.f);
+    Rebuild(at);
+    controller->ApplyCheckpointCoins();
+    EXPECT_EQ(controller->GetCollectedCurrency(Zelv::Track::TrackController::COINS), record.CollectedRaceCoins);
+    EXPECT_EQ(controller->GetPendingCurrencyAndReset(Zelv::Track::TrackController::COINS), pendingBefore);  // nothing lost
+    EXPECT_FLOAT_EQ(builder->Hub()->RealEnergy.Value(), record.Energy);
+    for (auto* e : builder->GetPhysicsElements()) EXPECT_EQ(e->Health().Value(), record.PartsHealth.at(e->Name())) << e->Name();
+    EXPECT_NEAR(builder->Cockpit()->GetTransform()->Position().x, cpx + 2.f + 0.5f, 0.6f);
+    // The rover goes on from there.
+    RaceStandIns().pedals.gas = true;
+    for (int i = 0; i < 100; ++i) engine::Loop::Frame(kStep);
+    EXPECT_GT(builder->Cockpit()->GetTransform()->Position().x, cpx + 5.f);
+}
 
 TEST_F(MissionScenario, StarterRoverFinishesTheFirstMissionAndItsShadowFollowsNextTime) {
     Enter();
