@@ -166,3 +166,44 @@ TEST_F(ParallaxTest, ClearRemovesTheBackgroundAndASecondOneKeepsItsOwnHeights) {
 }
 
 }  // namespace
+
+#include "race/track/TrackController.h"
+
+namespace {
+
+TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPendingAcrossRuns) {
+    engine::Loop::Reset();
+    Zelv::Track::RegisterTrackComponents();
+    const auto* tpl = engine::Templates::FromText("Test/track", R"({"name": "T",
+        "components": [{"type": "TrackObjectsController", "fields": {"CheckpointsList": ["T/C0"], "Finish": "T/F"}}],
+        "children": [{"name": "C0", "transform": {"position": [50, 2, 0]}, "components": [{"type": "CheckpointObst"}]},
+                     {"name": "Stray", "components": [{"type": "CheckpointObst"}]},
+                     {"name": "Coin", "components": [{"type": "CoinLootObst", "fields": {"Quantity": 2}}]},
+                     {"name": "F", "components": [{"type": "FinishObst"}]}]})");
+    ASSERT_NE(tpl, nullptr);
+    auto* track = engine::GameObject::Create("Track")->AddComponent<TrackController>();
+    track->SetTrackPrefab(Zelv::Flow::TemplateHandle(tpl, [](const engine::Template*) {}));
+    track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+    auto* root = track->SpawnedTrack();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{0, 0}));
+
+    root->GetTransform()->Find("Coin")->GetGameObject()->GetComponent<CoinLootObst>()->Collect();
+    track->CheckpointReached(*root->GetTransform()->Find("C0")->GetGameObject()->GetComponent<CheckpointObst>());
+    ASSERT_TRUE(track->HasActiveCheckpoint());
+    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 2);
+    track->CheckpointReached(*root->GetTransform()->Find("Stray")->GetGameObject()->GetComponent<CheckpointObst>());
+    EXPECT_EQ(track->ActiveCheckpointIndex(), 0);
+    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 2);
+    EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{52, 2}));
+
+    // A new run: the shown count starts again, the pending count waits for the hand-over.
+    track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+    EXPECT_EQ(track->GetCollectedCurrency(TrackController::COINS), 0);
+    EXPECT_TRUE(root->GetTransform()->Find("Coin")->GetGameObject()->ActiveSelf());  // back for the new run
+    EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 2);
+    EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 0);
+    engine::Loop::Reset();
+}
+
+}  // namespace
