@@ -9,6 +9,7 @@
 #include "race/audio/BackgroundAudioController.h"
 #include "race/audio/RaceAudioWorld.h"
 #include "engine/audio/AudioEngine.h"
+#include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
     static StatusLoadingScreen loadingScreen;
     auto& services = Zelv::Flow::Services();
     services.loadingScreen = &loadingScreen;
+    Zelv::InstallGarageInFlow();
     Qelto::InstallSdkHooks();
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();

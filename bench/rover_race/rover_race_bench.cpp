@@ -176,6 +176,8 @@ RawWorld CopyWorld(b2World* from) {
         def.fixedRotation = b->IsFixedRotation();
         def.enabled = b->IsEnabled();
         def.allowSleep = b->IsSleepingAllowed();
+        def.bullet = b->IsBullet();
+        def.gravityScale = b->GetGravityScale();
         b2Body* copy = raw.world->CreateBody(&def);
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             b2FixtureDef fd;

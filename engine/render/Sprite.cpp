@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/window/Display.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,49 @@ Library& Lib() {
     return lib;
 }
 
+// A half-size copy (2x2 box filter on premultiplied colours).
+Image Half(const Image& src) {
+    Image out((src.Width() + 1) / 2, (src.Height() + 1) / 2);
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x) {
+            int r = 0, g = 0, b = 0, a = 0;
+            for (int k = 0; k < 4; ++k) {
+                Color c = src.At(std::min(2 * x + (k & 1), src.Width() - 1), std::min(2 * y + (k >> 1), src.Height() - 1));
+                r += c.r * c.a, g += c.g * c.a, b += c.b * c.a, a += c.a;
+            }
+            out.Set(x, y, a ? Color(uint8_t(r / a), uint8_t(g / a), uint8_t(b / a), uint8_t((a + 2) / 4)) : Color::Transparent);
+        }
+    return out;
+}
+
+// Sheets rasterised at 2x are drawn from half-size pages when the screen is no taller than the
+// design size: each texture pixel is then one screen pixel (sharper and much faster than
+// shrinking every sprite as it is drawn). Chosen when the sheet is first read.
+bool UseHalfSize(double rasterScale) {
+    if (rasterScale < 2) return false;
+    int height = Display::DesignSize().y;
+    if (Display* d = Display::Current()) height = d->DrawableSize().y;
+    else if (Renderer* r = RenderSystem::CurrentRenderer()) height = r->OutputSize().y;
+    return height <= Display::kDesignHeight;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> MakeTexture(Renderer& renderer, const Image& image, const std::string& name) {
+    // Textures in the renderer's own pixel order: the software renderer then blends them with its fast blitter.
+    if (image.Empty() || renderer.IsNull()) return renderer.CreateTexture(image, name);
+    SDL_Surface* rgba = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.Data()), image.Width(), image.Height(), 32,
+                                                           image.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* argb = rgba ? SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (rgba) SDL_FreeSurface(rgba);
+    if (!argb) return renderer.CreateTexture(image, name);
+    auto texture = renderer.CreateTextureFromSurface(argb, name);
+    SDL_FreeSurface(argb);
+    return texture;
+}
+
+namespace {
+
 Sheet LoadSheet(const std::string& name) {
     Sheet sheet;
     auto& lib = Lib();
@@ -43,15 +87,17 @@ Sheet LoadSheet(const std::string& name) {
     }
     Renderer* renderer = RenderSystem::CurrentRenderer();
     const bool drawing = renderer && !renderer->IsNull();
+    const bool half = UseHalfSize(doc.value("rasterScale", 1.0));
+    const int k = half ? 2 : 1;
     for (auto& p : doc["pages"]) {
         std::shared_ptr<Texture> texture;
         std::shared_ptr<Image> pixels;
-        int w = p["size"][0].get<int>(), h = p["size"][1].get<int>();
+        int w = (p["size"][0].get<int>() + k - 1) / k, h = (p["size"][1].get<int>() + k - 1) / k;
         const auto file = lib.dir / p["file"].get<std::string>();
         if (drawing) {
             if (auto img = Image::LoadPng(file)) {
-                pixels = std::make_shared<Image>(std::move(*img));
-                texture = renderer->CreateTexture(*pixels, file.string());
+                pixels = std::make_shared<Image>(half ? Half(*img) : std::move(*img));
+                texture = MakeTexture(*renderer, *pixels, file.string());
             } else {
                 log::Errorf("Sprites.Get: cannot read the page {}", file.string());
             }
@@ -63,12 +109,13 @@ Sheet LoadSheet(const std::string& name) {
         int page = s["page"].get<int>();
         if (page < 0 || page >= int(sheet.pages.size())) continue;
         auto& r = s["rect"];
-        SDL_Rect rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+        SDL_Rect rect{r[0].get<int>() / k, r[1].get<int>() / k, (r[2].get<int>() + k - 1) / k, (r[3].get<int>() + k - 1) / k};
         auto& b = s["border"];
-        SpriteBorder border{b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+        SpriteBorder border{b[0].get<float>() / float(k), b[1].get<float>() / float(k), b[2].get<float>() / float(k),
+                            b[3].get<float>() / float(k)};
         Vector2 pivot{s["pivot"][0].get<float>(), s["pivot"][1].get<float>()};
         sheet.sprites[spriteName] = std::make_shared<Sprite>(sheet.pages[size_t(page)]->GetTexture(), rect, pivot,
-                                                             s["pixelsPerUnit"].get<float>(), border, name + "/" + spriteName,
+                                                             s["pixelsPerUnit"].get<float>() / float(k), border, name + "/" + spriteName,
                                                              sheet.pages[size_t(page)], page);
     }
     sheet.ok = true;
@@ -116,7 +163,7 @@ std::shared_ptr<Texture> AtlasPage::VariantTexture(Variant v) {
             p[0] = p[1] = p[2] = 255;
         }
     }
-    slot = renderer->CreateTexture(img, _texture ? _texture->Path() + (v == Variant::Grey ? "#grey" : "#white") : "");
+    slot = MakeTexture(*renderer, img, _texture ? _texture->Path() + (v == Variant::Grey ? "#grey" : "#white") : "");
     return slot ? slot : _texture;
 }
 

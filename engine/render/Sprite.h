@@ -7,6 +7,9 @@
 // A sheet is read on first use. With a drawing renderer installed (RenderSystem) its pages become
 // textures and their pixels are kept for the material effects; without one (headless, null renderer)
 // only the sizes are read and every size and bound still answers.
+// Sheets rasterised at 2x are read at half size when the screen is at most the design height
+// (1280x720): Rect(), Border() and PixelsPerUnit() are then in the half-size page's pixels, and the
+// world size of every sprite is the same either way.
 #include "engine/kernel/Math.h"
 #include "engine/window/Texture.h"
 
@@ -121,7 +124,12 @@ private:
 }  // namespace engine::render
 
 #include <nlohmann/json_fwd.hpp>
+namespace engine {
+class Renderer;
+}
 namespace engine::render {
+// A texture of the image in the pixel order renderers draw fastest (every texture the layer makes).
+std::shared_ptr<Texture> MakeTexture(Renderer& renderer, const Image& image, const std::string& name = {});
 // Content reads a sprite field as its address; an address that names no sprite is a load error.
 void from_json(const nlohmann::json& j, SpriteRef& ref);
 }  // namespace engine::render

@@ -64,7 +64,7 @@ std::shared_ptr<Texture> DerivedRegion(AtlasPage& page, SDL_Rect rect, const Dis
             if (p.white) c = Color(255, 255, 255, c.a);
             out.Set(x, y, c);
         }
-    auto texture = renderer->CreateTexture(out, "derived");
+    auto texture = MakeTexture(*renderer, out, "derived");
     cache[key] = texture;
     return texture;
 }

@@ -45,6 +45,7 @@ public:
 
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
     engine::Ref<PilotController> _pilotController;
+    engine::Ref<engine::GameObject> _roofObject;  // the object of the roof's collider (template)
     ColliderPtr _roofCollider;
     ColliderPtr _headCollider;
     std::vector<JointPtr> roofJoints;

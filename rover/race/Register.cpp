@@ -71,6 +71,9 @@ void RegisterRaceComponents() {
                 .Add("_angle", &W::_angle)
                 .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
         });
+        engine::RegisterComponent<RoverPartExtraSpecialPhysics>("RoverPartExtraSpecialPhysics", [](Fields<RoverPartExtraSpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartExtraSpecialPhysics::_rpe).Add("_enabledOnExtra", &RoverPartExtraSpecialPhysics::_enabledOnExtra);
+        });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {
             f.Add("_head", &PilotController::_head)
@@ -90,6 +93,7 @@ void RegisterRaceComponents() {
         engine::RegisterComponent<RoverPartIceCockpitSpecialPhysics>("RoverPartIceCockpitSpecialPhysics", [](Fields<RoverPartIceCockpitSpecialPhysics>& f) {
             f.Add("_roverPhysicsElement", &RoverPartIceCockpitSpecialPhysics::_roverPhysicsElement)
                 .Add("_pilotController", &RoverPartIceCockpitSpecialPhysics::_pilotController)
+                .Add("_roofObject", &RoverPartIceCockpitSpecialPhysics::_roofObject)
                 .Add("_brokenPartsParent", &RoverPartIceCockpitSpecialPhysics::_brokenPartsParent)
                 .Add("additionalPartRoofJoints", &RoverPartIceCockpitSpecialPhysics::additionalPartRoofJoints)
                 .Add("roofJointsDurability", &RoverPartIceCockpitSpecialPhysics::roofJointsDurability);
@@ -97,6 +101,7 @@ void RegisterRaceComponents() {
         engine::RegisterComponent<RoverPartAcidCockpitSpecialPhysics>("RoverPartAcidCockpitSpecialPhysics", [](Fields<RoverPartAcidCockpitSpecialPhysics>& f) {
             f.Add("_roverPhysicsElement", &RoverPartAcidCockpitSpecialPhysics::_roverPhysicsElement)
                 .Add("_pilotController", &RoverPartAcidCockpitSpecialPhysics::_pilotController)
+                .Add("_roofObject", &RoverPartAcidCockpitSpecialPhysics::_roofObject)
                 .Add("roofReboundStrength", &RoverPartAcidCockpitSpecialPhysics::roofReboundStrength)
                 .Add("_hitDelay", &RoverPartAcidCockpitSpecialPhysics::_hitDelay);
         });

@@ -1,6 +1,7 @@
 #include "rover/race/UtilityParts.h"
 
 #include "core/toolkit/Presets.h"
+#include "data/catalogue/CoreData.h"
 #include "engine/base/Time.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -266,6 +267,16 @@ void RoverPartLampSpecialPhysics::DisableLamp() {
 }
 
 void RoverPartLampSpecialPhysics::OnDestroy() { RunAll(_unsubscribe); }
+
+// ---- extra piece ---------------------------------------------------------------------------------
+
+void RoverPartExtraSpecialPhysics::SetupProperties() {
+    RoverPhysicsElement* e = _rpe.Get();
+    auto* progress = Data::CoreData::BasicUserProgress();
+    if (!e || !progress) return;
+    const auto owned = progress->OwnedPart(e->GetElementID());
+    if (owned) GetGameObject()->SetActive(owned->Extra == _enabledOnExtra);
+}
 
 // ---- self-ignoring colliders ---------------------------------------------------------------------
 

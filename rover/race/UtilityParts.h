@@ -141,6 +141,15 @@ private:
     std::vector<std::function<void()>> _unsubscribe;
 };
 
+// A piece of a part that exists only with (or only without) the part's extra.
+class RoverPartExtraSpecialPhysics : public RoverPartBaseSpecialPhysics {
+public:
+    engine::Ref<RoverPhysicsElement> _rpe;
+    bool _enabledOnExtra = false;
+    bool EnabledOnExtra() const { return _enabledOnExtra; }
+    void SetupProperties() override;
+};
+
 class PhysicsSelfIgnorableColliders : public RoverPartBaseSpecialPhysics {
 public:
     std::vector<ColliderPtr> selfIgnorableColliders;

@@ -115,8 +115,10 @@ std::vector<Page> Pack(std::vector<Source*>& sprites, int maxPage) {
             Source* s = sprites[i];
             if (s->page >= 0) continue;
             int w = s->pixels->w, h = s->pixels->h;
+            x += x & 1;  // even places, so a half-size copy of the page keeps whole pixels
             if (x + w + kPadding > maxPage) {
                 shelfY += shelfH + kPadding;
+                shelfY += shelfY & 1;
                 x = kPadding;
                 shelfH = 0;
             }
@@ -222,6 +224,7 @@ int main(int argc, char** argv) {
 
     json index;
     index["sheet"] = sheet;
+    index["rasterScale"] = rasterScale;
     index["pages"] = json::array();
     std::vector<SDL_Surface*> surfaces;
     for (size_t p = 0; p < pages.size(); ++p) {

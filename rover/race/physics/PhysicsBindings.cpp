@@ -7,6 +7,7 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "rover/race/Cockpits.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
@@ -172,6 +173,18 @@ std::unordered_map<const Joint2D*, std::weak_ptr<IPartJoint>>& JointTable() {
 class RaceContactRelay : public engine::Component {
 public:
     engine::Ref<RoverPhysicsElement> element;  // none for the pilot's bodies
+    // What else on the object listens, found once when the part is bound.
+    engine::Ref<RoverPartWheelComponentPhysics> wheel;
+    engine::Ref<PilotCollisionHelper> pilotPart;
+    engine::Ref<RoverPartAcidCockpitSpecialPhysics> acidRoof;
+    engine::Ref<RoverPartIceCockpitSpecialPhysics> iceRoof;
+
+    void FindListeners() {
+        wheel = GetComponent<RoverPartWheelComponentPhysics>();
+        pilotPart = GetComponent<PilotCollisionHelper>();
+        acidRoof = GetComponent<RoverPartAcidCockpitSpecialPhysics>();
+        iceRoof = GetComponent<RoverPartIceCockpitSpecialPhysics>();
+    }
 
     void OnCollisionEnter2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Enter); }
     void OnCollisionStay2D(const engine::Collision2D& c) override { Collision(c, engine::ContactPhase::Stay); }
@@ -179,16 +192,18 @@ public:
     void OnTriggerEnter2D(Collider2D* other) override {
         if (!other) return;
         if (auto* e = element.Get()) e->OnPartTriggerEnter(other->GetGameObject());
-        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerEnter(other->GetGameObject(), other->Material());
-        if (auto* p = GetComponent<PilotCollisionHelper>()) p->OnPilotTriggerEnter(other->GetGameObject());
+        if (auto* w = wheel.Get()) w->OnSurfaceTriggerEnter(other->GetGameObject(), other->Material());
+        if (auto* p = pilotPart.Get()) p->OnPilotTriggerEnter(other->GetGameObject());
     }
     void OnTriggerExit2D(Collider2D* other) override {
         if (!other) return;
         if (auto* e = element.Get()) e->OnPartTriggerExit(other->GetGameObject());
-        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) w->OnSurfaceTriggerExit(other->GetGameObject());
+        if (auto* w = wheel.Get()) w->OnSurfaceTriggerExit(other->GetGameObject());
     }
     void OnJointBreak2D(Joint2D* joint) override {
-        if (auto* e = element.Get()) e->OnPartJointBreak(JointHandle(joint));
+        const JointPtr handle = JointHandle(joint);
+        if (auto* ice = iceRoof.Get()) ice->OnCockpitJointBreak(handle);
+        if (auto* e = element.Get()) e->OnPartJointBreak(handle);
     }
 
 private:
@@ -203,7 +218,7 @@ private:
         }
         if (phase == engine::ContactPhase::Enter)
             if (auto* e = element.Get()) e->OnPartCollisionEnter({other, layer, c.RelativeVelocity(), point, normal});
-        if (auto* w = GetComponent<RoverPartWheelComponentPhysics>()) {
+        if (auto* w = wheel.Get()) {
             if (phase == engine::ContactPhase::Exit) {
                 w->OnContactEnd();
             } else {
@@ -215,7 +230,12 @@ private:
                     w->OnContactStay(wc);
             }
         }
-        if (auto* p = GetComponent<PilotCollisionHelper>()) {
+        if (auto* acid = acidRoof.Get())
+            if (phase == engine::ContactPhase::Enter && point && acid->_roofCollider && acid->_roofCollider->Object() == c.GetCollider()->GetGameObject()) {
+                Rigidbody2D* rb = c.GetOtherRigidbody();
+                acid->ProcessRoofCollision({layer, BodyHandle(rb), rb && rb->IsKinematic(), *point, normal});
+            }
+        if (auto* p = pilotPart.Get()) {
             if (phase == engine::ContactPhase::Enter) p->OnPilotCollisionEnter(layer);
             if (phase == engine::ContactPhase::Stay) p->OnPilotCollisionStay(layer);
         }
@@ -277,6 +297,7 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
         engine::GameObject* o = rb->GetGameObject();
         auto* relay = o->GetComponent<RaceContactRelay>();
         if (!relay) relay = o->AddComponent<RaceContactRelay>();
+        relay->FindListeners();
         if (isPilot(o)) continue;
         relay->element = &e;
         if (pieces && Under(o, pieces)) {
@@ -289,7 +310,11 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
     // Joints of the template on bodies without their own relay still report to the part.
     for (Joint2D* j : root->GetComponentsInChildren<Joint2D>(true)) {
         engine::GameObject* o = j->GetGameObject();
-        if (!o->GetComponent<RaceContactRelay>()) o->AddComponent<RaceContactRelay>()->element = &e;
+        if (!o->GetComponent<RaceContactRelay>()) {
+            auto* relay = o->AddComponent<RaceContactRelay>();
+            relay->element = &e;
+            relay->FindListeners();
+        }
         if (!isPilot(o) && !dynamic_cast<engine::WheelJoint2D*>(j)) e.PartJoints.push_back(JointHandle(j));
     }
     Rigidbody2D* own = root->GetComponent<Rigidbody2D>();
@@ -322,6 +347,19 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
         sj->rb2d = BodyHandle(sj->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));
         const engine::Vector3 p = sj->GetTransform()->Position();
         sj->jointPivot = {p.x, p.y};
+    }
+    for (auto* roofed : root->GetComponents<RoofedCockpit>()) {
+        if (roofed->_roofObject) roofed->_roofCollider = ColliderHandle(roofed->_roofObject->GetComponent<Collider2D>());
+        for (Joint2D* j : root->GetComponents<Joint2D>())
+            if (j->GetGameObject() == root && !dynamic_cast<engine::WheelJoint2D*>(j)) roofed->roofJoints.push_back(JointHandle(j));
+        if (auto* pilot = roofed->_pilotController.Get())
+            if (pilot->_head) roofed->_headCollider = ColliderHandle(pilot->_head->GetComponent<Collider2D>());
+        if (auto* ice = dynamic_cast<RoverPartIceCockpitSpecialPhysics*>(roofed))
+            if (auto* parent = ice->_brokenPartsParent.Get())
+                for (Rigidbody2D* rb : parent->GetComponentsInChildren<Rigidbody2D>(true)) {
+                    ice->brokenPieces.push_back(BodyHandle(rb));
+                    ice->brokenPieceColliders.push_back(ColliderHandle(rb->GetGameObject()->GetComponent<Collider2D>()));
+                }
     }
     if (auto* pilot = root->GetComponentInChildren<PilotController>(true)) {
         pilot->rbList.clear();

@@ -3,7 +3,9 @@
 // parts into place, mirroring and the workshop effects.
 #include "GarageWorld.h"
 
+#include "core/flow/FlowServices.h"
 #include "data/profile/UserProgress.h"
+#include "rover/construction/GarageFlow.h"
 #include "engine/content/TextResources.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +425,46 @@ TEST_F(Grid, ANewPlayerGoesStraightToTheFirstRaceUnlessTheGridClosedMeanwhile) {
     grid->ExitWithSave();
     Frames(3);
     EXPECT_EQ(C::StandInConstructorHosts().gameSceneRequests, 1);
+}
+
+TEST_F(Grid, CountsPerPartFollowDragsFromThePanelAndFlightsHome) {
+    Empty();
+    std::vector<std::string> events;
+    auto& counts = grid->CountOfElementAsObservable();
+    auto add = counts.ObserveAdd().Subscribe([&](const auto& e) { events.push_back("add " + e.key + " " + std::to_string(e.value)); });
+    auto replace = counts.ObserveReplace().Subscribe(
+        [&](const auto& e) { events.push_back("set " + e.key + " " + std::to_string(e.oldValue) + ">" + std::to_string(e.newValue)); });
+    grid->StartDnDFromCatalogue("pp_terra_crate");  // counted from the start of the drag
+    grid->PutOutZone();
+    grid->StartDnDFromCatalogue("pp_terra_crate");  // the first one's flight is still on
+    Seconds(0.6);
+    EXPECT_EQ(events, (std::vector<std::string>{"add pp_terra_crate 1", "set pp_terra_crate 1>2", "set pp_terra_crate 2>1"}));
+}
+
+TEST_F(Grid, TheHintLookDimsThePartHidesThePilotAndItsMounts) {
+    Empty();
+    RoverModelElement* cockpit = Place("part_terra_cockpit_starter", 0, 1.5f);
+    cockpit->EnableHintMode();
+    EXPECT_FALSE(cockpit->PilotContainer->ActiveSelf());
+    EXPECT_FALSE(cockpit->IsConnectable);
+    EXPECT_FALSE(cockpit->PolygonActive());
+    for (auto& sprite : cockpit->ModelSprites) {
+        EXPECT_EQ(sprite->DrawMaterial().GetFloat("_HoloFactor"), 1.f);
+        EXPECT_LE(sprite->sortingOrder, -499);
+    }
+}
+
+TEST_F(Grid, TheGameFlowPlacesAndShowsTheGridThroughItsGarageSlot) {
+    Zelv::InstallGarageInFlow();
+    auto* garage = Zelv::Flow::Services().garage;
+    garage->SetConstructorWorldPos(3, -1);
+    garage->ShowConstructor();
+    Frames(3);
+    EXPECT_EQ(garage->ConstructorTransform(), grid->GetTransform());
+    EXPECT_EQ(grid->Parts().size(), 6u);
+    EXPECT_NEAR(grid->RoverConstructorContainerPosition().x, 3.f, 1e-5);
+    EXPECT_NEAR(grid->RoverConstructorContainerPosition().y, -1.f, 1e-5);
+    Zelv::Flow::ResetServices();
 }
 
 }  // namespace

@@ -154,3 +154,35 @@ TEST_F(UtilityTest, LampFlickersForASecondAfterAHit) {
 
 }  // namespace
 }  // namespace racetest
+
+#include "data/catalogue/CoreData.h"
+#include "data/catalogue/PlayerState.h"
+
+namespace racetest {
+namespace {
+
+TEST_F(UtilityTest, ExtraPieceFollowsTheOwnedPartsExtra) {
+    Zelv::Data::MemoryPlayerState player;
+    Zelv::Data::CoreData::SetBasicUserProgress(&player);
+    struct Case {
+        bool owned, extra, enabledOnExtra, active;
+    };
+    for (const Case& c : {Case{true, true, true, true}, Case{true, false, true, false}, Case{true, false, false, true},
+                          Case{false, false, true, true}}) {
+        player.Parts.clear();
+        if (c.owned) player.Parts["part_x"] = {0, 1, c.extra};
+        auto* e = MakePart("P", "part_x", RoverPartCategories::Frame);
+        auto* pieceObject = engine::GameObject::Create("Piece", e->GetGameObject());
+        pieceObject->SetActive(false);
+        auto* piece = pieceObject->AddComponent<RoverPartExtraSpecialPhysics>();
+        piece->_rpe = e;
+        piece->_enabledOnExtra = c.enabledOnExtra;
+        pieceObject->SetActive(true);  // a part the player does not own leaves the piece as it is
+        e->Initialize();
+        EXPECT_EQ(pieceObject->ActiveSelf(), c.active) << c.owned << c.extra << c.enabledOnExtra;
+    }
+    Zelv::Data::CoreData::SetBasicUserProgress(nullptr);
+}
+
+}  // namespace
+}  // namespace racetest

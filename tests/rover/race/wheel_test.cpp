@@ -326,3 +326,31 @@ TEST_F(WheelTest, HubAveragesTheEnabledWheels) {
 
 }  // namespace
 }  // namespace racetest
+
+#include "rover/race/GroundSurfaces.h"
+
+namespace racetest {
+namespace {
+
+TEST(GroundSurfacesContent, EveryTrackBiomeHasItsGroundsAndIceIsSlippery) {
+    using Zelv::Data::BiomeType;
+    using S = RoverPartWheelComponentPhysics::GroundSurface;
+    ASSERT_TRUE(GroundSurfaces::Load());
+    for (BiomeType b : {BiomeType::Terra, BiomeType::Sand, BiomeType::Ice, BiomeType::Cave, BiomeType::Acid, BiomeType::Aqua})
+        for (S s : {S::Normal, S::Grass, S::Dirt, S::Dust, S::Swamp, S::Fender}) {
+            auto m = GroundSurfaces::MaterialFor(b, s);
+            ASSERT_NE(m, nullptr) << int(b) << " " << int(s);
+            EXPECT_GT(m->friction, 0.f);
+        }
+    EXPECT_LT(GroundSurfaces::MaterialFor(BiomeType::Ice, S::Grass)->friction,
+              GroundSurfaces::MaterialFor(BiomeType::Terra, S::Grass)->friction / 2);
+    // A biome without a table of its own has no materials; the track keeps its own.
+    EXPECT_EQ(GroundSurfaces::MaterialFor(BiomeType::Xmas, S::Grass), nullptr);
+    GroundSurfaces::RegisterFor(BiomeType::Ice);
+    ASSERT_NE(engine::PhysicsMaterial2D::Named("Grass"), nullptr);
+    EXPECT_EQ(engine::PhysicsMaterial2D::Named("Grass")->friction, GroundSurfaces::MaterialFor(BiomeType::Ice, S::Grass)->friction);
+    engine::PhysicsMaterial2D::ClearRegistry();
+}
+
+}  // namespace
+}  // namespace racetest

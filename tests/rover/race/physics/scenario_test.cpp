@@ -266,6 +266,53 @@ TEST_F(RaceScenario, CrashAtSpeedBreaksJointsAndTheLostPartsStayInTheWorld) {
     }
 }
 
+TEST_F(RaceScenario, BuilderJoinsNeighboursWithBreakForcesFromDurability) {
+    EXPECT_EQ(RoverBuilder::JointBreakForce(70, 70), 28000.f);
+    RoverPhysicsElement::IsIndestructible = true;
+    EXPECT_EQ(RoverBuilder::JointBreakForce(70, 70), 28000.f * 9999999.f);
+    RoverPhysicsElement::IsIndestructible = false;
+
+    Build(Starter());
+    // Every join is made on both parts, each with its own joint.
+    RoverPhysicsElement* frame = Part("part_terra_frame_wood_1");
+    RoverPhysicsElement* cockpit = Part("part_terra_cockpit_starter_0");
+    ASSERT_EQ(frame->NearElements.size(), 3u);
+    for (auto& near : frame->NearElements) {
+        RoverPhysicsElement* n = near.element.Get();
+        EXPECT_EQ(near.joint->BreakForce(), RoverBuilder::JointBreakForce(frame->Durability(), n->Durability())) << n->Name();
+    }
+    EXPECT_EQ(frame->Durability(), 25.f * 7);
+    EXPECT_EQ(cockpit->MaxHealth(), 60);
+    // The physics origin of a part stands where the grid placed it.
+    EXPECT_NEAR(frame->GetTransform()->Position().x - builder->Cockpit()->GetTransform()->Position().x, 0, 1e-4);
+}
+
+TEST_F(RaceScenario, AfterACheckpointOnlyThePartsStillIntactAreBuilt) {
+    auto& track = RaceStandIns().track;
+    track.checkpoint = CheckpointSaveData{};
+    track.checkpoint->Energy = 20;
+    for (const char* name : {"part_terra_frame_wood_0", "part_terra_frame_wood_1", "part_terra_cockpit_starter_0",
+                             "part_terra_wheel_basic_0", "part_terra_wheel_basic_1"})
+        track.checkpoint->PartsHealth[name] = 9;
+    RoverBlackBox* hub = Build(Starter());  // the battery was lost before the checkpoint
+    EXPECT_EQ(builder->GetPhysicsElements().size(), 5u);
+    EXPECT_EQ(Part("part_terra_battery_small_0"), nullptr);
+    EXPECT_EQ(Part("part_terra_frame_wood_0")->NearElements.size(), 2u);  // no joint towards the battery
+    EXPECT_EQ(Part("part_terra_frame_wood_0")->Health().Value(), 9);
+    EXPECT_EQ(hub->MaxEnergy.Value(), 0.f);  // no battery left
+}
+
+TEST_F(RaceScenario, APartMissingFromTheCatalogueIsLeftOutAndLogged) {
+    engine::LogCapture log;
+    Construction c = Starter();
+    c.Add("part_no_such_thing", "part_no_such_thing_0", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "part_no_such_thing_0", -0.5f, 1.5f);
+    Build(c);
+    EXPECT_TRUE(log.Contains("RoverConstructor.CanGetRoverPartPE: PartDataItem by id part_no_such_thing is null"));
+    EXPECT_EQ(builder->GetPhysicsElements().size(), 6u);
+    EXPECT_EQ(Part("part_terra_battery_small_0")->NearElements.size(), 2u);
+}
+
 TEST_F(RaceScenario, TheSameScriptedRunGivesTheSamePosesBitForBit) {
     const std::vector<float> first = ScriptedRun();
     ResetWorld();
