@@ -93,7 +93,8 @@ struct DrawCommand {
     std::optional<SDL_Rect> clip;
     MaskInteraction mask = MaskInteraction::None;
     bool lit = false;
-    bool maskSource = false;  // the shape of a sprite mask (not drawn)
+    bool maskSource = false;  // the shape of a sprite mask (not drawn): cuts masked commands on layers maskFront..maskBack
+    int maskFront = 0, maskBack = 1 << 30;
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
 };
 

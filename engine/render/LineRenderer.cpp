@@ -210,6 +210,11 @@ void MeshRenderer::Emit(const CameraView& view, const SortKey& key, DrawList& ou
     }
     const Sprite* tex = texture.Get();
     const Material& mat = DrawMaterial();
+    if (mat.Effect() == MaterialEffect::Scroll && !_scrollReported) {
+        _scrollReported = true;
+        log::Errorf("MeshRenderer.Emit: {}: material \"{}\" scrolls its texture, which meshes cannot draw; drawn without the scroll",
+                    Name(), mat.Name());
+    }
     DrawCommand cmd = MakeCommand(key, tex && tex->GetTexture() ? tex->GetTexture()->Sdl() : nullptr);
     Vector4 uv = tex ? tex->UV() : Vector4{0, 0, 1, 1};
     Color tint = mat.TintColor();

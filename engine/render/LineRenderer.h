@@ -71,8 +71,12 @@ public:
     Color color = Color::White;
 
     Bounds2D GetBounds() const override;
+    // The Scroll effect is not drawn on meshes (reported once).
     void Emit(const CameraView& view, const SortKey& key, DrawList& out) override;
     static void DeclareFields(Fields<MeshRenderer>& f);
+
+private:
+    bool _scrollReported = false;
 };
 
 }  // namespace engine::render

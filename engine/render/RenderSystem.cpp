@@ -24,6 +24,7 @@ struct State {
     Display* display = nullptr;
     int callback = -1;
     Renderer* renderer = nullptr;
+    LifeWatch rendererLife;  // a renderer that ended is dropped, never used
     std::vector<Drawable*> drawables;
     std::vector<Camera*> cameras;
     std::vector<SourceEntry> sources;
@@ -146,9 +147,17 @@ RenderTarget* BuildLights(const CameraView& view, SDL_Point size) {
 }
 
 // Draws a run of masked commands through the mask shapes (inside or outside).
-void DrawMasked(const DrawList& list, const DrawCommand* begin, const DrawCommand* end, const std::vector<const DrawCommand*>& shapes,
+void DrawMasked(const DrawList& list, const DrawCommand* begin, const DrawCommand* end, const std::vector<const DrawCommand*>& allShapes,
                 SDL_Point size) {
     Renderer& r = *S().renderer;
+    // The masks whose layer range holds the run's layer.
+    std::vector<const DrawCommand*> shapes;
+    for (auto* c : allShapes)
+        if (begin->key.layer >= c->maskFront && begin->key.layer <= c->maskBack) shapes.push_back(c);
+    if (shapes.empty()) {
+        if (begin->mask == MaskInteraction::VisibleOutsideMask) DrawCommands(list, begin, end);
+        return;
+    }
     RenderTarget *mask = Scratch(kMask, size), *inverse = Scratch(kMaskInverse, size), *darken = Scratch(kMaskDarken, size),
                  *colour = Scratch(kMaskColor, size);
     if (!mask || !inverse || !darken || !colour) return;
@@ -203,7 +212,7 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
         const DrawCommand* q = p;
         const bool lit = lights && p->lit;
         const MaskInteraction mask = p->mask;
-        while (q != end && (lights && q->lit) == lit && q->mask == mask) ++q;
+        while (q != end && (lights && q->lit) == lit && q->mask == mask && (mask == MaskInteraction::None || q->key.layer == p->key.layer)) ++q;
         if (lit) {
             RenderTarget* layer = Scratch(kLit, targetSize);
             if (layer) {
@@ -278,7 +287,7 @@ void RenderSystem::Install(Display& display, int order) {
 
 void RenderSystem::Uninstall() {
     State& s = S();
-    if (s.display && s.callback >= 0) s.display->RemoveDrawCallback(s.callback);
+    if (s.display && s.callback >= 0 && s.rendererLife.Alive()) s.display->RemoveDrawCallback(s.callback);  // a display that ended took its callbacks along
     s.display = nullptr;
     s.callback = -1;
     SetRenderer(nullptr);
@@ -291,15 +300,23 @@ void RenderSystem::SetRenderer(Renderer* renderer) {
     ClearDerivedRegions();
     Sprites::Clear();
     s.renderer = renderer;
+    s.rendererLife = renderer ? renderer->Life() : LifeWatch{};
 }
 
-Renderer* RenderSystem::CurrentRenderer() { return S().renderer; }
-bool RenderSystem::Drawing() { return S().renderer && !S().renderer->IsNull(); }
+Renderer* RenderSystem::CurrentRenderer() {
+    State& s = S();
+    if (s.renderer && !s.rendererLife.Alive()) {
+        if (s.display) s.display = nullptr, s.callback = -1;
+        SetRenderer(nullptr);
+    }
+    return s.renderer;
+}
+bool RenderSystem::Drawing() { return CurrentRenderer() && !S().renderer->IsNull(); }
 
 void RenderSystem::RenderFrame() {
     State& s = S();
     s.stats = {};
-    if (!s.renderer) return;
+    if (!CurrentRenderer()) return;
     for (Camera* cam : Camera::AllCameras()) RenderCamera(*cam);
     // Screen-space sources over everything.
     bool any = std::any_of(s.sources.begin(), s.sources.end(), [](auto& e) { return e.source->ScreenSpace(); });

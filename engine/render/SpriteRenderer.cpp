@@ -154,6 +154,28 @@ void EmitSprite(const Sprite& sprite, const Matrix4x4& world, const CameraView& 
     }
 }
 
+void EmitSpriteRect(const Sprite& sprite, SDL_FRect rect, float pixelsPerTexel, const CameraView& view, DrawCommand command,
+                    Color color, SpriteDrawMode mode, const Material& material, DrawList& out) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    const Vector2 pivot = sprite.Pivot();
+    const Vector3 at{rect.x + pivot.x * rect.w, rect.y + (1 - pivot.y) * rect.h, 0};
+    // Pixels grow downwards: the sprite's local y (up) is turned over.
+    Vector3 scale;
+    Vector2 size{0, 0};
+    if (mode == SpriteDrawMode::Simple) {
+        Vector2 s = sprite.Size();
+        scale = {rect.w / std::max(s.x, 1e-6f), -rect.h / std::max(s.y, 1e-6f), 1};
+    } else {
+        float unit = sprite.PixelsPerUnit() * (pixelsPerTexel > 0 ? pixelsPerTexel : 1);
+        scale = {unit, -unit, 1};
+        size = {rect.w / unit, rect.h / unit};
+    }
+    CameraView screen = view;
+    screen.screenSpace = true;
+    EmitSprite(sprite, Matrix4x4::TRS(at, Quaternion::Identity(), scale), screen, command, color, false, false, mode, size, material,
+               out);
+}
+
 Vector2 SpriteRenderer::LocalSize() const {
     const Sprite* s = sprite.Get();
     if (drawMode == SpriteDrawMode::Simple) return s ? s->Size() : Vector2{0, 0};
@@ -212,6 +234,8 @@ void SpriteMask::Emit(const CameraView& view, const SortKey& key, DrawList& out)
     if (!s) return;
     DrawCommand c = MakeCommand(key, nullptr);
     c.maskSource = true;
+    c.maskFront = frontLayer.empty() ? 0 : SortingLayers::IndexOf(frontLayer);
+    c.maskBack = backLayer.empty() ? 1 << 30 : SortingLayers::IndexOf(backLayer);
     c.mask = MaskInteraction::None;
     c.lit = false;
     Material shape("SpriteMask", MaterialEffect::Dissolve);

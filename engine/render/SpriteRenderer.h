@@ -52,4 +52,10 @@ public:
 void EmitSprite(const Sprite& sprite, const Matrix4x4& world, const CameraView& view, DrawCommand command, Color color,
                 bool flipX, bool flipY, SpriteDrawMode mode, Vector2 size, const Material& material, DrawList& out);
 
+// Emits a sprite filling a rectangle of target pixels (interface images): Simple stretches the
+// sprite over it; Sliced and Tiled keep the borders at pixelsPerTexel screen pixels per texture pixel.
+// view is the view being collected (a screen-space one draws the rectangle as given).
+void EmitSpriteRect(const Sprite& sprite, SDL_FRect rect, float pixelsPerTexel, const CameraView& view, DrawCommand command,
+                    Color color, SpriteDrawMode mode, const Material& material, DrawList& out);
+
 }  // namespace engine::render

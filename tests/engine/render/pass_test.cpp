@@ -143,3 +143,53 @@ TEST_F(Pass, AnExtraCameraDrawsIntoARenderTextureShownAsASprite) {
 
 }  // namespace
 }  // namespace rt
+
+namespace rt {
+namespace {
+
+TEST_F(Pass, ADisplayThatEndsFirstLeavesNoDanglingRenderer) {
+    Open(32, 32);
+    RenderSystem::Install(*display);
+    MakeCamera(1);
+    MakeSprite("T/red", {0, 0});
+    display.reset();  // without Uninstall
+    EXPECT_EQ(RenderSystem::CurrentRenderer(), nullptr);
+    RenderSystem::RenderFrame();  // nothing to draw into, and no crash
+    RenderSystem::Uninstall();
+    EXPECT_NE(Sprites::Get("T/red"), nullptr) << "sprites still answer their sizes";
+}
+
+}  // namespace
+}  // namespace rt
+
+namespace rt {
+namespace {
+
+// An interface overlay: a sliced panel in screen pixels over the world, from a screen-space source.
+struct PanelOverlay : IDrawSource {
+    bool ScreenSpace() const override { return true; }
+    void Collect(const CameraView& view, DrawList& out) override {
+        DrawCommand c;
+        auto panel = Sprites::Get("T/panel");
+        c.texture = panel->GetTexture()->Sdl();
+        EmitSpriteRect(*panel, {8, 4, 40, 24}, 1, view, c, Color::White, SpriteDrawMode::Sliced, Material(), out);
+    }
+};
+
+TEST_F(Pass, ScreenSpaceSourcesDrawPixelRectanglesOverTheWorld) {
+    Open(64, 32);
+    MakeCamera(1);
+    MakeSprite("T/red", {0, 0});
+    PanelOverlay overlay;
+    int id = RenderSystem::AddSource(&overlay);
+    Image img = Frame();
+    RenderSystem::RemoveSource(id);
+    EXPECT_TRUE(Near(img.At(10, 6), Color::Hex(0xf2c14e), 8)) << "the corner dot, 2 px in from the rectangle's top left";
+    EXPECT_TRUE(Near(img.At(46, 26), Color::Hex(0xf2c14e), 8)) << "and at its bottom right";
+    EXPECT_TRUE(Near(img.At(30, 16), Color::Hex(0xcfd8dc), 8)) << "the panel covers the world sprite";
+    EXPECT_TRUE(Near(img.At(10, 16), Color::Hex(0x263238), 8)) << "the 4 px frame keeps its width";
+    EXPECT_TRUE(Near(img.At(4, 16), Color::Hex(0x202028), 8)) << "outside the rectangle";
+}
+
+}  // namespace
+}  // namespace rt
