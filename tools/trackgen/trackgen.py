@@ -218,7 +218,7 @@ def build_background(name, rng):
     style = STYLES[biome_of(name)]
     pal = style["palette"]
     sky = obj("Backdrop", (0, -6), [{"type": "TerrainMesh", "fields": {
-        "points": [[-30, 12], [30, 12]], "depth": 14, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
+        "points": [[-60, 22], [60, 22]], "depth": 34, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
         "fillBottomColor": hexcolor(pal[1]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}])
     layers = []
     for li, (height, wl, color, alpha) in enumerate(((3.0, 18.0, pal[2], "99"), (2.0, 11.0, pal[2], None))):

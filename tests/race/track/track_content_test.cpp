@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -203,6 +204,51 @@ TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPe
     EXPECT_TRUE(root->GetTransform()->Find("Coin")->GetGameObject()->ActiveSelf());  // back for the new run
     EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 2);
     EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 0);
+    engine::Loop::Reset();
+}
+
+}  // namespace
+
+#include "race/track/TrackRaceWorld.h"
+
+namespace {
+
+// The flow's race world with the track half installed: the template handed over by the resource
+// step is spawned by the scene's track controller; a new one replaces the spawned track; the
+// background goes under the parallax object; other calls reach the world installed before.
+TEST(TrackRaceWorldTest, TheFlowsTrackCallsReachTheTrackAndTheRestGoesOn) {
+    engine::Loop::Reset();
+    Zelv::Flow::ResetServices();
+    InstallTrackWorld();
+    auto* world = Zelv::Flow::Services().raceWorld;
+    const auto* first = engine::Templates::FromText("Test/first", R"({"name": "First",
+        "components": [{"type": "TrackObjectsController", "fields": {"ChunkLength": 10}}]})");
+    const auto* second = engine::Templates::FromText("Test/second", R"({"name": "Second",
+        "components": [{"type": "TrackObjectsController", "fields": {"ChunkLength": 20}}]})");
+    auto hold = [](const engine::Template* t) { return Zelv::Flow::TemplateHandle(t, [](const engine::Template*) {}); };
+
+    world->SetTrackPrefab(hold(first));  // before the controller exists: kept for it
+    world->InitTrack();
+    auto* track = TrackController::Instance();
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(track->Objects(), nullptr);
+    EXPECT_FLOAT_EQ(track->Objects()->ChunkLength, 10.f);
+    EXPECT_EQ(track->CurrentTrackMode(), Zelv::Physics::TrackModeValue::Menu);
+
+    world->SetTrackPrefab(hold(second));
+    world->SetTrackMode(Zelv::Flow::TrackMode::Level);
+    EXPECT_FLOAT_EQ(track->Objects()->ChunkLength, 20.f);
+    EXPECT_EQ(track->CurrentTrackMode(), Zelv::Physics::TrackModeValue::Level);
+
+    auto* parallax = world->BackgroundParallax();
+    ASSERT_NE(parallax, nullptr);
+    EXPECT_NE(parallax->GetComponent<BackgroundParallax>(), nullptr);
+    EXPECT_EQ(world->BackgroundParallax(), parallax);
+
+    world->SetSnapshot(Zelv::Flow::SnapshotTypes::Pause);
+    const auto& calls = Zelv::Flow::StandInServices().raceWorld.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetSnapshot Pause"), calls.end());
+    Zelv::Flow::ResetServices();
     engine::Loop::Reset();
 }
 
