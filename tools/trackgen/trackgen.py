@@ -217,9 +217,14 @@ def build_track(mission, index, count, rng):
 def build_background(name, rng):
     style = STYLES[biome_of(name)]
     pal = style["palette"]
+    # the gradient spans the view; above it the sky keeps its top colour for tall views
+    above = obj("SkyAbove", (0, 0), [{"type": "TerrainMesh", "fields": {
+        "points": [[-60, 40], [60, 40]], "depth": 28.01, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
+        "fillBottomColor": hexcolor(pal[0]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}])
     sky = obj("Backdrop", (0, -6), [{"type": "TerrainMesh", "fields": {
-        "points": [[-60, 22], [60, 22]], "depth": 34, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
-        "fillBottomColor": hexcolor(pal[1]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}])
+        "points": [[-60, 12], [60, 12]], "depth": 14, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
+        "fillBottomColor": hexcolor(pal[1]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}],
+        children=[above])
     layers = []
     for li, (height, wl, color, alpha) in enumerate(((3.0, 18.0, pal[2], "99"), (2.0, 11.0, pal[2], None))):
         tiles = []
