@@ -7,6 +7,7 @@
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
 #include "race/audio/RaceAudioWorld.h"
+#include "race/track/TrackRaceWorld.h"
 #include "engine/audio/AudioEngine.h"
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
@@ -197,6 +198,7 @@ int main(int argc, char** argv) {
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
     Zelv::Audio::InstallRaceAudio();
+    Zelv::Track::InstallTrackWorld();
     services.makeDownloader = [](const std::vector<std::string>& labels) -> std::unique_ptr<Zelv::Flow::IContentDownloader> {
         return std::make_unique<Qelto::FlowContentDownloader>(labels);
     };

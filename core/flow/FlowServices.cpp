@@ -134,7 +134,8 @@ bool StandInWindows::AcceptConsent() {
 
 void StandInRaceWorld::InitTrack() { calls.push_back("InitTrack"); }
 void StandInRaceWorld::InitAudioManager() { calls.push_back("InitAudioManager"); }
-void StandInRaceWorld::SetTrackPrefab(const engine::Template* t) {
+void StandInRaceWorld::SetTrackPrefab(TemplateHandle t) {
+    trackTemplate = t;
     trackTemplateAddress = t ? t->Address() : std::string();
     calls.push_back("SetTrackPrefab " + (t ? t->Address() : std::string("none")));
 }

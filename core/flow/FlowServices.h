@@ -31,6 +31,9 @@ class Transform;
 
 namespace Zelv::Flow {
 
+// A loaded template, kept loaded while any handle to it lives.
+using TemplateHandle = std::shared_ptr<const engine::Template>;
+
 // ---- ids used by the flow --------------------------------------------------------------------
 
 #define ZELV_FADER_TYPE(X) X(Default, 0) X(Black, 1) X(White, 2) X(Cloud, 3)
@@ -131,9 +134,9 @@ public:
     virtual void InitTrack() = 0;
     // InitAudioManagerCommand's work: mute states, source pools.
     virtual void InitAudioManager() = 0;
-    // The track drops its spawned copy and keeps the template for its next spawn (nullptr: none).
-    // The template stays valid until the next track load begins.
-    virtual void SetTrackPrefab(const engine::Template* trackTemplate) = 0;
+    // The track drops its spawned copy and keeps the template for its next spawn (none: none).
+    // The handle keeps the template loaded for as long as the track holds it.
+    virtual void SetTrackPrefab(TemplateHandle trackTemplate) = 0;
     virtual void SetTrackMode(TrackMode mode) = 0;
     virtual void ResetCheckpoint() = 0;
     virtual void SetBackgroundState(BackgroundType state) = 0;
@@ -352,7 +355,8 @@ class StandInRaceWorld final : public IRaceWorld {
 public:
     void InitTrack() override;
     void InitAudioManager() override;
-    void SetTrackPrefab(const engine::Template* trackTemplate) override;
+    void SetTrackPrefab(TemplateHandle trackTemplate) override;
+    TemplateHandle trackTemplate;        // the template last handed over
     void SetTrackMode(TrackMode mode) override;
     void ResetCheckpoint() override;
     void SetBackgroundState(BackgroundType state) override;

@@ -1,5 +1,7 @@
 #include "core/flow/SceneFlowCommands.h"
 
+#include <map>
+
 #include "core/flow/StartupCommands.h"
 #include "data/catalogue/GameLocations.h"
 #include "engine/base/Log.h"
@@ -79,9 +81,25 @@ using namespace CoreToolkit::Command;
 struct ResourcesManager::Load {
     std::string address;
     TemplateCallback callback;
-    bool delivered = false;
+    Flow::TemplateHandle held;  // the manager's own hold once delivered
     bool released = false;
 };
+
+Flow::TemplateHandle ResourcesManager::Hold(const std::string& address, const engine::Template* loaded) {
+    if (!loaded) return nullptr;
+    static std::map<std::string, std::weak_ptr<const engine::Template>> live;
+    auto& slot = live[address];
+    if (auto h = slot.lock(); h && h.get() == loaded) return h;
+    Flow::TemplateHandle h(loaded, [address](const engine::Template*) {
+        auto it = live.find(address);
+        // A newer hold of the same address keeps it loaded.
+        if (it != live.end() && !it->second.expired()) return;
+        if (it != live.end()) live.erase(it);
+        engine::Templates::Release(address);
+    });
+    slot = h;
+    return h;
+}
 
 std::string ResourcesManager::TrackAddress(const std::string& trackName) {
     return std::string(TracksFolder) + trackName + TemplateExtension;
@@ -94,8 +112,8 @@ std::string ResourcesManager::BackgroundAddress(const std::string& backgroundNam
 void ResourcesManager::ReleaseAll(std::vector<std::shared_ptr<Load>>& handles) {
     for (auto& load : handles) {
         load->released = true;
-        if (load->delivered) {
-            engine::Templates::Release(load->address);
+        if (load->held) {
+            load->held.reset();  // released now unless a track still holds it
         } else if (load->callback) {
             // A load released before it finished still answers (with none), so its step completes.
             engine::PostInLaterFrame([callback = std::move(load->callback)] { callback(nullptr); });
@@ -118,10 +136,10 @@ void ResourcesManager::LoadAsync(std::vector<std::shared_ptr<Load>>& handles, co
         std::string error;
         const engine::Template* result = engine::Templates::Load(l->address, &error);
         if (!result) engine::log::Error("ResourcesManager: the template " + l->address + " cannot be loaded");
-        l->delivered = true;
+        l->held = Hold(l->address, result);
         auto callback = std::move(l->callback);
         l->callback = nullptr;
-        if (callback) callback(result);
+        if (callback) callback(l->held);
     });
 }
 
@@ -176,7 +194,7 @@ void LoadTrackResourcesCommand::ExecInternal() {
     auto* resources = ResourcesManager::Instance();
     if (!resources) return;
     auto keep = KeepAlive();
-    resources->LoadTrackAsync(_trackName, [this, keep](const engine::Template* t) {
+    resources->LoadTrackAsync(_trackName, [this, keep](const Flow::TemplateHandle& t) {
         Flow::Services().raceWorld->SetTrackPrefab(t);
         NotifyComplete();
     });
@@ -186,14 +204,14 @@ void LoadBackgroundResourcesCommand::ExecInternal() {
     auto* resources = ResourcesManager::Instance();
     if (!resources) return;
     auto keep = KeepAlive();
-    resources->LoadBackgroundAsync(_backgroundName, [this, keep](const engine::Template* t) {
+    resources->LoadBackgroundAsync(_backgroundName, [this, keep](const Flow::TemplateHandle& t) {
         engine::GameObject* parent = Flow::Services().raceWorld->BackgroundParallax();
         if (!t)
             engine::log::Error("LoadBackgroundResourcesCommand: no background template " + _backgroundName + "; the track has no background");
         else if (!parent)
             engine::log::Error("LoadBackgroundResourcesCommand: there is no background parallax for " + _backgroundName);
         else
-            engine::Instantiate(t, parent, false);
+            engine::Instantiate(t.get(), parent, false);
         NotifyComplete();
     });
 }

@@ -86,10 +86,12 @@ namespace Zelv::ResourcesManagment {
 using CoreToolkit::Command::BaseCommand;
 
 // Holds the loaded track and background templates: at most one of each kind after a load, every
-// new load of a kind releasing the previous ones first.
+// new load of a kind letting go of the previous ones first. A template is handed out as a handle;
+// it stays loaded while any handle to it lives (the track keeps the one it spawns from), and is
+// released when the last one is dropped.
 class ResourcesManager : public CoreToolkit::MBSingletonDD<ResourcesManager> {
 public:
-    using TemplateCallback = std::function<void(const engine::Template*)>;
+    using TemplateCallback = std::function<void(const Flow::TemplateHandle&)>;
 
     static constexpr const char* TracksFolder = "Assets/GameData/AAResources/Tracks/";
     static constexpr const char* BackgroundsFolder = "Assets/GameData/AAResources/Tracks/Backgrounds/";
@@ -114,6 +116,8 @@ private:
     struct Load;
     void LoadAsync(std::vector<std::shared_ptr<Load>>& handles, const std::string& address, TemplateCallback callback);
     static void ReleaseAll(std::vector<std::shared_ptr<Load>>& handles);
+    // The one live handle of the template at address (made when there is none).
+    static Flow::TemplateHandle Hold(const std::string& address, const engine::Template* loaded);
 
     std::vector<std::shared_ptr<Load>> _trackHandles;
     std::vector<std::shared_ptr<Load>> _backgroundHandles;

@@ -21,7 +21,7 @@ public:
     void SetSnapshot(Flow::SnapshotTypes snapshot) override;
 
     void InitTrack() override { _rest->InitTrack(); }
-    void SetTrackPrefab(const engine::Template* t) override { _rest->SetTrackPrefab(t); }
+    void SetTrackPrefab(Flow::TemplateHandle t) override { _rest->SetTrackPrefab(std::move(t)); }
     void SetTrackMode(Flow::TrackMode mode) override { _rest->SetTrackMode(mode); }
     void ResetCheckpoint() override { _rest->ResetCheckpoint(); }
     void SelectCamera(Flow::GameCameras camera) override { _rest->SelectCamera(camera); }

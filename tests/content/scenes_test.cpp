@@ -12,6 +12,8 @@
 #include "race/audio/AudioManager.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/race/Register.h"
+#include "race/replay/ReplaySystem.h"
+#include "race/track/TrackObjects.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -50,6 +52,8 @@ protected:
         Zelv::Physics::RegisterRaceComponents();
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
+        Zelv::Track::RegisterTrackComponents();
+        Zelv::ReplaySystem::RegisterReplayComponents();
     }
     void TearDown() override {
         engine::Loop::Reset();

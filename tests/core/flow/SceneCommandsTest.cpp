@@ -104,7 +104,7 @@ TEST_F(SceneCommandsTest, ANewTrackLoadReleasesTheOneBeforeEvenWhileItIsLoading)
     engine::SetObjectText(ResourcesManager::TrackAddress("second"), R"({"name": "Second"})");
     auto* resources = ResourcesManager::Instance();
     std::vector<std::string> arrived;
-    auto record = [&](const engine::Template* t) { arrived.push_back(t ? t->Root()->Name() : "none"); };
+    auto record = [&](const Flow::TemplateHandle& t) { arrived.push_back(t ? t->Root()->Name() : "none"); };
     resources->LoadTrackAsync("first", record);
     resources->LoadTrackAsync("second", record);
     EXPECT_TRUE(arrived.empty());  // never inside the call
@@ -112,11 +112,36 @@ TEST_F(SceneCommandsTest, ANewTrackLoadReleasesTheOneBeforeEvenWhileItIsLoading)
     EXPECT_EQ(arrived, (std::vector<std::string>{"none", "Second"}));
     EXPECT_EQ(resources->TrackHandleCount(), 1u);
 
-    // A finished one is released (and its template dropped) when the next load begins.
+    // A finished one nothing else holds is released (and its template dropped) when the next load begins.
     resources->LoadTrackAsync("first", record);
     EXPECT_FALSE(engine::Templates::IsLoaded(ResourcesManager::TrackAddress("second")));
     engine::Loop::RunFrames(2, 1.0 / 60);
     EXPECT_EQ(arrived.back(), "First");
+}
+
+// A mission switch while a track load is in flight: the track still spawns from the template it
+// holds until the new one arrives, and that template stays whole until the track lets go of it.
+TEST_F(SceneCommandsTest, TheTrackKeepsItsTemplateAliveThroughAMissionSwitch) {
+    engine::SetObjectText(ResourcesManager::TrackAddress("first"), R"({"name": "First", "children": [{"name": "Ground"}]})");
+    engine::SetObjectText(ResourcesManager::TrackAddress("second"), R"({"name": "Second"})");
+    auto* resources = ResourcesManager::Instance();
+    Flow::TemplateHandle held;
+    resources->LoadTrackAsync("first", [&](const Flow::TemplateHandle& t) { held = t; });
+    engine::Loop::RunFrames(2, 1.0 / 60);
+    ASSERT_TRUE(held);
+
+    Flow::TemplateHandle next;
+    resources->LoadTrackAsync("second", [&](const Flow::TemplateHandle& t) { next = t; });
+    // In flight: a spawn from the held template reads a live template.
+    EXPECT_TRUE(engine::Templates::IsLoaded(ResourcesManager::TrackAddress("first")));
+    auto* spawned = engine::Instantiate(held.get());
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->GetTransform()->GetChild(0)->GetGameObject()->Name(), "Ground");
+    engine::Loop::RunFrames(2, 1.0 / 60);
+    ASSERT_TRUE(next);
+    held = next;  // the track takes the new one: the old is released
+    EXPECT_FALSE(engine::Templates::IsLoaded(ResourcesManager::TrackAddress("first")));
+    EXPECT_TRUE(engine::Templates::IsLoaded(ResourcesManager::TrackAddress("second")));
 }
 
 TEST_F(SceneCommandsTest, TheMissionsTrackAndBackgroundArriveBeforeTheParallaxIsSet) {

@@ -1,0 +1,161 @@
+#include "race/track/BackgroundParallax.h"
+
+#include "engine/base/Log.h"
+#include "engine/kernel/Fields.h"
+#include "engine/kernel/Template.h"
+#include "engine/kernel/Transform.h"
+
+#include <algorithm>
+
+namespace Zelv::Track {
+
+BackgroundParallax* BackgroundParallax::Instance() {
+    if (!_instance) {
+        auto found = engine::FindObjectsOfType<BackgroundParallax>();
+        _instance = found.empty() ? nullptr : found.front();
+    }
+    return _instance.Get();
+}
+
+void BackgroundParallax::Init(engine::GameObject* backdrop, const std::vector<std::vector<engine::GameObject*>>& tilesInLayers,
+                              const std::vector<engine::GameObject*>& layers, float boundsSize) {
+    _instance = this;
+    _bgTransform = backdrop;
+    _bounds = boundsSize;
+    _layersTransform.assign(layers.begin(), layers.end());
+    _parallaxTiles.clear();
+    for (const auto& templates : tilesInLayers) {
+        std::vector<engine::Ref<engine::GameObject>> row;
+        if (templates.empty()) {
+            engine::log::Error("BackgroundParallax.Init: a layer has no tile templates");
+            _parallaxTiles.push_back(row);
+            continue;
+        }
+        size_t j = 0;
+        for (int i = -4; i <= 4; i += 2) {
+            auto* tpl = templates[j];
+            auto* parent = tpl->GetTransform()->Parent();
+            auto* copy = engine::Instantiate(tpl, parent ? parent->GetGameObject() : nullptr);
+            const auto p = tpl->GetTransform()->Position();
+            copy->GetTransform()->SetPosition({p.x + _bounds * float(i), p.y, p.z});
+            copy->SetActive(true);
+            row.emplace_back(copy);
+            j = (j + 1) % templates.size();
+        }
+        _parallaxTiles.push_back(std::move(row));
+    }
+    // One saved height per layer of this background (a second background replaces the first's).
+    defaultPositionBg.clear();
+    for (auto* l : layers) {
+        const auto p = l->GetTransform()->LocalPosition();
+        defaultPositionBg.push_back({p.x, p.y});
+    }
+    _prevXPosition = GetTransform()->Position().x;
+    _isActive = true;
+}
+
+void BackgroundParallax::SetupProperties(std::vector<float> speed, std::vector<float> altitude) {
+    _layersSpeedCoeff = std::move(speed);
+    _layersAltitudeCoeff = std::move(altitude);
+}
+
+void BackgroundParallax::Reset() {
+    _prevXPosition = GetTransform()->Position().x;
+    _targetSpeed = 0;
+}
+
+void BackgroundParallax::Clear() {
+    _isActive = false;
+    auto* t = GetTransform();
+    for (int i = t->ChildCount() - 1; i >= 0; --i) engine::Destroy(t->GetChild(i)->GetGameObject());
+    _bgTransform = nullptr;
+    _layersTransform.clear();
+    _parallaxTiles.clear();
+}
+
+void BackgroundParallax::OnDestroy() {
+    _isActive = false;
+    if (_instance.Get() == this) _instance = nullptr;
+}
+
+void BackgroundParallax::LateUpdate() {
+    if (!_isActive) return;
+    if (auto* bg = _bgTransform.Get(); bg && orthographicSize) {
+        const float s = orthographicSize() / 5.12f;
+        bg->GetTransform()->SetLocalScale({s, s, 1});
+    }
+    const auto here = GetTransform()->Position();
+    _targetSpeed = here.x - _prevXPosition;
+    _targetAltitude = here.y;
+    _prevXPosition = here.x;
+    for (size_t i = 0; i < _parallaxTiles.size(); ++i) {
+        auto& row = _parallaxTiles[i];
+        if (row.empty()) continue;
+        const float coeff = i < _layersSpeedCoeff.size() ? _layersSpeedCoeff[i] : 0.f;
+        float sum = 0;
+        int live = 0;
+        for (auto& tile : row) {
+            if (!tile) continue;
+            auto* t = tile->GetTransform();
+            auto p = t->LocalPosition();
+            p.x -= coeff * _targetSpeed;
+            t->SetLocalPosition(p);
+            sum += t->Position().x;
+            ++live;
+        }
+        if (live == 0 || !row.front() || !row.back()) continue;
+        const float mean = sum / float(live);
+        if (here.x < mean - 2 * _bounds) {
+            auto last = row.back();
+            const auto first = row.front()->GetTransform()->LocalPosition();
+            last->GetTransform()->SetLocalPosition({first.x - 2 * _bounds, first.y, 0});
+            row.pop_back();
+            row.insert(row.begin(), last);
+        } else if (here.x >= mean + 2 * _bounds) {
+            auto first = row.front();
+            const auto last = row.back()->GetTransform()->LocalPosition();
+            first->GetTransform()->SetLocalPosition({last.x + 2 * _bounds, last.y, 0});
+            row.erase(row.begin());
+            row.push_back(first);
+        }
+    }
+    for (size_t i = 0; i < _layersTransform.size() && i < defaultPositionBg.size(); ++i) {
+        auto* l = _layersTransform[i].Get();
+        if (!l) continue;
+        const float coeff = i < _layersAltitudeCoeff.size() ? _layersAltitudeCoeff[i] : 0.f;
+        const auto p = l->GetTransform()->LocalPosition();
+        l->GetTransform()->SetLocalPosition({p.x, defaultPositionBg[i].y - coeff * _targetAltitude, p.z});
+    }
+}
+
+void BackgroundContainer::Start() {
+    std::vector<std::vector<engine::GameObject*>> tiles;
+    std::vector<engine::GameObject*> layers;
+    for (const auto& l : _layersTransform) {
+        if (!l) continue;
+        layers.push_back(l.Get());
+        std::vector<engine::GameObject*> row;
+        auto* t = l->GetTransform();
+        for (int i = 0; i < t->ChildCount(); ++i) row.push_back(t->GetChild(i)->GetGameObject());
+        for (auto* tile : row) tile->SetActive(false);
+        tiles.push_back(std::move(row));
+    }
+    auto* parallax = GetComponentInParent<BackgroundParallax>();
+    if (!parallax) parallax = BackgroundParallax::Instance();
+    if (!parallax) {
+        engine::log::Warning("BackgroundContainer: no background parallax to hand the layers to");
+        return;
+    }
+    parallax->Init(_bgTransform.Get(), tiles, layers, _boundsSize);
+}
+
+void RegisterBackgroundComponents() {
+    engine::RegisterComponent<BackgroundParallax>("BackgroundParallax");
+    engine::RegisterComponent<BackgroundContainer>("BackgroundContainer", [](engine::Fields<BackgroundContainer>& f) {
+        f.Add("_bgTransform", &BackgroundContainer::_bgTransform)
+            .Add("_layersTransform", &BackgroundContainer::_layersTransform)
+            .Add("_boundsSize", &BackgroundContainer::_boundsSize);
+    });
+}
+
+}  // namespace Zelv::Track

@@ -1,0 +1,307 @@
+// The replay record: sample text, recorder cadence, the stored file and the shadow playback.
+#include "race/replay/ReplaySystem.h"
+
+#include "core/toolkit/ZipBase64Utils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Paths.h"
+#include "engine/base/Time.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/kernel/Transform.h"
+#include "engine/services/Codec.h"
+#include "engine/services/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace Zelv::ReplaySystem;
+namespace fs = std::filesystem;
+
+Zelv::Backend::SubclassRoverModelElement Part(std::string id, std::string name) {
+    Zelv::Backend::SubclassRoverModelElement p;
+    p.ID = std::move(id);
+    p.name = std::move(name);
+    p.position = Zelv::Backend::SubclassPosition{100, -50};
+    p.rotation = 90;
+    return p;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Preferences::OpenInMemory();
+        engine::Loop::Reset();
+        engine::Time::fixedDeltaTime = 0.02;
+        dir = fs::temp_directory_path() / ("replay_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        engine::paths::SetDataDir(dir);
+        ResetReplayHooks();
+        auto& h = ReplayHooks();
+        h.currentMission = [this] { return std::optional<MissionKey>(mission); };
+        h.construction = [] { return std::vector{Part("part_cockpit_basic", "Cockpit_0"), Part("part_wheel_basic", "Wheel_1")}; };
+        h.gridPosition = [this] { return grid; };
+        h.pilotSkin = [] { return std::map<Zelv::Data::SkinPartClothes, std::string>{{Zelv::Data::SkinPartClothes::Helm, "helm_1"}}; };
+        h.gameRunning = [this] { return running; };
+        h.replaysOn = [] { return true; };
+        h.knownPart = [](std::string_view id) { return id.rfind("part_", 0) == 0; };
+        h.userActivity = [] { return std::string("Campaign"); };
+        h.buildShadowRover = [this](engine::GameObject& parent, const ReplayStream& rs) {
+            std::vector<RoverShadowBaseItem*> items;
+            for (const auto& p : rs.Rover) {
+                auto* go = engine::GameObject::Create(*p.name, &parent);
+                items.push_back(go->AddComponent<RoverShadowBaseItem>());
+            }
+            built = items;
+            return items;
+        };
+        controllerObject = engine::GameObject::Create("ReplayController");
+        controller = controllerObject->AddComponent<ReplayController>();
+    }
+    void TearDown() override {
+        engine::Loop::Reset();
+        ResetReplayHooks();
+        fs::remove_all(dir);
+    }
+
+    // A rover of two parts; the wheel part carries two wheels.
+    std::vector<RoverShadowBaseItem*> PlayerRover() {
+        auto* root = engine::GameObject::Create("Rover");
+        auto* cockpit = engine::GameObject::Create("Cockpit_0", root)->AddComponent<RoverShadowBaseItem>();
+        cockpit->IsCockpit = true;
+        auto* wheelPart = engine::GameObject::Create("Wheel_1", root);
+        auto* wheels = wheelPart->AddComponent<RoverShadowSimpleWheelItem>();
+        wheels->_wheels = {engine::GameObject::Create("w0", wheelPart), engine::GameObject::Create("w1", wheelPart)};
+        return {cockpit, wheels};
+    }
+
+    void WriteFile(const std::string& text) {
+        std::ofstream(ReplayController::LocalReplayPath(), std::ios::binary) << text;
+    }
+
+    fs::path dir;
+    MissionKey mission{"mission_1_1", 42};
+    engine::Vector3 grid{3.5f, 1.25f, 0};
+    bool running = true;
+    engine::GameObject* controllerObject = nullptr;
+    ReplayController* controller = nullptr;
+    std::vector<RoverShadowBaseItem*> built;
+};
+
+TEST_F(ReplayTest, SampleTextOfEachItemKind) {
+    auto* go = engine::GameObject::Create("Part");
+    auto* item = go->AddComponent<RoverShadowSimpleWheelItem>();
+    item->_wheels = {engine::GameObject::Create("a", go), engine::GameObject::Create("b", go)};
+    go->GetTransform()->SetLocalPosition({12.34f, -0.56f, 0});
+    go->GetTransform()->SetLocalEulerAngles({0, 0, 12.9f});
+    item->_wheels[0]->GetTransform()->SetLocalEulerAngles({0, 0, 90});
+    item->_wheels[1]->GetTransform()->SetLocalEulerAngles({0, 0, 314.5f});
+    EXPECT_EQ(item->TakeFrame(), "x1234;y-56;r12;s0;0w9000;1w31450;");
+
+    // A broken part says so, unless it is the cockpit; a child item carries its part's name.
+    go->SetLayer(26);
+    EXPECT_EQ(item->TakeParams()[3].second, "1");
+    item->IsCockpit = true;
+    EXPECT_EQ(item->TakeParams()[3].second, "0");
+    auto* child = engine::GameObject::Create("Flap", go)->AddComponent<RoverShadowToggleItem>();
+    child->_parent = go;
+    EXPECT_EQ(child->ItemName(), "Part+Flap");
+    EXPECT_EQ(child->TakeParams().back(), (std::pair<std::string, std::string>{"t", "0"}));
+}
+
+TEST_F(ReplayTest, RecorderSamplesEveryTenthRunningStepAndRecordsRestarts) {
+    auto items = PlayerRover();
+    controller->StartNewRecord(items);
+    auto* rec = controller->Recorder();
+    for (int i = 0; i < 10; ++i) rec->FixedUpdate();
+    EXPECT_EQ(rec->_recordCounter, 0);
+    rec->FixedUpdate();  // the 11th step takes the first sample
+    EXPECT_EQ(rec->_recordCounter, 1);
+    running = false;  // paused: no sampling, no counting
+    for (int i = 0; i < 50; ++i) rec->FixedUpdate();
+    running = true;
+    for (int i = 0; i < 10; ++i) rec->FixedUpdate();
+    EXPECT_EQ(rec->_recordCounter, 2);
+
+    grid = {20, 2, 0};
+    controller->StartNewRecord(PlayerRover());  // a restart at a checkpoint: same names, new objects
+    for (int i = 0; i < 10; ++i) rec->FixedUpdate();
+    auto record = rec->StopRecording();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->FixedDeltaTime, 200);
+    EXPECT_EQ(record->Location, "mission_1_1");
+    EXPECT_EQ(record->Seed, 42);
+    EXPECT_EQ(record->PosX, 350);
+    EXPECT_EQ(record->PosY, 125);
+    ASSERT_EQ(record->Checkpoints.size(), 1u);
+    EXPECT_EQ(record->Checkpoints[0], (Checkpoint{2, 2000, 200}));
+    auto parsed = ParseStream(record->Stream);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 2u);
+    EXPECT_EQ((*parsed)[0].name, "Cockpit_0");
+    EXPECT_EQ((*parsed)[0].samples.size(), 3u);
+    EXPECT_EQ((*parsed)[1].samples[0].size(), 6u);  // x y r s and two wheels
+    EXPECT_FALSE(rec->isInit);
+    EXPECT_FALSE(rec->StopRecording());
+}
+
+TEST_F(ReplayTest, RepeatedItemNameEndsTheStart) {
+    auto items = PlayerRover();
+    items.push_back(items[0]);
+    EXPECT_THROW(controller->StartNewRecord(items), std::invalid_argument);
+    EXPECT_FALSE(controller->Recorder()->isInit);
+}
+
+TEST_F(ReplayTest, StoredRecordReadsBackAndOnlyAStoredRunIsWritten) {
+    controller->StartNewRecord(PlayerRover());
+    for (int i = 0; i < 31; ++i) controller->Recorder()->FixedUpdate();
+    controller->StopRecording(false);
+    EXPECT_FALSE(fs::exists(ReplayController::LocalReplayPath()));
+
+    controller->StartNewRecord(PlayerRover());
+    for (int i = 0; i < 31; ++i) controller->Recorder()->FixedUpdate();
+    controller->StopRecording(true);
+    const auto text = engine::paths::ReadFile(ReplayController::LocalReplayPath());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->rfind("H4sI", 0), 0u);
+    auto json = Zelv::Utils::ZipBase64Utils::DecodeAndUnzipString(*text);
+    EXPECT_EQ(json.rfind("{\"Rover\":[{\"ID\":\"part_cockpit_basic\",\"name\":\"Cockpit_0\",\"position\":{\"x\":100,\"y\":-50},"
+                         "\"rotation\":90}",
+                         0),
+              0u);
+    EXPECT_NE(json.find("\"PilotSkin\":{\"Helm\":\"helm_1\"},\"Checkpoints\":[]}"), std::string::npos);
+    auto back = ReplayController::ReadLocalReplay();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(ToJsonText(*back), json);
+}
+
+// No stored file that is broken in any way keeps the race from starting: no shadow, one log line,
+// the file removed.
+TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
+    ReplayStream good;
+    good.Rover = {Part("part_cockpit_basic", "Cockpit_0")};
+    good.FixedDeltaTime = 200;
+    good.Location = "mission_1_1";
+    good.Seed = 42;
+    good.Stream = "Cockpit_0=x0;y0;r0;s0;|#";
+    auto withJson = [](const std::string& json) { return engine::codec::ZipAndEncode(json); };
+    auto withRecord = [&](auto change) {
+        ReplayStream r = good;
+        change(r);
+        return EncodeFile(r);
+    };
+    const std::string full = EncodeFile(good);
+    const struct {
+        const char* name;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"truncated", full.substr(0, full.size() / 2), "gzip"},
+        {"not Base64", "this is not a replay!", "Base64"},
+        {"not gzip", engine::codec::Base64Encode("plain bytes, no gzip header"), "gzip"},
+        {"not JSON", withJson("{\"Rover\": [ unfinished"), "JSON"},
+        {"JSON of another shape", withJson("[1,2,3]"), "object"},
+        {"wrong field kind", withJson("{\"Rover\":[],\"FixedDeltaTime\":\"fast\"}"), "FixedDeltaTime"},
+        {"huge", std::string(kMaxPackedBytes + 4, 'A'), "larger"},
+        {"unpacks too large", withJson(std::string(kMaxRecordBytes + 10, ' ')), "gzip"},
+        {"unknown part", withRecord([](ReplayStream& r) { r.Rover.push_back(Part("rocket_from_nowhere", "X_1")); }), "unknown part"},
+        {"no rover", withRecord([](ReplayStream& r) { r.Rover.clear(); }), "no rover"},
+        {"sample text without =", withRecord([](ReplayStream& r) { r.Stream = "Cockpit_0x0;|#"; }), "sample text"},
+        {"unreadable rotation", withRecord([](ReplayStream& r) { r.Stream = "Cockpit_0=x0;y0;rz;s0;|#"; }), "sample text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.file);
+        engine::LogCapture log;
+        bool ready = false;
+        controller->InitNewPlayers([&] { ready = true; });
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(controller->Players().empty());
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.ContainsSubstring("the stored replay is dropped"));
+        EXPECT_TRUE(log.ContainsSubstring(c.reason)) << (log.Texts().empty() ? "" : log.Texts()[0]);
+        EXPECT_FALSE(fs::exists(ReplayController::LocalReplayPath()));
+    }
+}
+
+TEST_F(ReplayTest, RecordOfAnotherMissionOrSeedBuildsNoShadow) {
+    ReplayStream r;
+    r.Rover = {Part("part_cockpit_basic", "Cockpit_0")};
+    r.FixedDeltaTime = 200;
+    r.Stream = "Cockpit_0=x100;y0;r0;s0;|#";
+    for (auto [location, seed] : {std::pair{"mission_1_2", 42}, std::pair{"mission_1_1", 7}}) {
+        r.Location = location;
+        r.Seed = seed;
+        WriteFile(EncodeFile(r));
+        bool ready = false;
+        controller->InitNewPlayers([&] { ready = true; });
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(controller->Players().empty());
+        EXPECT_TRUE(fs::exists(ReplayController::LocalReplayPath()));  // still a good record
+    }
+}
+
+TEST_F(ReplayTest, ShadowPlaysInStepHidesBrokenPartsAndJumpsAtRestarts) {
+    ReplayStream r;
+    r.Rover = {Part("part_cockpit_basic", "Cockpit_0"), Part("part_wheel_basic", "Wheel_1")};
+    r.FixedDeltaTime = 200;
+    r.Location = "mission_1_1";
+    r.Seed = 42;
+    r.PosX = 100;
+    r.PosY = 200;
+    r.Stream = "Cockpit_0=x100;y0;r90;s0;|x200;y0;r180;s0;|x300;y0;r270;s0;|#"
+               "Wheel_1=x0;y50;r0;s0;|x0;y50;r0;s1;|x0;y99;r0;s0;|#";
+    r.Checkpoints = {{2, 5000, 300}};
+    WriteFile(EncodeFile(r));
+    controller->InitNewPlayers({});
+    ASSERT_EQ(controller->Players().size(), 1u);
+    auto* player = controller->Players()[0].Get();
+    ASSERT_TRUE(player->IsReady());
+    auto* cockpit = built[0]->GetTransform();
+    auto* wheel = built[1]->GetGameObject();
+    EXPECT_FLOAT_EQ(player->GetTransform()->Position().x, 1.0f);
+
+    player->FixedUpdate();  // not started: still
+    EXPECT_FLOAT_EQ(cockpit->LocalPosition().x, 0.f);
+    controller->StartAppPlayers();
+    for (int i = 0; i < 5; ++i) player->FixedUpdate();  // half of the first sample
+    EXPECT_NEAR(cockpit->LocalPosition().x, 0.5f, 1e-4);
+    EXPECT_NEAR(cockpit->LocalEulerAngles().z, 45.f, 1e-3);
+    controller->PausePlayers();
+    for (int i = 0; i < 20; ++i) player->FixedUpdate();
+    EXPECT_NEAR(cockpit->LocalPosition().x, 0.5f, 1e-4);
+    controller->StartAppPlayers();
+    for (int i = 0; i < 15; ++i) player->FixedUpdate();  // end of the second sample
+    EXPECT_NEAR(cockpit->LocalPosition().x, 2.f, 1e-4);
+    EXPECT_FALSE(wheel->ActiveSelf());  // recorded broken in the second sample
+    EXPECT_NEAR(player->GetTransform()->LocalPosition().x, 50.f, 1e-4);  // the restart after two samples
+    EXPECT_NEAR(player->GetTransform()->LocalPosition().y, 3.f, 1e-4);
+    for (int i = 0; i < 30; ++i) player->FixedUpdate();
+    EXPECT_NEAR(cockpit->LocalPosition().x, 3.f, 1e-4);
+    EXPECT_NEAR(cockpit->LocalEulerAngles().z, 270.f, 1e-3);
+    EXPECT_FALSE(wheel->ActiveSelf());  // does not come back
+
+    controller->StopPlayer();
+    EXPECT_TRUE(controller->Players().empty());
+}
+
+TEST_F(ReplayTest, RecordWithAnAbsentItemNeverPlays) {
+    ReplayStream r;
+    r.Rover = {Part("part_cockpit_basic", "Cockpit_0")};
+    r.FixedDeltaTime = 200;
+    r.Location = "mission_1_1";
+    r.Seed = 42;
+    r.Stream = "Cockpit_0=x100;y0;r0;s0;|#Ghost_9=x1;y1;r0;s0;|#";
+    WriteFile(EncodeFile(r));
+    engine::LogCapture log;
+    controller->InitNewPlayers({});
+    ASSERT_EQ(controller->Players().size(), 1u);
+    EXPECT_FALSE(controller->Players()[0]->IsReady());
+    EXPECT_TRUE(log.Contains("Absent shadow item: Ghost_9"));
+    EXPECT_TRUE(log.Contains("RoverShadowPlayer.InitPlayer: Deserialization has a problem"));
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Every mission's track as shipped: it builds, its finish sits at the mission's length, its lists
+// name objects of the right kind, names are unique, and the ground is terrain with a named material.
+#include "race/track/TrackObjects.h"
+#include "race/track/BackgroundParallax.h"
+
+#include "engine/base/Paths.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/kernel/Template.h"
+#include "engine/kernel/Transform.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/services/Preferences.h"
+
+#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace {
+
+using namespace Zelv::Track;
+
+void Walk(engine::GameObject* o, const std::function<void(engine::GameObject*)>& fn) {
+    fn(o);
+    for (int i = 0; i < o->GetTransform()->ChildCount(); ++i) Walk(o->GetTransform()->GetChild(i)->GetGameObject(), fn);
+}
+
+class TrackContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Preferences::OpenInMemory();
+        engine::Loop::Reset();
+        RegisterTrackComponents();
+    }
+    void TearDown() override { engine::Loop::Reset(); }
+};
+
+TEST_F(TrackContent, EveryMissionHasAFinishableWellFormedTrackAndBackground) {
+    std::ifstream in(engine::paths::ContentDir() / "data" / "AllMissions.json");
+    const auto missions = nlohmann::json::parse(in)["Items"];
+    ASSERT_FALSE(missions.empty());
+    for (const auto& m : missions) {
+        const std::string id = m["_id"];
+        SCOPED_TRACE(id);
+        std::string error;
+        const std::string address = "Assets/GameData/AAResources/Tracks/" + m["_prefabName"].get<std::string>() + ".prefab";
+        ASSERT_NE(engine::Templates::Load(address, &error), nullptr) << error;
+        const std::string bg =
+            "Assets/GameData/AAResources/Tracks/Backgrounds/" + m["_backgroundPrefabName"].get<std::string>() + ".prefab";
+        ASSERT_NE(engine::Templates::Load(bg, &error), nullptr) << error;
+
+        auto* root = engine::InstantiateTemplate(address);
+        ASSERT_NE(root, nullptr);
+        auto* track = root->GetComponent<TrackObjectsController>();
+        ASSERT_NE(track, nullptr);
+        ASSERT_TRUE(track->Finish);
+        EXPECT_NE(track->Finish->GetComponent<FinishObst>(), nullptr);
+        EXPECT_NEAR(track->Finish->GetTransform()->Position().x, m["_length"].get<float>(), 5.f);
+        EXPECT_FALSE(track->CoinsList.empty());
+        for (const auto& c : track->CoinsList) EXPECT_TRUE(c && c->GetComponent<CoinLootObst>());
+        for (const auto& e : track->LootEnergyList) EXPECT_TRUE(e && e->GetComponent<EnergyLootObst>());
+        for (const auto& c : track->CheckpointsList) EXPECT_TRUE(c && c->GetComponent<CheckpointObst>());
+
+        std::set<std::string> names;
+        bool start = false;
+        float groundEnd = -1e9f;
+        Walk(root, [&](engine::GameObject* o) {
+            EXPECT_TRUE(names.insert(o->Name()).second) << "repeated name " << o->Name();
+            start = start || o->GetComponent<StartObstacle>();
+            if (auto* edge = o->GetComponent<engine::EdgeCollider2D>()) {
+                EXPECT_TRUE(o->Layer() == 31 || o->Layer() == 30 || o->Layer() == 11) << o->Name();
+                ASSERT_TRUE(edge->SharedMaterial()) << o->Name();
+                EXPECT_FALSE(edge->SharedMaterial()->name.empty());
+                for (const auto& p : edge->Points()) groundEnd = std::max(groundEnd, p.x);
+            }
+        });
+        EXPECT_TRUE(start);
+        EXPECT_GT(groundEnd, m["_length"].get<float>() + 10.f);  // ground past the finish
+        engine::DestroyImmediate(root);
+    }
+}
+
+TEST(TerrainMeshTest, BuildsABodyAndAnEdgeStripUnderTheSurface) {
+    engine::Loop::Reset();
+    auto* go = engine::GameObject::Create("Ground");
+    go->SetActive(false);
+    auto* t = go->AddComponent<TerrainMesh>();
+    t->points = {{0, 1}, {2, 3}, {4, 0}};
+    t->depth = 5;
+    go->SetActive(true);
+    auto* r = go->GetComponent<engine::render::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(r->mesh->Valid());
+    EXPECT_EQ(r->mesh->indices.size(), 2u * 2u * 6u);  // two strips of two columns
+    const auto b = r->mesh->LocalBounds();
+    EXPECT_FLOAT_EQ(b.min.y, -5.f);  // depth below the lowest point
+    EXPECT_FLOAT_EQ(b.max.y, 3.f);
+    engine::Loop::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Zelv::Track;
+
+class ParallaxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Loop::Reset();
+        RegisterTrackComponents();
+        view = engine::GameObject::Create("Parallax");
+        parallax = view->AddComponent<BackgroundParallax>();
+        auto* layer = engine::GameObject::Create("Layer", view);
+        a = engine::GameObject::Create("A", layer);
+        b = engine::GameObject::Create("B", layer);
+        a->SetActive(false);
+        b->SetActive(false);
+        parallax->Init(nullptr, {{a, b}}, {layer}, 20);
+        parallax->SetupProperties({0.5f}, {0.25f});
+        this->layer = layer;
+    }
+    void TearDown() override { engine::Loop::Reset(); }
+    std::vector<float> TileXs() const {
+        std::vector<float> out;
+        for (const auto& t : parallax->Tiles()[0]) out.push_back(t->GetTransform()->Position().x);
+        return out;
+    }
+    engine::GameObject *view = nullptr, *layer = nullptr, *a = nullptr, *b = nullptr;
+    BackgroundParallax* parallax = nullptr;
+};
+
+TEST_F(ParallaxTest, FiveTilesCycleTheTemplatesAndWrapOneAtATime) {
+    ASSERT_EQ(parallax->Tiles().size(), 1u);
+    EXPECT_EQ(TileXs(), (std::vector<float>{-80, -40, 0, 40, 80}));
+    std::vector<std::string> names;
+    for (const auto& t : parallax->Tiles()[0]) names.push_back(t->Name().substr(0, 1));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "A", "B", "A"}));
+
+    // The view moves 82 right, carrying the tiles, which slide back by half of it (world -39 .. 121,
+    // mean 41): the view is past mean + 40, so the leftmost tile, and only it, wraps to the right.
+    view->GetTransform()->SetPosition({82, 4, 0});
+    parallax->LateUpdate();
+    auto xs = TileXs();
+    EXPECT_EQ(xs, (std::vector<float>{1, 41, 81, 121, 161}));
+    EXPECT_FLOAT_EQ(layer->GetTransform()->LocalPosition().y, -1.f);  // saved height - 0.25 x altitude
+    parallax->Reset();
+    parallax->LateUpdate();  // no movement after a reset
+    EXPECT_EQ(TileXs(), xs);
+}
+
+TEST_F(ParallaxTest, ClearRemovesTheBackgroundAndASecondOneKeepsItsOwnHeights) {
+    parallax->Clear();
+    engine::Loop::Frame(0.02);
+    EXPECT_FALSE(parallax->IsActive());
+    EXPECT_EQ(view->GetTransform()->ChildCount(), 0);
+    auto* layer2 = engine::GameObject::Create("Layer2", view);
+    layer2->GetTransform()->SetLocalPosition({0, 7, 0});
+    auto* tile = engine::GameObject::Create("T", layer2);
+    parallax->Init(nullptr, {{tile}}, {layer2}, 20);
+    parallax->LateUpdate();
+    EXPECT_FLOAT_EQ(layer2->GetTransform()->LocalPosition().y, 7.f);
+}
+
+}  // namespace
+
+#include "race/track/TrackController.h"
+
+namespace {
+
+TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPendingAcrossRuns) {
+    engine::Loop::Reset();
+    Zelv::Track::RegisterTrackComponents();
+    const auto* tpl = engine::Templates::FromText("Test/track", R"({"name": "T",
+        "components": [{"type": "TrackObjectsController", "fields": {"CheckpointsList": ["T/C0"], "Finish": "T/F"}}],
+        "children": [{"name": "C0", "transform": {"position": [50, 2, 0]}, "components": [{"type": "CheckpointObst"}]},
+                     {"name": "Stray", "components": [{"type": "CheckpointObst"}]},
+                     {"name": "Coin", "components": [{"type": "CoinLootObst", "fields": {"Quantity": 2}}]},
+                     {"name": "F", "components": [{"type": "FinishObst"}]}]})");
+    ASSERT_NE(tpl, nullptr);
+    auto* track = engine::GameObject::Create("Track")->AddComponent<TrackController>();
+    track->SetTrackPrefab(Zelv::Flow::TemplateHandle(tpl, [](const engine::Template*) {}));
+    track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+    auto* root = track->SpawnedTrack();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{0, 0}));
+
+    root->GetTransform()->Find("Coin")->GetGameObject()->GetComponent<CoinLootObst>()->Collect();
+    track->CheckpointReached(*root->GetTransform()->Find("C0")->GetGameObject()->GetComponent<CheckpointObst>());
+    ASSERT_TRUE(track->HasActiveCheckpoint());
+    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 2);
+    track->CheckpointReached(*root->GetTransform()->Find("Stray")->GetGameObject()->GetComponent<CheckpointObst>());
+    EXPECT_EQ(track->ActiveCheckpointIndex(), 0);
+    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 2);
+    EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{52, 2}));
+
+    // A new run: the shown count starts again, the pending count waits for the hand-over.
+    track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+    EXPECT_EQ(track->GetCollectedCurrency(TrackController::COINS), 0);
+    EXPECT_TRUE(root->GetTransform()->Find("Coin")->GetGameObject()->ActiveSelf());  // back for the new run
+    EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 2);
+    EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 0);
+    engine::Loop::Reset();
+}
+
+}  // namespace
+
+#include "race/track/TrackRaceWorld.h"
+
+namespace {
+
+// The flow's race world with the track half installed: the template handed over by the resource
+// step is spawned by the scene's track controller; a new one replaces the spawned track; the
+// background goes under the parallax object; other calls reach the world installed before.
+TEST(TrackRaceWorldTest, TheFlowsTrackCallsReachTheTrackAndTheRestGoesOn) {
+    engine::Loop::Reset();
+    Zelv::Flow::ResetServices();
+    InstallTrackWorld();
+    auto* world = Zelv::Flow::Services().raceWorld;
+    const auto* first = engine::Templates::FromText("Test/first", R"({"name": "First",
+        "components": [{"type": "TrackObjectsController", "fields": {"ChunkLength": 10}}]})");
+    const auto* second = engine::Templates::FromText("Test/second", R"({"name": "Second",
+        "components": [{"type": "TrackObjectsController", "fields": {"ChunkLength": 20}}]})");
+    auto hold = [](const engine::Template* t) { return Zelv::Flow::TemplateHandle(t, [](const engine::Template*) {}); };
+
+    world->SetTrackPrefab(hold(first));  // before the controller exists: kept for it
+    world->InitTrack();
+    auto* track = TrackController::Instance();
+    ASSERT_NE(track, nullptr);
+    ASSERT_NE(track->Objects(), nullptr);
+    EXPECT_FLOAT_EQ(track->Objects()->ChunkLength, 10.f);
+    EXPECT_EQ(track->CurrentTrackMode(), Zelv::Physics::TrackModeValue::Menu);
+
+    world->SetTrackPrefab(hold(second));
+    world->SetTrackMode(Zelv::Flow::TrackMode::Level);
+    EXPECT_FLOAT_EQ(track->Objects()->ChunkLength, 20.f);
+    EXPECT_EQ(track->CurrentTrackMode(), Zelv::Physics::TrackModeValue::Level);
+
+    auto* parallax = world->BackgroundParallax();
+    ASSERT_NE(parallax, nullptr);
+    EXPECT_NE(parallax->GetComponent<BackgroundParallax>(), nullptr);
+    EXPECT_EQ(world->BackgroundParallax(), parallax);
+
+    world->SetSnapshot(Zelv::Flow::SnapshotTypes::Pause);
+    const auto& calls = Zelv::Flow::StandInServices().raceWorld.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetSnapshot Pause"), calls.end());
+    Zelv::Flow::ResetServices();
+    engine::Loop::Reset();
+}
+
+}  // namespace
