@@ -1,5 +1,7 @@
 #include "race/track/TrackRaceWorld.h"
 
+#include "engine/render/Camera.h"
+
 #include <memory>
 
 namespace Zelv::Track {
@@ -11,7 +13,25 @@ TrackController* TrackRaceWorld::Track() {
     return t;
 }
 
+namespace {
+
+// Until the camera rig follows the rover, the main scene gets a plain camera on the track's start,
+// so the track and the rover standing on it show once loading is over.
+void EnsureTrackCamera() {
+    if (engine::render::Camera::Main()) return;
+    auto* go = engine::GameObject::Create("MainCamera");
+    go->SetTag("MainCamera");
+    if (auto* holder = engine::GameObject::Find("CameraManager")) go->SetParent(holder, false);
+    go->GetTransform()->SetLocalPosition({6.f, 2.f, -10.f});
+    auto* camera = go->AddComponent<engine::render::Camera>();
+    camera->orthographicSize = 6;
+    camera->background = engine::Color::Hex(0x5da9e9);
+}
+
+}  // namespace
+
 void TrackRaceWorld::InitTrack() {
+    EnsureTrackCamera();
     auto* t = Track();
     t->SetTrackMode(Physics::TrackModeValue::Menu);
     t->ResetCheckpoint();
