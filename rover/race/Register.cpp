@@ -4,6 +4,7 @@
 #include "engine/physics/Collider2D.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/InputController.h"
+#include "rover/race/NitroParts.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
@@ -73,6 +74,18 @@ void RegisterRaceComponents() {
         });
         engine::RegisterComponent<RoverPartExtraSpecialPhysics>("RoverPartExtraSpecialPhysics", [](Fields<RoverPartExtraSpecialPhysics>& f) {
             f.Add("_rpe", &RoverPartExtraSpecialPhysics::_rpe).Add("_enabledOnExtra", &RoverPartExtraSpecialPhysics::_enabledOnExtra);
+        });
+        engine::RegisterComponent<RoverPartNitroSpecialPhysics>("RoverPartNitroSpecialPhysics", [](Fields<RoverPartNitroSpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartNitroSpecialPhysics::_rpe)
+                .Add("_normalSprite", &RoverPartNitroSpecialPhysics::_normalSprite)
+                .Add("_brokenSprite", &RoverPartNitroSpecialPhysics::_brokenSprite)
+                .Add("_hasLeakParticles", &RoverPartNitroSpecialPhysics::_hasLeakParticles)
+                .Add("_leakEmission", &RoverPartNitroSpecialPhysics::_leakEmission);
+        });
+        engine::RegisterComponent<RoverPartExhaustSpecialPhysics>("RoverPartExhaustSpecialPhysics", [](Fields<RoverPartExhaustSpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartExhaustSpecialPhysics::_rpe)
+                .Add("_psAccelerateStartEmission", &RoverPartExhaustSpecialPhysics::_psAccelerateStartEmission)
+                .Add("_psNeutralStartEmission", &RoverPartExhaustSpecialPhysics::_psNeutralStartEmission);
         });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {
