@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "rover/race/InputController.h"
+#include "rover/race/PartEvents.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -19,24 +20,6 @@ using ElementStates = RoverPhysicsElement::ElementStates;
 
 namespace {
 
-// Subscribes fn to both loss events of the element; returns the unsubscriber.
-template <typename Self>
-std::function<void()> OnLoss(RoverPhysicsElement* e, Self* self, void (Self::*fn)()) {
-    if (!e) return [] {};
-    engine::Ref<Self> ref(self);
-    auto handler = [ref, fn](RoverPhysicsElement*) {
-        if (ref) (ref.Get()->*fn)();
-    };
-    auto broken = e->PartWasBroken.Add(handler);
-    auto disabled = e->PartWasDisabled.Add(handler);
-    return [el = engine::Ref<RoverPhysicsElement>(e), broken, disabled] {
-        if (auto* x = el.Get()) {
-            x->PartWasBroken.Remove(broken);
-            x->PartWasDisabled.Remove(disabled);
-        }
-    };
-}
-
 engine::Vector2 DefaultInsideUnitCircle() {
     static std::mt19937 rng{std::random_device{}()};
     std::uniform_real_distribution<float> u(-1.f, 1.f);
@@ -52,7 +35,7 @@ engine::Vector2 DefaultInsideUnitCircle() {
 
 void RoverPartNitroSpecialPhysics::OnCreated() {
     RoverPartBaseSpecialPhysics::OnCreated();
-    _unsubscribe.push_back(OnLoss(RPE(), this, &RoverPartNitroSpecialPhysics::ForceResetNitro));
+    _unsubscribe.push_back(SubscribePartLoss(RPE(), this, &RoverPartNitroSpecialPhysics::ForceResetNitro));
 }
 
 void RoverPartNitroSpecialPhysics::OnDestroy() {
@@ -182,7 +165,7 @@ void RoverPartNitroSpecialPhysics::FixedUpdate() {
 
 void RoverPartExhaustSpecialPhysics::OnCreated() {
     RoverPartBaseSpecialPhysics::OnCreated();
-    _unsubscribe.push_back(OnLoss(RPE(), this, &RoverPartExhaustSpecialPhysics::OnPartWasBrokenOrDisconnected));
+    _unsubscribe.push_back(SubscribePartLoss(RPE(), this, &RoverPartExhaustSpecialPhysics::OnPartWasBrokenOrDisconnected));
     _shakeAlive = true;
     _shakeAngle = 8;
     _shakeDuration = 0.1f;

@@ -10,6 +10,7 @@
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/Turbines.h"
 #include "rover/race/UtilityParts.h"
 
 namespace Zelv::Physics {
@@ -86,6 +87,17 @@ void RegisterRaceComponents() {
             f.Add("_rpe", &RoverPartExhaustSpecialPhysics::_rpe)
                 .Add("_psAccelerateStartEmission", &RoverPartExhaustSpecialPhysics::_psAccelerateStartEmission)
                 .Add("_psNeutralStartEmission", &RoverPartExhaustSpecialPhysics::_psNeutralStartEmission);
+        });
+        engine::RegisterComponent<RoverPartTurboSpecialPhysics>("RoverPartTurboSpecialPhysics", [](Fields<RoverPartTurboSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartTurboSpecialPhysics::_roverPhysicsElement)
+                .Add("_rotatedPart", &RoverPartTurboSpecialPhysics::_rotatedPart)
+                .Add("_deadRotationTorque", &RoverPartTurboSpecialPhysics::_deadRotationTorque)
+                .Add("_deadDelay", &RoverPartTurboSpecialPhysics::_deadDelay);
+        });
+        engine::RegisterComponent<RoverPartAutoTurboSpecialPhysics>("RoverPartAutoTurboSpecialPhysics", [](Fields<RoverPartAutoTurboSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartAutoTurboSpecialPhysics::_roverPhysicsElement)
+                .Add("_selfDestructTime", &RoverPartAutoTurboSpecialPhysics::_selfDestructTime)
+                .Add("_selfDestructForce", &RoverPartAutoTurboSpecialPhysics::_selfDestructForce);
         });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {
