@@ -3,6 +3,7 @@
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "rover/race/Cockpits.h"
+#include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
 #include "rover/race/NitroParts.h"
 #include "rover/race/PilotController.h"
@@ -98,6 +99,24 @@ void RegisterRaceComponents() {
             f.Add("_roverPhysicsElement", &RoverPartAutoTurboSpecialPhysics::_roverPhysicsElement)
                 .Add("_selfDestructTime", &RoverPartAutoTurboSpecialPhysics::_selfDestructTime)
                 .Add("_selfDestructForce", &RoverPartAutoTurboSpecialPhysics::_selfDestructForce);
+        });
+        engine::RegisterComponent<HingeJointMuscle>("HingeJointMuscle", [](Fields<HingeJointMuscle>& f) {
+            f.Add("connectedParentTransform", &HingeJointMuscle::connectedParentTransform)
+                .Add("_targetAngle", &HingeJointMuscle::_targetAngle)
+                .Add("_force", &HingeJointMuscle::_force)
+                .Add("useAdditionalVelocityChange", &HingeJointMuscle::useAdditionalVelocityChange)
+                .Add("useForceChange", &HingeJointMuscle::useForceChange)
+                .Add("additionalTorqueMultiplier", &HingeJointMuscle::additionalTorqueMultiplier);
+        });
+        engine::RegisterComponent<RoverPartGyroSpecialPhysics>("RoverPartGyroSpecialPhysics", [](Fields<RoverPartGyroSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartGyroSpecialPhysics::_roverPhysicsElement);
+        });
+        engine::RegisterComponent<RoverPartGravitySpecialPhysics>("RoverPartGravitySpecialPhysics", [](Fields<RoverPartGravitySpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartGravitySpecialPhysics::_rpe)
+                .Add("_point", &RoverPartGravitySpecialPhysics::_point)
+                .Add("_gravityCompensationValue", &RoverPartGravitySpecialPhysics::_gravityCompensationValue)
+                .Add("_lerpPositive", &RoverPartGravitySpecialPhysics::_lerpPositive)
+                .Add("_lerpNegative", &RoverPartGravitySpecialPhysics::_lerpNegative);
         });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {

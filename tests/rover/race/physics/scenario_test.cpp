@@ -413,4 +413,42 @@ TEST_F(SpecialPartScenario, NitroAndExhaustLetTheWheelsTurnFaster) {
     EXPECT_NEAR(exhaust.energyUsed, plain.energyUsed, 0.3f);
 }
 
+TEST_F(SpecialPartScenario, GyroscopeTurnsTheRoverInTheAirWithThePedalAndSpendsNothingOfItsOwn) {
+    // In the air, against the same rover without it (whose wheels alone turn it a little).
+    auto spinInTheAir = [&](const std::string& extra) {
+        ResetWorld();
+        Construction c = Starter();
+        if (!extra.empty()) {
+            c.Add(extra, extra + "_0", -0.5f, 2);
+            c.Link("part_terra_battery_small_0", extra + "_0", -0.5f, 1.5f);
+        }
+        RoverBlackBox* hub = Build(c, {0, 8, 0});
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        const float e0 = hub->RealEnergy.Value();
+        Run(0.6, true);
+        RaceStandIns().pedals = {};
+        float z = hub->RoverCockpitPE()->GetTransform()->EulerAngles().z;
+        if (z > 180) z -= 360;
+        return std::pair{z, e0 - hub->RealEnergy.Value()};
+    };
+    const auto [plainTurn, plainEnergy] = spinInTheAir("");
+    const auto [gyroTurn, gyroEnergy] = spinInTheAir("part_terra_gyroscope");
+    EXPECT_GT(gyroTurn, plainTurn + 2.f);  // gas turns it counter-clockwise
+    EXPECT_NEAR(gyroEnergy, plainEnergy, 0.05f);
+}
+
+TEST_F(SpecialPartScenario, GravityPartCarriesItsOwnWeight) {
+    // Dropped alone: it settles hovering over the ground instead of lying on it.
+    ResetWorld();
+    Construction c = Starter();
+    c.Add("part_acid_gravity", "part_acid_gravity_0", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "part_acid_gravity_0", -0.5f, 1.5f);
+    RoverBlackBox* hub = Build(c);
+    ASSERT_NE(hub, nullptr);
+    const float e0 = hub->RealEnergy.Value();
+    Run(1);
+    EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+    EXPECT_EQ(hub->RealEnergy.Value(), e0);
+}
+
 }  // namespace
