@@ -7,6 +7,7 @@
 #include "rover/race/InputController.h"
 #include "rover/race/NitroParts.h"
 #include "rover/race/PilotController.h"
+#include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
@@ -117,6 +118,14 @@ void RegisterRaceComponents() {
                 .Add("_gravityCompensationValue", &RoverPartGravitySpecialPhysics::_gravityCompensationValue)
                 .Add("_lerpPositive", &RoverPartGravitySpecialPhysics::_lerpPositive)
                 .Add("_lerpNegative", &RoverPartGravitySpecialPhysics::_lerpNegative);
+        });
+        engine::RegisterComponent<RoverPartPropellerSpecialPhysics>("RoverPartPropellerSpecialPhysics", [](Fields<RoverPartPropellerSpecialPhysics>& f) {
+            using P = RoverPartPropellerSpecialPhysics;
+            f.Add("_roverPhysicsElement", &P::_roverPhysicsElement)
+                .Add("propellerInputToSpeedMultipler", &P::propellerInputToSpeedMultipler)
+                .Add("propellerAcceleration", &P::propellerAcceleration)
+                .Add("propellerDeceleration", &P::propellerDeceleration)
+                .Add("propellerForce", &P::propellerForce);
         });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {

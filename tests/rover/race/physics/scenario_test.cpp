@@ -15,6 +15,7 @@
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
+#include "rover/race/Propeller.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
 
@@ -449,6 +450,19 @@ TEST_F(SpecialPartScenario, GravityPartCarriesItsOwnWeight) {
     Run(1);
     EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
     EXPECT_EQ(hub->RealEnergy.Value(), e0);
+}
+
+TEST_F(SpecialPartScenario, PropellerPushesWithThePedalAndSpendsEnergy) {
+    const SpecialRun plain = Drive("", true, false, 2);
+    float spin = 0;
+    const SpecialRun prop = Drive("part_terra_propeller", true, false, 2);
+    for (RoverPhysicsElement* e : RoverBlackBox::Instance()->GetRoverPhysicsModel())
+        if (auto* p = e->GetGameObject()->GetComponent<RoverPartPropellerSpecialPhysics>()) spin = p->propellerSpeed;
+    // The pedal ramps up over the run: the blade spins forwards and the propeller spends on top of the
+    // wheels. (Its push at the first level's Power is a small share of the wheels' drive.)
+    EXPECT_GT(spin, 0.5f);
+    EXPECT_GT(prop.energyUsed, plain.energyUsed + 0.1f);
+    EXPECT_GT(prop.distance, 2.f);
 }
 
 }  // namespace
