@@ -127,6 +127,11 @@ void RegisterRaceComponents() {
                 .Add("propellerDeceleration", &P::propellerDeceleration)
                 .Add("propellerForce", &P::propellerForce);
         });
+        engine::RegisterComponent<RoverPartTurboBroomSpecialPhysics>("RoverPartTurboBroomSpecialPhysics", [](Fields<RoverPartTurboBroomSpecialPhysics>& f) {
+            f.Add("_BroomForce", &RoverPartTurboBroomSpecialPhysics::_BroomForce)
+                .Add("_roverPhysicsElement", &RoverPartTurboBroomSpecialPhysics::_roverPhysicsElement)
+                .Add("_broomMuscle", &RoverPartTurboBroomSpecialPhysics::_broomMuscle);
+        });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {
             f.Add("_head", &PilotController::_head)

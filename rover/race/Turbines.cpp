@@ -376,4 +376,82 @@ void RoverPartAutoTurboSpecialPhysics::OnDestroy() {
     DisposeStrategy();
 }
 
+// ---- turbo broom ---------------------------------------------------------------------------------
+
+void RoverPartTurboBroomSpecialPhysics::SetupProperties() {
+    _power = CataloguePower(RPE());
+    _consumption = CatalogueConsumption(RPE());
+    if (!_rb && RPE()) _rb = RPE()->partBody;
+}
+
+void RoverPartTurboBroomSpecialPhysics::Start() {
+    _unsubscribe.push_back(SubscribePartLoss(RPE(), this, &RoverPartTurboBroomSpecialPhysics::DisableBroom));
+}
+
+void RoverPartTurboBroomSpecialPhysics::OnDestroy() {
+    for (auto& f : _unsubscribe) f();
+    _unsubscribe.clear();
+}
+
+void RoverPartTurboBroomSpecialPhysics::PhysicsStep() {
+    RoverPhysicsElement* e = RPE();
+    if (!e || e->ElementState != ElementStates::Enabled || _isBroken) return;
+    InputController* input = InputController::Instance();
+    Accelerate(input ? input->BoostForce.Value() : 0.f);
+}
+
+void RoverPartTurboBroomSpecialPhysics::Accelerate(float h) {
+    RoverBlackBox* hub = RoverBlackBox::Instance();
+    // Without energy the broom neither pushes nor spends, whether or not it was active.
+    if (!HasEnergy(hub)) {
+        if (_isActive) {
+            _isActive = false;
+            SetPlayTurboSound(false);
+        }
+        boostLight = false;
+        return;
+    }
+    if (h <= 0) return;
+    const float dt = float(engine::Time::fixedDeltaTime);
+    ++boostParticles;
+    ++starParticles;
+    boostLight = true;
+    if (_rb && _rb->Alive())
+        _rb->AddRelativeForce(Vector2{_BroomForce * _power * dt / std::max(std::fabs(HubSpeed(hub)), Turbines::MIN_FORCE_SPEED), 0});
+    hub->SpendEnergy(std::fabs(h) * _consumption * dt);
+}
+
+void RoverPartTurboBroomSpecialPhysics::Update() {
+    InputController* input = InputController::Instance();
+    const float boost = input ? input->BoostForce.Value() : 0.f;
+    if (!_isBroken && !_isActive && boost > 0 && HasEnergy(RoverBlackBox::Instance())) {
+        _isActive = true;
+        SetPlayTurboSound(true);
+    } else if (_isActive && (_isBroken || boost == 0)) {
+        _isActive = false;
+        boostLight = false;
+        SetPlayTurboSound(false);
+    }
+}
+
+void RoverPartTurboBroomSpecialPhysics::SetPlayTurboSound(bool on) {
+    if (on == _isPlayingTurboSound) return;
+    _isPlayingTurboSound = on;
+    if (on)
+        RaceServices().sounds->BoostStart();
+    else
+        RaceServices().sounds->BoostStop();
+}
+
+void RoverPartTurboBroomSpecialPhysics::DisableBroom() {
+    _isBroken = true;
+    boostLight = false;
+    if (auto* m = _broomMuscle.Get()) m->_muscleEnabled = false;
+    for (const JointPtr& j : _broomJoints)
+        if (j && j->Alive()) {
+            j->SetBreakForce(0);
+            j->SetBreakTorque(0);
+        }
+}
+
 }  // namespace Zelv::Physics

@@ -4,6 +4,7 @@
 // step to a strategy: connected it pushes the rover and spends energy, cut off it flies away on its
 // own and breaks itself after a few seconds.
 #include "engine/kernel/GameObject.h"
+#include "rover/race/GyroParts.h"
 #include "rover/race/PartPhysics.h"
 #include "rover/race/RoverPartBaseSpecialPhysics.h"
 
@@ -118,6 +119,44 @@ private:
     float _consumption = 0;
     int _power = 0;
     std::unique_ptr<ITurboAccelerateStrategy> _turboStrategy, _retired;
+    std::vector<std::function<void()>> _unsubscribe;
+};
+
+// A broom-shaped turbine that fires with the boost button and falls apart when it breaks.
+class RoverPartTurboBroomSpecialPhysics : public RoverPartBaseSpecialPhysics {
+public:
+    float _BroomForce = 300;
+    engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    BodyPtr _rb;
+    std::vector<JointPtr> _broomJoints;
+    engine::Ref<HingeJointMuscle> _broomMuscle;
+
+    // What the effects show: particles emitted so far and the boost light.
+    int boostParticles = 0, starParticles = 0;
+    bool boostLight = false;
+
+    RoverPhysicsElement* RPE() const { return _roverPhysicsElement.Get(); }
+    float Power() const { return _power; }
+    float Consumption() const { return _consumption; }
+    bool IsBroken() const { return _isBroken; }
+    bool IsActive() const { return _isActive; }
+
+    void SetupProperties() override;
+    void PhysicsStep();
+    void Accelerate(float h);
+
+protected:
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override { PhysicsStep(); }
+    void OnDestroy() override;
+
+private:
+    void DisableBroom();
+    void SetPlayTurboSound(bool on);
+
+    bool _isBroken = false, _isActive = false, _isPlayingTurboSound = false;
+    float _power = 0, _consumption = 0;
     std::vector<std::function<void()>> _unsubscribe;
 };
 

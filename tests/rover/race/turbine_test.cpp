@@ -165,3 +165,46 @@ TEST_F(TurbineTest, AutoTurboFollowsThePedalAndKicksOnceWhenCutOff) {
 
 }  // namespace
 }  // namespace racetest
+
+namespace racetest {
+namespace {
+
+TEST_F(TurbineTest, BroomPushesWithoutTheDivisionByFiveAndFallsApart) {
+    SetValue("part_broom", RoverPartProperties::Power, 4.3f);
+    SetValue("part_broom", RoverPartProperties::Consumption, 10);
+    auto joint = std::make_shared<FakeJoint>();
+    auto* muscleObject = engine::GameObject::Create("Handle");
+    auto* muscle = muscleObject->AddComponent<HingeJointMuscle>();
+    auto* broom = AddPart<RoverPartTurboBroomSpecialPhysics>("Broom", "part_broom", RoverPartCategories::Frame, 10,
+                                                             [&](RoverPartTurboBroomSpecialPhysics& b, RoverPhysicsElement& e) {
+                                                                 b._roverPhysicsElement = &e;
+                                                                 b._broomJoints = {joint, nullptr};
+                                                                 b._broomMuscle = muscle;
+                                                             });
+    Build();
+    engine::Loop::Frame(0.02);
+    auto& body = BodyOf(broom->RPE());
+    hub->RealSpeedGlobal.SetValue(36);
+    input->BoostForce.SetValue(0.5f);
+    const float before = hub->RealEnergy.Value();
+    broom->PhysicsStep();
+    EXPECT_NEAR(body.force.x, 300 * 100 * 0.02f / 36, 1e-3);
+    EXPECT_NEAR(before - hub->RealEnergy.Value(), 0.5f * 10 * 0.02f, 1e-4);
+    EXPECT_TRUE(broom->boostLight);
+
+    // Empty: no push and no spending, even before the broom first became active.
+    hub->SpendEnergy(1000);
+    body.force = {0, 0};
+    broom->PhysicsStep();
+    EXPECT_EQ(body.force.x, 0.f);
+    EXPECT_FALSE(broom->boostLight);
+
+    broom->RPE()->MakePartDisabled(false);
+    EXPECT_TRUE(broom->IsBroken());
+    EXPECT_FALSE(muscle->_muscleEnabled);
+    EXPECT_EQ(joint->breakForce, 0.f);
+    EXPECT_EQ(joint->breakTorque, 0.f);
+}
+
+}  // namespace
+}  // namespace racetest
