@@ -14,6 +14,7 @@
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/Turbines.h"
 #include "rover/race/UtilityParts.h"
+#include "rover/race/WheelVariants.h"
 
 namespace Zelv::Physics {
 
@@ -60,6 +61,38 @@ void RegisterRaceComponents() {
             f.Add("Driven", &RoverPartWheelComponentPhysics::Driven);
         });
         engine::RegisterComponent<RoverPartWheelSpecialPhysics>("RoverPartWheelSpecialPhysics", [](Fields<RoverPartWheelSpecialPhysics>& f) {
+            using W = RoverPartWheelSpecialPhysics;
+            f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
+                .Add("mainWheel", &W::mainWheel)
+                .Add("MaxWheelMotorTorque", &W::maxWheelMotorTorque)
+                .Add("BreakingMotorTorque", &W::breakingMotorTorque)
+                .Add("_maxWheelMotorSpeed", &W::maxWheelMotorSpeed)
+                .Add("_maxWheelMotorBackSpeed", &W::maxWheelMotorBackSpeed)
+                .Add("_motorForceCurve", &W::motorForceCurve)
+                .Add("SpringForceCurve", &W::springForceCurve)
+                .Add("SpringDampingCurve", &W::springDampingCurve)
+                .Add("_autoBrakingCurve", &W::autoBrakingCurve)
+                .Add("_UseSpring", &W::_UseSpring)
+                .Add("_angle", &W::_angle)
+                .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
+        engine::RegisterComponent<RoverPartStickyWheelSpecialPhysics>("RoverPartStickyWheelSpecialPhysics", [](Fields<RoverPartStickyWheelSpecialPhysics>& f) {
+            using W = RoverPartWheelSpecialPhysics;
+            f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
+                .Add("mainWheel", &W::mainWheel)
+                .Add("MaxWheelMotorTorque", &W::maxWheelMotorTorque)
+                .Add("BreakingMotorTorque", &W::breakingMotorTorque)
+                .Add("_maxWheelMotorSpeed", &W::maxWheelMotorSpeed)
+                .Add("_maxWheelMotorBackSpeed", &W::maxWheelMotorBackSpeed)
+                .Add("_motorForceCurve", &W::motorForceCurve)
+                .Add("SpringForceCurve", &W::springForceCurve)
+                .Add("SpringDampingCurve", &W::springDampingCurve)
+                .Add("_autoBrakingCurve", &W::autoBrakingCurve)
+                .Add("_UseSpring", &W::_UseSpring)
+                .Add("_angle", &W::_angle)
+                .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
+        engine::RegisterComponent<RoverPartChainSawSpecialPhysics>("RoverPartChainSawSpecialPhysics", [](Fields<RoverPartChainSawSpecialPhysics>& f) {
             using W = RoverPartWheelSpecialPhysics;
             f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
                 .Add("mainWheel", &W::mainWheel)
