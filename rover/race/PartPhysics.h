@@ -6,6 +6,7 @@
 // physics layer's bindings implement them over its components; tests use small fakes.
 #include "engine/kernel/Math.h"
 
+#include <cmath>
 #include <memory>
 
 namespace engine {
@@ -49,6 +50,12 @@ public:
     virtual void SetFriction(float friction) = 0;
     virtual float Friction() const = 0;
     virtual ColliderPtr MainCollider() const { return nullptr; }
+    // Degrees, counter-clockwise; the base frame is the world's.
+    virtual float Rotation() const { return 0; }
+    virtual void MoveRotation(float degrees) {}
+    // A force through the centre of mass, in world axes or in the body's own axes.
+    void AddForce(engine::Vector2 force) { AddForceAtPosition(force, Position()); }
+    void AddRelativeForce(engine::Vector2 local);
 };
 using BodyPtr = std::shared_ptr<IPartBody>;
 
@@ -89,6 +96,12 @@ public:
     virtual void SetConnectedAnchor(engine::Vector2 anchor) = 0;
 };
 using HubHingePtr = std::shared_ptr<IHubHinge>;
+
+inline void IPartBody::AddRelativeForce(engine::Vector2 local) {
+    const float a = Rotation() * 0.017453292f;
+    const float c = std::cos(a), s = std::sin(a);
+    AddForce(engine::Vector2{local.x * c - local.y * s, local.x * s + local.y * c});
+}
 
 }  // namespace Zelv::Physics
 

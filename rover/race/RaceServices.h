@@ -77,6 +77,9 @@ public:
     virtual void StopEngine(bool smooth) = 0;
     virtual void EnableBackgroundPitchEffect() = 0;
     virtual void DisableBackgroundPitchEffect() = 0;
+    // The looping boost sound: counted, so every start needs its stop.
+    virtual void BoostStart() {}
+    virtual void BoostStop() {}
 };
 
 class IRoverEffects {
@@ -139,6 +142,9 @@ public:
     void StopEngine(bool smooth) override { calls.push_back(smooth ? "StopEngine smooth" : "StopEngine"); }
     void EnableBackgroundPitchEffect() override { calls.push_back("EnablePitch"); }
     void DisableBackgroundPitchEffect() override { calls.push_back("DisablePitch"); }
+    void BoostStart() override { ++boostStarts; }
+    void BoostStop() override { ++boostStops; }
+    int boostStarts = 0, boostStops = 0;
     std::vector<int> effects;
     std::vector<SpecialAudioFX> hits;
     std::vector<std::string> calls;

@@ -3,13 +3,18 @@
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "rover/race/Cockpits.h"
+#include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
+#include "rover/race/NitroParts.h"
 #include "rover/race/PilotController.h"
+#include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/Turbines.h"
 #include "rover/race/UtilityParts.h"
+#include "rover/race/WheelVariants.h"
 
 namespace Zelv::Physics {
 
@@ -71,8 +76,94 @@ void RegisterRaceComponents() {
                 .Add("_angle", &W::_angle)
                 .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
         });
+        engine::RegisterComponent<RoverPartStickyWheelSpecialPhysics>("RoverPartStickyWheelSpecialPhysics", [](Fields<RoverPartStickyWheelSpecialPhysics>& f) {
+            using W = RoverPartWheelSpecialPhysics;
+            f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
+                .Add("mainWheel", &W::mainWheel)
+                .Add("MaxWheelMotorTorque", &W::maxWheelMotorTorque)
+                .Add("BreakingMotorTorque", &W::breakingMotorTorque)
+                .Add("_maxWheelMotorSpeed", &W::maxWheelMotorSpeed)
+                .Add("_maxWheelMotorBackSpeed", &W::maxWheelMotorBackSpeed)
+                .Add("_motorForceCurve", &W::motorForceCurve)
+                .Add("SpringForceCurve", &W::springForceCurve)
+                .Add("SpringDampingCurve", &W::springDampingCurve)
+                .Add("_autoBrakingCurve", &W::autoBrakingCurve)
+                .Add("_UseSpring", &W::_UseSpring)
+                .Add("_angle", &W::_angle)
+                .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
+        engine::RegisterComponent<RoverPartChainSawSpecialPhysics>("RoverPartChainSawSpecialPhysics", [](Fields<RoverPartChainSawSpecialPhysics>& f) {
+            using W = RoverPartWheelSpecialPhysics;
+            f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
+                .Add("mainWheel", &W::mainWheel)
+                .Add("MaxWheelMotorTorque", &W::maxWheelMotorTorque)
+                .Add("BreakingMotorTorque", &W::breakingMotorTorque)
+                .Add("_maxWheelMotorSpeed", &W::maxWheelMotorSpeed)
+                .Add("_maxWheelMotorBackSpeed", &W::maxWheelMotorBackSpeed)
+                .Add("_motorForceCurve", &W::motorForceCurve)
+                .Add("SpringForceCurve", &W::springForceCurve)
+                .Add("SpringDampingCurve", &W::springDampingCurve)
+                .Add("_autoBrakingCurve", &W::autoBrakingCurve)
+                .Add("_UseSpring", &W::_UseSpring)
+                .Add("_angle", &W::_angle)
+                .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
         engine::RegisterComponent<RoverPartExtraSpecialPhysics>("RoverPartExtraSpecialPhysics", [](Fields<RoverPartExtraSpecialPhysics>& f) {
             f.Add("_rpe", &RoverPartExtraSpecialPhysics::_rpe).Add("_enabledOnExtra", &RoverPartExtraSpecialPhysics::_enabledOnExtra);
+        });
+        engine::RegisterComponent<RoverPartNitroSpecialPhysics>("RoverPartNitroSpecialPhysics", [](Fields<RoverPartNitroSpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartNitroSpecialPhysics::_rpe)
+                .Add("_normalSprite", &RoverPartNitroSpecialPhysics::_normalSprite)
+                .Add("_brokenSprite", &RoverPartNitroSpecialPhysics::_brokenSprite)
+                .Add("_hasLeakParticles", &RoverPartNitroSpecialPhysics::_hasLeakParticles)
+                .Add("_leakEmission", &RoverPartNitroSpecialPhysics::_leakEmission);
+        });
+        engine::RegisterComponent<RoverPartExhaustSpecialPhysics>("RoverPartExhaustSpecialPhysics", [](Fields<RoverPartExhaustSpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartExhaustSpecialPhysics::_rpe)
+                .Add("_psAccelerateStartEmission", &RoverPartExhaustSpecialPhysics::_psAccelerateStartEmission)
+                .Add("_psNeutralStartEmission", &RoverPartExhaustSpecialPhysics::_psNeutralStartEmission);
+        });
+        engine::RegisterComponent<RoverPartTurboSpecialPhysics>("RoverPartTurboSpecialPhysics", [](Fields<RoverPartTurboSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartTurboSpecialPhysics::_roverPhysicsElement)
+                .Add("_rotatedPart", &RoverPartTurboSpecialPhysics::_rotatedPart)
+                .Add("_deadRotationTorque", &RoverPartTurboSpecialPhysics::_deadRotationTorque)
+                .Add("_deadDelay", &RoverPartTurboSpecialPhysics::_deadDelay);
+        });
+        engine::RegisterComponent<RoverPartAutoTurboSpecialPhysics>("RoverPartAutoTurboSpecialPhysics", [](Fields<RoverPartAutoTurboSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartAutoTurboSpecialPhysics::_roverPhysicsElement)
+                .Add("_selfDestructTime", &RoverPartAutoTurboSpecialPhysics::_selfDestructTime)
+                .Add("_selfDestructForce", &RoverPartAutoTurboSpecialPhysics::_selfDestructForce);
+        });
+        engine::RegisterComponent<HingeJointMuscle>("HingeJointMuscle", [](Fields<HingeJointMuscle>& f) {
+            f.Add("connectedParentTransform", &HingeJointMuscle::connectedParentTransform)
+                .Add("_targetAngle", &HingeJointMuscle::_targetAngle)
+                .Add("_force", &HingeJointMuscle::_force)
+                .Add("useAdditionalVelocityChange", &HingeJointMuscle::useAdditionalVelocityChange)
+                .Add("useForceChange", &HingeJointMuscle::useForceChange)
+                .Add("additionalTorqueMultiplier", &HingeJointMuscle::additionalTorqueMultiplier);
+        });
+        engine::RegisterComponent<RoverPartGyroSpecialPhysics>("RoverPartGyroSpecialPhysics", [](Fields<RoverPartGyroSpecialPhysics>& f) {
+            f.Add("_roverPhysicsElement", &RoverPartGyroSpecialPhysics::_roverPhysicsElement);
+        });
+        engine::RegisterComponent<RoverPartGravitySpecialPhysics>("RoverPartGravitySpecialPhysics", [](Fields<RoverPartGravitySpecialPhysics>& f) {
+            f.Add("_rpe", &RoverPartGravitySpecialPhysics::_rpe)
+                .Add("_point", &RoverPartGravitySpecialPhysics::_point)
+                .Add("_gravityCompensationValue", &RoverPartGravitySpecialPhysics::_gravityCompensationValue)
+                .Add("_lerpPositive", &RoverPartGravitySpecialPhysics::_lerpPositive)
+                .Add("_lerpNegative", &RoverPartGravitySpecialPhysics::_lerpNegative);
+        });
+        engine::RegisterComponent<RoverPartPropellerSpecialPhysics>("RoverPartPropellerSpecialPhysics", [](Fields<RoverPartPropellerSpecialPhysics>& f) {
+            using P = RoverPartPropellerSpecialPhysics;
+            f.Add("_roverPhysicsElement", &P::_roverPhysicsElement)
+                .Add("propellerInputToSpeedMultipler", &P::propellerInputToSpeedMultipler)
+                .Add("propellerAcceleration", &P::propellerAcceleration)
+                .Add("propellerDeceleration", &P::propellerDeceleration)
+                .Add("propellerForce", &P::propellerForce);
+        });
+        engine::RegisterComponent<RoverPartTurboBroomSpecialPhysics>("RoverPartTurboBroomSpecialPhysics", [](Fields<RoverPartTurboBroomSpecialPhysics>& f) {
+            f.Add("_BroomForce", &RoverPartTurboBroomSpecialPhysics::_BroomForce)
+                .Add("_roverPhysicsElement", &RoverPartTurboBroomSpecialPhysics::_roverPhysicsElement)
+                .Add("_broomMuscle", &RoverPartTurboBroomSpecialPhysics::_broomMuscle);
         });
         engine::RegisterComponent<PilotCollisionHelper>("PilotCollisionHelper");
         engine::RegisterComponent<PilotController>("PilotController", [](Fields<PilotController>& f) {

@@ -5,6 +5,7 @@
 #include "engine/base/Time.h"
 #include "rover/construction/ConnectionGraph.h"
 #include "rover/race/InputController.h"
+#include "rover/race/NitroParts.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverPartBaseSpecialPhysics.h"
@@ -76,6 +77,26 @@ std::vector<RoverPartWheelSpecialPhysics*> RoverBlackBox::Wheels() const { retur
 std::vector<RoverPartBatterySpecialPhysics*> RoverBlackBox::RoverBattery() const { return Live(_roverBattery); }
 std::vector<RoverPartRepairKitSpecialPhysics*> RoverBlackBox::RepairKits() const { return Live(_roverRepairKit); }
 std::vector<RoverPartCargoBombSpecialPhysics*> RoverBlackBox::CargoBombs() const { return Live(_roverCargoBombs); }
+std::vector<RoverPartNitroSpecialPhysics*> RoverBlackBox::Nitros() const { return Live(_roverNitros); }
+
+std::vector<RoverPartNitroSpecialPhysics*> RoverBlackBox::AvailablesNitro() const {
+    std::vector<RoverPartNitroSpecialPhysics*> out;
+    for (auto* n : Nitros()) {
+        RoverPhysicsElement* e = n->RPE();
+        if (e && e->ElementState == ElementStates::Enabled && n->Power() > 0 && !n->Used()) out.push_back(n);
+    }
+    return out;
+}
+
+bool RoverBlackBox::CanUseNitro() const {
+    for (auto* n : Nitros())
+        if (n->CanUse()) return true;
+    return false;
+}
+
+void RoverBlackBox::ActivateNitros() {
+    for (auto* n : Nitros()) n->ActivateNitro();
+}
 
 void RoverBlackBox::CollectPhysicsModels(const std::vector<RoverPhysicsElement*>& model) {
     _roverPhysicsModel.assign(model.begin(), model.end());
@@ -87,6 +108,7 @@ void RoverBlackBox::CollectPhysicsModels(const std::vector<RoverPhysicsElement*>
         if (auto* b = go->GetComponent<RoverPartBatterySpecialPhysics>()) _roverBattery.emplace_back(b);
         if (auto* k = go->GetComponent<RoverPartRepairKitSpecialPhysics>()) _roverRepairKit.emplace_back(k);
         if (auto* c = go->GetComponent<RoverPartCargoBombSpecialPhysics>()) _roverCargoBombs.emplace_back(c);
+        if (auto* n = go->GetComponent<RoverPartNitroSpecialPhysics>()) _roverNitros.emplace_back(n);
         if (go == GetGameObject()) _pilot = go->GetComponentInChildren<PilotController>(true);
         const std::string id = e->GetElementID();
         for (int p = 1; p <= 10; ++p) {
@@ -291,6 +313,7 @@ void RoverBlackBox::UpdateTelemetry() {
 }
 
 void RoverBlackBox::Update() {
+    if (!_roverNitros.empty() && InputController::NitroKeyDown()) ActivateNitros();
     if (_stuckCheckRunning) StuckCheck(static_cast<float>(engine::Time::deltaTime));
 }
 

@@ -27,6 +27,7 @@ class RoverPartWheelSpecialPhysics;
 class RoverPartBatterySpecialPhysics;
 class RoverPartRepairKitSpecialPhysics;
 class RoverPartCargoBombSpecialPhysics;
+class RoverPartNitroSpecialPhysics;
 class PilotController;
 
 // A behaviour that brakes at the finish on its own (propellers); wheels brake through their class.
@@ -91,6 +92,12 @@ public:
     std::vector<RoverPartBatterySpecialPhysics*> RoverBattery() const;
     std::vector<RoverPartRepairKitSpecialPhysics*> RepairKits() const;
     std::vector<RoverPartCargoBombSpecialPhysics*> CargoBombs() const;
+    std::vector<RoverPartNitroSpecialPhysics*> Nitros() const;
+    // The nitros that may still fire (Enabled, Power above 0, not used); true when any can fire now.
+    std::vector<RoverPartNitroSpecialPhysics*> AvailablesNitro() const;
+    bool CanUseNitro() const;
+    // The nitro button: fires every nitro part at once (the N key does the same).
+    void ActivateNitros();
     std::vector<RoverPhysicsElement*> Packages() const;
     RoverPhysicsElement* FindFirstPartByID(std::string_view partId) const;
     engine::Vector2 MaxPosition() const;
@@ -159,6 +166,7 @@ private:
     std::vector<engine::Ref<RoverPartBatterySpecialPhysics>> _roverBattery;
     std::vector<engine::Ref<RoverPartRepairKitSpecialPhysics>> _roverRepairKit;
     std::vector<engine::Ref<RoverPartCargoBombSpecialPhysics>> _roverCargoBombs;
+    std::vector<engine::Ref<RoverPartNitroSpecialPhysics>> _roverNitros;
     std::vector<std::function<void()>> _partUnsubscribers;
     engine::rx::CompositeDisposable _disposables;
     engine::rx::CompositeDisposable _batteryCapacityObservable;

@@ -68,6 +68,10 @@ public:
         if (_b) _b->SetSharedMaterial(engine::PhysicsMaterial2D::Create("WheelGrip", f));
     }
     float Friction() const override { return _b && _b->SharedMaterial() ? _b->SharedMaterial()->friction : 0.4f; }
+    float Rotation() const override { return _b ? _b->Rotation() : 0.f; }
+    void MoveRotation(float d) override {
+        if (_b) _b->MoveRotation(d);
+    }
 
 private:
     engine::Ref<Rigidbody2D> _b;

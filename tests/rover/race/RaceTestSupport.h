@@ -59,6 +59,9 @@ struct FakeBody final : IPartBody {
     void SetNeverSleep() override { neverSleep = true; }
     void SetFriction(float f) override { friction = f; }
     float Friction() const override { return friction; }
+    float rotation = 0;
+    float Rotation() const override { return rotation; }
+    void MoveRotation(float d) override { rotation = d; }
 };
 
 struct FakeJoint final : IPartJoint {

@@ -15,12 +15,15 @@
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
+#include "rover/race/Propeller.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -341,6 +344,125 @@ TEST_F(RaceScenario, DumpScriptedRun) {
     const std::vector<float> poses = ScriptedRun();
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(poses.data()), std::streamsize(poses.size() * sizeof(float)));
+}
+
+// The starter with one special part on top of its battery, against the plain starter.
+struct SpecialRun {
+    float distance = 0, energyUsed = 0;
+};
+
+class SpecialPartScenario : public RaceScenario {
+protected:
+    // Settles, then drives `seconds` with the given buttons; `fire` runs once the run has started.
+    SpecialRun Drive(const std::string& extraId, bool gas, bool boost, float seconds, const std::function<void(RoverBlackBox*)>& fire = {}) {
+        ResetWorld();
+        Construction c = Starter();
+        if (!extraId.empty()) {
+            c.Add(extraId, extraId + "_0", -0.5f, 2);
+            c.Link("part_terra_battery_small_0", extraId + "_0", -0.5f, 1.5f);
+        }
+        RoverBlackBox* hub = Build(c);
+        EXPECT_NE(hub, nullptr);
+        if (!hub) return {};
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        Run(0.5);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        const float x0 = hub->RoverCockpitPE()->GetTransform()->Position().x;
+        const float e0 = hub->RealEnergy.Value();
+        RaceStandIns().pedals.gas = gas;
+        RaceStandIns().pedals.boost = boost;
+        engine::Loop::Frame(kStep);
+        if (fire) fire(hub);
+        for (int i = 1; i < int(seconds / kStep + 0.5); ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().pedals = {};
+        return {hub->RoverCockpitPE()->GetTransform()->Position().x - x0, e0 - hub->RealEnergy.Value()};
+    }
+};
+
+TEST_F(SpecialPartScenario, TurboPushesTheRoverAndSpendsEnergyWhileBoosting) {
+    const SpecialRun plain = Drive("", false, true, 2);
+    const SpecialRun turbo = Drive("part_terra_turbo", false, true, 2);
+    EXPECT_LT(std::fabs(plain.distance), 0.3f);  // the plain starter has nothing that boosts
+    EXPECT_GT(turbo.distance, 2.f);
+    EXPECT_GT(turbo.energyUsed, plain.energyUsed + 0.5f);
+    const float consumption = Zelv::Data::RoverPartsManager::Instance().GetPropertyValue("part_terra_turbo", RoverPartProperties::Consumption, 0);
+    EXPECT_NEAR(turbo.energyUsed - plain.energyUsed, consumption * 2, consumption * 0.2f);  // full boost for 2 s
+}
+
+TEST_F(SpecialPartScenario, AutoTurboFollowsThePedal) {
+    const SpecialRun plain = Drive("", true, false, 2);
+    const SpecialRun autoTurbo = Drive("part_sand_auto_turbo", true, false, 2);
+    EXPECT_GT(autoTurbo.distance, plain.distance + 1.f);
+    EXPECT_GT(autoTurbo.energyUsed, plain.energyUsed);
+}
+
+TEST_F(SpecialPartScenario, NitroAndExhaustLetTheWheelsTurnFaster) {
+    const SpecialRun plain = Drive("", true, false, 4);
+    const SpecialRun nitro = Drive("part_sand_nitro", true, false, 4, [](RoverBlackBox* hub) {
+        EXPECT_EQ(hub->AvailablesNitro().size(), 1u);
+        hub->ActivateNitros();
+    });
+    const SpecialRun exhaust = Drive("part_terra_exhaust", true, false, 4);
+    const float nitroPower = Zelv::Data::RoverPartsManager::Instance().GetPropertyValue("part_sand_nitro", RoverPartProperties::Power, 0);
+    const float exhaustPower = Zelv::Data::RoverPartsManager::Instance().GetPropertyValue("part_terra_exhaust", RoverPartProperties::Power, 0);
+    if (std::pow(int(nitroPower), 1.35) * 0.02 > 1) EXPECT_GT(nitro.distance, plain.distance + 0.5f) << nitroPower;
+    // The exhaust stretches the wheels' RPM range by Power / 28: above 28 faster, below it slower.
+    if (exhaustPower > 28) EXPECT_GT(exhaust.distance, plain.distance + 0.5f) << exhaustPower;
+    if (exhaustPower < 28) EXPECT_LT(exhaust.distance, plain.distance - 0.5f) << exhaustPower;
+    // Neither spends energy of its own: the wheels spend by the pedal alone.
+    EXPECT_NEAR(nitro.energyUsed, plain.energyUsed, 0.3f);
+    EXPECT_NEAR(exhaust.energyUsed, plain.energyUsed, 0.3f);
+}
+
+TEST_F(SpecialPartScenario, GyroscopeTurnsTheRoverInTheAirWithThePedalAndSpendsNothingOfItsOwn) {
+    // In the air, against the same rover without it (whose wheels alone turn it a little).
+    auto spinInTheAir = [&](const std::string& extra) {
+        ResetWorld();
+        Construction c = Starter();
+        if (!extra.empty()) {
+            c.Add(extra, extra + "_0", -0.5f, 2);
+            c.Link("part_terra_battery_small_0", extra + "_0", -0.5f, 1.5f);
+        }
+        RoverBlackBox* hub = Build(c, {0, 8, 0});
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        const float e0 = hub->RealEnergy.Value();
+        Run(0.6, true);
+        RaceStandIns().pedals = {};
+        float z = hub->RoverCockpitPE()->GetTransform()->EulerAngles().z;
+        if (z > 180) z -= 360;
+        return std::pair{z, e0 - hub->RealEnergy.Value()};
+    };
+    const auto [plainTurn, plainEnergy] = spinInTheAir("");
+    const auto [gyroTurn, gyroEnergy] = spinInTheAir("part_terra_gyroscope");
+    EXPECT_GT(gyroTurn, plainTurn + 2.f);  // gas turns it counter-clockwise
+    EXPECT_NEAR(gyroEnergy, plainEnergy, 0.05f);
+}
+
+TEST_F(SpecialPartScenario, GravityPartCarriesItsOwnWeight) {
+    // Dropped alone: it settles hovering over the ground instead of lying on it.
+    ResetWorld();
+    Construction c = Starter();
+    c.Add("part_acid_gravity", "part_acid_gravity_0", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "part_acid_gravity_0", -0.5f, 1.5f);
+    RoverBlackBox* hub = Build(c);
+    ASSERT_NE(hub, nullptr);
+    const float e0 = hub->RealEnergy.Value();
+    Run(1);
+    EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+    EXPECT_EQ(hub->RealEnergy.Value(), e0);
+}
+
+TEST_F(SpecialPartScenario, PropellerPushesWithThePedalAndSpendsEnergy) {
+    const SpecialRun plain = Drive("", true, false, 2);
+    float spin = 0;
+    const SpecialRun prop = Drive("part_terra_propeller", true, false, 2);
+    for (RoverPhysicsElement* e : RoverBlackBox::Instance()->GetRoverPhysicsModel())
+        if (auto* p = e->GetGameObject()->GetComponent<RoverPartPropellerSpecialPhysics>()) spin = p->propellerSpeed;
+    // The pedal ramps up over the run: the blade spins forwards and the propeller spends on top of the
+    // wheels. (Its push at the first level's Power is a small share of the wheels' drive.)
+    EXPECT_GT(spin, 0.5f);
+    EXPECT_GT(prop.energyUsed, plain.energyUsed + 0.1f);
+    EXPECT_GT(prop.distance, 2.f);
 }
 
 }  // namespace
