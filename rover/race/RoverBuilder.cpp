@@ -149,25 +149,25 @@ void RoverBuilder::ConnectPhysicsElements(const std::vector<Record>& records) {
             seen.push_back(p);
             RoverPhysicsElement* n = byName(names[i]);
             if (!n || n == e) continue;
-            FixedJointSpec spec;
+            FixedJointRequest request;
             const engine::Vector3 np = n->GetTransform()->Position();
             RoverPhysicsElementAdditionalJoint* mine = e->SeparateJointBodies ? e->NearestSeparateJoint({np.x, np.y}) : nullptr;
             if (mine) {
-                spec.holder = mine->rb2d;
-                spec.holderObject = mine->GetGameObject();
-                spec.worldAnchor = mine->jointPivot;
+                request.holder = mine->rb2d;
+                request.holderObject = mine->GetGameObject();
+                request.worldAnchor = mine->jointPivot;
             } else {
-                spec.holder = e->partBody;
-                spec.holderObject = e->GetGameObject();
+                request.holder = e->partBody;
+                request.holderObject = e->GetGameObject();
                 const engine::Vector3 w = e->GetTransform()->TransformPoint(p);
-                spec.worldAnchor = {w.x, w.y};
+                request.worldAnchor = {w.x, w.y};
             }
-            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies ? n->NearestSeparateJoint(spec.worldAnchor) : nullptr;
-            spec.connected = theirs ? theirs->rb2d : n->partBody;
-            spec.connectedObject = theirs ? theirs->GetGameObject() : n->GetGameObject();
-            spec.breakForce = JointBreakForce(e->Durability(), n->Durability());
-            spec.breakTorque = std::numeric_limits<float>::max();
-            JointPtr joint = BuildHooks().makeFixedJoint ? BuildHooks().makeFixedJoint(spec) : nullptr;
+            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies ? n->NearestSeparateJoint(request.worldAnchor) : nullptr;
+            request.connected = theirs ? theirs->rb2d : n->partBody;
+            request.connectedObject = theirs ? theirs->GetGameObject() : n->GetGameObject();
+            request.breakForce = JointBreakForce(e->Durability(), n->Durability());
+            request.breakTorque = std::numeric_limits<float>::max();
+            JointPtr joint = BuildHooks().makeFixedJoint ? BuildHooks().makeFixedJoint(request) : nullptr;
             if (!joint) continue;
             if (mine) mine->assignedJoint2D = joint;
             e->NearElements.push_back({joint, n});

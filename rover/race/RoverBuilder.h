@@ -20,7 +20,7 @@ namespace Zelv::Physics {
 class RoverPhysicsElement;
 class RoverBlackBox;
 
-struct FixedJointSpec {
+struct FixedJointRequest {
     BodyPtr holder;                   // the body that carries the joint
     engine::GameObject* holderObject = nullptr;
     BodyPtr connected;                // the body it connects to
@@ -34,7 +34,7 @@ struct RoverBuildHooks {
     // Fills the element's bodies, colliders, joints and broken pieces from its object's physics
     // components, and routes the physics layer's contacts, triggers and joint breaks to it.
     std::function<void(RoverPhysicsElement&)> bindPart;
-    std::function<JointPtr(const FixedJointSpec&)> makeFixedJoint;
+    std::function<JointPtr(const FixedJointRequest&)> makeFixedJoint;
 };
 RoverBuildHooks& BuildHooks();
 

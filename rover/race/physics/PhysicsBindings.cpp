@@ -252,22 +252,22 @@ bool Under(const engine::GameObject* o, const engine::GameObject* ancestor) {
     return false;
 }
 
-JointPtr MakeFixedJoint(const FixedJointSpec& spec) {
-    auto* holder = dynamic_cast<RbHandle*>(spec.holder.get());
-    auto* connected = dynamic_cast<RbHandle*>(spec.connected.get());
-    if (!spec.holderObject || !spec.connectedObject || !holder || !connected) return nullptr;
-    auto* connectedBody = spec.connectedObject->GetComponent<Rigidbody2D>();
+JointPtr MakeFixedJoint(const FixedJointRequest& request) {
+    auto* holder = dynamic_cast<RbHandle*>(request.holder.get());
+    auto* connected = dynamic_cast<RbHandle*>(request.connected.get());
+    if (!request.holderObject || !request.connectedObject || !holder || !connected) return nullptr;
+    auto* connectedBody = request.connectedObject->GetComponent<Rigidbody2D>();
     if (!connectedBody) return nullptr;
-    auto* joint = spec.holderObject->AddComponent<engine::FixedJoint2D>();
+    auto* joint = request.holderObject->AddComponent<engine::FixedJoint2D>();
     // The one world point in each body's own frame (the connected side included).
-    const engine::Vector3 w{spec.worldAnchor.x, spec.worldAnchor.y, 0};
-    const engine::Vector3 a = spec.holderObject->GetTransform()->InverseTransformPoint(w);
-    const engine::Vector3 b = spec.connectedObject->GetTransform()->InverseTransformPoint(w);
+    const engine::Vector3 w{request.worldAnchor.x, request.worldAnchor.y, 0};
+    const engine::Vector3 a = request.holderObject->GetTransform()->InverseTransformPoint(w);
+    const engine::Vector3 b = request.connectedObject->GetTransform()->InverseTransformPoint(w);
     joint->SetConnectedBody(connectedBody);
     joint->SetAnchor({a.x, a.y});
     joint->SetConnectedAnchor({b.x, b.y});
-    joint->SetBreakForce(spec.breakForce);
-    joint->SetBreakTorque(spec.breakTorque);
+    joint->SetBreakForce(request.breakForce);
+    joint->SetBreakTorque(request.breakTorque);
     return JointHandle(joint);
 }
 
