@@ -15,6 +15,8 @@
 #include "engine/tween/LoopInstall.h"
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/RoverConstructor.h"
+#include "tests/data/profile/ServiceStart.h"
+#include "tests/rover/construction/GarageGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,16 +40,8 @@ struct World {
         engine::Preferences::OpenInMemory();
         Zelv::Data::GameDataLoader::LoadAll();
         Brantle::Excel2Json::Export::TableHelper::Build();
-        store = std::make_unique<Zelv::Backend::PreferenceProfileStore>(engine::Preferences::Store());
-        Zelv::Backend::LocalServiceSetup setup;
-        setup.data = &data;
-        setup.store = store.get();
-        setup.random = &random;
-        Zelv::Backend::LocalService::Setup(setup);
-        Zelv::Backend::LocalService::Load();
-        Zelv::Data::UserProgress::Install(Zelv::Data::UserProgress::CreateFromService());
-        grid = engine::InstantiateTemplate("Assets/GameData/AAResources/Garage/RoverConstructor.prefab")->GetComponent<Zelv::RoverConstructor>();
-        grid->SetConstructorWorldPos({0, 0});
+        service_test::StartService(store, data, random);
+        grid = garage_test::OpenGrid();
         grid->ShowConstructor();
         for (int i = 0; i < 3; ++i) engine::Loop::Frame(1.0 / 60);
         // 34 frames joined to the starter rover: two under its chassis, two full rows below them

@@ -52,6 +52,17 @@ struct Joint2D::Frame {
     b2Vec2 worldB;  // the connected anchor in the world
     b2Vec2 localA, localB;
     const Transform* own;
+
+    // A Box2D joint definition of that kind between the two bodies at their local anchors.
+    template <typename Def>
+    Def Between() const {
+        Def d;
+        d.bodyA = a;
+        d.bodyB = b;
+        d.localAnchorA = localA;
+        d.localAnchorB = localB;
+        return d;
+    }
 };
 
 namespace detail {
@@ -278,11 +289,7 @@ void FixedJoint2D::DeclareFields(Fields<FixedJoint2D>& f) {
 }
 
 b2Joint* FixedJoint2D::Make(const Frame& f) {
-    b2WeldJointDef d;
-    d.bodyA = f.a;
-    d.bodyB = f.b;
-    d.localAnchorA = f.localA;
-    d.localAnchorB = f.localB;
+    auto d = f.Between<b2WeldJointDef>();
     d.referenceAngle = f.b->GetAngle() - f.a->GetAngle();
     d.collideConnected = EnableCollision();
     if (_frequency > 0) b2AngularStiffness(d.stiffness, d.damping, _frequency, _dampingRatio, f.a, f.b);
@@ -307,11 +314,7 @@ void HingeJoint2D::DeclareFields(Fields<HingeJoint2D>& f) {
 }
 
 b2Joint* HingeJoint2D::Make(const Frame& f) {
-    b2RevoluteJointDef d;
-    d.bodyA = f.a;
-    d.bodyB = f.b;
-    d.localAnchorA = f.localA;
-    d.localAnchorB = f.localB;
+    auto d = f.Between<b2RevoluteJointDef>();
     d.referenceAngle = f.b->GetAngle() - f.a->GetAngle();
     d.collideConnected = EnableCollision();
     d.enableMotor = _useMotor;
@@ -361,11 +364,7 @@ void WheelJoint2D::DeclareFields(Fields<WheelJoint2D>& f) {
 }
 
 b2Joint* WheelJoint2D::Make(const Frame& f) {
-    b2WheelJointDef d;
-    d.bodyA = f.a;
-    d.bodyB = f.b;
-    d.localAnchorA = f.localA;
-    d.localAnchorB = f.localB;
+    auto d = f.Between<b2WheelJointDef>();
     const float rad = _suspension.angle * math::Deg2Rad;
     Vector3 axis = f.own->TransformVector({std::cos(rad), std::sin(rad), 0});
     b2Vec2 worldAxis(axis.x, axis.y);
@@ -422,11 +421,7 @@ void SliderJoint2D::DeclareFields(Fields<SliderJoint2D>& f) {
 }
 
 b2Joint* SliderJoint2D::Make(const Frame& f) {
-    b2PrismaticJointDef d;
-    d.bodyA = f.a;
-    d.bodyB = f.b;
-    d.localAnchorA = f.localA;
-    d.localAnchorB = f.localB;
+    auto d = f.Between<b2PrismaticJointDef>();
     const float rad = _angle * math::Deg2Rad;
     Vector3 axis = f.own->TransformVector({std::cos(rad), std::sin(rad), 0});
     b2Vec2 worldAxis(axis.x, axis.y);
@@ -477,11 +472,7 @@ void SpringJoint2D::DeclareFields(Fields<SpringJoint2D>& f) {
 }
 
 b2Joint* SpringJoint2D::Make(const Frame& f) {
-    b2DistanceJointDef d;
-    d.bodyA = f.a;
-    d.bodyB = f.b;
-    d.localAnchorA = f.localA;
-    d.localAnchorB = f.localB;
+    auto d = f.Between<b2DistanceJointDef>();
     if (_autoDistance) _distance = b2Distance(f.worldA, f.worldB);
     d.length = std::max(_distance, b2_linearSlop);
     // A spring has no hard stops; at 0 Hz it is rigid (Box2D would leave it slack).
@@ -523,11 +514,7 @@ void DistanceJoint2D::DeclareFields(Fields<DistanceJoint2D>& f) {
 }
 
 b2Joint* DistanceJoint2D::Make(const Frame& f) {
-    b2DistanceJointDef d;
-    d.bodyA = f.a;
-    d.bodyB = f.b;
-    d.localAnchorA = f.localA;
-    d.localAnchorB = f.localB;
+    auto d = f.Between<b2DistanceJointDef>();
     if (_autoDistance) _distance = b2Distance(f.worldA, f.worldB);
     d.length = std::max(_distance, b2_linearSlop);
     d.minLength = _maxDistanceOnly ? 0.f : d.length;

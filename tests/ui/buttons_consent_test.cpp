@@ -13,6 +13,7 @@
 #include "ui/Buttons.h"
 #include "ui/FlowBridge.h"
 #include "ui/UIManager.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,10 @@ using engine::ui::SelectionState;
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Loop::Reset();
-        engine::tween::Tweens::Reset();
-        EnsureTweensInLoop();
-        RegisterComponents();
-        engine::ui::Screen::SetSizeOverride(engine::Vector2{1280, 720});
+        uitest::StartUi();
         engine::ui::EventSystem::Instance().Reset();
         InterfaceSounds::Played().clear();
-        canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<engine::ui::RectTransform>();
-        canvas->AddComponent<engine::ui::Canvas>();
-        canvas->AddComponent<engine::ui::GraphicRaycaster>();
+        canvas = uitest::MakeCanvas();
     }
     void TearDown() override {
         engine::Loop::Reset();

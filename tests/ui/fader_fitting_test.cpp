@@ -12,6 +12,7 @@
 #include "ui/FlowBridge.h"
 #include "ui/Preview.h"
 #include "ui/ScreenFitting.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ using engine::Vector2;
 class UiFrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Loop::Reset();
-        engine::tween::Tweens::Reset();
-        EnsureTweensInLoop();
-        RegisterComponents();
-        engine::ui::Screen::SetSizeOverride(Vector2{1280, 720});
+        uitest::StartUi();
     }
     void TearDown() override {
         engine::Loop::Reset();
@@ -238,27 +235,7 @@ TEST_F(UiFrameworkTest, PanelScalerFitsTheGridBetweenTwoReferenceSizes) {
 
 // ---- golden images of the shipped loading screen
 
-void ExpectGolden(const engine::Image& got, const std::string& name) {
-    auto out = std::filesystem::path(ROVER_BINARY_DIR) / "golden_out";
-    std::filesystem::create_directories(out);
-    got.SavePng(out / (name + ".png"));
-    auto file = std::filesystem::path(ROVER_TEST_DIR) / "golden" / (name + ".png");
-    const char* update = std::getenv("ROVER_UPDATE_GOLDEN");
-    if ((update && std::string(update) == "1") || !std::filesystem::exists(file)) {
-        std::filesystem::create_directories(file.parent_path());
-        ASSERT_TRUE(got.SavePng(file));
-        GTEST_SKIP() << "golden image written: " << file;
-    }
-    auto want = engine::Image::LoadPng(file);
-    ASSERT_TRUE(want && want->Width() == got.Width() && want->Height() == got.Height()) << file;
-    int different = 0;
-    for (int y = 0; y < got.Height(); ++y)
-        for (int x = 0; x < got.Width(); ++x) {
-            engine::Color a = got.At(x, y), b = want->At(x, y);
-            if (std::abs(a.r - b.r) > 40 || std::abs(a.g - b.g) > 40 || std::abs(a.b - b.b) > 40) ++different;
-        }
-    EXPECT_LE(different, got.Width() * got.Height() / 200) << name << ": " << different << " pixels differ";
-}
+using uitest::ExpectGolden;
 
 TEST_F(UiFrameworkTest, LoadingScreenGoldenImages) {
     RegisterConsentWindows();

@@ -9,6 +9,7 @@
 #include "data/profile/UserProgress.h"
 #include "engine/base/Log.h"
 #include "engine/services/Preferences.h"
+#include "tests/data/profile/ServiceStart.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -159,15 +160,7 @@ struct ProgressTest : ::testing::Test {
     void Start() {
         Zelv::Data::UserProgress::Install(nullptr);
         Zelv::Backend::LocalService::Reset();
-        store = std::make_unique<Zelv::Backend::PreferenceProfileStore>(engine::Preferences::Store());
-        Zelv::Backend::LocalServiceSetup setup;
-        setup.data = &data;
-        setup.store = store.get();
-        setup.random = &random;
-        setup.defaultProfileText = [this] { return std::optional<std::string>(profileText); };
-        Zelv::Backend::LocalService::Setup(setup);
-        Zelv::Backend::LocalService::Load();
-        Zelv::Data::UserProgress::Install(Zelv::Data::UserProgress::CreateFromService());
+        service_test::StartService(store, data, random, [this] { return std::optional<std::string>(profileText); });
     }
 
     void TearDown() override {

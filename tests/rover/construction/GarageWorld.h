@@ -19,6 +19,8 @@
 #include "engine/tween/Tweens.h"
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/RoverConstructor.h"
+#include "tests/data/profile/ServiceStart.h"
+#include "tests/rover/construction/GarageGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,6 @@ using Zelv::RoverConstructor;
 using Zelv::Data::DataItem::RoverModelElement;
 namespace C = Zelv::Construction;
 
-inline constexpr const char* kGridAddress = "Assets/GameData/AAResources/Garage/RoverConstructor.prefab";
-
 // Opens the shipped game on a preferences file in dir and builds the player progress.
 inline void StartGame(const std::filesystem::path& prefs, Zelv::Backend::CatalogueServiceData& data,
                       std::unique_ptr<Zelv::Backend::PreferenceProfileStore>& store, Zelv::Backend::SeededRandom& random) {
@@ -44,14 +44,7 @@ inline void StartGame(const std::filesystem::path& prefs, Zelv::Backend::Catalog
     Brantle::Excel2Json::Export::TableHelper::Build();
     Zelv::Data::UserProgress::Install(nullptr);
     Zelv::Backend::LocalService::Reset();
-    store = std::make_unique<Zelv::Backend::PreferenceProfileStore>(engine::Preferences::Store());
-    Zelv::Backend::LocalServiceSetup setup;
-    setup.data = &data;
-    setup.store = store.get();
-    setup.random = &random;
-    Zelv::Backend::LocalService::Setup(setup);
-    Zelv::Backend::LocalService::Load();
-    Zelv::Data::UserProgress::Install(Zelv::Data::UserProgress::CreateFromService());
+    service_test::StartService(store, data, random);
 }
 
 inline void StopGame() {
@@ -81,8 +74,7 @@ protected:
         Zelv::RegisterConstructionComponents();
         C::ResetServices();
         StartGame(dir / "prefs.db", data, store, random);
-        grid = engine::InstantiateTemplate(kGridAddress)->GetComponent<RoverConstructor>();
-        grid->SetConstructorWorldPos({0, 0});
+        grid = OpenGrid();
     }
 
     void TearDown() override {

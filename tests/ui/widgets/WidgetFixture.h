@@ -12,6 +12,7 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/FlowBridge.h"
 #include "ui/widgets/Widgets.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,13 @@ namespace eui = engine::ui;
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Loop::Reset();
-        engine::tween::Tweens::Reset();
-        EnsureTweensInLoop();
-        RegisterComponents();
+        uitest::StartUi();
         RegisterWidgetComponents();
-        eui::Screen::SetSizeOverride(Vector2{1280, 720});
         eui::EventSystem::Instance().Reset();
         eui::LayoutRebuilder::Clear();
         Zelv::GameCurrency::CurrencyManager::ClearAllCurrency();
         GameNotification::Reset();
-        canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<eui::RectTransform>();
-        canvas->AddComponent<eui::Canvas>();
-        canvas->AddComponent<eui::GraphicRaycaster>();
+        canvas = uitest::MakeCanvas();
     }
     void TearDown() override {
         engine::Loop::Reset();

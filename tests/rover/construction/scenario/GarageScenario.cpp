@@ -27,6 +27,8 @@
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/GridMath.h"
 #include "rover/construction/RoverConstructor.h"
+#include "tests/data/profile/ServiceStart.h"
+#include "tests/rover/construction/GarageGrid.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,16 +62,8 @@ struct Game {
         engine::Preferences::Open(dir / "prefs.db");
         Zelv::Data::GameDataLoader::LoadAll();
         Brantle::Excel2Json::Export::TableHelper::Build();
-        store = std::make_unique<Zelv::Backend::PreferenceProfileStore>(engine::Preferences::Store());
-        Zelv::Backend::LocalServiceSetup setup;
-        setup.data = &data;
-        setup.store = store.get();
-        setup.random = &random;
-        Zelv::Backend::LocalService::Setup(setup);
-        Zelv::Backend::LocalService::Load();
-        Zelv::Data::UserProgress::Install(Zelv::Data::UserProgress::CreateFromService());
-        grid = engine::InstantiateTemplate("Assets/GameData/AAResources/Garage/RoverConstructor.prefab")->GetComponent<RoverConstructor>();
-        grid->SetConstructorWorldPos({0, 0});
+        service_test::StartService(store, data, random);
+        grid = garage_test::OpenGrid();
     }
     ~Game() {
         engine::Loop::Reset();
