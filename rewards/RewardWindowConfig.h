@@ -5,6 +5,7 @@
 // (the real wallet balances and the free cards the player holds).
 #include "data/catalogue/CompositeResource.h"
 #include "data/profile/ServiceHooks.h"
+#include "engine/kernel/Math.h"
 #include "rewards/RewardAdapters.h"
 #include "core/flow/FlowServices.h"
 #include "ui/ViewUI.h"
@@ -45,9 +46,7 @@ private:
 class ChestsRewardWindowConfig : public RewardWindowConfig {
 public:
     Flow::UiWindows OpenedFromUIWindow = Flow::UiWindows::Planets;
-    struct Vector3 {
-        float x = 0, y = 0, z = 0;
-    } StartPosition;
+    engine::Vector3 StartPosition{};
 };
 
 // Configuration of the tap-through reward pop-up.
