@@ -259,7 +259,7 @@ public:
 
     // ---- exchange, purchases, codes, offers, agendas, adverts
     static ProfileRequest ProfileExchangeCurrency(std::string_view tableName);
-    static ProfileAndRewardResponse ReceiveIAPCurrencyItem(CurrencyTypes currencyType, int32_t count, CurrencyChestData& config);
+    static ProfileAndRewardResponse ReceiveIAPCurrencyItem(CurrencyTypes currencyType, int32_t count, ICurrencyChestConfig& config);
     static ProfileAndRewardResponse RedeemGift(const CurrencyItem& currency);
     static ProfileAndRewardResponse BuyDailySalesProduct(const DailySaleItemState& state, int32_t& cardCount);
     static ProfileAndRewardResponse ClaimAdSaleReward(const AdSaleState& state);

@@ -161,13 +161,15 @@ ProfileRequest LocalService::ProfileExchangeCurrency(std::string_view tableName)
     return AnswerProfile();
 }
 
-ProfileAndRewardResponse LocalService::ReceiveIAPCurrencyItem(CurrencyTypes currencyType, int32_t count, CurrencyChestData& config) {
+ProfileAndRewardResponse LocalService::ReceiveIAPCurrencyItem(CurrencyTypes currencyType, int32_t count,
+                                                               ICurrencyChestConfig& config) {
+    int32_t before = 0;
     auto granted = Run([&](Txn& t) {
-        int32_t before = detail::CreateOrGetCurrency(t.work, GameCurrency::CurrencyTypesExtension::ToID(currencyType)).count;
-        Reward r = Grant(t, CurrencyReward({CurrencyItem(count, currencyType)}), Reason::iap_reward);
-        config = CurrencyChestData{currencyType, before, before + count};
-        return r;
+        before = detail::CreateOrGetCurrency(t.work, GameCurrency::CurrencyTypesExtension::ToID(currencyType)).count;
+        return Grant(t, CurrencyReward({CurrencyItem(count, currencyType)}), Reason::iap_reward);
     });
+    // Only a saved credit is described: a failed one leaves the configuration untouched.
+    config.SetCurrencyChestData(currencyType, before, before + count);
     return Answer({std::move(granted)});
 }
 

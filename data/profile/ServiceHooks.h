@@ -79,11 +79,27 @@ struct AdSaleState {
     CurrencyItem GetReward(const IServiceData& data) const;
 };
 
-// What the reward window shows for a purchased currency (RewardWindowConfig.SetCurrencyChestData).
-struct CurrencyChestData {
+// Told of a purchased currency by the profile service once the credit is saved: the balance
+// before and after crediting. The reward window configuration implements it.
+class ICurrencyChestConfig {
+public:
+    virtual ~ICurrencyChestConfig() = default;
+    virtual void SetCurrencyChestData(CurrencyTypes currencyTypes, int32_t before, int32_t after) = 0;
+};
+
+// A plain record of the same, for layers that hand it on to the reward presentation.
+struct CurrencyChestData final : ICurrencyChestConfig {
     CurrencyTypes Currency = CurrencyTypes::COINS;
     int32_t Before = 0;
     int32_t After = 0;
+
+    CurrencyChestData() = default;
+    CurrencyChestData(CurrencyTypes currency, int32_t before, int32_t after) : Currency(currency), Before(before), After(after) {}
+    void SetCurrencyChestData(CurrencyTypes currencyTypes, int32_t before, int32_t after) override {
+        Currency = currencyTypes;
+        Before = before;
+        After = after;
+    }
 };
 
 }  // namespace Zelv::Backend

@@ -920,7 +920,7 @@ ProfileAndRewardResponse UserProgress::PayStarPass() {
     return answer;
 }
 
-ProfileAndRewardResponse UserProgress::ReceiveIAPCurrencyItem(CurrencyTypes type, int32_t count, Backend::CurrencyChestData& config) {
+ProfileAndRewardResponse UserProgress::ReceiveIAPCurrencyItem(CurrencyTypes type, int32_t count, Backend::ICurrencyChestConfig& config) {
     WalletSettlement wallet;
     auto answer = LocalService::ReceiveIAPCurrencyItem(type, count, config);
     ApplyProfileAndResponseReward(answer, false);

@@ -195,7 +195,7 @@ public:
     Backend::ProfileAndRewardResponse GetAgendaGift(int32_t agendaRewardId);
     Backend::ProfileAndRewardResponse PayStarPass();
     Backend::ProfileAndRewardResponse ReceiveIAPCurrencyItem(GameCurrency::CurrencyTypes type, int32_t count,
-                                                             Backend::CurrencyChestData& config);
+                                                             Backend::ICurrencyChestConfig& config);
     Backend::ProfileAndRewardResponse RedeemGift(const GameCurrency::CurrencyItem& currency);
 
     // ---- cheat console

@@ -745,6 +745,14 @@ TEST_F(ServiceTest, CrystalPurchaseFillsTheChestData) {
     EXPECT_EQ(config.Before, 120);
     EXPECT_EQ(config.After, 620);
     EXPECT_EQ(CountOf(P(), "crystals"), 620);
+
+    // A credit that cannot be saved describes nothing: the window would show crystals never given.
+    world.store->failSaves = true;
+    CurrencyChestData untouched(CurrencyTypes::COINS, -1, -1);
+    ExpectRefused<ProfileSaveError>([&] { LocalService::ReceiveIAPCurrencyItem(CurrencyTypes::CRYSTALS, 500, untouched); });
+    world.store->failSaves = false;
+    EXPECT_EQ(untouched.Before, -1);
+    EXPECT_EQ(CountOf(P(), "crystals"), 620);
 }
 
 TEST_F(ServiceTest, DailyDealsOffersAgendasAndAdverts) {

@@ -1,0 +1,103 @@
+#pragma once
+// The outcome of one race as the race mode describes it to the end windows, and the content rules
+// of the results window: the buttons of an outcome, the stars counted into the wallet, the three
+// reward rows and the advert row, and the game state each exit asks for.
+#include "core/flow/GameModeTypes.h"
+#include "data/catalogue/GameLocations.h"
+#include "rewards/RewardWindowConfig.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Zelv::UI {
+
+class RaceStatsWindowConfig : public ChestsRewardWindowConfig {
+public:
+    using Duration = std::chrono::duration<double>;
+
+    // Where the derived properties read the world: the catalogue item of the player's current
+    // mission (unset: the player progress's current mission) and the number of coin pickups
+    // placed on the current track (unset: 0). The race world installs the second.
+    struct Sources {
+        static inline std::function<Data::MissionPtr()> CurrentMission;
+        static inline std::function<int()> TrackCoinsCount;
+    };
+
+    RaceStatsWindowConfig() { OpenedFromUIWindow = Flow::UiWindows::RaceStats; }
+
+    GameModes::RaceEndReason EndReason = GameModes::RaceEndReason::Finish;
+    std::string HintText;
+    std::string EndText;
+    std::string MissionName;
+    int PrevStarsCount = 0;
+    int StarsCount = 0;
+    int Mileage = 0;
+    bool IsNewBestTime = false;
+    Duration RaceTime{0};
+    Duration BestTime{0};
+    int CoinsRewarded = 0;
+    bool IsLastMissionOnPlanet = false;
+    int PackageCondition = 0;
+    bool WasCompleted = false;
+
+    // On a finish: the rewards of the profile service's answer, summed into one bundle shown as is.
+    void SetFinishRewards(const std::vector<CompositeResource>& rewards);
+
+    Data::MissionPtr MissionDataItem() const;
+    int CoinsAll() const;
+    bool IsWin() const { return EndReason == GameModes::RaceEndReason::Finish; }
+    bool IsAnyCoinsCollected() const { return CoinsRewarded > 0; }
+    bool IsThreeStars() const;
+    bool IsFirstWin() const { return IsWin() && !WasCompleted; }
+    bool IsThreeStarsFirstTime() const { return PrevStarsCount <= 2 && IsThreeStars(); }
+    bool IsCollectedAllCoinsPassed() const { return CoinsRewarded == CoinsAll(); }
+    bool IsFirstWinPassed() const { return IsWin() || WasCompleted; }
+    bool IsThreeStarsPassed() const { return PrevStarsCount == 3 || IsThreeStars(); }
+    GameCurrency::CurrencyItem IsCollectedAllCoinsReward() const { return {CoinsRewarded, GameCurrency::CurrencyTypes::COINS}; }
+    GameCurrency::CurrencyItem IsFirstWinPassedReward() const { return {1, GameCurrency::CurrencyTypes::KEYCARDS}; }
+    GameCurrency::CurrencyItem IsThreeStarsPassedReward() const { return {1, GameCurrency::CurrencyTypes::KEYCARDS}; }
+    int PackageDamage() const;
+};
+
+// Content rules of the results window, apart from its drawing and animation.
+struct RaceStatsRules {
+    enum class CloseTarget { NextMission = 0, Restart = 1, SelectMission = 2, Constructor = 3 };
+    enum class FinishButton { RestartWithConstructorWin, SelectMission, Continue, RestartWithConstructorLoss, FastRestart, Share };
+
+    // The buttons of an outcome, in order. Progress with only the first mission has no
+    // restart-with-constructor on a loss; share is appended when available.
+    static std::vector<FinishButton> GetFinishButtons(bool isFinish, bool hasFirstMissionOnly, bool canShare);
+
+    // Raises the wallet's STARS balance by the stars newly earned (at most `starSlots` stars are
+    // shown, and counted); the displayed balance follows at once only with `skipAnimations`.
+    // Returns the increase, never negative.
+    static int AddEarnedStars(const RaceStatsWindowConfig& config, int starSlots, bool skipAnimations);
+
+    enum class RowStage { Hidden, PopIn, PopInAndFly };
+    struct RewardRow {
+        std::string HeaderKey;
+        std::string Text;  // "{0}/{1}"
+        GameCurrency::CurrencyItem Reward;
+        bool Claimed = false;     // checkmark
+        bool InLastRace = false;  // opaque; semi-transparent otherwise
+        // The staged animation: claimed rows of an earlier race are hidden; claimed rows earned
+        // now pop in and, unless they are coins, fly their reward to the top bar.
+        RowStage Stage() const;
+    };
+    // Collected coins, first win, three stars.
+    static std::array<RewardRow, 3> RewardRows(const RaceStatsWindowConfig& config);
+
+    // The advert row: shown when coins were collected, offering "+N".
+    static bool ShowsAdvertRow(const RaceStatsWindowConfig& config) { return config.CoinsRewarded > 0; }
+    static std::string AdvertRowText(const RaceStatsWindowConfig& config);
+
+    // The game state an exit asks for; SelectMission also opens the mission list.
+    static GameModes::GameModeState StateOf(CloseTarget target);
+    // The back key (or any close): next mission when the continue button is shown, else the constructor.
+    static CloseTarget BackTarget(bool continueShown) { return continueShown ? CloseTarget::NextMission : CloseTarget::Constructor; }
+};
+
+}  // namespace Zelv::UI

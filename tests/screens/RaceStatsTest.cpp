@@ -1,0 +1,168 @@
+// The race result record and the results window's content rules: buttons, stars into the wallet,
+// the reward rows and the advert row, and the exits' game states.
+#include "screens/RaceStatsWindowConfig.h"
+
+#include "data/profile/Wallet.h"
+#include "tests/data/catalogue/Fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Zelv::UI;
+using Zelv::GameCurrency::CurrencyItem;
+using Zelv::GameCurrency::CurrencyManager;
+using Zelv::GameCurrency::CurrencyTypes;
+using Zelv::GameModes::GameModeState;
+using Zelv::GameModes::RaceEndReason;
+using Rules = RaceStatsRules;
+using Stage = Rules::RowStage;
+
+class RaceStatsTest : public fixture::CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        world.Load();
+        CurrencyManager::ClearAllCurrency();
+        RaceStatsWindowConfig::Sources::CurrentMission = [] {
+            return Zelv::Data::GameMissionsManager::Instance().GetGameItemByID("l1_m1");  // 3 stars at most
+        };
+        RaceStatsWindowConfig::Sources::TrackCoinsCount = [this] { return trackCoins; };
+    }
+    void TearDown() override {
+        RaceStatsWindowConfig::Sources::CurrentMission = nullptr;
+        RaceStatsWindowConfig::Sources::TrackCoinsCount = nullptr;
+        CurrencyManager::ClearAllCurrency();
+        CatalogueTest::TearDown();
+    }
+    int trackCoins = 10;
+};
+
+struct Row {
+    std::string text;
+    bool claimed, opaque;
+    Stage stage;
+};
+
+TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
+    const struct {
+        const char* name;
+        RaceEndReason reason;
+        int prevStars, stars, coins, trackCoins;
+        bool wasCompleted;
+        int starsAdded;
+        Row coinsRow, firstWin, threeStars;
+    } cases[] = {
+        {"first win on a mission without stars", RaceEndReason::Finish, 0, 3, 10, 10, false, 3,
+         {"10/10", true, true, Stage::PopIn}, {"1/1", true, true, Stage::PopInAndFly}, {"1/1", true, true, Stage::PopInAndFly}},
+        {"repeat win with 3 stars", RaceEndReason::Finish, 3, 3, 4, 10, true, 0,
+         {"4/10", false, true, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"1/1", true, false, Stage::Hidden}},
+        {"win on a mission with 1 star", RaceEndReason::Finish, 1, 3, 0, 10, true, 2,
+         {"0/10", false, false, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"1/1", true, true, Stage::PopInAndFly}},
+        {"loss after an earlier 3-star win", RaceEndReason::PilotDown, 3, 0, 2, 10, true, 0,
+         {"2/10", false, true, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"0/1", true, false, Stage::Hidden}},
+        {"loss on a new mission, track without coins", RaceEndReason::FuelEmpty, 0, 0, 0, 0, false, 0,
+         {"0/0", true, false, Stage::Hidden}, {"0/1", false, false, Stage::PopIn}, {"0/1", false, false, Stage::PopIn}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrencyManager::SetCurrency(CurrencyItem(5, CurrencyTypes::STARS), true);
+        trackCoins = c.trackCoins;
+        RaceStatsWindowConfig r;
+        r.EndReason = c.reason;
+        r.PrevStarsCount = c.prevStars;
+        r.StarsCount = c.stars;
+        r.CoinsRewarded = c.coins;
+        r.WasCompleted = c.wasCompleted;
+
+        EXPECT_EQ(Rules::AddEarnedStars(r, 3, false), c.starsAdded);
+        auto& stars = CurrencyManager::GetCurrency(CurrencyTypes::STARS);
+        EXPECT_EQ(stars.RealBalance(), 5 + c.starsAdded);
+        EXPECT_EQ(stars.BarBalance(), 5);  // the counter is synced when the reward stage begins
+
+        auto rows = Rules::RewardRows(r);
+        const Row* want[] = {&c.coinsRow, &c.firstWin, &c.threeStars};
+        const char* keys[] = {"COLLECTED", "FIRST_WIN", "THREE_STARS"};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(keys[i]);
+            EXPECT_EQ(rows[i].HeaderKey, keys[i]);
+            EXPECT_EQ(rows[i].Text, want[i]->text);
+            EXPECT_EQ(rows[i].Claimed, want[i]->claimed);
+            EXPECT_EQ(rows[i].InLastRace, want[i]->opaque);
+            EXPECT_EQ(rows[i].Stage(), want[i]->stage);
+        }
+        EXPECT_EQ(rows[0].Reward, CurrencyItem(c.coins, CurrencyTypes::COINS));
+        EXPECT_EQ(rows[1].Reward, CurrencyItem(1, CurrencyTypes::KEYCARDS));
+        EXPECT_EQ(Rules::ShowsAdvertRow(r), c.coins > 0);
+        if (c.coins > 0) EXPECT_EQ(Rules::AdvertRowText(r), "+" + std::to_string(c.coins));
+    }
+}
+
+TEST_F(RaceStatsTest, StarsAreCountedOnlyForTheSlotsShownAndWithSkippedAnimationsAtOnce) {
+    CurrencyManager::SetCurrency(CurrencyItem(0, CurrencyTypes::STARS), true);
+    RaceStatsWindowConfig r;
+    r.PrevStarsCount = 0;
+    r.StarsCount = 3;
+    EXPECT_EQ(Rules::AddEarnedStars(r, 2, true), 2);
+    EXPECT_EQ(CurrencyManager::GetCurrency(CurrencyTypes::STARS).BarBalance(), 2);
+    r.PrevStarsCount = 3;
+    r.StarsCount = 1;  // never shrinks
+    EXPECT_EQ(Rules::AddEarnedStars(r, 3, true), 0);
+    EXPECT_EQ(CurrencyManager::GetCurrency(CurrencyTypes::STARS).RealBalance(), 2);
+}
+
+TEST_F(RaceStatsTest, RecordDefaultsAndPackageDamage) {
+    RaceStatsWindowConfig r;
+    EXPECT_TRUE(r.IsModal);
+    EXPECT_EQ(r.OpenedFromUIWindow, Zelv::Flow::UiWindows::RaceStats);
+    EXPECT_TRUE(r.HintText.empty() && r.MissionName.empty());
+    EXPECT_EQ(r.RaceTime.count(), 0);
+    r.PackageCondition = 12;
+    EXPECT_EQ(r.PackageDamage(), r.MissionDataItem()->GetMissionPackagesTotalHP() - 12);
+    RaceStatsWindowConfig::Sources::CurrentMission = [] { return Zelv::Data::MissionPtr(); };
+    EXPECT_FALSE(r.IsThreeStars());
+}
+
+TEST_F(RaceStatsTest, FinishRewardsAreOneBundleShownAsIs) {
+    CurrencyManager::SetCurrency(CurrencyItem(260, CurrencyTypes::COINS), true);
+    CurrencyManager::SetCurrency(CurrencyItem(2, CurrencyTypes::KEYCARDS), true);
+    RaceStatsWindowConfig r;
+    r.SetFinishRewards({CompositeResource::Parse("r_coins 40"), CompositeResource::Parse("r_coins 20;r_keycards 2")});
+    EXPECT_EQ(r.ChestType, ChestType::AsIs);
+    EXPECT_FALSE(r.ShowStarPass);
+    ASSERT_EQ(r.ChestRewards().size(), 1u);
+    const auto& chest = r.RewardedChests.front();
+    ASSERT_EQ(chest.CurrencyRewards.size(), 2u);
+    EXPECT_EQ(chest.CurrencyRewards[0].CurrencyData, CurrencyItem(60, CurrencyTypes::COINS));
+    EXPECT_EQ(chest.CurrencyRewards[0].ValueBeforeAdding, 200);
+    EXPECT_EQ(r.InitCoinsValue, 200);
+}
+
+TEST(RaceStatsRulesTest, ButtonsOfAnOutcome) {
+    using B = Rules::FinishButton;
+    const struct {
+        bool win, firstMissionOnly, share;
+        std::vector<B> buttons;
+    } cases[] = {
+        {true, false, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
+        {true, true, true, {B::RestartWithConstructorWin, B::SelectMission, B::Continue, B::Share}},
+        {false, false, false, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, true, false, {B::FastRestart}},
+        {false, true, true, {B::FastRestart, B::Share}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Rules::GetFinishButtons(c.win, c.firstMissionOnly, c.share), c.buttons);
+}
+
+TEST(RaceStatsRulesTest, ExitsAskForTheirGameStates) {
+    using T = Rules::CloseTarget;
+    const std::pair<T, GameModeState> cases[] = {
+        {T::NextMission, GameModeState::TO_MAIN_MENU_WITH_LEVEL_CHANGE_FROM_FINISH},
+        {T::Restart, GameModeState::TO_GAME_SCENE_WITH_CONSTRUCTOR_SKIP},
+        {T::SelectMission, GameModeState::TO_MAIN_MENU_FROM_FAIL},
+        {T::Constructor, GameModeState::TO_MAIN_MENU_FROM_FAIL}};
+    for (auto [target, state] : cases) EXPECT_EQ(Rules::StateOf(target), state);
+    EXPECT_EQ(Rules::BackTarget(true), T::NextMission);
+    EXPECT_EQ(Rules::BackTarget(false), T::Constructor);
+}
+
+}  // namespace
