@@ -291,6 +291,7 @@ TEST_F(AudioManagerTest, ManualStopHandlesWaitForTheirDelay) {
     AudioSource* source = handle->Source();
     EXPECT_EQ(source->spatialBlend, 1.f);
     EXPECT_LT(source->Time(), source->Clip()->Length());
+    source->SetTime(0);  // the random start may sit at the clip's very end; the delay is what is checked here
     Frames(24);
     EXPECT_FALSE(source->IsPlaying());
     Frames(8);
