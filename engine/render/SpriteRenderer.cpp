@@ -42,7 +42,7 @@ void Layout(const Sprite& s, SpriteDrawMode mode, Vector2 size, bool scroll, Vec
     const float ppu = s.PixelsPerUnit();
     const Vector2 pivot = s.Pivot();
     const float rx0 = float(r.x), ry0 = float(r.y), rx1 = float(r.x + r.w), ry1 = float(r.y + r.h);
-    if (mode == SpriteDrawMode::Simple || s.Border().Empty() && mode == SpriteDrawMode::Sliced) {
+    if (mode == SpriteDrawMode::Simple || (s.Border().Empty() && mode == SpriteDrawMode::Sliced)) {
         Vector2 sz = mode == SpriteDrawMode::Simple ? s.Size() : size;
         float x0 = -pivot.x * sz.x, y0 = -pivot.y * sz.y;
         if (scroll) TileFill(out, x0, y0, x0 + sz.x, y0 + sz.y, sz.x, sz.y, rx0, ry0, rx1, ry1, offset);

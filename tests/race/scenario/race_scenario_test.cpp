@@ -22,6 +22,7 @@
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
+#include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -35,47 +36,8 @@ using Record = RoverBuilder::Record;
 namespace rs = Zelv::ReplaySystem;
 constexpr double kStep = 0.02;
 
-struct Construction {
-    std::vector<Record> records;
-    void Add(const std::string& id, const std::string& name, float x, float y) {
-        Record r;
-        r.ElementID = id;
-        r.ElementName = name;
-        r.Position = {x, y, 0};
-        records.push_back(r);
-    }
-    Record* Find(const std::string& name) {
-        for (auto& r : records)
-            if (r.ElementName == name) return &r;
-        return nullptr;
-    }
-    void Link(const std::string& a, const std::string& b, float wx, float wy) {
-        Record* ra = Find(a);
-        Record* rb = Find(b);
-        ra->_nearElementsNames.push_back(b);
-        ra->_nearElementsJointPoints.push_back({wx - ra->Position.x, wy - ra->Position.y, 0});
-        rb->_nearElementsNames.push_back(a);
-        rb->_nearElementsJointPoints.push_back({wx - rb->Position.x, wy - rb->Position.y, 0});
-    }
-};
-
-// The starter rover of the default profile.
-Construction Starter() {
-    Construction c;
-    c.Add("part_terra_frame_wood", "part_terra_frame_wood_0", -0.5f, 0);
-    c.Add("part_terra_frame_wood", "part_terra_frame_wood_1", 0.5f, 0);
-    c.Add("part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0.5f, 1);
-    c.Add("part_terra_battery_small", "part_terra_battery_small_0", -0.5f, 1);
-    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_0", -1.5f, -0.5f);
-    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_1", 1.5f, -0.5f);
-    c.Link("part_terra_frame_wood_0", "part_terra_frame_wood_1", 0, 0);
-    c.Link("part_terra_frame_wood_1", "part_terra_cockpit_starter_0", 0.5f, 0.5f);
-    c.Link("part_terra_frame_wood_0", "part_terra_battery_small_0", -0.5f, 0.5f);
-    c.Link("part_terra_battery_small_0", "part_terra_cockpit_starter_0", 0, 1);
-    c.Link("part_terra_wheel_basic_0", "part_terra_frame_wood_0", -1, -0.25f);
-    c.Link("part_terra_wheel_basic_1", "part_terra_frame_wood_1", 1, -0.25f);
-    return c;
-}
+using race_test::Construction;
+using race_test::Starter;
 
 class MissionScenario : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "rover/race/Propeller.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
+#include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -40,51 +41,8 @@ using Zelv::Data::RoverPartProperties;
 using ES = RoverPhysicsElement::ElementStates;
 constexpr double kStep = 0.02;
 
-// The hand-over records of a construction: parts by cell centre, joined where their cells touch.
-struct Construction {
-    std::vector<Record> records;
-    Record& Add(const std::string& id, const std::string& name, float x, float y) {
-        Record r;
-        r.ElementID = id;
-        r.ElementName = name;
-        r.Position = {x, y, 0};
-        records.push_back(r);
-        return records.back();
-    }
-    Record* Find(const std::string& name) {
-        for (auto& r : records)
-            if (r.ElementName == name) return &r;
-        return nullptr;
-    }
-    // Both parts list each other at the world point w (as the grid records a join).
-    void Link(const std::string& a, const std::string& b, float wx, float wy) {
-        Record* ra = Find(a);
-        Record* rb = Find(b);
-        ra->_nearElementsNames.push_back(b);
-        ra->_nearElementsJointPoints.push_back({wx - ra->Position.x, wy - ra->Position.y, 0});
-        rb->_nearElementsNames.push_back(a);
-        rb->_nearElementsJointPoints.push_back({wx - rb->Position.x, wy - rb->Position.y, 0});
-    }
-};
-
-// The starter rover of the default profile: two wood frames, the cockpit over the right one, the
-// battery over the left one, a basic wheel at each end.
-Construction Starter() {
-    Construction c;
-    c.Add("part_terra_frame_wood", "part_terra_frame_wood_0", -0.5f, 0);
-    c.Add("part_terra_frame_wood", "part_terra_frame_wood_1", 0.5f, 0);
-    c.Add("part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0.5f, 1);
-    c.Add("part_terra_battery_small", "part_terra_battery_small_0", -0.5f, 1);
-    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_0", -1.5f, -0.5f);
-    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_1", 1.5f, -0.5f);
-    c.Link("part_terra_frame_wood_0", "part_terra_frame_wood_1", 0, 0);
-    c.Link("part_terra_frame_wood_1", "part_terra_cockpit_starter_0", 0.5f, 0.5f);
-    c.Link("part_terra_frame_wood_0", "part_terra_battery_small_0", -0.5f, 0.5f);
-    c.Link("part_terra_battery_small_0", "part_terra_cockpit_starter_0", 0, 1);
-    c.Link("part_terra_wheel_basic_0", "part_terra_frame_wood_0", -1, -0.25f);
-    c.Link("part_terra_wheel_basic_1", "part_terra_frame_wood_1", 1, -0.25f);
-    return c;
-}
+using race_test::Construction;
+using race_test::Starter;
 
 class RaceScenario : public ::testing::Test {
 protected:
@@ -405,10 +363,16 @@ TEST_F(SpecialPartScenario, NitroAndExhaustLetTheWheelsTurnFaster) {
     const SpecialRun exhaust = Drive("part_terra_exhaust", true, false, 4);
     const float nitroPower = Zelv::Data::RoverPartsManager::Instance().GetPropertyValue("part_sand_nitro", RoverPartProperties::Power, 0);
     const float exhaustPower = Zelv::Data::RoverPartsManager::Instance().GetPropertyValue("part_terra_exhaust", RoverPartProperties::Power, 0);
-    if (std::pow(int(nitroPower), 1.35) * 0.02 > 1) EXPECT_GT(nitro.distance, plain.distance + 0.5f) << nitroPower;
+    if (std::pow(int(nitroPower), 1.35) * 0.02 > 1) {
+        EXPECT_GT(nitro.distance, plain.distance + 0.5f) << nitroPower;
+    }
     // The exhaust stretches the wheels' RPM range by Power / 28: above 28 faster, below it slower.
-    if (exhaustPower > 28) EXPECT_GT(exhaust.distance, plain.distance + 0.5f) << exhaustPower;
-    if (exhaustPower < 28) EXPECT_LT(exhaust.distance, plain.distance - 0.5f) << exhaustPower;
+    if (exhaustPower > 28) {
+        EXPECT_GT(exhaust.distance, plain.distance + 0.5f) << exhaustPower;
+    }
+    if (exhaustPower < 28) {
+        EXPECT_LT(exhaust.distance, plain.distance - 0.5f) << exhaustPower;
+    }
     // Neither spends energy of its own: the wheels spend by the pedal alone.
     EXPECT_NEAR(nitro.energyUsed, plain.energyUsed, 0.3f);
     EXPECT_NEAR(exhaust.energyUsed, plain.energyUsed, 0.3f);
