@@ -90,6 +90,70 @@ void RoverPartGyroSpecialPhysics::PhysicsStep() {
     if (body && body->Alive()) body->AddTorque(torque);
 }
 
+// ---- gyro platform -------------------------------------------------------------------------------
+
+void RoverPartGyroplatformSpecialPhysics::OnCreated() {
+    RoverPhysicsElement* e = RPE();
+    if (!e) return;
+    _unsubscribe.push_back(SubscribePartLoss(e, this, &RoverPartGyroplatformSpecialPhysics::DisableGyroPlatform));
+    engine::Ref<RoverPartGyroplatformSpecialPhysics> self(this);
+    auto token = e->OnJointBreak.Add([self](RoverPhysicsElement*) {
+        if (self) self->RecalculateConnectedMass();
+    });
+    _unsubscribe.push_back([el = engine::Ref<RoverPhysicsElement>(e), token] {
+        if (auto* x = el.Get()) x->OnJointBreak.Remove(token);
+    });
+}
+
+void RoverPartGyroplatformSpecialPhysics::OnDestroy() {
+    for (auto& f : _unsubscribe) f();
+    _unsubscribe.clear();
+}
+
+void RoverPartGyroplatformSpecialPhysics::SetupProperties() {
+    RoverPhysicsElement* e = RPE();
+    _power = (e ? GetPartProperty(e->GetElementID(), RoverPartProperties::Power) : 0.f) * 8;
+    RecalculateConnectedMass();
+    if (auto* m = _platformMuscle.Get()) m->CalcucateAngle();
+    if (auto* m = _stickMuscle.Get()) m->CalcucateAngle();
+}
+
+void RoverPartGyroplatformSpecialPhysics::RecalculateConnectedMass() {
+    totalConnectedMass = 0;
+    RoverPhysicsElement* e = RPE();
+    HingeJointMuscle* platform = _platformMuscle.Get();
+    engine::GameObject* platformObject = platform && platform->MuscleRigidbody() ? platform->MuscleRigidbody()->Object() : nullptr;
+    if (e && platformObject) {
+        std::vector<const IPartJoint*> joints;
+        std::vector<engine::GameObject*> bodies;
+        for (const auto& ref : e->separateJoints) {
+            RoverPhysicsElementAdditionalJoint* sj = ref.Get();
+            if (!sj || !sj->assignedJoint2D || !sj->assignedJoint2D->Alive()) continue;
+            if (!sj->rb2d || sj->rb2d->Object() != platformObject) continue;
+            const IPartJoint* j = sj->assignedJoint2D.get();
+            if (std::find(joints.begin(), joints.end(), j) != joints.end()) continue;
+            joints.push_back(j);
+            engine::GameObject* other = j->ConnectedObject();
+            if (!other || std::find(bodies.begin(), bodies.end(), other) != bodies.end()) continue;
+            bodies.push_back(other);
+            totalConnectedMass += j->ConnectedMass();
+        }
+    }
+    UpdatePlatformPower();
+}
+
+void RoverPartGyroplatformSpecialPhysics::UpdatePlatformPower() {
+    const float a = massMultiplier * totalConnectedMass;
+    if (auto* m = _stickMuscle.Get()) m->additionalTorqueMultiplier = _power * 0.6f + a;
+    if (auto* m = _platformMuscle.Get()) m->additionalTorqueMultiplier = _power + a;
+}
+
+void RoverPartGyroplatformSpecialPhysics::DisableGyroPlatform() {
+    _isBroken = true;
+    if (auto* m = _platformMuscle.Get()) m->_muscleEnabled = false;
+    if (auto* m = _stickMuscle.Get()) m->_muscleEnabled = false;
+}
+
 // ---- gravity part --------------------------------------------------------------------------------
 
 void RoverPartGravitySpecialPhysics::OnCreated() {

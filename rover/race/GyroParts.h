@@ -80,6 +80,37 @@ private:
     float _backwardSpeed = std::numeric_limits<float>::quiet_NaN();
 };
 
+// Keeps a platform and its stick at their build angles with two muscles whose strength grows with
+// the mass the platform carries; both let go for good when the part is lost.
+class RoverPartGyroplatformSpecialPhysics : public RoverPartBaseSpecialPhysics {
+public:
+    engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    engine::Ref<HingeJointMuscle> _platformMuscle, _stickMuscle;
+    float totalConnectedMass = 0;
+    float massMultiplier = 20;
+
+    RoverPhysicsElement* RPE() const { return _roverPhysicsElement.Get(); }
+    float Power() const { return _power; }
+    bool IsBroken() const { return _isBroken; }
+
+    void OnCreated() override;
+    void SetupProperties() override;
+    // The builder joins the neighbours after set-up: the load is weighed again once they are.
+    void DisablePartPhysicsUntilInput() override { RecalculateConnectedMass(); }
+    // The masses of the distinct bodies held by the element's separate joints on the platform's body.
+    void RecalculateConnectedMass();
+    void UpdatePlatformPower();
+    void DisableGyroPlatform();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    float _power = std::numeric_limits<float>::quiet_NaN();
+    bool _isBroken = false;
+    std::vector<std::function<void()>> _unsubscribe;
+};
+
 class RoverPartGravitySpecialPhysics : public RoverPartBaseSpecialPhysics {
 public:
     using Curve = engine::tween::AnimationCurve;

@@ -73,6 +73,8 @@ public:
     virtual void SetBreakTorque(float torque) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual void Destroy() = 0;
+    // The mass of the body the joint connects to (0 when there is none).
+    virtual float ConnectedMass() const { return 0; }
 };
 using JointPtr = std::shared_ptr<IPartJoint>;
 
@@ -96,6 +98,25 @@ public:
     virtual void SetConnectedAnchor(engine::Vector2 anchor) = 0;
 };
 using HubHingePtr = std::shared_ptr<IHubHinge>;
+
+// The hinge of a swinging arm: its angle limits and its current angle, in degrees.
+class ISwingArm {
+public:
+    virtual ~ISwingArm() = default;
+    virtual bool Alive() const = 0;
+    virtual void SetLimits(float lower, float upper) = 0;
+    virtual float Angle() const = 0;
+};
+using SwingArmPtr = std::shared_ptr<ISwingArm>;
+
+// A spring joint that pulls two bodies together: its frequency and damping ratio.
+class ISpringPull {
+public:
+    virtual ~ISpringPull() = default;
+    virtual bool Alive() const = 0;
+    virtual void SetSpring(float frequency, float dampingRatio) = 0;
+};
+using SpringPullPtr = std::shared_ptr<ISpringPull>;
 
 inline void IPartBody::AddRelativeForce(engine::Vector2 local) {
     const float a = Rotation() * 0.017453292f;

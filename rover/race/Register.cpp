@@ -18,6 +18,27 @@
 
 namespace Zelv::Physics {
 
+namespace {
+// The template fields every wheel kind shares.
+template <typename W>
+void AddWheelFields(engine::Fields<W>& f) {
+    using B = RoverPartWheelSpecialPhysics;
+    f.Add("_roverPhysicsElement", &B::_roverPhysicsElement)
+        .Add("mainWheel", &B::mainWheel)
+        .Add("MaxWheelMotorTorque", &B::maxWheelMotorTorque)
+        .Add("BreakingMotorTorque", &B::breakingMotorTorque)
+        .Add("_maxWheelMotorSpeed", &B::maxWheelMotorSpeed)
+        .Add("_maxWheelMotorBackSpeed", &B::maxWheelMotorBackSpeed)
+        .Add("_motorForceCurve", &B::motorForceCurve)
+        .Add("SpringForceCurve", &B::springForceCurve)
+        .Add("SpringDampingCurve", &B::springDampingCurve)
+        .Add("_autoBrakingCurve", &B::autoBrakingCurve)
+        .Add("_UseSpring", &B::_UseSpring)
+        .Add("_angle", &B::_angle)
+        .Add("DisableExternalPropertes", &B::DisableExternalPropertes);
+}
+}  // namespace
+
 void RegisterRaceComponents() {
     static const bool once = [] {
         using engine::Fields;
@@ -94,6 +115,7 @@ void RegisterRaceComponents() {
         });
         engine::RegisterComponent<RoverPartChainSawSpecialPhysics>("RoverPartChainSawSpecialPhysics", [](Fields<RoverPartChainSawSpecialPhysics>& f) {
             using W = RoverPartWheelSpecialPhysics;
+            f.Add("_chainRenderer", &RoverPartChainSawSpecialPhysics::_chainRenderer);
             f.Add("_roverPhysicsElement", &W::_roverPhysicsElement)
                 .Add("mainWheel", &W::mainWheel)
                 .Add("MaxWheelMotorTorque", &W::maxWheelMotorTorque)
@@ -107,6 +129,41 @@ void RegisterRaceComponents() {
                 .Add("_UseSpring", &W::_UseSpring)
                 .Add("_angle", &W::_angle)
                 .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
+        engine::RegisterComponent<ChainLine>("ChainLine");
+        engine::RegisterComponent<ChainRenderer>("ChainRenderer");
+        engine::RegisterComponent<TransformFollower>("TransformFollower");
+        engine::RegisterComponent<RoverPartTrackWheelSpecialPhysics>("RoverPartTrackWheelSpecialPhysics", [](Fields<RoverPartTrackWheelSpecialPhysics>& f) {
+            using T = RoverPartTrackWheelSpecialPhysics;
+            AddWheelFields(f);
+            f.Add("otherRollers", &T::otherRollers)
+                .Add("_visualPoints", &T::_visualPoints)
+                .Add("_trackLineRenderer", &T::_trackLineRenderer)
+                .Add("_trackMaterialSpeedMultiply", &T::_trackMaterialSpeedMultiply)
+                .Add("_syncWheelsRotationSpeed", &T::_syncWheelsRotationSpeed);
+        });
+        engine::RegisterComponent<RoverPartBigWheelSpecialPhysics>("RoverPartBigWheelSpecialPhysics", [](Fields<RoverPartBigWheelSpecialPhysics>& f) {
+            using T = RoverPartBigWheelSpecialPhysics;
+            AddWheelFields(f);
+            f.Add("armForceCurve", &T::armForceCurve).Add("armDampingCurve", &T::armDampingCurve);
+        });
+        engine::RegisterComponent<RoverPartAcidWheelMultiSpecialPhysics>("RoverPartAcidWheelMultiSpecialPhysics", [](Fields<RoverPartAcidWheelMultiSpecialPhysics>& f) {
+            AddWheelFields(f);
+            f.Add("RollersObject", &RoverPartAcidWheelMultiSpecialPhysics::RollersObject);
+        });
+        engine::RegisterComponent<RoverPartDamperSpecialPhysics>("RoverPartDamperSpecialPhysics", [](Fields<RoverPartDamperSpecialPhysics>& f) {
+            using T = RoverPartDamperSpecialPhysics;
+            f.Add("_roverPhysicsElement", &T::_roverPhysicsElement)
+                .Add("springForceMultiplier", &T::springForceMultiplier)
+                .Add("SpringForceCurve", &T::springForceCurve)
+                .Add("SpringDampingCurve", &T::springDampingCurve);
+        });
+        engine::RegisterComponent<RoverPartGyroplatformSpecialPhysics>("RoverPartGyroplatformSpecialPhysics", [](Fields<RoverPartGyroplatformSpecialPhysics>& f) {
+            using T = RoverPartGyroplatformSpecialPhysics;
+            f.Add("_roverPhysicsElement", &T::_roverPhysicsElement)
+                .Add("_platformMuscle", &T::_platformMuscle)
+                .Add("_stickMuscle", &T::_stickMuscle)
+                .Add("massMultiplier", &T::massMultiplier);
         });
         engine::RegisterComponent<RoverPartExtraSpecialPhysics>("RoverPartExtraSpecialPhysics", [](Fields<RoverPartExtraSpecialPhysics>& f) {
             f.Add("_rpe", &RoverPartExtraSpecialPhysics::_rpe).Add("_enabledOnExtra", &RoverPartExtraSpecialPhysics::_enabledOnExtra);

@@ -8,6 +8,9 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "rover/race/Cockpits.h"
+#include "rover/race/GyroParts.h"
+#include "rover/race/Turbines.h"
+#include "rover/race/WheelVariants.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
@@ -122,6 +125,7 @@ public:
     void Destroy() override {
         if (_j && !_j->IsDestroying()) engine::Destroy(_j.Get());
     }
+    float ConnectedMass() const override { return _j && _j->ConnectedBody() ? _j->ConnectedBody()->Mass() : 0.f; }
 
 private:
     engine::Ref<Joint2D> _j;
@@ -146,6 +150,35 @@ public:
 
 private:
     engine::Ref<engine::WheelJoint2D> _j;
+};
+
+class HingeArm final : public ISwingArm {
+public:
+    explicit HingeArm(engine::HingeJoint2D* j) : _j(j) {}
+    bool Alive() const override { return _j && !_j->IsBroken(); }
+    void SetLimits(float lower, float upper) override {
+        if (!_j) return;
+        _j->SetLimits({lower, upper});
+        _j->SetUseLimits(true);
+    }
+    float Angle() const override { return _j ? _j->JointAngle() : 0.f; }
+
+private:
+    engine::Ref<engine::HingeJoint2D> _j;
+};
+
+class ArmSpring final : public ISpringPull {
+public:
+    explicit ArmSpring(engine::SpringJoint2D* j) : _j(j) {}
+    bool Alive() const override { return _j && !_j->IsBroken(); }
+    void SetSpring(float frequency, float damping) override {
+        if (!_j) return;
+        if (_j->Frequency() != frequency) _j->SetFrequency(frequency);
+        if (_j->DampingRatio() != damping) _j->SetDampingRatio(damping);
+    }
+
+private:
+    engine::Ref<engine::SpringJoint2D> _j;
 };
 
 class Rudder final : public IHingeMotor {
@@ -345,6 +378,21 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             if (!wheel->_spring) wheel->_spring = std::make_shared<RoverPartWheelSpecialPhysics::Spring>();
             if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true)) wheel->_spring->WheelJoint = std::make_shared<WheelSpring>(wj);
         }
+    }
+    if (auto* big = root->GetComponent<RoverPartBigWheelSpecialPhysics>()) {
+        if (auto* h = root->GetComponentInChildren<engine::HingeJoint2D>(true)) big->_hingeSpring.HingeJoint = std::make_shared<HingeArm>(h);
+        if (auto* s = root->GetComponentInChildren<engine::SpringJoint2D>(true)) big->_hingeSpring.SpringJoint = std::make_shared<ArmSpring>(s);
+    }
+    if (auto* damper = root->GetComponent<RoverPartDamperSpecialPhysics>()) {
+        if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true)) damper->spring->WheelJoint = std::make_shared<WheelSpring>(wj);
+    }
+    for (auto* muscle : root->GetComponentsInChildren<HingeJointMuscle>(true))
+        muscle->cachedRigidbody2d = BodyHandle(muscle->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));
+    if (auto* broom = root->GetComponent<RoverPartTurboBroomSpecialPhysics>()) {
+        // The joints that hold the broom's pieces together: those below its own object.
+        broom->_broomJoints.clear();
+        for (Joint2D* j : root->GetComponentsInChildren<Joint2D>(true))
+            if (j->GetGameObject() != root) broom->_broomJoints.push_back(JointHandle(j));
     }
     for (const auto& sj : e.separateJoints) {
         if (!sj) continue;

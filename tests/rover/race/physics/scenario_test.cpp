@@ -7,6 +7,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/services/Preferences.h"
@@ -16,6 +17,9 @@
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/Propeller.h"
+#include "rover/race/GyroParts.h"
+#include "rover/race/Turbines.h"
+#include "rover/race/WheelVariants.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
@@ -427,6 +431,262 @@ TEST_F(SpecialPartScenario, PropellerPushesWithThePedalAndSpendsEnergy) {
     EXPECT_GT(spin, 0.5f);
     EXPECT_GT(prop.energyUsed, plain.energyUsed + 0.1f);
     EXPECT_GT(prop.distance, 2.f);
+}
+
+// ---- wheel variants and the other special parts on the starter ----------------------------------
+
+float Catalogue(const std::string& id, RoverPartProperties p) {
+    return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
+}
+
+// The starter with its two basic wheels replaced: `wheels` are (id, x, y) of the new ones, each
+// joined to the frame above it.
+Construction WithWheels(const std::vector<std::tuple<std::string, float, float>>& wheels) {
+    Construction c = Starter();
+    std::erase_if(c.records, [](const Record& r) { return r.ElementID == "part_terra_wheel_basic"; });
+    for (auto& r : c.records) {
+        std::erase_if(r._nearElementsNames, [](const std::string& n) { return n.rfind("part_terra_wheel_basic", 0) == 0; });
+        r._nearElementsJointPoints.resize(r._nearElementsNames.size());
+    }
+    int i = 0;
+    for (const auto& [id, x, y] : wheels) {
+        const std::string name = id + "_" + std::to_string(i++);
+        c.Add(id, name, x, y);
+        if (x <= 0.5f) c.Link(name, "part_terra_frame_wood_0", -0.5f, -0.5f);
+        if (x >= -0.5f) c.Link(name, "part_terra_frame_wood_1", 0.5f, -0.5f);
+    }
+    return c;
+}
+
+class WheelVariantScenario : public RaceScenario {
+protected:
+    struct Drive {
+        float distance = 0, energyUsed = 0;
+        RoverBlackBox* hub = nullptr;
+    };
+    // Settles, then `seconds` of gas.
+    Drive GasRun(const Construction& c, float seconds, engine::Vector3 at = {0, 0.02f, 0}) {
+        ResetWorld();
+        RoverBlackBox* hub = Build(c, at);
+        EXPECT_NE(hub, nullptr);
+        if (!hub) return {};
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        Run(0.8);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        const float x0 = hub->RoverCockpitPE()->GetTransform()->Position().x;
+        const float e0 = hub->RealEnergy.Value();
+        Run(seconds, true);
+        RaceStandIns().pedals = {};
+        return {hub->RoverCockpitPE()->GetTransform()->Position().x - x0, e0 - hub->RealEnergy.Value(), hub};
+    }
+    template <typename T>
+    T* Behaviour(const std::string& partName) {
+        RoverPhysicsElement* e = Part(partName);
+        return e ? e->GetGameObject()->GetComponent<T>() : nullptr;
+    }
+};
+
+TEST_F(WheelVariantScenario, TrackWheelDrivesItsRollersAsOneAndSpendsItsConsumption) {
+    const Drive plain = GasRun(Starter(), 3);
+    const Drive track = GasRun(WithWheels({{"part_sand_wheel_track", 0, -0.95f}}), 3, {0, 1.0f, 0});
+    auto* tw = Behaviour<RoverPartTrackWheelSpecialPhysics>("part_sand_wheel_track_0");
+    ASSERT_NE(tw, nullptr);
+    ASSERT_EQ(tw->AdditionalWheel().size(), 2u);
+    EXPECT_GT(track.distance, 2.f);
+    // Synchronised: every roller turns as the driven one.
+    const float w = tw->MainRoller()->WheelComponent->WheelRigidbody->AngularVelocity();
+    EXPECT_LT(w, -10.f);
+    for (auto* r : tw->AdditionalWheel()) EXPECT_NEAR(r->WheelRigidbody->AngularVelocity(), w, std::fabs(w) * 0.01f);
+    // One wheel part spends up to its consumption a second, by the pedal held (which ramps up).
+    const float c = Catalogue("part_sand_wheel_track", RoverPartProperties::Consumption);
+    EXPECT_GT(track.energyUsed, c * 3 * 0.6f);
+    EXPECT_LE(track.energyUsed, c * 3 + 1e-3f);
+    EXPECT_GT(plain.energyUsed, 0.f);
+    // The belt follows the rollers.
+    ASSERT_TRUE(tw->_trackLineRenderer);
+    EXPECT_GE(tw->_trackLineRenderer->Positions.size(), 8u);
+    EXPECT_NE(tw->TextureOffsetX, 0.f);
+    std::printf("[ scenario ] track wheel: %.2f m for %.2f energy; starter %.2f m for %.2f\n", track.distance, track.energyUsed,
+                plain.distance, plain.energyUsed);
+}
+
+TEST_F(WheelVariantScenario, BigWheelsSwingOnTheirArmsAndTakeNoSpringDamage) {
+    const Drive plain = GasRun(Starter(), 3);
+    const Drive big = GasRun(WithWheels({{"part_terra_wheel_big", -1.5f, -0.5f}, {"part_terra_wheel_big", 1.5f, -0.5f}}), 3, {0, 1.0f, 0});
+    auto* bw = Behaviour<RoverPartBigWheelSpecialPhysics>("part_terra_wheel_big_0");
+    ASSERT_NE(bw, nullptr);
+    ASSERT_TRUE(bw->_hingeSpring.HingeJoint && bw->_hingeSpring.SpringJoint);
+    const float ratio = bw->GetSpringRatio();
+    EXPECT_GT(ratio, 0.f);  // the rover's weight swings the arm off its lower limit
+    EXPECT_LT(ratio, 1.f);
+    EXPECT_GT(big.distance, plain.distance);  // the larger wheel covers more ground per turn
+    EXPECT_EQ(Part("part_terra_wheel_big_0")->Health().Value(), Part("part_terra_wheel_big_0")->MaxHealth());
+    std::printf("[ scenario ] big wheels: %.2f m, arm at %.2f; starter %.2f m\n", big.distance, ratio, plain.distance);
+}
+
+TEST_F(WheelVariantScenario, MultiWheelDrivesItsRollersAndHidesThemWhenBroken) {
+    const Drive plain = GasRun(Starter(), 3);
+    const Drive multi = GasRun(WithWheels({{"part_acid_wheel_multi", -1.5f, -0.5f}, {"part_acid_wheel_multi", 1.5f, -0.5f}}), 3, {0, 0.3f, 0});
+    EXPECT_GT(multi.distance, 2.f);
+    EXPECT_GT(multi.energyUsed, 0.f);
+    auto* mw = Behaviour<RoverPartAcidWheelMultiSpecialPhysics>("part_acid_wheel_multi_0");
+    ASSERT_NE(mw, nullptr);
+    ASSERT_TRUE(mw->RollersObject);
+    EXPECT_TRUE(mw->RollersObject->ActiveSelf());
+    Part("part_acid_wheel_multi_0")->BringDamageToPart(1e6f);
+    Run(0.1);
+    EXPECT_FALSE(mw->RollersObject->ActiveSelf());
+    EXPECT_TRUE(Behaviour<RoverPartAcidWheelMultiSpecialPhysics>("part_acid_wheel_multi_1")->RollersObject->ActiveSelf());
+    std::printf("[ scenario ] multi wheels: %.2f m; starter %.2f m\n", multi.distance, plain.distance);
+}
+
+// A wall that counts the damage it takes.
+class CountingObstacle : public engine::Component, public IRoverTrackObstacle {
+public:
+    void Damage(float d) override {
+        total += d;
+        ++hits;
+    }
+    float total = 0;
+    int hits = 0;
+};
+
+TEST_F(WheelVariantScenario, ChainSawWearsDownAnObstacleItTouchesEveryStep) {
+    auto wallAt = [](float x) {
+        auto* wall = engine::GameObject::Create("Wall");
+        wall->GetTransform()->SetPosition({x, 0, 0});
+        wall->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 2});
+        return wall->AddComponent<CountingObstacle>();
+    };
+    Construction saw = WithWheels({{"part_terra_wheel_basic", -1.5f, -0.5f}, {"part_cave_chain_saw", 1.5f, -0.5f}});
+    ResetWorld();
+    CountingObstacle* wall = wallAt(4);
+    RoverBlackBox* hub = Build(saw);
+    ASSERT_NE(hub, nullptr);
+    Run(0.5);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    Run(4, true);
+    const float power = Catalogue("part_cave_chain_saw", RoverPartProperties::Power);
+    auto* sawPart = Behaviour<RoverPartChainSawSpecialPhysics>("part_cave_chain_saw_1");
+    ASSERT_NE(sawPart, nullptr);
+    EXPECT_FLOAT_EQ(sawPart->DamagePower(), power * 15 / 1000);
+    ASSERT_GT(wall->hits, 10);
+    EXPECT_NEAR(wall->total, wall->hits * power * 15 / 1000, 1e-3f);
+    std::printf("[ scenario ] chain saw: %d steps of contact, %.3f damage\n", wall->hits, wall->total);
+    // The plain starter only bumps into it: no cutting.
+    ResetWorld();
+    CountingObstacle* other = wallAt(4);
+    Build(Starter());
+    Run(0.5);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    Run(4, true);
+    EXPECT_EQ(other->hits, 0);
+}
+
+TEST_F(WheelVariantScenario, DamperSpringsUnderItsLoadWithTenTimesItsCurve) {
+    // A damper under the battery, a crate on it.
+    Construction c = Starter();
+    c.Add("part_terra_damper", "part_terra_damper_0", -0.5f, 2.5f);
+    c.Link("part_terra_battery_small_0", "part_terra_damper_0", -0.5f, 1.5f);
+    c.Add("pp_terra_crate", "pp_terra_crate_0", -0.5f, 4);
+    c.Link("part_terra_damper_0", "pp_terra_crate_0", -0.5f, 3.5f);
+    ResetWorld();
+    RoverBlackBox* hub = Build(c);
+    ASSERT_NE(hub, nullptr);
+    auto* damper = Behaviour<RoverPartDamperSpecialPhysics>("part_terra_damper_0");
+    ASSERT_NE(damper, nullptr);
+    ASSERT_TRUE(damper->spring->WheelJoint);
+    Run(1.5);
+    EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+    const float ratio = damper->GetSpringRatio();
+    EXPECT_GT(ratio, 50.f);  // the crate presses it down past the middle
+    EXPECT_LT(ratio, 100.f);
+    auto* joint = Part("part_terra_damper_0")->GetGameObject()->GetComponent<engine::WheelJoint2D>();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_NEAR(joint->Suspension().frequency, damper->spring->SpringForceCurve->Evaluate(ratio) * 10, 0.3f);
+    // The crate rides on the damper's top, not on its bottom.
+    EXPECT_GT(Part("pp_terra_crate_0")->GetTransform()->Position().y, Part("part_terra_damper_0")->GetTransform()->Position().y + 0.9f);
+    std::printf("[ scenario ] damper under a crate: ratio %.1f, %.2f Hz\n", ratio, joint->Suspension().frequency);
+}
+
+class OtherSpecialScenario : public SpecialPartScenario {};
+
+TEST_F(OtherSpecialScenario, BroomAndSpeedPackTurbinePushWithBoostAndSpendTheirConsumption) {
+    const SpecialRun plain = Drive("", false, true, 2);
+    for (const char* id : {"part_sand_broom", "part_speedpack_turbine"}) {
+        SCOPED_TRACE(id);
+        const SpecialRun run = Drive(id, false, true, 2);
+        EXPECT_GT(run.distance, plain.distance + 1.f);
+        const float c = Catalogue(id, RoverPartProperties::Consumption);
+        EXPECT_NEAR(run.energyUsed - plain.energyUsed, c * 2, c * 0.2f);
+    }
+}
+
+TEST_F(OtherSpecialScenario, TwinPropellerPushesWithThePedal) {
+    const SpecialRun plain = Drive("", true, false, 2);
+    const SpecialRun prop = Drive("part_cave_propeller_twin", true, false, 2);
+    EXPECT_GT(prop.energyUsed, plain.energyUsed + 0.1f);
+    EXPECT_GT(prop.distance, 2.f);
+}
+
+TEST_F(OtherSpecialScenario, GyroPlatformHoldsItsPlatformLevelWithStrengthFromItsLoad) {
+    for (const char* id : {"part_ice_gyro_platform", "part_speedpack_platform"}) {
+        SCOPED_TRACE(id);
+        ResetWorld();
+        Construction c = Starter();
+        c.Add(id, std::string(id) + "_0", 0, 2);
+        c.Link("part_terra_battery_small_0", std::string(id) + "_0", -0.5f, 1.5f);
+        c.Link("part_terra_cockpit_starter_0", std::string(id) + "_0", 0.5f, 1.5f);
+        c.Add("pp_terra_crate", "pp_terra_crate_0", -0.5f, 3);
+        c.Link(std::string(id) + "_0", "pp_terra_crate_0", -0.5f, 2.5f);
+        RoverBlackBox* hub = Build(c, {0, 0.02f, 0}, 8);  // built on a slope of 8 degrees
+        ASSERT_NE(hub, nullptr);
+        RoverPhysicsElement* e = Part(std::string(id) + "_0");
+        auto* gp = e->GetGameObject()->GetComponent<RoverPartGyroplatformSpecialPhysics>();
+        ASSERT_NE(gp, nullptr);
+        const float crate = Part("pp_terra_crate_0")->partBody->Mass();
+        EXPECT_NEAR(gp->totalConnectedMass, crate, 1e-3f);
+        const float power = Catalogue(id, RoverPartProperties::Power) * 8;
+        EXPECT_NEAR(gp->_platformMuscle->additionalTorqueMultiplier, power + 20 * crate, 1e-3f);
+        EXPECT_NEAR(gp->_stickMuscle->additionalTorqueMultiplier, power * 0.6f + 20 * crate, 1e-3f);
+        Run(1);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        Run(2, true);
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        // Cutting the crate off leaves the platform nothing to carry.
+        for (auto& near : Part("pp_terra_crate_0")->NearElements) near.joint->SetBreakForce(0);
+        for (auto& near : e->NearElements)
+            if (near.element.Get() == Part("pp_terra_crate_0")) near.joint->SetBreakForce(0);
+        Run(0.1);
+        EXPECT_NEAR(gp->totalConnectedMass, 0, 1e-3f);
+        EXPECT_NEAR(gp->_platformMuscle->additionalTorqueMultiplier, power, 1e-3f);
+    }
+}
+
+TEST_F(OtherSpecialScenario, MuscleArmHoldsItsBuildAngleUnderALoad) {
+    // The arm's sag under a crate at its end, with its muscle and without.
+    auto sag = [&](bool muscleOn) {
+        ResetWorld();
+        Construction c = Starter();
+        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", 1.5f, 1);
+        c.Link("part_terra_cockpit_starter_0", "part_cave_muscle_arm_0", 1, 1);
+        c.Add("pp_terra_crate", "pp_terra_crate_0", 3, 1);
+        c.Link("part_cave_muscle_arm_0", "pp_terra_crate_0", 2.5f, 1);
+        RoverBlackBox* hub = Build(c, {0, 0.5f, 0});
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        RoverPhysicsElement* arm = Part("part_cave_muscle_arm_0");
+        auto* muscle = arm->GetGameObject()->GetComponentInChildren<HingeJointMuscle>(true);
+        EXPECT_TRUE(muscle && muscle->MuscleRigidbody());
+        if (!muscle || !muscle->MuscleRigidbody()) return 0.f;
+        muscle->EnableMuscle(muscleOn);
+        Run(1);
+        return std::fabs(HingeJointMuscle::ShortestDifference(muscle->MuscleRigidbody()->Rotation(), arm->partBody->Rotation()));
+    };
+    const float held = sag(true), limp = sag(false);
+    // A crate many times the arm's own mass: the muscle cannot hold it level, but well above the limp arm.
+    EXPECT_LT(held, limp - 8.f);
+    EXPECT_GT(limp, 20.f);
+    std::printf("[ scenario ] muscle arm under a crate: %.1f degrees with its muscle, %.1f without\n", held, limp);
 }
 
 }  // namespace
