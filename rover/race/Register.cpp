@@ -12,6 +12,7 @@
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/SpecialPartLooks.h"
 #include "rover/race/Turbines.h"
 #include "rover/race/UtilityParts.h"
 #include "rover/race/WheelVariants.h"
@@ -129,6 +130,15 @@ void RegisterRaceComponents() {
                 .Add("_UseSpring", &W::_UseSpring)
                 .Add("_angle", &W::_angle)
                 .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
+        });
+        engine::RegisterComponent<SpecialPartLook>("SpecialPartLook", [](Fields<SpecialPartLook>& f) {
+            f.Add("_particles", &SpecialPartLook::_particles)
+                .Add("particleRate", &SpecialPartLook::particleRate)
+                .Add("_spin", &SpecialPartLook::_spin)
+                .Add("spinSpeed", &SpecialPartLook::spinSpeed)
+                .Add("squashBlade", &SpecialPartLook::squashBlade)
+                .Add("_belt", &SpecialPartLook::_belt)
+                .Add("_beltPoints", &SpecialPartLook::_beltPoints);
         });
         engine::RegisterComponent<ChainLine>("ChainLine");
         engine::RegisterComponent<ChainRenderer>("ChainRenderer");

@@ -265,7 +265,10 @@ void RoverPartChainSawSpecialPhysics::OnCreated() {
 void RoverPartChainSawSpecialPhysics::CutObstacle(engine::GameObject* other) {
     if (!other) return;
     // Cutting does not depend on the element's state.
-    if (auto* obstacle = other->GetComponent<IRoverTrackObstacle>()) obstacle->Damage(_damagePower);
+    if (auto* obstacle = other->GetComponent<IRoverTrackObstacle>()) {
+        obstacle->Damage(_damagePower);
+        ++_cutSteps;
+    }
 }
 
 void RoverPartChainSawSpecialPhysics::Update() {

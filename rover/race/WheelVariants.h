@@ -126,6 +126,8 @@ public:
         _wheelPower = p * 10.f;
     }
     float DamagePower() const { return _damagePower; }
+    // Physics steps in which it has worn down an obstacle so far.
+    int CutSteps() const { return _cutSteps; }
 
     void OnCreated() override;
     // One physics step of contact with `other`: an obstacle on it is worn down.
@@ -136,6 +138,7 @@ protected:
 
 private:
     float _damagePower = 0, _wheelPower = 0;
+    int _cutSteps = 0;
 };
 
 class RoverPartDamperSpecialPhysics : public RoverPartBaseSpecialPhysics {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the physics templates of the special parts (wheel variants, damper, broom, twin propeller,
-gyro platforms, muscle arm, speed-pack turbine) into content/parts/physics/.
+gyro platforms, muscle arm, speed-pack turbine) into content/parts/physics/, and the looks (sprites,
+particles, moving blades and belts) of every special part, those written by hand included.
 
 Run from the repository root: python3 tools/part_templates/special_parts.py
 """
@@ -187,9 +188,188 @@ def speedpack_turbine():
 TEMPLATES = [track_wheel(), big_wheel(), multi_wheel(), damper(), broom(), propeller_twin(), gyro_platform("part_ice_gyro_platform"),
              gyro_platform("part_speedpack_platform"), muscle_arm(), speedpack_turbine()]
 
-if __name__ == "__main__":
+# ---- looks: sprites, particles and moving pieces -----------------------------------------------------
+# Art is drawn at 1 world unit a cell; a look is scaled to the physics size of what carries it.
+
+def sprite(name, sprite_id, scale, order=0, pos=(0, 0), rotation=0, color=None):
+    f = {"sprite": sprite_id, "sortingLayer": "Rover", "sortingOrder": order}
+    if color:
+        f["color"] = color
+    t = {"scale": [scale[0], scale[1], 1]}
+    if pos != (0, 0):
+        t["position"] = [pos[0], pos[1], 0]
+    if rotation:
+        t["rotation"] = rotation
+    return {"name": name, "transform": t, "components": [{"type": "SpriteRenderer", "fields": f}]}
+
+
+FADE = {"colors": [[0, "#FFFFFF"], [1, "#FFFFFF"]], "alphas": [[0, 1], [0.6, 0.7], [1, 0]]}
+PARTICLES = {
+    # A hot jet: white-yellow core to orange, short and fast.
+    "flame": {"sprite": "Fx/soft_dot", "startLifetime": [0.18, 0.3], "startSpeed": [4, 6], "startSize": [0.22, 0.34],
+              "startColor": {"min": "#FFE08A", "max": "#FF8A3D"}, "maxParticles": 120,
+              "shape": {"shape": "Cone", "radius": 0.06, "angle": 9},
+              "sizeOverLifetimeEnabled": True, "sizeOverLifetime": {"curve": [[0, 1, 0, 0], [1, 0.35, 0, 0]]},
+              "colorOverLifetimeEnabled": True, "colorOverLifetime": {"colors": [[0, "#FFFFFF"], [1, "#FF5A2A"]], "alphas": [[0, 1], [1, 0]]}},
+    # Grey puffs that rise and grow.
+    "smoke": {"sprite": "Fx/smoke", "startLifetime": [0.7, 1.1], "startSpeed": [0.6, 1.1], "startSize": [0.22, 0.32],
+              "startColor": {"min": "#9AA3A9", "max": "#6F787E"}, "maxParticles": 80, "gravityModifier": -0.05,
+              "shape": {"shape": "Cone", "radius": 0.05, "angle": 20},
+              "sizeOverLifetimeEnabled": True, "sizeOverLifetime": {"curve": [[0, 0.6, 0, 0], [1, 2.2, 0, 0]]},
+              "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # Pale streaks of air blown back by a blade.
+    "wind": {"sprite": "Fx/spark", "startLifetime": [0.25, 0.4], "startSpeed": [3, 4.5], "startSize": [0.25, 0.4],
+             "startColor": "#EAF6FFB0", "maxParticles": 60, "startRotation": 90,
+             "shape": {"shape": "Edge", "radius": 0.35},
+             "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # A soft green glow falling towards the ground.
+    "glow": {"sprite": "Fx/soft_dot", "startLifetime": [0.4, 0.6], "startSpeed": [0.8, 1.4], "startSize": [0.15, 0.25],
+             "startColor": {"min": "#B6FF3B", "max": "#6BA368"}, "maxParticles": 60,
+             "shape": {"shape": "Edge", "radius": 0.18},
+             "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # Bright sparks thrown off the chain.
+    "sparks": {"sprite": "Fx/spark", "startLifetime": [0.15, 0.3], "startSpeed": [3, 6], "startSize": [0.12, 0.22],
+               "startColor": {"min": "#FFF4D6", "max": "#FFB347"}, "maxParticles": 80, "gravityModifier": 0.6,
+               "shape": {"shape": "Cone", "radius": 0.05, "angle": 40},
+               "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+}
+
+
+def emitter(name, kind, pos, rotation, order=-1):
+    f = dict(PARTICLES[kind])
+    f.update({"sortingLayer": "Rover", "sortingOrder": order, "simulationSpace": "World", "emission": False, "rateOverTime": 0,
+              "looping": True, "duration": 1, "inheritVelocity": 0.3})
+    return {"name": name, "transform": {"position": [pos[0], pos[1], 0], "rotation": rotation},
+            "components": [{"type": "ParticleSystem", "fields": f}]}
+
+
+def look(root, particles=None, rate=40, spin=None, spin_speed=900, squash=False, belt=None):
+    f = {"particleRate": rate, "spinSpeed": spin_speed, "squashBlade": squash}
+    if particles:
+        f["_particles"] = f"{root}/{particles}:ParticleSystem"
+    if spin:
+        f["_spin"] = f"{root}/{spin}"
+    if belt:
+        f["_belt"] = f"{root}/{belt[0]}:LineRenderer"
+        f["_beltPoints"] = f"{root}/{belt[1]}:ChainLine"
+    return {"type": "SpecialPartLook", "fields": f}
+
+
+def child(t, path):
+    o = t
+    for name in path.split("/"):
+        o = next(c for c in o.get("children", []) if c["name"] == name)
+    return o
+
+
+def add_children(o, items):
+    names = {i["name"] for i in items}
+    o["children"] = [c for c in o.get("children", []) if c["name"] not in names] + items
+
+
+def set_look(t, component):
+    t["components"] = [c for c in t["components"] if c["type"] != "SpecialPartLook"] + ([component] if component else [])
+
+
+# Emitters point along their +y: a rotation of 90 sends them backwards (-x), 180 down.
+def dress(t):
+    n = t["name"]
+    s = lambda w, h: (w, h)
+    if n in ("part_terra_turbo", "part_sand_auto_turbo", "part_speedpack_turbine"):
+        w = 0.8 if n != "part_speedpack_turbine" else 1.6
+        add_children(t, [sprite("Look", f"Parts/{n}", s(w / 2, w / 2)),
+                         sprite("Fan", "Parts/fx_fan", s(0.32, 0.32), 1, (w * 0.18, 0)),
+                         emitter("Flame", "flame", (-w / 2, 0), 90)])
+        set_look(t, look(n, "Flame", 70, "Fan", 1400))
+    elif n == "part_sand_broom":
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.75, 0.75), 0, (-0.1, 0)), emitter("Flame", "flame", (-0.95, 0), 90)])
+        set_look(t, look(n, "Flame", 60))
+    elif n == "part_sand_nitro":
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.4, 0.4)), emitter("Flame", "flame", (-0.42, 0), 90)])
+        set_look(t, look(n, "Flame", 90))
+    elif n in ("part_terra_exhaust", "part_acid_exhaust_twin"):
+        tall = n == "part_acid_exhaust_twin"
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.5, 0.5)),
+                         emitter("Smoke", "smoke", (-0.1, 0.5 if tall else 0.25), 30)])
+        set_look(t, look(n, "Smoke", 30))
+    elif n in ("part_terra_propeller", "part_cave_propeller_twin"):
+        blades = ["Blade"] + (["Blade1"] if n == "part_cave_propeller_twin" else [])
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.45, 0.45), -1), emitter("Wind", "wind", (-0.3, 0), 90, -2)])
+        for b in blades:
+            o = child(t, b)
+            add_children(o, [sprite("BladeLook", "Parts/fx_blade", s(0.45, 0.45 if n == "part_cave_propeller_twin" else 0.8), 1, (0.25, 0))])
+        # Each blade's look squashes by the spin; one look component a blade.
+        set_look(t, look(n, "Wind", 50, f"{blades[0]}/BladeLook", squash=True))
+        for b in blades[1:]:
+            o = child(t, b)
+            o["components"] = [c for c in o.get("components", []) if c["type"] != "SpecialPartLook"] + [
+                look(n, None, 0, f"{b}/BladeLook", squash=True)]
+    elif n == "part_terra_gyroscope":
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.6, 0.6)), sprite("Ring", "Parts/fx_gyro_ring", s(0.55, 0.55), 1)])
+        set_look(t, look(n, None, 0, "Ring", 600))
+    elif n in ("part_ice_gyro_platform", "part_speedpack_platform"):
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.9, 0.4), 0, (0, -0.2))])
+        add_children(child(t, "Platform"), [sprite("Top", "Fx/square", s(1.8, 0.2), 1, color="#8DB3D1")])
+        add_children(child(t, "Stick"), [sprite("StickLook", "Fx/square", s(0.18, 0.5), 1, color="#5E6A73")])
+    elif n == "part_acid_gravity":
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.6, 0.6)), emitter("Glow", "glow", (0, -0.3), 180)])
+        set_look(t, look(n, "Glow", 30))
+    elif n in ("part_ice_wheel_sticky", "part_acid_wheel_multi", "part_terra_wheel_big"):
+        tyre = "Arm/Tyre" if n == "part_terra_wheel_big" else "Tyre"
+        r = 1.2 if n == "part_terra_wheel_big" else 0.5
+        art = 3.0 if n == "part_terra_wheel_big" else 2.0
+        add_children(child(t, tyre), [sprite("Look", f"Parts/{n}", s(2 * r / (art * 0.96), 2 * r / (art * 0.96)))])
+        if n == "part_acid_wheel_multi":
+            for i in range(2):
+                add_children(child(t, f"Rollers/Roller{i}"), [sprite("Look", "Parts/fx_roller", s(0.6, 0.6), 1)])
+        if n == "part_terra_wheel_big":
+            add_children(child(t, "Arm"), [sprite("ArmLook", "Fx/square", s(1.5, 0.22), -1, (0, 0.2), color="#6B7780")])
+    elif n == "part_cave_chain_saw":
+        add_children(t, [emitter("Sparks", "sparks", (0.5, -0.1), -60, 2)])
+        add_children(child(t, "Tyre"), [sprite("Look", "Parts/fx_fan", s(1.0, 1.0), 0, color="#FFB347"),
+                                        sprite("Hub", f"Parts/{n}", s(0.33, 0.33), 1)])
+        set_look(t, look(n, "Sparks", 90))
+    elif n == "part_sand_wheel_track":
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.9, 0.6), -1, (0, 0.1)),
+                         {"name": "BeltLine", "components": [{"type": "LineRenderer", "fields": {
+                             "sortingLayer": "Rover", "sortingOrder": 2, "loop": True, "widthMultiplier": 0.16, "textureMode": "Tile",
+                             "texture": "Fx/belt_tread", "numCornerVertices": 2}}]}])
+        for i in range(3):
+            add_children(child(t, f"Roller{i}"), [sprite("Look", "Parts/fx_roller", s(0.96, 0.96), 1)])
+        set_look(t, look(n, belt=("BeltLine", "Belt")))
+    elif n == "part_terra_damper":
+        add_children(t, [sprite("Look", "Fx/square", s(0.8, 0.8), 0, (0, -0.5), color="#7D8A94")])
+        add_children(child(t, "Top"), [sprite("Look", f"Parts/{n}", s(0.8, 0.45), 1)])
+    elif n == "part_cave_muscle_arm":
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.45, 0.8), 0, (-0.5, 0))])
+        add_children(child(t, "Arm"), [sprite("Look", f"Parts/{n}", s(0.45, 0.8), 0, color="#FFD8A0")])
+    else:
+        return False
+    return True
+
+
+DRESSED = ["part_terra_turbo", "part_sand_auto_turbo", "part_sand_nitro", "part_terra_exhaust", "part_acid_exhaust_twin",
+           "part_terra_gyroscope", "part_acid_gravity", "part_terra_propeller", "part_ice_wheel_sticky", "part_cave_chain_saw"]
+
+
+def write_all():
     for t in TEMPLATES:
+        dress(t)
         with open(os.path.join(OUT, t["name"] + ".json"), "w") as f:
             json.dump(t, f, indent=1)
             f.write("\n")
         print("wrote", t["name"])
+    # The special parts whose physics templates were written by hand: their looks are added in place.
+    for n in DRESSED:
+        path = os.path.join(OUT, n + ".json")
+        with open(path) as f:
+            t = json.load(f)
+        dress(t)
+        with open(path, "w") as f:
+            json.dump(t, f, indent=1)
+            f.write("\n")
+        print("dressed", n)
+
+
+if __name__ == "__main__":
+    write_all()

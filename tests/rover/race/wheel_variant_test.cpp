@@ -118,17 +118,15 @@ TEST_F(TrackWheelTest, DriveTable) {
         bool touch;
         float mainTorqueSign;  // -1 forward torque, 0 none
         bool otherTorque;
-        float mainRPMAfter;  // NaN: not checked
+        float mainRPMAfter;  // NaN: not checked; else the main roller ends at the motor's limit
     };
     const float nan = std::nanf("");
-    const float max = 0;  // filled below: the motor's forward limit in RPM
     const Case cases[] = {
         {"forward pedal from rest drives every roller", false, 1, 0, 0, true, -1, true, nan},
         {"forward pedal at the target: the others below it still get torque", false, 1, 1e4f, 0, true, 0, true, nan},
         {"coasting above the limit holds the main roller at the limit", false, 0, 1e4f, 0, false, 0, false, -1},
         {"synchronised, none touching: every roller turns as the main one", true, 0, 1e4f, 3, false, 0, false, -1},
     };
-    (void)max;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
