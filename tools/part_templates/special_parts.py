@@ -218,8 +218,8 @@ PARTICLES = {
               "sizeOverLifetimeEnabled": True, "sizeOverLifetime": {"curve": [[0, 0.6, 0, 0], [1, 2.2, 0, 0]]},
               "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
     # Pale streaks of air blown back by a blade.
-    "wind": {"sprite": "Fx/spark", "startLifetime": [0.25, 0.4], "startSpeed": [3, 4.5], "startSize": [0.25, 0.4],
-             "startColor": "#EAF6FFB0", "maxParticles": 60, "startRotation": 90,
+    "wind": {"sprite": "Fx/spark", "startLifetime": [0.25, 0.4], "startSpeed": [3, 4.5], "startSize": [0.3, 0.45],
+             "startColor": "#FFFFFF70", "maxParticles": 60,
              "shape": {"shape": "Edge", "radius": 0.35},
              "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
     # A soft green glow falling towards the ground.
@@ -325,9 +325,8 @@ def dress(t):
         if n == "part_terra_wheel_big":
             add_children(child(t, "Arm"), [sprite("ArmLook", "Fx/square", s(1.5, 0.22), -1, (0, 0.2), color="#6B7780")])
     elif n == "part_cave_chain_saw":
-        add_children(t, [emitter("Sparks", "sparks", (0.5, -0.1), -60, 2)])
-        add_children(child(t, "Tyre"), [sprite("Look", "Parts/fx_fan", s(1.0, 1.0), 0, color="#FFB347"),
-                                        sprite("Hub", f"Parts/{n}", s(0.33, 0.33), 1)])
+        add_children(t, [emitter("Sparks", "sparks", (0.5, -0.1), -60, 2), sprite("Look", f"Parts/{n}", s(0.5, 0.5), 1, (-0.2, 0.05))])
+        add_children(child(t, "Tyre"), [sprite("Look", "Parts/fx_fan", s(1.05, 1.05), 0, color="#C9D2D8")])
         set_look(t, look(n, "Sparks", 90))
     elif n == "part_sand_wheel_track":
         add_children(t, [sprite("Look", f"Parts/{n}", s(0.9, 0.6), -1, (0, 0.1)),
