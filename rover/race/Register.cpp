@@ -2,6 +2,7 @@
 
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/RenderSystem.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
@@ -131,6 +132,7 @@ void RegisterRaceComponents() {
                 .Add("_angle", &W::_angle)
                 .Add("DisableExternalPropertes", &W::DisableExternalPropertes);
         });
+        engine::render::RegisterRenderComponents();  // the special parts' looks are sprites, particles and lines
         engine::RegisterComponent<SpecialPartLook>("SpecialPartLook", [](Fields<SpecialPartLook>& f) {
             f.Add("_particles", &SpecialPartLook::_particles)
                 .Add("particleRate", &SpecialPartLook::particleRate)

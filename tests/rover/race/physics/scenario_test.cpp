@@ -540,6 +540,19 @@ TEST_F(WheelVariantScenario, MultiWheelDrivesItsRollersAndHidesThemWhenBroken) {
     std::printf("[ scenario ] multi wheels: %.2f m; starter %.2f m\n", multi.distance, plain.distance);
 }
 
+TEST_F(WheelVariantScenario, StickyWheelsDriveEachBodyAndSpendTheirConsumption) {
+    const Drive plain = GasRun(Starter(), 3);
+    const Drive sticky = GasRun(WithWheels({{"part_ice_wheel_sticky", -1.5f, -0.5f}, {"part_ice_wheel_sticky", 1.5f, -0.5f}}), 3, {0, 0.1f, 0});
+    EXPECT_GT(sticky.distance, 2.f);
+    const float c = Catalogue("part_ice_wheel_sticky", RoverPartProperties::Consumption);
+    EXPECT_GT(sticky.energyUsed, 2 * c * 3 * 0.6f);  // two wheels, the pedal ramping up
+    EXPECT_LE(sticky.energyUsed, 2 * c * 3 + 1e-3f);
+    for (const char* name : {"part_ice_wheel_sticky_0", "part_ice_wheel_sticky_1"})
+        EXPECT_EQ(Part(name)->Health().Value(), Part(name)->MaxHealth()) << name;
+    std::printf("[ scenario ] sticky wheels: %.2f m for %.2f energy; starter %.2f m for %.2f\n", sticky.distance, sticky.energyUsed,
+                plain.distance, plain.energyUsed);
+}
+
 // A wall that counts the damage it takes.
 class CountingObstacle : public engine::Component, public IRoverTrackObstacle {
 public:
