@@ -6,6 +6,7 @@
 #include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
 #include "rover/race/NitroParts.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
@@ -22,6 +23,7 @@ void RegisterRaceComponents() {
     static const bool once = [] {
         using engine::Fields;
         engine::RegisterPhysicsComponents();  // the part templates are made of them
+        RegisterPartLookComponents();          // and of sprites, lights and their looks
         engine::RegisterComponent<RoverPhysicsElement>("RoverPhysicsElement", [](Fields<RoverPhysicsElement>& f) {
             f.Add("ObstacleDamage", &RoverPhysicsElement::ObstacleDamage)
                 .Add("disableAdditionalCollidersOnBreak", &RoverPhysicsElement::disableAdditionalCollidersOnBreak)
