@@ -68,28 +68,6 @@ void CenterOfMassChanger::UpdateCenterOfMass(engine::Vector3 point) {
     if (auto* rb = cachedRb2D.Get()) rb->SetCenterOfMass({point.x, point.y});
 }
 
-namespace {
-// A spawned number: rises and fades, then goes.
-class FloatingDamageNumber : public engine::Component {
-public:
-    float rise = 0.9f, life = 0.8f, age = 0;
-    engine::Color color = engine::Color::Hex(0xFFFFFF);
-
-protected:
-    void Update() override {
-        const float dt = float(engine::Time::deltaTime);
-        age += dt;
-        auto* t = GetTransform();
-        const auto p = t->Position();
-        t->SetPosition({p.x, p.y + rise * dt / life, p.z});
-        for (auto* r : GetGameObject()->GetComponentsInChildren<SpriteRenderer>(true)) {
-            r->color = color;
-            r->color.a = std::clamp(1 - age / life, 0.f, 1.f);
-        }
-        if (age >= life) engine::Destroy(GetGameObject());
-    }
-};
-}  // namespace
 
 void PartDamageSpawnerFX::Start() {
     _element = GetComponent<RoverPhysicsElement>();
@@ -116,10 +94,35 @@ void PartDamageSpawnerFX::Show(int amount) {
     const auto p = GetTransform()->Position();
     engine::GameObject* go = engine::Instantiate(t, engine::Vector3{p.x, p.y + 0.6f, p.z}, engine::Quaternion::Identity());
     if (!go) return;
-    go->SetName("-" + std::to_string(amount));
-    auto* n = go->AddComponent<FloatingDamageNumber>();
+    const std::string text = "-" + std::to_string(amount);
+    go->SetName(text);
+    auto* n = go->GetComponent<FloatingDamageNumber>();
+    if (!n) n = go->AddComponent<FloatingDamageNumber>();
     n->rise = Rise();
     n->color = TextColor();
+    // One sprite a character, centred on the spawn point.
+    const float advance = 0.2f;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto* d = engine::GameObject::Create(std::string(1, text[i]), go);
+        d->GetTransform()->SetLocalPosition({(float(i) - float(text.size() - 1) / 2) * advance, 0, 0});
+        auto* r = d->AddComponent<SpriteRenderer>();
+        r->sprite = engine::render::SpriteRef(text[i] == '-' ? std::string("Fx/digit_minus") : "Fx/digit_" + std::string(1, text[i]));
+        r->SetSortingLayer("Effects");
+        r->color = n->color;
+    }
+}
+
+void FloatingDamageNumber::Update() {
+    const float dt = float(engine::Time::deltaTime);
+    age += dt;
+    auto* t = GetTransform();
+    const auto p = t->Position();
+    t->SetPosition({p.x, p.y + rise * dt / life, p.z});
+    for (auto* r : GetGameObject()->GetComponentsInChildren<SpriteRenderer>(true)) {
+        r->color = color;
+        r->color.a = std::clamp(1 - age / life, 0.f, 1.f);
+    }
+    if (age >= life) engine::Destroy(GetGameObject());
 }
 
 void RoverPartDirtFX::UpdateSpriteUV(const engine::render::SpriteRef& sprite) {
@@ -152,7 +155,9 @@ void RegisterPartLookComponents() {
         engine::RegisterComponent<CenterOfMassChanger>("CenterOfMassChanger", [](Fields<CenterOfMassChanger>& f) {
             f.Add("CenterOfMassPosition", &CenterOfMassChanger::CenterOfMassPosition).Add("setOnStart", &CenterOfMassChanger::setOnStart);
         });
-        engine::RegisterComponent<FloatingDamageNumber>("FloatingDamageNumber");
+        engine::RegisterComponent<FloatingDamageNumber>("FloatingDamageNumber", [](Fields<FloatingDamageNumber>& f) {
+            f.Add("life", &FloatingDamageNumber::life);
+        });
         engine::RegisterComponent<WheelPartDamageSpawnerFX>("WheelPartDamageSpawnerFX", [](Fields<WheelPartDamageSpawnerFX>& f) {
             f.Add("Prototype", &PartDamageSpawnerFX::Prototype);
         });

@@ -11,6 +11,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,16 @@ protected:
 
 private:
     engine::Ref<engine::Rigidbody2D> cachedRb2D;
+};
+
+// A spawned damage number: rises and fades over its life, then goes.
+class FloatingDamageNumber : public engine::Component {
+public:
+    float rise = 0.9f, life = 0.8f, age = 0;
+    engine::Color color = engine::Color::Hex(0xFFFFFF);
+
+protected:
+    void Update() override;
 };
 
 // Floating damage numbers over a built part, in wheel or default style. Each loss of health spawns

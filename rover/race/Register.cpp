@@ -200,7 +200,8 @@ void RegisterRaceComponents() {
         });
         engine::RegisterComponent<InputController>("InputController");
         engine::RegisterComponent<RoverBuilder>("RoverBuilder", [](Fields<RoverBuilder>& f) {
-            f.Add("_roverPhysicModelContainer", &RoverBuilder::_roverPhysicModelContainer);
+            f.Add("_roverPhysicModelContainer", &RoverBuilder::_roverPhysicModelContainer)
+                .Add("_damageTextPrototype", &RoverBuilder::_damageTextPrototype);
         });
         return true;
     }();

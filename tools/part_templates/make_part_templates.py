@@ -328,6 +328,24 @@ def write_art():
                 '<ellipse cx="36" cy="32" rx="14" ry="8" fill="#FFFFFF" opacity="0.35"/>\n</svg>\n')
 
 
+SEGMENTS = {"a": (9, 8, 31, 8), "b": (31, 8, 31, 30), "c": (31, 30, 31, 52), "d": (9, 52, 31, 52),
+            "e": (9, 30, 9, 52), "f": (9, 8, 9, 30), "g": (9, 30, 31, 30)}
+DIGITS = {"0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc", "7": "abc",
+          "8": "abcdefg", "9": "abcdfg", "minus": "g"}
+
+
+def write_digits():
+    """White segment digits with a dark rim for the floating damage numbers (tinted when drawn)."""
+    fx = os.path.join(CONTENT, "Art", "Fx")
+    for name, segs in DIGITS.items():
+        lines = [SEGMENTS[c] for c in segs]
+        rim = "".join('<line x1="%d" y1="%d" x2="%d" y2="%d"/>' % l for l in lines)
+        with open(os.path.join(fx, "digit_%s.svg" % name), "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="12" height="18" viewBox="0 0 40 60">\n'
+                    '<g stroke="#2A1A14" stroke-width="12" stroke-linecap="round">' + rim + '</g>\n'
+                    '<g stroke="#FFFFFF" stroke-width="6" stroke-linecap="round">' + rim + '</g>\n</svg>\n')
+
+
 def write(path, obj):
     with open(path, "w") as f:
         json.dump(obj, f, indent=1)
@@ -336,6 +354,7 @@ def write(path, obj):
 
 def main():
     write_art()
+    write_digits()
     phys_dir = os.path.join(CONTENT, "parts", "physics")
     shadow_dir = os.path.join(CONTENT, "parts", "shadow")
     os.makedirs(shadow_dir, exist_ok=True)
@@ -350,6 +369,7 @@ def main():
         if pid not in TUNED:
             entries[PHYSICS_ADDR.format(pid)] = "parts/physics/%s.json" % pid
         entries[SHADOW_ADDR.format(pid)] = "parts/shadow/%s.json" % pid
+    entries["Assets/GameData/AAResources/Fx/DamageNumber.prefab"] = "parts/fx/damage_number.json"
     write(os.path.join(CONTENT, "catalogue", "rover_templates.json"), {"entries": entries})
 
 

@@ -1,4 +1,5 @@
 #include "rover/race/physics/PhysicsBindings.h"
+#include "rover/race/physics/PartBindings.h"
 
 #include "core/toolkit/Presets.h"
 #include "engine/kernel/Fields.h"
@@ -384,6 +385,7 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             for (const auto& ac : e.PartAdditionalColliders) pc->IgnoreCollision(*ac, true);
         }
     }
+    BindWheelHub(e);
 }
 
 void InstallPhysicsBindings() {
@@ -392,6 +394,7 @@ void InstallPhysicsBindings() {
     });
     BuildHooks().bindPart = [](RoverPhysicsElement& e) { BindPartToPhysics(e); };
     BuildHooks().makeFixedJoint = MakeFixedJoint;
+    BuildHooks().freezePositionX = FreezeElementX;
 }
 
 }  // namespace Zelv::Physics
