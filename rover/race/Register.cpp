@@ -7,6 +7,7 @@
 #include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
 #include "rover/race/NitroParts.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
@@ -45,6 +46,7 @@ void RegisterRaceComponents() {
     static const bool once = [] {
         using engine::Fields;
         engine::RegisterPhysicsComponents();  // the part templates are made of them
+        RegisterPartLookComponents();          // and of sprites, lights and their looks
         engine::RegisterComponent<RoverPhysicsElement>("RoverPhysicsElement", [](Fields<RoverPhysicsElement>& f) {
             f.Add("ObstacleDamage", &RoverPhysicsElement::ObstacleDamage)
                 .Add("disableAdditionalCollidersOnBreak", &RoverPhysicsElement::disableAdditionalCollidersOnBreak)
@@ -267,7 +269,8 @@ void RegisterRaceComponents() {
         });
         engine::RegisterComponent<InputController>("InputController");
         engine::RegisterComponent<RoverBuilder>("RoverBuilder", [](Fields<RoverBuilder>& f) {
-            f.Add("_roverPhysicModelContainer", &RoverBuilder::_roverPhysicModelContainer);
+            f.Add("_roverPhysicModelContainer", &RoverBuilder::_roverPhysicModelContainer)
+                .Add("_damageTextPrototype", &RoverBuilder::_damageTextPrototype);
         });
         return true;
     }();

@@ -7,6 +7,7 @@
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/construction/RoverModelElement.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -116,6 +117,10 @@ void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
             continue;
         }
         e->PartDataItem = item;
+        PartDamageSpawnerFX* spawner = item->PartCategory == Data::RoverPartCategories::Wheel
+                                           ? static_cast<PartDamageSpawnerFX*>(go->AddComponent<WheelPartDamageSpawnerFX>())
+                                           : go->AddComponent<DefaultPartDamageSpawnerFX>();
+        spawner->Prototype = _damageTextPrototype;
         if (BuildHooks().bindPart) BuildHooks().bindPart(*e);
         RoverPhysicsModel.emplace_back(e);
         if (Data::RoverPartsManager::IsCockpit(*item)) _cockpitPhEl = e;
@@ -218,12 +223,14 @@ void RoverBuilder::TeleportRover(engine::Vector3 position) {
 }
 
 void RoverBuilder::FreezElements() {
-    // Holding x still is left to the physics layer's constraints; the parts stop moving meanwhile.
-    for (RoverPhysicsElement* e : GetPhysicsElements())
-        if (e->partBody && e->partBody->Alive()) e->partBody->SetVelocity({0, e->partBody->Velocity().y});
+    if (!BuildHooks().freezePositionX) return;
+    for (RoverPhysicsElement* e : GetPhysicsElements()) BuildHooks().freezePositionX(*e, true);
 }
 
-void RoverBuilder::UnFreezElements() {}
+void RoverBuilder::UnFreezElements() {
+    if (!BuildHooks().freezePositionX) return;
+    for (RoverPhysicsElement* e : GetPhysicsElements()) BuildHooks().freezePositionX(*e, false);
+}
 
 engine::Vector3 RoverBuilder::GetCenterOfRealRover() const {
     const auto model = GetPhysicsElements();

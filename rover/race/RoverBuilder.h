@@ -9,6 +9,7 @@
 // template, and making a fixed joint between two bodies at a world point.
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Template.h"
 #include "rover/construction/RoverDataModelElement.h"
 #include "rover/race/PartPhysics.h"
 
@@ -35,6 +36,8 @@ struct RoverBuildHooks {
     // components, and routes the physics layer's contacts, triggers and joint breaks to it.
     std::function<void(RoverPhysicsElement&)> bindPart;
     std::function<JointPtr(const FixedJointRequest&)> makeFixedJoint;
+    // Holds (true) the x position of the element's main body still, or frees all its constraints.
+    std::function<void(RoverPhysicsElement&, bool)> freezePositionX;
 };
 RoverBuildHooks& BuildHooks();
 
@@ -46,6 +49,8 @@ public:
     static RoverBuilder* Instance();
 
     engine::Ref<engine::GameObject> _roverPhysicModelContainer;  // none: the builder's own object
+    // The floating damage number each part's spawner shows.
+    engine::TemplateRef _damageTextPrototype{"Assets/GameData/AAResources/Fx/DamageNumber.prefab"};
 
     // The hand-over list of the profile (rebuilt from the saved construction when missing).
     void BuildRealRover();

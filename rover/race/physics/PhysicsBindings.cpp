@@ -1,4 +1,5 @@
 #include "rover/race/physics/PhysicsBindings.h"
+#include "rover/race/physics/PartBindings.h"
 
 #include "core/toolkit/Presets.h"
 #include "engine/kernel/Fields.h"
@@ -432,6 +433,7 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             for (const auto& ac : e.PartAdditionalColliders) pc->IgnoreCollision(*ac, true);
         }
     }
+    BindWheelHub(e);
 }
 
 void InstallPhysicsBindings() {
@@ -440,6 +442,7 @@ void InstallPhysicsBindings() {
     });
     BuildHooks().bindPart = [](RoverPhysicsElement& e) { BindPartToPhysics(e); };
     BuildHooks().makeFixedJoint = MakeFixedJoint;
+    BuildHooks().freezePositionX = FreezeElementX;
 }
 
 }  // namespace Zelv::Physics

@@ -1,0 +1,173 @@
+#include "rover/race/PartLooks.h"
+
+#include "engine/base/Time.h"
+#include "engine/kernel/Fields.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/RenderSystem.h"
+#include "rover/race/Cockpits.h"
+#include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/UtilityParts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zelv::Physics {
+
+using engine::render::Light2D;
+using engine::render::SpriteRenderer;
+
+void PartLightLook::Start() {
+    _baseIntensity.clear();
+    for (const auto& l : _lights) _baseIntensity.push_back(l ? l->intensity : 0.f);
+    // The glow's template alpha is its full strength; a starter lamp's glow starts unseen.
+    if (auto* g = _glow.Get()) _baseAlpha = _starterLamp ? 1.f : g->color.a;
+    _started = true;
+    LateUpdate();
+}
+
+void PartLightLook::LateUpdate() {
+    if (!_started) return;
+    float share = 0;
+    if (auto* lamp = _lamp.Get())
+        share = lamp->lightsEnabled ? std::clamp(lamp->lightIntensity, 0.f, 2.f) : 0.f;
+    else if (auto* starter = _starterLamp.Get())
+        share = starter->lampAnimating ? std::clamp(starter->lampIntensity, 0.f, 1.f) : 0.f;
+    if (auto* starter = _starterLamp.Get(); starter && starter->lampAnimating && _spin && starter->lampAnimationTime > 0) {
+        // One turn in twice the lamp's time.
+        auto* t = _spin->GetTransform();
+        const float step = 360.f * float(engine::Time::deltaTime) / (2 * starter->lampAnimationTime);
+        t->SetLocalRotation(t->LocalRotation() * engine::Quaternion::Euler(0, 0, step));
+    }
+    if (share == _shown) return;
+    _shown = share;
+    for (size_t i = 0; i < _lights.size(); ++i)
+        if (auto* l = _lights[i].Get()) l->intensity = (i < _baseIntensity.size() && _baseIntensity[i] > 0 ? _baseIntensity[i] : 1.f) * share;
+    if (auto* g = _glow.Get()) g->color.a = std::clamp(_baseAlpha * share, 0.f, 1.f);
+}
+
+void CockpitLook::LateUpdate() {
+    auto* c = _cockpit.Get();
+    auto* r = _renderer.Get();
+    if (!c || !r || c->currentSprite == _shownState) return;
+    _shownState = c->currentSprite;
+    for (size_t i = 0; i < _states.size() && i < _stateSprites.size(); ++i)
+        if (_states[i] == _shownState) {
+            r->sprite = engine::render::SpriteRef(_stateSprites[i]);
+            return;
+        }
+}
+
+void CenterOfMassChanger::Awake() { cachedRb2D = GetComponent<engine::Rigidbody2D>(); }
+
+void CenterOfMassChanger::Start() {
+    if (setOnStart) UpdateCOM();
+}
+
+void CenterOfMassChanger::UpdateCenterOfMass(engine::Vector3 point) {
+    if (!cachedRb2D) cachedRb2D = GetComponent<engine::Rigidbody2D>();
+    if (auto* rb = cachedRb2D.Get()) rb->SetCenterOfMass({point.x, point.y});
+}
+
+
+void PartDamageSpawnerFX::Start() {
+    _element = GetComponent<RoverPhysicsElement>();
+    auto* e = _element.Get();
+    if (!e) return;
+    _lastHealth = e->Health().Value();
+    auto d = e->Health().Subscribe([this](const int& h) {
+        if (h < _lastHealth) Show(_lastHealth - h);
+        _lastHealth = h;
+    });
+    _unsubscribe.push_back([d] { d.Dispose(); });
+}
+
+void PartDamageSpawnerFX::OnDestroy() {
+    for (auto& u : _unsubscribe) u();
+    _unsubscribe.clear();
+}
+
+void PartDamageSpawnerFX::Show(int amount) {
+    if (amount <= 0) return;
+    ++_spawned;
+    const engine::Template* t = Prototype.Get();
+    if (!t) return;  // no number template set: counted only
+    const auto p = GetTransform()->Position();
+    engine::GameObject* go = engine::Instantiate(t, engine::Vector3{p.x, p.y + 0.6f, p.z}, engine::Quaternion::Identity());
+    if (!go) return;
+    const std::string text = "-" + std::to_string(amount);
+    go->SetName(text);
+    auto* n = go->GetComponent<FloatingDamageNumber>();
+    if (!n) n = go->AddComponent<FloatingDamageNumber>();
+    n->rise = Rise();
+    n->color = TextColor();
+    // One sprite a character, centred on the spawn point.
+    const float advance = 0.2f;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto* d = engine::GameObject::Create(std::string(1, text[i]), go);
+        d->GetTransform()->SetLocalPosition({(float(i) - float(text.size() - 1) / 2) * advance, 0, 0});
+        auto* r = d->AddComponent<SpriteRenderer>();
+        r->sprite = engine::render::SpriteRef(text[i] == '-' ? std::string("Fx/digit_minus") : "Fx/digit_" + std::string(1, text[i]));
+        r->SetSortingLayer("Effects");
+        r->color = n->color;
+    }
+}
+
+void FloatingDamageNumber::Update() {
+    const float dt = float(engine::Time::deltaTime);
+    age += dt;
+    auto* t = GetTransform();
+    const auto p = t->Position();
+    t->SetPosition({p.x, p.y + rise * dt / life, p.z});
+    for (auto* r : GetGameObject()->GetComponentsInChildren<SpriteRenderer>(true)) {
+        r->color = color;
+        r->color.a = std::clamp(1 - age / life, 0.f, 1.f);
+    }
+    if (age >= life) engine::Destroy(GetGameObject());
+}
+
+void RoverPartDirtFX::UpdateSpriteUV(const engine::render::SpriteRef& sprite) {
+    if (!sprite) return;
+    if (auto* o = _overlay.Get()) o->sprite = sprite;
+}
+
+void RoverPartDirtFX::SetRenderEnabled(bool enabled) {
+    _enabled = enabled;
+    if (auto* o = _overlay.Get()) o->SetEnabled(enabled);
+}
+
+void RegisterPartLookComponents() {
+    static const bool once = [] {
+        using engine::Fields;
+        engine::render::RegisterRenderComponents();
+        engine::RegisterComponent<PartLightLook>("PartLightLook", [](Fields<PartLightLook>& f) {
+            f.Add("_lamp", &PartLightLook::_lamp)
+                .Add("_starterLamp", &PartLightLook::_starterLamp)
+                .Add("_lights", &PartLightLook::_lights)
+                .Add("_glow", &PartLightLook::_glow)
+                .Add("_spin", &PartLightLook::_spin);
+        });
+        engine::RegisterComponent<CockpitLook>("CockpitLook", [](Fields<CockpitLook>& f) {
+            f.Add("_cockpit", &CockpitLook::_cockpit)
+                .Add("_renderer", &CockpitLook::_renderer)
+                .Add("_states", &CockpitLook::_states)
+                .Add("_stateSprites", &CockpitLook::_stateSprites);
+        });
+        engine::RegisterComponent<CenterOfMassChanger>("CenterOfMassChanger", [](Fields<CenterOfMassChanger>& f) {
+            f.Add("CenterOfMassPosition", &CenterOfMassChanger::CenterOfMassPosition).Add("setOnStart", &CenterOfMassChanger::setOnStart);
+        });
+        engine::RegisterComponent<FloatingDamageNumber>("FloatingDamageNumber", [](Fields<FloatingDamageNumber>& f) {
+            f.Add("life", &FloatingDamageNumber::life);
+        });
+        engine::RegisterComponent<WheelPartDamageSpawnerFX>("WheelPartDamageSpawnerFX", [](Fields<WheelPartDamageSpawnerFX>& f) {
+            f.Add("Prototype", &PartDamageSpawnerFX::Prototype);
+        });
+        engine::RegisterComponent<DefaultPartDamageSpawnerFX>("DefaultPartDamageSpawnerFX", [](Fields<DefaultPartDamageSpawnerFX>& f) {
+            f.Add("Prototype", &PartDamageSpawnerFX::Prototype);
+        });
+        engine::RegisterComponent<RoverPartDirtFX>("RoverPartDirtFX", [](Fields<RoverPartDirtFX>& f) { f.Add("_overlay", &RoverPartDirtFX::_overlay); });
+        return true;
+    }();
+    (void)once;
+}
+
+}  // namespace Zelv::Physics

@@ -1,0 +1,146 @@
+#pragma once
+// What a race part shows of its behaviour's state: the lamps' light and glow, the roofed cockpits'
+// sprite, the centre of mass a template asks for, and the part effects the race world offers
+// (floating damage numbers, the fluid-dirt overlay). Behaviours keep plain state; these components
+// turn it into sprites and lights once a frame, so a headless race never needs them.
+#include "engine/kernel/Component.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Math.h"
+#include "engine/kernel/Template.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Rigidbody2D;
+}
+
+namespace Zelv::Physics {
+
+class RoverPartLampSpecialPhysics;
+class RoverPartStarterCockpitSpecialPhysics;
+class RoofedCockpit;
+class RoverPhysicsElement;
+
+// Light and glow of a lamp part or of the starter cockpit's warning lamp.
+class PartLightLook : public engine::Component {
+public:
+    engine::Ref<RoverPartLampSpecialPhysics> _lamp;
+    engine::Ref<RoverPartStarterCockpitSpecialPhysics> _starterLamp;
+    std::vector<engine::Ref<engine::render::Light2D>> _lights;
+    engine::Ref<engine::render::SpriteRenderer> _glow;
+    engine::Ref<engine::GameObject> _spin;  // turned while the starter's lamp runs
+
+    // The light's share (0..1 of the template's intensity and glow alpha) shown last frame.
+    float Shown() const { return _shown; }
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    std::vector<float> _baseIntensity;
+    float _baseAlpha = 1;
+    float _shown = -1;
+    bool _started = false;
+};
+
+// The sprite of a roofed cockpit by its roof state ("active", "broken", "damaged1", ...).
+class CockpitLook : public engine::Component {
+public:
+    engine::Ref<RoofedCockpit> _cockpit;
+    engine::Ref<engine::render::SpriteRenderer> _renderer;
+    std::vector<std::string> _states;        // roof states
+    std::vector<std::string> _stateSprites;  // parallel: the sprite shown in that state
+
+    const std::string& ShownState() const { return _shownState; }
+
+protected:
+    void LateUpdate() override;
+
+private:
+    std::string _shownState;
+};
+
+// Moves the centre of mass of its object's body to a configured point.
+class CenterOfMassChanger : public engine::Component {
+public:
+    engine::Vector2 CenterOfMassPosition{0, 0};
+    bool setOnStart = false;
+
+    void UpdateCenterOfMass(engine::Vector3 point);
+    void UpdateCOM() { UpdateCenterOfMass({CenterOfMassPosition.x, CenterOfMassPosition.y, 0}); }
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    engine::Ref<engine::Rigidbody2D> cachedRb2D;
+};
+
+// A spawned damage number: rises and fades over its life, then goes.
+class FloatingDamageNumber : public engine::Component {
+public:
+    float rise = 0.9f, life = 0.8f, age = 0;
+    engine::Color color = engine::Color::Hex(0xFFFFFF);
+
+protected:
+    void Update() override;
+};
+
+// Floating damage numbers over a built part, in wheel or default style. Each loss of health spawns
+// one copy of the prototype (a template whose text is set through the hook below) above the part.
+class PartDamageSpawnerFX : public engine::Component {
+public:
+    engine::TemplateRef Prototype;
+    // The style's colour and rise.
+    virtual engine::Color TextColor() const { return engine::Color::Hex(0xFFFFFF); }
+    virtual float Rise() const { return 0.9f; }
+    // Numbers spawned so far (for tests and the HUD).
+    int Spawned() const { return _spawned; }
+    // Shows "-<amount>" above the part.
+    void Show(int amount);
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<RoverPhysicsElement> _element;
+    int _lastHealth = 0;
+    int _spawned = 0;
+    std::vector<std::function<void()>> _unsubscribe;
+};
+class WheelPartDamageSpawnerFX : public PartDamageSpawnerFX {
+public:
+    engine::Color TextColor() const override { return engine::Color::Hex(0xFFD25A); }
+    float Rise() const override { return 0.6f; }
+};
+class DefaultPartDamageSpawnerFX : public PartDamageSpawnerFX {
+public:
+    engine::Color TextColor() const override { return engine::Color::Hex(0xFF6B5A); }
+};
+
+// The fluid-dirt overlay of a part: a tinted copy of the part's sprite drawn over it while the part
+// is in a fluid.
+class RoverPartDirtFX : public engine::Component {
+public:
+    engine::Ref<engine::render::SpriteRenderer> _overlay;
+    // Points the overlay at the sprite's rectangle (nothing for no sprite).
+    void UpdateSpriteUV(const engine::render::SpriteRef& sprite);
+    void SetRenderEnabled(bool enabled);
+    bool RenderEnabled() const { return _enabled; }
+
+private:
+    bool _enabled = false;
+};
+
+// Registers the look components with the template loader.
+void RegisterPartLookComponents();
+
+}  // namespace Zelv::Physics

@@ -1,0 +1,87 @@
+#include "rover/shadow/ShadowRover.h"
+
+#include "core/toolkit/FloatRounding.h"
+#include "data/catalogue/RoverPartsManager.h"
+#include "engine/base/Log.h"
+#include "engine/kernel/Template.h"
+#include "race/replay/ReplaySystem.h"
+#include "rover/construction/RoverModelElement.h"
+#include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverPhysicsElement.h"
+
+#include <cmath>
+
+namespace Zelv::Physics {
+
+using ReplaySystem::RoverShadowBaseItem;
+using Utils::FloatRounding;
+
+namespace {
+engine::Vector3 Rotated(engine::Vector3 v, float degrees) {
+    const float r = degrees * 0.017453292f;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+engine::Vector3 CenterOfElement(const Data::RoverPartDataItem& item) {
+    if (item.RoverPartModelEl.empty()) return {0, 0, 0};
+    if (const engine::Template* model = engine::Templates::Load(item.RoverPartModelEl))
+        if (auto* me = model->Root()->GetComponent<Data::DataItem::RoverModelElement>()) return me->CenterOfElement;
+    return {0, 0, 0};
+}
+}  // namespace
+
+std::vector<RoverShadowBaseItem*> GetRoverRealShadowItems(RoverBuilder& builder) {
+    std::vector<RoverShadowBaseItem*> out;
+    for (RoverPhysicsElement* e : builder.GetPhysicsElements()) {
+        auto items = e->GetGameObject()->GetComponentsInChildren<RoverShadowBaseItem>(true);
+        if (items.empty()) items.push_back(e->GetGameObject()->AddComponent<RoverShadowBaseItem>());
+        const bool cockpit = e == builder.Cockpit();
+        for (auto* item : items) {
+            if (cockpit) item->IsCockpit = true;
+            out.push_back(item);
+        }
+    }
+    return out;
+}
+
+std::vector<RoverShadowBaseItem*> BuildShadowRover(RoverBuilder& builder, const ReplaySystem::ReplayStream& record,
+                                                   engine::GameObject& parent) {
+    std::vector<RoverShadowBaseItem*> out;
+    if (!builder.IsActiveAndEnabled()) return out;
+    auto& parts = Data::RoverPartsManager::Instance();
+    for (const auto& saved : record.Rover) {
+        const std::string id = saved.ID.value_or("");
+        auto item = parts.GetPartByID(id);
+        if (!item) {
+            engine::log::Error("RoverConstructor.CanGetRoverPartSI: PartDataItem by id " + id + " is null");
+            continue;
+        }
+        const engine::Template* shadow = item->RoverPartShadowEl.empty() ? nullptr : engine::Templates::Load(item->RoverPartShadowEl);
+        if (!shadow) {
+            engine::log::Error("RoverConstructor.CanGetRoverPartSI: rover part: " + id + " not have a shadow element");
+            continue;
+        }
+        engine::GameObject* go = engine::Instantiate(shadow, &parent);
+        if (!go) continue;
+        const float rotation = float(saved.rotation);
+        const engine::Vector3 at{saved.position ? FloatRounding::ToFloatFromInt(saved.position->x) : 0.f,
+                                 saved.position ? FloatRounding::ToFloatFromInt(saved.position->y) : 0.f, 0};
+        go->GetTransform()->SetLocalPosition(at + Rotated(CenterOfElement(*item), rotation));
+        go->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, rotation));
+        go->SetName(saved.name.value_or(""));
+        for (auto* i : go->GetComponentsInChildren<RoverShadowBaseItem>(true)) out.push_back(i);
+    }
+    const float z = parent.GetTransform()->Position().z;
+    parent.GetTransform()->SetPosition({FloatRounding::ToFloatFromInt(record.PosX), FloatRounding::ToFloatFromInt(record.PosY), z});
+    return out;
+}
+
+void InstallShadowRoverBuild() {
+    ReplaySystem::ReplayHooks().buildShadowRover = [](engine::GameObject& parent, const ReplaySystem::ReplayStream& rs) {
+        RoverBuilder* builder = RoverBuilder::Instance();
+        return builder ? BuildShadowRover(*builder, rs, parent) : std::vector<RoverShadowBaseItem*>{};
+    };
+}
+
+}  // namespace Zelv::Physics

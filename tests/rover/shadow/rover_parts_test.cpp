@@ -1,0 +1,365 @@
+// Every ordinary part of the catalogue raced and replayed from its own templates: the physics
+// template builds into a rover beside the starter's parts, the shadow template into a shadow rover.
+#include "data/catalogue/GameDataLoader.h"
+#include "data/catalogue/RoverPartsManager.h"
+#include "engine/base/Log.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/kernel/Template.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/services/Preferences.h"
+#include "core/toolkit/Presets.h"
+#include "race/replay/ShadowItems.h"
+#include "rover/race/InputController.h"
+#include "rover/race/PartLooks.h"
+#include "rover/race/RaceServices.h"
+#include "rover/race/Register.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/Cockpits.h"
+#include "rover/race/RoverPartWheelSpecialPhysics.h"
+#include "rover/race/UtilityParts.h"
+#include "rover/race/physics/PhysicsBindings.h"
+#include "rover/shadow/ShadowRover.h"
+#include "tests/rover/race/physics/StarterConstruction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace Zelv::Physics;
+using Zelv::Data::RoverPartProperties;
+using race_test::Construction;
+using race_test::Starter;
+namespace rs = Zelv::ReplaySystem;
+constexpr double kStep = 0.02;
+
+// Kinds whose templates and behaviours are built apart from the ordinary parts.
+const std::set<std::string> kSpecialKinds = {
+    "part_terra_damper",     "part_terra_wheel_big",   "part_terra_turbo",       "part_terra_propeller",
+    "part_terra_gyroscope",  "part_terra_exhaust",     "part_sand_wheel_track",  "part_sand_broom",
+    "part_sand_nitro",       "part_sand_auto_turbo",   "part_cave_muscle_arm",   "part_cave_chain_saw",
+    "part_cave_propeller_twin", "part_ice_wheel_sticky", "part_ice_gyro_platform", "part_acid_wheel_multi",
+    "part_acid_exhaust_twin", "part_acid_gravity",     "part_speedpack_platform", "part_speedpack_turbine"};
+
+class RoverParts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engine::log::SetConsoleEnabled(false);
+        engine::Preferences::OpenInMemory();
+        Zelv::Data::GameDataLoader::LoadAll();
+    }
+    static void TearDownTestSuite() {
+        Zelv::Data::GameDataLoader::ResetCatalogues();
+        engine::Preferences::Close(false);
+    }
+    void SetUp() override {
+        engine::Loop::Reset();
+        ResetRaceServices();
+        InputController::OnInputPressed.Clear();
+        engine::Physics2D::ResetSettings();
+        ASSERT_TRUE(engine::Physics2D::LoadLayerSettingsFromContent());
+        engine::Physics2D::InstallInLoop();
+        RegisterRaceComponents();
+        rs::RegisterShadowComponents();
+        InstallPhysicsBindings();
+        SetPartPropertySource([](std::string_view id, RoverPartProperties p) {
+            return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
+        });
+        auto* ground = engine::GameObject::Create("Ground");
+        ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
+        ground->GetTransform()->SetPosition({500, -2, 0});
+        ground->AddComponent<engine::BoxCollider2D>()->SetSize({2000, 2});
+        RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
+        InputController::Instance();
+    }
+    void TearDown() override {
+        engine::Loop::Reset();
+        SetPartPropertySource({});
+    }
+
+    RoverBlackBox* Build(const Construction& c) {
+        auto* go = engine::GameObject::Create("RoverBuilder");
+        builder = go->AddComponent<RoverBuilder>();
+        auto* container = engine::GameObject::Create("RoverContainer", go);
+        builder->_roverPhysicModelContainer = container;
+        builder->BuildRealRover(c.records);
+        container->GetTransform()->SetPosition({0, 0.02f, 0});
+        return builder->Hub();
+    }
+
+    RoverPhysicsElement* Part(const std::string& name) const {
+        for (auto* e : builder->GetPhysicsElements())
+            if (e->Name() == name) return e;
+        return nullptr;
+    }
+
+    RoverBuilder* builder = nullptr;
+};
+
+bool ArtExists(const std::string& address) {
+    const auto slash = address.find('/');
+    return slash != std::string::npos &&
+           std::filesystem::exists(std::filesystem::path(ROVER_CONTENT_DIR) / "Art" / address.substr(0, slash) / (address.substr(slash + 1) + ".svg"));
+}
+
+// Each ordinary part on the starter rover (a cockpit in place of the starter's): its templates load,
+// the part is built and joined to the cockpit, its looks name shipped art, and it settles and drives
+// without breaking or leaving the rover.
+TEST_F(RoverParts, EveryOrdinaryPartBuildsRacesAndHasAShadow) {
+    int checked = 0;
+    for (const auto& item : Zelv::Data::RoverPartsManager::Instance().GetAllParts(false)) {
+        const std::string id = item->ID();
+        if (kSpecialKinds.count(id)) continue;
+        SCOPED_TRACE(id);
+        SetUp();
+        ASSERT_NE(engine::Templates::Load(item->RoverPartPhysicsEl), nullptr);
+        const engine::Template* shadow = engine::Templates::Load(item->RoverPartShadowEl);
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_FALSE(shadow->Root()->GetComponentsInChildren<rs::RoverShadowBaseItem>(true).empty());
+
+        Construction c = Starter();
+        std::string name = id + "_extra";
+        if (Zelv::Data::RoverPartsManager::IsCockpit(*item)) {
+            name = "part_terra_cockpit_starter_0";
+            c.Find(name)->ElementID = id;
+        } else {
+            c.Add(id, name, -0.5f, 2);
+            c.Link("part_terra_battery_small_0", name, -0.5f, 1.5f);
+        }
+        RoverBlackBox* hub = Build(c);
+        ASSERT_NE(hub, nullptr);
+        ASSERT_EQ(builder->GetPhysicsElements().size(), c.records.size());
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());  // all joined to the cockpit
+        RoverPhysicsElement* part = Part(name);
+        ASSERT_NE(part, nullptr);
+        EXPECT_GT(part->MaxHealth(), 0);
+
+        auto* look = part->GetGameObject()->GetComponentInChildren<engine::render::SpriteRenderer>(true);
+        ASSERT_NE(look, nullptr);
+        for (auto* r : part->GetGameObject()->GetComponentsInChildren<engine::render::SpriteRenderer>(true))
+            EXPECT_TRUE(ArtExists(r->sprite.Address())) << r->sprite.Address();
+
+        for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RaceStandIns().pedals.gas = true;
+        for (int i = 0; i < 100; ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().pedals = {};
+        EXPECT_GT(hub->RoverCockpitPE()->GetTransform()->Position().x, 1.f);
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        EXPECT_EQ(part->ElementState, RoverPhysicsElement::ElementStates::Enabled);
+        for (auto* rb : part->GetGameObject()->GetComponentsInChildren<engine::Rigidbody2D>(true))
+            EXPECT_TRUE(std::isfinite(rb->Position().x) && std::isfinite(rb->Position().y));
+        EXPECT_TRUE(RaceStandIns().states.fails.empty());
+        engine::Loop::Reset();
+        ++checked;
+    }
+    EXPECT_GE(checked, 24);
+}
+
+// Freezing holds every part's x while the wheels push; unfreezing lets the rover go again.
+TEST_F(RoverParts, FreezingHoldsTheRoverAlongXUntilUnfrozen) {
+    RoverBlackBox* hub = Build(Starter());
+    ASSERT_NE(hub, nullptr);
+    for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    builder->FreezElements();
+    const float x0 = hub->RoverCockpitPE()->GetTransform()->Position().x;
+    RaceStandIns().pedals.gas = true;
+    for (int i = 0; i < 50; ++i) engine::Loop::Frame(kStep);
+    EXPECT_NEAR(hub->RoverCockpitPE()->GetTransform()->Position().x, x0, 1e-3);
+    builder->UnFreezElements();
+    for (int i = 0; i < 50; ++i) engine::Loop::Frame(kStep);
+    EXPECT_GT(hub->RoverCockpitPE()->GetTransform()->Position().x, x0 + 0.5f);
+}
+
+// The centre of mass a template asks for: set before the first frame only when asked, and on call.
+TEST_F(RoverParts, CenterOfMassChangerMovesTheBodysCentre) {
+    const struct {
+        bool setOnStart;
+        engine::Vector2 want;
+    } cases[] = {{true, {0.3f, -0.2f}}, {false, {0, 0}}};
+    for (const auto& c : cases) {
+        auto* go = engine::GameObject::Create("Body");
+        auto* rb = go->AddComponent<engine::Rigidbody2D>();
+        go->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+        auto* changer = go->AddComponent<CenterOfMassChanger>();
+        changer->CenterOfMassPosition = {0.3f, -0.2f};
+        changer->setOnStart = c.setOnStart;
+        engine::Loop::Frame(kStep);
+        EXPECT_NEAR(rb->CenterOfMass().x, c.want.x, 1e-5) << c.setOnStart;
+        EXPECT_NEAR(rb->CenterOfMass().y, c.want.y, 1e-5) << c.setOnStart;
+        changer->UpdateCenterOfMass({-0.1f, 0.4f, 7});
+        EXPECT_NEAR(rb->CenterOfMass().x, -0.1f, 1e-5);
+        EXPECT_NEAR(rb->CenterOfMass().y, 0.4f, 1e-5);
+    }
+}
+
+// The wheel's hub hinge is bound, and moving its connected anchor moves the hub off the tyre's centre.
+TEST_F(RoverParts, ABentHubSitsOffTheTyresCentre) {
+    ASSERT_NE(Build(Starter()), nullptr);
+    auto* wheel = Part("part_terra_wheel_basic_0")->GetGameObject()->GetComponent<RoverPartWheelSpecialPhysics>();
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_TRUE(wheel->_hub.HubJoint);
+    ASSERT_TRUE(wheel->_hub.HubJoint->Alive());
+    EXPECT_EQ(wheel->_hub.HubJoint->ConnectedAnchor().x, 0.f);
+    wheel->_hub.HubJoint->SetConnectedAnchor({0.03f, 0});
+    for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+    engine::GameObject* root = wheel->GetGameObject();
+    engine::Transform* tyre = root->GetTransform()->Find("Tyre");
+    engine::Transform* hub = root->GetTransform()->Find("Hub");
+    ASSERT_TRUE(tyre && hub);
+    const engine::Vector3 offset = tyre->InverseTransformPoint(hub->Position());
+    EXPECT_NEAR(offset.x, 0.03f, 0.005f);
+    EXPECT_NEAR(offset.y, 0.f, 0.005f);
+}
+
+// The real rover's shadow items: one a part, in build order, the cockpit's marked, names unique.
+TEST_F(RoverParts, TheRealRoversShadowItemsMarkTheCockpit) {
+    ASSERT_NE(Build(Starter()), nullptr);
+    const auto items = GetRoverRealShadowItems(*builder);
+    ASSERT_EQ(items.size(), 6u);
+    std::set<std::string> names;
+    for (size_t i = 0; i < items.size(); ++i) {
+        names.insert(items[i]->ItemName());
+        EXPECT_EQ(items[i]->IsCockpit, builder->GetPhysicsElements()[i] == builder->Cockpit()) << items[i]->ItemName();
+    }
+    EXPECT_EQ(names.size(), items.size());
+    EXPECT_EQ(GetRoverRealShadowItems(*builder).size(), 6u);  // asked again: the same items, none added
+}
+
+// The shadow rover from a record: every known part from its shadow template at its saved place,
+// unknown parts left out and logged, the parent at the recorded start.
+TEST_F(RoverParts, ShadowRoverIsBuiltFromTheRecordsKnownParts) {
+    auto* go = engine::GameObject::Create("RoverBuilder");
+    builder = go->AddComponent<RoverBuilder>();
+    engine::Loop::Frame(kStep);
+    auto saved = [](const char* id, const char* name, int x, int y, int rotation) {
+        Zelv::Backend::SubclassRoverModelElement e;
+        e.ID = id;
+        e.name = name;
+        e.position = Zelv::Backend::SubclassPosition{x, y};
+        e.rotation = rotation;
+        return e;
+    };
+    const struct {
+        const char* what;
+        std::vector<Zelv::Backend::SubclassRoverModelElement> rover;
+        size_t items;
+        const char* logged;
+    } cases[] = {
+        {"starter", {saved("part_terra_cockpit_starter", "c0", 0, 150, 0), saved("part_terra_wheel_basic", "w0", -200, -50, 0),
+                     saved("part_terra_frame_wood", "f0", -50, 0, 90)}, 3, nullptr},
+        {"unknown part", {saved("part_gone", "g0", 0, 0, 0), saved("part_terra_frame_wood", "f0", 50, 0, 0)}, 1,
+         "RoverConstructor.CanGetRoverPartSI: PartDataItem by id part_gone is null"},
+        {"empty", {}, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rs::ReplayStream record;
+        record.Rover = c.rover;
+        record.PosX = 1250, record.PosY = -300;
+        auto* parent = engine::GameObject::Create("Shadow");
+        parent->GetTransform()->SetPosition({0, 0, 4});
+        engine::LogCapture log;
+        const auto items = BuildShadowRover(*builder, record, *parent);
+        EXPECT_EQ(items.size(), c.items);
+        if (c.logged) EXPECT_TRUE(log.Contains(c.logged));
+        const auto p = parent->GetTransform()->Position();
+        EXPECT_FLOAT_EQ(p.x, 12.5f);
+        EXPECT_FLOAT_EQ(p.y, -3.f);
+        EXPECT_FLOAT_EQ(p.z, 4.f);
+        for (auto* item : items) EXPECT_EQ(item->GetGameObject()->Layer(), 27) << item->ItemName();
+    }
+    // Placed at the saved position (hundredths) in the parent, turned by the saved angle.
+    rs::ReplayStream record;
+    record.Rover = {saved("part_terra_frame_wood", "f0", -50, 100, 90)};
+    auto* parent = engine::GameObject::Create("Shadow");
+    const auto items = BuildShadowRover(*builder, record, *parent);
+    ASSERT_EQ(items.size(), 1u);
+    auto* t = items[0]->GetGameObject()->GetTransform();
+    EXPECT_EQ(items[0]->GetGameObject()->Name(), "f0");
+    EXPECT_NEAR(t->LocalPosition().x, -0.5f, 1e-5);
+    EXPECT_NEAR(t->LocalPosition().y, 1.f, 1e-5);
+    EXPECT_NEAR(t->Rotation().EulerAngles().z, 90.f, 1e-3);
+    // A builder that is switched off builds nothing.
+    builder->SetEnabled(false);
+    EXPECT_TRUE(BuildShadowRover(*builder, record, *parent).empty());
+}
+
+// The roofed cockpits show the sprite of their roof's state; a lamp's light follows the lamp.
+TEST_F(RoverParts, CockpitsAndLampsShowTheirState) {
+    const struct {
+        const char* cockpit;
+        std::function<void(RoofedCockpit&)> act;
+        const char* sprite;
+    } cases[] = {
+        {"part_ice_cockpit", [](RoofedCockpit&) {}, "Parts/part_ice_cockpit"},
+        {"part_ice_cockpit", [](RoofedCockpit& c) { c.SetDisabledState(); }, "Parts/part_ice_cockpit_broken"},
+        {"part_acid_cockpit", [](RoofedCockpit&) {}, "Parts/part_acid_cockpit"},
+        {"part_acid_cockpit", [](RoofedCockpit& c) { c.SetDisabledState(); }, "Parts/part_acid_cockpit_damaged3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cockpit) + " " + c.sprite);
+        SetUp();
+        Construction rover = Starter();
+        rover.Find("part_terra_cockpit_starter_0")->ElementID = c.cockpit;
+        rover.Add("part_cave_lamp", "lamp", -0.5f, 2);
+        rover.Link("part_terra_battery_small_0", "lamp", -0.5f, 1.5f);
+        ASSERT_NE(Build(rover), nullptr);
+        for (int i = 0; i < 3; ++i) engine::Loop::Frame(kStep);
+        auto* roof = builder->Cockpit()->GetGameObject()->GetComponent<RoofedCockpit>();
+        auto* look = builder->Cockpit()->GetGameObject()->GetComponent<CockpitLook>();
+        ASSERT_TRUE(roof && look && look->_renderer);
+        c.act(*roof);
+        engine::Loop::Frame(kStep);
+        EXPECT_EQ(look->_renderer->sprite.Address(), c.sprite);
+
+        auto* lamp = Part("lamp")->GetGameObject()->GetComponent<PartLightLook>();
+        ASSERT_TRUE(lamp && lamp->_lamp && !lamp->_lights.empty());
+        EXPECT_GT(lamp->_lights[0]->intensity, 0.f);
+        lamp->_lamp->DisableLamp();
+        engine::Loop::Frame(kStep);
+        EXPECT_EQ(lamp->_lights[0]->intensity, 0.f);
+        EXPECT_EQ(lamp->_glow->color.a, 0.f);
+        engine::Loop::Reset();
+    }
+}
+
+// Each loss of health shows one number, in the wheel style on wheels; the numbers rise and go.
+TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
+    ASSERT_NE(Build(Starter()), nullptr);
+    engine::Loop::Frame(kStep);
+    auto* frame = Part("part_terra_frame_wood_0");
+    auto* wheel = Part("part_terra_wheel_basic_0");
+    ASSERT_NE(frame->GetGameObject()->GetComponent<DefaultPartDamageSpawnerFX>(), nullptr);
+    ASSERT_NE(wheel->GetGameObject()->GetComponent<WheelPartDamageSpawnerFX>(), nullptr);
+    auto* spawner = frame->GetGameObject()->GetComponent<DefaultPartDamageSpawnerFX>();
+    frame->BringDamageToPart(7.5f);
+    engine::Loop::Frame(kStep);
+    EXPECT_EQ(spawner->Spawned(), 1);
+    auto numbers = engine::FindObjectsOfType<FloatingDamageNumber>();
+    ASSERT_EQ(numbers.size(), 1u);
+    const int lost = 25 - frame->Health().Value();
+    EXPECT_EQ(numbers[0]->GetGameObject()->Name(), "-" + std::to_string(lost));
+    EXPECT_EQ(numbers[0]->GetGameObject()->GetComponentsInChildren<engine::render::SpriteRenderer>(true).size(),
+              ("-" + std::to_string(lost)).size());
+    const float y0 = numbers[0]->GetTransform()->Position().y;
+    for (int i = 0; i < 20; ++i) engine::Loop::Frame(kStep);
+    ASSERT_EQ(engine::FindObjectsOfType<FloatingDamageNumber>().size(), 1u);
+    EXPECT_GT(numbers[0]->GetTransform()->Position().y, y0 + 0.3f);
+    for (int i = 0; i < 30; ++i) engine::Loop::Frame(kStep);
+    EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
+}
+
+}  // namespace

@@ -1,0 +1,377 @@
+#!/usr/bin/env python3
+"""Writes the race (physics) and shadow templates of the ordinary rover parts.
+
+Physics template: the part's bodies, colliders, joints, behaviours and broken pieces, with its look
+(the garage sprite of content/Art/Parts, scaled to the collider) on the "Rover" sorting layer.
+Shadow template: the same look, translucent, on the shadow layer, with the shadow item the replay
+player moves. Catalogue entries go to content/catalogue/rover_templates.json.
+
+The templates of the five parts the starter rover is made of were written by hand; for them only
+the look (and the wheel's hub, the cockpit's lamp) is added again, so their physics stays as tuned.
+Run it again after changing a part's art or shape.
+"""
+import copy
+import json
+import math
+import os
+import re
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+ART = os.path.join(CONTENT, "Art", "Parts")
+PHYSICS_ADDR = "Assets/GameData/AAResources/Parts/Physics/{}.prefab"
+SHADOW_ADDR = "Assets/GameData/AAResources/Parts/Shadow/{}.prefab"
+
+PART_LAYER, WHEEL_LAYER, PIECE_LAYER, SHADOW_LAYER, HERO_LAYER = 22, 23, 26, 27, 29
+SHADOW_TINT = [0.55, 0.75, 1.0, 0.45]
+
+# Kept as they are (hand-tuned physics); only their looks are (re)added.
+TUNED = ["part_terra_frame_wood", "part_terra_battery_small", "part_terra_cockpit_starter", "part_terra_wheel_basic",
+         "pp_terra_crate"]
+
+
+def sprite_units(part_id):
+    """The size in world units the sprite is drawn at (50 px a unit at 1x)."""
+    with open(os.path.join(ART, part_id + ".svg")) as f:
+        head = f.read(300)
+    w = float(re.search(r'width="([0-9.]+)"', head).group(1))
+    h = float(re.search(r'height="([0-9.]+)"', head).group(1))
+    return w / 50.0, h / 50.0
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def body(mass, material=None):
+    f = {"useAutoMass": False, "mass": mass}
+    if material:
+        f["material"] = material
+    return comp("Rigidbody2D", **f)
+
+
+def look(sprite, scale, order=0, name="Look", color=None, layer=None):
+    f = {"sprite": sprite, "sortingLayer": "Rover", "sortingOrder": order}
+    if color:
+        f["color"] = color
+    o = {"name": name, "transform": {"scale": [round(scale[0], 4), round(scale[1], 4), 1]},
+         "components": [comp("SpriteRenderer", **f)]}
+    if layer is not None:
+        o["layer"] = layer
+    return o
+
+
+def part_look(part_id, extent, order=0):
+    """The part's garage sprite scaled to cover extent (w, h) in units."""
+    sw, sh = sprite_units(part_id)
+    return look("Parts/" + part_id, (extent[0] / sw * 1.04, extent[1] / sh * 1.04), order)
+
+
+def pieces(root, w, h, n=2, mass=2):
+    """Broken pieces: n strips side by side across the width, hidden until the part breaks."""
+    out = []
+    for i in range(n):
+        x = (i + 0.5) / n * w - w / 2
+        out.append({"name": "Piece%d" % i, "layer": PIECE_LAYER, "transform": {"position": [round(x, 4), 0, 0]},
+                    "components": [body(mass), comp("BoxCollider2D", size=[round(w / n * 0.9, 4), round(h * 0.9, 4)])],
+                    "children": [look("Fx/square", (w / n * 0.9 * 12, h * 0.9 * 12), 0)]})
+    return {"name": "BrokenPieces", "active": False, "children": out}
+
+
+def block(name, size, mass, behaviours, extra_children=(), element_fields=None):
+    fields = {"brokenPartsParent": name + "/BrokenPieces"}
+    fields.update(element_fields or {})
+    return {
+        "name": name, "layer": PART_LAYER,
+        "components": [body(mass), comp("BoxCollider2D", size=list(size)), comp("RoverPhysicsElement", **fields)] + behaviours,
+        "children": [part_look(name, size)] + list(extra_children) + [pieces(name, size[0], size[1])],
+    }
+
+
+def frame(name, size, mass):
+    return block(name, size, mass, [comp("RoverPartFrameSpecialPhysics", RoverPhysicsElement=name + ":RoverPhysicsElement")])
+
+
+def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
+    t = block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement",
+                                       _objectsToDisableOnBroke=[name + "/Glow"])])
+    # The charge window glows while the battery works.
+    t["children"].insert(1, {"name": "Glow", "transform": {"scale": [size[0] * 6, size[1] * 2, 1]},
+                             "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=-1,
+                                                 color=[0.5, 1.0, 0.6, 0.35])]})
+    return t
+
+
+def package(name, size, mass, behaviours=()):
+    return block(name, size, mass, list(behaviours))
+
+
+def lamp(name):
+    t = block(name, (0.9, 0.9), 6, [comp("RoverPartLampSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
+                                           minIntensity=0.4, maxIntensity=1.2), comp("PartLightLook", _lamp=name + ":RoverPartLampSpecialPhysics",
+                                                                                   _lights=[name + "/Light:Light2D"], _glow=name + "/Halo:SpriteRenderer")])
+    t["children"].insert(1, {"name": "Light", "transform": {"position": [0, 0.1, 0]},
+                             "components": [comp("Light2D", type="Point", color=[1.0, 0.85, 0.55, 1], intensity=1,
+                                                 innerRadius=0.5, outerRadius=4)]})
+    t["children"].insert(2, {"name": "Halo", "transform": {"position": [0, 0.1, 0], "scale": [14, 14, 1]},
+                             "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=1,
+                                                 color=[1.0, 0.85, 0.5, 0.5])]})
+    return t
+
+
+def pilot(cockpit):
+    """The pilot ragdoll of a cockpit (the starter's, which the race is tuned with)."""
+    with open(os.path.join(CONTENT, "parts", "physics", "part_terra_cockpit_starter.json")) as f:
+        starter = json.load(f)
+    p = copy.deepcopy(next(c for c in starter["children"] if c["name"] == "Pilot"))
+    text = json.dumps(p).replace("part_terra_cockpit_starter/", cockpit + "/").replace('"part_terra_cockpit_starter"', '"%s"' % cockpit)
+    return json.loads(text)
+
+
+def cockpit(name, roof=None):
+    size = (1.0, 1.0)
+    behaviours, extra = [], []
+    if roof == "ice":
+        behaviours.append(comp("RoverPartIceCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
+                               _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof",
+                               _brokenPartsParent=name + "/RoofPieces", roofJointsDurability=1.5))
+        looks = {"active": "Parts/" + name, "broken": "Parts/part_ice_cockpit_broken"}
+    elif roof == "acid":
+        behaviours.append(comp("RoverPartAcidCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
+                               _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof"))
+        looks = {"active": "Parts/" + name, "damaged1": "Parts/part_acid_cockpit_damaged1",
+                 "damaged2": "Parts/part_acid_cockpit_damaged2", "damaged3": "Parts/part_acid_cockpit_damaged3"}
+    else:
+        looks = None
+    if roof:
+        behaviours.append(comp("FixedJoint2D", connectedBody=name + "/Roof"))
+        behaviours.append(comp("CockpitLook", _cockpit=name + (":RoverPartIceCockpitSpecialPhysics" if roof == "ice" else ":RoverPartAcidCockpitSpecialPhysics"),
+                               _renderer=name + "/Look:SpriteRenderer", _states=list(looks.keys()), _stateSprites=list(looks.values())))
+        extra.append({"name": "Roof", "layer": PART_LAYER, "transform": {"position": [0, 0.3, 0]},
+                      "components": [body(1), comp("BoxCollider2D", size=[0.9, 0.3])]})
+        if roof == "ice":
+            shards = []
+            for i, x in enumerate((-0.3, 0, 0.3)):
+                shards.append({"name": "Shard%d" % i, "layer": PIECE_LAYER, "transform": {"position": [x, 0.4, 0]},
+                               "components": [body(0.3), comp("BoxCollider2D", size=[0.25, 0.15])],
+                               "children": [look("Fx/square", (3, 1.8), 2, color=[0.75, 0.9, 1.0, 0.8])]})
+            extra.append({"name": "RoofPieces", "active": False, "children": shards})
+    t = block(name, size, 10, behaviours, extra)
+    t["children"].insert(1, pilot(name))
+    return t
+
+
+def wheel(name, torque, brake, speed, back, spring_lo, spring_hi, tyre_mass=5, friction=1.0):
+    with open(os.path.join(CONTENT, "parts", "physics", "part_terra_wheel_basic.json")) as f:
+        t = json.load(f)
+    t = json.loads(json.dumps(t).replace("part_terra_wheel_basic", name))
+    w = next(c for c in t["components"] if c["type"] == "RoverPartWheelSpecialPhysics")
+    w["fields"].update({"MaxWheelMotorTorque": torque, "BreakingMotorTorque": brake, "_maxWheelMotorSpeed": speed,
+                        "_maxWheelMotorBackSpeed": back})
+    w["fields"]["SpringForceCurve"][0][1], w["fields"]["SpringForceCurve"][1][1] = spring_lo, spring_hi
+    tyre = next(c for c in t["children"] if c["name"] == "Tyre")
+    rb = next(c for c in tyre["components"] if c["type"] == "Rigidbody2D")
+    rb["fields"]["mass"] = tyre_mass
+    rb["fields"]["material"]["friction"] = friction
+    return t
+
+
+def add_wheel_looks(t, name):
+    tyre = next(c for c in t["children"] if c["name"] == "Tyre")
+    r = next(c for c in tyre["components"] if c["type"] == "CircleCollider2D")["fields"]["radius"]
+    sw, _ = sprite_units(name)
+    # The garage sprite's tyre fills 95 % of its width.
+    tyre["children"] = [c for c in tyre.get("children", []) if c["name"] != "Look"]
+    tyre["children"].insert(0, look("Parts/" + name, (2 * r / (sw * 0.95),) * 2, 0))
+    # The hub: a cap on its own hinge at the tyre's centre; its connected anchor shows a bent hub.
+    t["children"] = [c for c in t["children"] if c["name"] != "Hub"]
+    t["children"].append({"name": "Hub", "layer": WHEEL_LAYER, "components": [
+        body(0.1), comp("HingeJoint2D", connectedBody=name + "/Tyre", anchor=[0, 0], connectedAnchor=[0, 0],
+                        autoConfigureConnectedAnchor=False)],
+        "children": [look("Parts/wheel_hub_cap", (r * 0.7,) * 2, 2)]})
+    # The axle block stays unseen behind the tyre.
+
+
+def with_look(t, name):
+    """Adds the look of a hand-made template again (idempotent)."""
+    t["children"] = [c for c in t.get("children", []) if c["name"] not in ("Look", "Lamp")]
+    if name == "part_terra_wheel_basic":
+        add_wheel_looks(t, name)
+        return t
+    box = next(c for c in t["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
+    t["children"].insert(0, part_look(name, box))
+    for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
+        size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
+        p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=[0.45, 0.33, 0.22, 1])]
+    if name == "part_terra_cockpit_starter":
+        t["components"] = [c for c in t["components"] if c["type"] not in ("RoverPartStarterCockpitSpecialPhysics", "PartLightLook")]
+        t["components"].append(comp("RoverPartStarterCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
+                                    lampAnimationTime=1.0))
+        t["components"].append(comp("PartLightLook", _starterLamp=name + ":RoverPartStarterCockpitSpecialPhysics",
+                                    _lights=[name + "/Lamp/Light:Light2D"], _glow=name + "/Lamp:SpriteRenderer",
+                                    _spin=name + "/Lamp/Light"))
+        t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.55, 0], "scale": [4, 4, 1]},
+                                 "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=3,
+                                                     color=[1.0, 0.55, 0.2, 0.0])],
+                                 "children": [{"name": "Light", "components": [
+                                     comp("Light2D", type="Point", color=[1.0, 0.6, 0.25, 1], intensity=0, innerRadius=0.3, outerRadius=3)]}]})
+    return t
+
+
+def shadow(name, physics):
+    """The shadow template: the physics template's looks, translucent, with the shadow item."""
+    def strip(o):
+        out = {"name": o["name"], "layer": SHADOW_LAYER}
+        if "transform" in o:
+            out["transform"] = o["transform"]
+        comps = []
+        for c in o.get("components", []):
+            if c["type"] == "SpriteRenderer" and not c["fields"].get("sprite", "").startswith("Fx/"):
+                f = dict(c["fields"])
+                f["color"] = SHADOW_TINT
+                f["sortingOrder"] = f.get("sortingOrder", 0) - 50
+                comps.append(comp("SpriteRenderer", **f))
+        if comps:
+            out["components"] = comps
+        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof")]
+        kids = [k for k in kids if "components" in k or "children" in k]
+        if kids:
+            out["children"] = kids
+        return out
+
+    s = strip(physics)
+    names = [c["name"] for c in s.get("children", [])]
+    if "Tyre" in names:
+        item = comp("RoverShadowWheelWithHubItem", _wheels=[name + "/Tyre"], _hub=name + "/Hub") if "Hub" in names else \
+            comp("RoverShadowSimpleWheelItem", _wheels=[name + "/Tyre"])
+    else:
+        item = comp("RoverShadowBaseItem")
+    s["components"] = [item] + s.get("components", [])
+    # The shadow pilot: its figure without the ragdoll's bodies.
+    if any(c["name"] == "Pilot" for c in physics.get("children", [])):
+        s.setdefault("children", []).append({"name": "Pilot", "layer": SHADOW_LAYER, "transform": {"position": [0, 0.75, 0]},
+                                            "children": [look("Parts/pilot", (0.5, 0.5), -40, name="Figure", color=SHADOW_TINT,
+                                                              layer=SHADOW_LAYER)]})
+    return s
+
+
+def parts():
+    t = {}
+    t["part_sand_frame_steel"] = frame("part_sand_frame_steel", (1.0, 1.0), 14)
+    t["part_acid_frame_plate"] = frame("part_acid_frame_plate", (1.9, 0.9), 16)
+    t["part_terra_repair_kit"] = block("part_terra_repair_kit", (0.9, 0.9), 8,
+                                       [comp("RoverPartRepairKitSpecialPhysics", RoverPhysicsElement="part_terra_repair_kit:RoverPhysicsElement")])
+    t["part_cave_lamp"] = lamp("part_cave_lamp")
+    t["part_sand_battery_large"] = battery("part_sand_battery_large", (1.9, 0.9), 16)
+    t["part_ice_battery_cold"] = battery("part_ice_battery_cold", (1.9, 0.9), 16)
+    t["part_speedpack_battery"] = battery("part_speedpack_battery", (0.9, 0.9), 10, "RoverPartSpeedPackBatterySpecialPhysics")
+    t["part_terra_cargo_box"] = package("part_terra_cargo_box", (1.9, 1.9), 20)
+    for pid, mass in (("pp_terra_barrel", 10), ("pp_sand_vase", 8), ("pp_cave_ore", 14), ("pp_ice_crystal", 9), ("pp_acid_canister", 10)):
+        t[pid] = package(pid, (0.8, 0.8), mass)
+    t["pp_sand_bomb"] = package("pp_sand_bomb", (0.8, 0.8), 10, [comp("RoverPartCargoBombSpecialPhysics", _rpe="pp_sand_bomb:RoverPhysicsElement")])
+    t["part_ice_cockpit"] = cockpit("part_ice_cockpit", "ice")
+    t["part_acid_cockpit"] = cockpit("part_acid_cockpit", "acid")
+    t["part_speedpack_cockpit"] = cockpit("part_speedpack_cockpit")
+    t["part_speedpack_wheel"] = wheel("part_speedpack_wheel", 360, 180, 52.0, -24.0, 5, 14, friction=1.1)
+    t["part_xmas_wheel"] = wheel("part_xmas_wheel", 320, 160, 46.0, -23.0, 4, 12, friction=1.2)
+    for k in ("part_speedpack_wheel", "part_xmas_wheel"):
+        add_wheel_looks(t[k], k)
+    return t
+
+
+CRACKS = [
+    "M 70 40 L 86 60 L 80 78 L 98 96",
+    "M 150 34 L 134 52 L 142 70 L 124 90",
+    "M 110 30 L 104 50 L 116 64 L 108 84 M 104 50 L 88 46",
+]
+
+
+def variant(base, out, extra, drop_glass=False):
+    """A copy of a part's art with extra shapes laid over it (and its glass taken out)."""
+    with open(os.path.join(ART, base + ".svg")) as f:
+        text = f.read()
+    if drop_glass:
+        text = re.sub(r'<path d="M 44 106[^>]*/>', '<path d="M 44 106 L 56 42 Q 60 30 76 30 L 146 30 Q 162 30 164 46 L 168 106 Z" fill="#2B3440"/>', text)
+        text = re.sub(r'<path d="M 60 44[^>]*/>', "", text)
+    text = text.replace("</svg>", extra + "</svg>")
+    with open(os.path.join(ART, out + ".svg"), "w") as f:
+        f.write(text)
+
+
+def crack(d):
+    return ('<path d="%s" fill="none" stroke="#1E2416" stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>'
+            '<path d="%s" fill="none" stroke="#FFFFFF" stroke-width="1.6" opacity="0.55" stroke-linecap="round"/>\n') % (d, d)
+
+
+def write_art():
+    # The acid roof: one more crack with every hit, the last one with the glass gone.
+    for n in (1, 2):
+        variant("part_acid_cockpit", "part_acid_cockpit_damaged%d" % n, "".join(crack(c) for c in CRACKS[:n]))
+    variant("part_acid_cockpit", "part_acid_cockpit_damaged3",
+            '<path d="M 44 106 L 50 80 L 62 90 L 58 62 L 76 72 L 80 40 L 96 58 L 112 34 L 124 60 L 146 38 L 150 70 L 166 62 L 168 106 Z" fill="#2B2438" opacity="0.85"/>\n', False)
+    # The ice roof once broken: the frame with jagged shards left in it.
+    variant("part_ice_cockpit", "part_ice_cockpit_broken",
+            '<path d="M 44 106 L 52 70 L 62 84 L 58 48 L 72 62 L 76 34 Z" fill="#BFEFFF" opacity="0.9" stroke="#6E8CA3" stroke-width="2"/>'
+            '<path d="M 168 106 L 162 64 L 150 80 L 148 40 L 136 56 L 140 32 L 164 46 Z" fill="#BFEFFF" opacity="0.9" stroke="#6E8CA3" stroke-width="2"/>\n', True)
+    # The wheels' hub cap: a gold cap with five bolts, lit from the upper left.
+    bolts = "".join('<circle cx="%.1f" cy="%.1f" r="5" fill="#8F6B1E"/>' % (50 + 26 * math.cos(math.radians(90 + 72 * i)),
+                                                                           50 - 26 * math.sin(math.radians(90 + 72 * i))) for i in range(5))
+    with open(os.path.join(ART, "wheel_hub_cap.svg"), "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="50" height="50" viewBox="0 0 100 100">\n'
+                '<defs><linearGradient id="g1" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6D280"/>'
+                '<stop offset="0.55" stop-color="#F2C14E"/><stop offset="1" stop-color="#BD973D"/></linearGradient></defs>\n'
+                '<circle cx="50" cy="50" r="44" fill="url(#g1)" stroke="#7A5A12" stroke-width="6"/>\n' + bolts +
+                '\n<circle cx="50" cy="50" r="12" fill="#D9A93A" stroke="#7A5A12" stroke-width="3"/>'
+                '<ellipse cx="36" cy="32" rx="14" ry="8" fill="#FFFFFF" opacity="0.35"/>\n</svg>\n')
+
+
+SEGMENTS = {"a": (9, 8, 31, 8), "b": (31, 8, 31, 30), "c": (31, 30, 31, 52), "d": (9, 52, 31, 52),
+            "e": (9, 30, 9, 52), "f": (9, 8, 9, 30), "g": (9, 30, 31, 30)}
+DIGITS = {"0": "abcdef", "1": "bc", "2": "abged", "3": "abgcd", "4": "fgbc", "5": "afgcd", "6": "afgedc", "7": "abc",
+          "8": "abcdefg", "9": "abcdfg", "minus": "g"}
+
+
+def write_digits():
+    """White segment digits with a dark rim for the floating damage numbers (tinted when drawn)."""
+    fx = os.path.join(CONTENT, "Art", "Fx")
+    for name, segs in DIGITS.items():
+        lines = [SEGMENTS[c] for c in segs]
+        rim = "".join('<line x1="%d" y1="%d" x2="%d" y2="%d"/>' % l for l in lines)
+        with open(os.path.join(fx, "digit_%s.svg" % name), "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="12" height="18" viewBox="0 0 40 60">\n'
+                    '<g stroke="#2A1A14" stroke-width="12" stroke-linecap="round">' + rim + '</g>\n'
+                    '<g stroke="#FFFFFF" stroke-width="6" stroke-linecap="round">' + rim + '</g>\n</svg>\n')
+
+
+def write(path, obj):
+    with open(path, "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    write_art()
+    write_digits()
+    phys_dir = os.path.join(CONTENT, "parts", "physics")
+    shadow_dir = os.path.join(CONTENT, "parts", "shadow")
+    os.makedirs(shadow_dir, exist_ok=True)
+    templates = parts()
+    for pid in TUNED:
+        with open(os.path.join(phys_dir, pid + ".json")) as f:
+            templates[pid] = with_look(json.load(f), pid)
+    entries = {}
+    for pid in sorted(templates):
+        write(os.path.join(phys_dir, pid + ".json"), templates[pid])
+        write(os.path.join(shadow_dir, pid + ".json"), shadow(pid, templates[pid]))
+        if pid not in TUNED:
+            entries[PHYSICS_ADDR.format(pid)] = "parts/physics/%s.json" % pid
+        entries[SHADOW_ADDR.format(pid)] = "parts/shadow/%s.json" % pid
+    entries["Assets/GameData/AAResources/Fx/DamageNumber.prefab"] = "parts/fx/damage_number.json"
+    write(os.path.join(CONTENT, "catalogue", "rover_templates.json"), {"entries": entries})
+
+
+if __name__ == "__main__":
+    main()
