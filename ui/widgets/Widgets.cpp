@@ -21,23 +21,6 @@ using engine::Vector2;
 using engine::tween::Tweens;
 namespace eui = engine::ui;
 
-// ---------------------------------------------------------------- sprite catalogue
-
-std::string SpriteHelperUI::GetCurrencyImage(CurrencyTypes type) {
-    switch (type) {
-    case CurrencyTypes::COINS: return "Currencies/coins";
-    case CurrencyTypes::CRYSTALS: return "Currencies/crystals";
-    case CurrencyTypes::KEYCARDS: return "Currencies/keycards";
-    case CurrencyTypes::STARS: return "Currencies/stars";
-    case CurrencyTypes::HALLOWEEN_CANDY: return "Currencies/candy";
-    case CurrencyTypes::XMAS_BELL: return "Currencies/bell";
-    case CurrencyTypes::BIOME_TOKEN_NORMAL: return "Currencies/token_terra";
-    case CurrencyTypes::BIOME_TOKEN_SAND: return "Currencies/token_sand";
-    case CurrencyTypes::BIOME_TOKEN_SNOW: return "Currencies/token_snow";
-    }
-    return "Currencies/coins";
-}
-
 // ---------------------------------------------------------------- badges
 
 void NotificationMark::DeclareFields(engine::Fields<NotificationMark>& f) {
@@ -64,7 +47,7 @@ void NotificationMark::Refresh(const INotifier& notifier) {
     if (auto* t = _circleCounter.Get()) t->SetText(_showExactAmount ? std::to_string(count) : "!");
     const bool isNew = notifier.HasNew(), isFree = notifier.HasFree();
     if (auto* f = _flag.Get(); f && (isNew || isFree)) {
-        f->SetSprite(isNew ? SpriteHelperUI::RedFlag : SpriteHelperUI::GreenFlag);
+        f->SetSprite(isNew ? SpriteHelperUI::Default().RedFlag() : SpriteHelperUI::Default().GreenFlag());
         if (auto* t = _flagText.Get()) t->SetText(isNew ? Presets::TextPresets::NEW : Presets::TextPresets::FREE);
     }
     SetFlag(isNew || isFree);
@@ -79,7 +62,7 @@ void NotificationMark::Refresh(const INotifier& notifier) {
 
 void NotificationMark::FlagState(Presets::InGameText gameText) {
     SetFlag(true);
-    if (auto* f = _flag.Get()) f->SetSprite(SpriteHelperUI::RedFlag);
+    if (auto* f = _flag.Get()) f->SetSprite(SpriteHelperUI::Default().RedFlag());
     if (auto* t = _flagText.Get()) t->SetText(Presets::TextPresets::GetLocalization(gameText));
     SetCircle(false);
     CloseTip();
@@ -217,7 +200,14 @@ void CurrencySlot::Setup(const GameCurrency::Currency& model) {
     _hasSequence = false;
     CurrencyType = model.BarBalanceItem().CurrencyType;
     SetCurrencyValue(model.BarBalanceItem().Price);
-    if (auto* icon = _currencyIcon.Get()) icon->SetSprite(SpriteHelperUI::GetCurrencyImage(CurrencyType));
+    // Biome tokens have no slot icon in the catalogue: such a slot keeps the icon of its layout
+    // rather than failing the whole row.
+    if (auto* icon = _currencyIcon.Get()) {
+        if (SpriteHelperUI::HasCurrencyImage(CurrencyType))
+            icon->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(CurrencyType));
+        else
+            engine::log::Warningf("Currency slot {}: no icon for {}", Name(), engine::EnumName(CurrencyType));
+    }
     if (auto* anim = _currencySlotAnimation.Get()) anim->Setup([this](int v) { SetCurrencyValue(v); });
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "ui/SpriteHelperUI.h"
 #include "ui/TopPanel.h"
 #include "ui/widgets/Tips.h"
 
@@ -27,13 +28,6 @@
 namespace Zelv::UI {
 
 using GameCurrency::CurrencyTypes;
-
-// Sprite names of the catalogue used by the widgets ("<Sheet>/<name>").
-struct SpriteHelperUI {
-    static std::string GetCurrencyImage(CurrencyTypes type);
-    static inline const std::string RedFlag = "Badges/flag_red";
-    static inline const std::string GreenFlag = "Badges/flag_green";
-};
 
 // --- badges
 
