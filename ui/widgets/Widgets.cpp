@@ -8,6 +8,7 @@
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
 #include "ui/widgets/CountingText.h"
+#include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/Tooltip.h"
 
 #include <algorithm>
@@ -569,6 +570,7 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<TextFieldAnimationUI>("TextFieldAnimationUI");
     engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
     engine::RegisterComponent<TooltipUI>("TooltipUI");
+    RegisterSmallWidgets();
 }
 
 }  // namespace Zelv::UI
