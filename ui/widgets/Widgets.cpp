@@ -8,6 +8,7 @@
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
 #include "ui/widgets/CountingText.h"
+#include "ui/widgets/MaterialComponents.h"
 #include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/Tooltip.h"
 
@@ -571,6 +572,7 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
     engine::RegisterComponent<TooltipUI>("TooltipUI");
     RegisterSmallWidgets();
+    RegisterMaterialComponents();
 }
 
 }  // namespace Zelv::UI
