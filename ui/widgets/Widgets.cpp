@@ -9,6 +9,7 @@
 #include "ui/widgets/CollectionInstantiator.h"
 #include "ui/widgets/CountingText.h"
 #include "ui/widgets/MaterialComponents.h"
+#include "ui/widgets/Particles.h"
 #include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/Tooltip.h"
 
@@ -573,6 +574,7 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<TooltipUI>("TooltipUI");
     RegisterSmallWidgets();
     RegisterMaterialComponents();
+    RegisterParticleComponents();
 }
 
 }  // namespace Zelv::UI
