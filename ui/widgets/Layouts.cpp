@@ -160,4 +160,31 @@ CardSliderAnimationUI* BuildCardSlider(GameObject* parent, const std::string& na
     return bar;
 }
 
+AccrualParticlesControllerUI* BuildAccrualParticles(GameObject* parent, engine::Transform* target, const std::string& sprite) {
+    auto* o = Node(parent, "AccrualParticles", {0, 0}, {10, 10});
+    auto* under = Node(o, "Underlay", {0, 0}, {10, 10})->AddComponent<UIParticleSystem>();
+    under->sprite = "Fx/soft_dot";
+    under->color = {1, 0.9f, 0.5f, 0.8f};
+    auto* main = Node(o, "Main", {0, 0}, {10, 10})->AddComponent<UIParticleSystem>();
+    main->sprite = sprite;
+    for (UIParticleSystem* s : {under, main}) {
+        s->maxParticles = 60;
+        s->startLifetime = MinMaxCurve::Between(1.6f, 2.0f);
+        s->startSpeed = MinMaxCurve::Between(120, 320);
+        s->shapeRadius = 30;
+        s->gravity = {0, -260};
+        s->endAlpha = 1;
+        s->endSize = 0.6f;
+    }
+    main->startSize = MinMaxCurve::Between(26, 34);
+    under->startSize = MinMaxCurve::Between(14, 20);
+    auto* accrual = o->AddComponent<AccrualParticlesControllerUI>();
+    accrual->ParticleSystemTarget = main;
+    accrual->ParticleSystemUnderlay = under;
+    accrual->MoveUnderlayParticles = true;
+    accrual->RandomSeed = true;
+    accrual->TargetTransform = target;
+    return accrual;
+}
+
 }  // namespace Zelv::UI
