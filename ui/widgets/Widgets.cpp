@@ -10,6 +10,7 @@
 #include "ui/widgets/CountingText.h"
 #include "ui/widgets/MaterialComponents.h"
 #include "ui/widgets/Particles.h"
+#include "ui/widgets/ShopLook.h"
 #include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/Tooltip.h"
 
@@ -575,6 +576,7 @@ void RegisterWidgetComponents() {
     RegisterSmallWidgets();
     RegisterMaterialComponents();
     RegisterParticleComponents();
+    RegisterShopLook();
 }
 
 }  // namespace Zelv::UI
