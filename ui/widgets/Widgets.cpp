@@ -11,6 +11,7 @@
 #include "ui/widgets/MaterialComponents.h"
 #include "ui/widgets/Particles.h"
 #include "ui/widgets/ShopLook.h"
+#include "ui/widgets/ElementAnimations.h"
 #include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/Tooltip.h"
 
@@ -577,6 +578,7 @@ void RegisterWidgetComponents() {
     RegisterMaterialComponents();
     RegisterParticleComponents();
     RegisterShopLook();
+    RegisterElementAnimations();
 }
 
 }  // namespace Zelv::UI
