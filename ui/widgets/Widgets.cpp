@@ -13,6 +13,7 @@
 #include "ui/widgets/ShopLook.h"
 #include "ui/widgets/ElementAnimations.h"
 #include "ui/widgets/SmallWidgets.h"
+#include "ui/widgets/SpeechBubble.h"
 #include "ui/widgets/Tooltip.h"
 
 #include <algorithm>
@@ -579,6 +580,7 @@ void RegisterWidgetComponents() {
     RegisterParticleComponents();
     RegisterShopLook();
     RegisterElementAnimations();
+    engine::RegisterComponent<BubbleSpeechViewUI>("BubbleSpeechViewUI");
 }
 
 }  // namespace Zelv::UI
