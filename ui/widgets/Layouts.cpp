@@ -77,6 +77,7 @@ CurrencyTopPanel* BuildTopBar(GameObject* parent) {
     Img(backArrow, "Tips/arrow");
     backArrow->GetTransform()->SetLocalEulerAngles({0, 0, 90});
     bar->_containerBackButton = back;
+    bar->_backButton = back->AddComponent<eui::Button>();
 
     auto* star = Node(o, "StarRoadContainer", {150, -4}, {84, 84}, {0, 0.5f});
     auto* shine = Node(star, "Shine", {0, 0}, {128, 128});
@@ -85,6 +86,7 @@ CurrencyTopPanel* BuildTopBar(GameObject* parent) {
     bar->_starRoadBackgroundImage = Img(star, "TopBar/star_road_default");
     Img(Node(star, "Star", {0, 2}, {56, 56}), "Currencies/stars");
     bar->_containerStarRoadButton = star;
+    bar->_starRoadButton = star->AddComponent<eui::Button>();
     CurrencySlot* stars = BuildCurrencySlot(o, "StarsSlot");
     eui::RectOf(stars->GetGameObject())->anchorMin = eui::RectOf(stars->GetGameObject())->anchorMax = {0, 0.5f};
     eui::RectOf(stars->GetGameObject())->anchoredPosition = {300, -4};
@@ -106,7 +108,8 @@ CurrencyTopPanel* BuildTopBar(GameObject* parent) {
 
     auto* settings = Node(o, "Settings", {-54, -4}, {76, 76}, {1, 0.5f});
     Img(settings, "UI/button_grey", eui::ImageType::Sliced);
-    Img(Node(settings, "Icon", {0, 0}, {52, 52}), "TopBar/settings");
+    bar->_uiCerrentSettingsImg = Img(Node(settings, "Icon", {0, 0}, {52, 52}), "TopBar/settings");
+    settings->AddComponent<eui::Button>();
     bar->_settingsButton = settings;
 
     // The row grows to the left from its right edge.

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "ui/UIManager.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
 #include "ui/widgets/CountingText.h"
@@ -291,7 +292,13 @@ void CurrencyTopPanel::DeclareFields(engine::Fields<CurrencyTopPanel>& f) {
         .Add("starRoadMark", &CurrencyTopPanel::starRoadMark)
         .Add("_starRoadNewShine", &CurrencyTopPanel::_starRoadNewShine)
         .Add("_starRoadBackgroundImage", &CurrencyTopPanel::_starRoadBackgroundImage)
-        .Add("_panelBackgroundRectTransform", &CurrencyTopPanel::_panelBackgroundRectTransform);
+        .Add("_panelBackgroundRectTransform", &CurrencyTopPanel::_panelBackgroundRectTransform)
+        .Add("_backButton", &CurrencyTopPanel::_backButton)
+        .Add("_pilotSkinsButton", &CurrencyTopPanel::_pilotSkinsButton)
+        .Add("_starRoadButton", &CurrencyTopPanel::_starRoadButton)
+        .Add("_uiCerrentSettingsImg", &CurrencyTopPanel::_uiCerrentSettingsImg)
+        .Add("_uiSettingsIcon", &CurrencyTopPanel::_uiSettingsIcon)
+        .Add("_uiCloseIcon", &CurrencyTopPanel::_uiCloseIcon);
 }
 
 engine::rx::Disposable CurrencyTopPanel::BindCurrencyView(CurrencySlot* view, const GameCurrency::Currency& model,
@@ -311,6 +318,8 @@ void SetActive(const engine::Ref<GameObject>& o, bool on) {
 }  // namespace
 
 void CurrencyTopPanel::SetState(const State& state) {
+    // A bar built by code gets its buttons after it woke: wire them with the first state.
+    WireButtons();
     _stateDisposable.Clear();
     TopPanel::SetState(state);
     _backButtonAction = state.OnBackButtonClicked;
@@ -394,6 +403,68 @@ void CurrencyTopPanel::BackClicked() {
 void CurrencyTopPanel::OnDestroy() {
     _stateDisposable.Dispose();
     _slide.Kill();
+    if (auto* w = _watchedSettings.Get(); w && _settingsCloseSub) w->OnCloseFinished.Remove(_settingsCloseSub);
+}
+
+eui::Button* CurrencyTopPanel::ButtonOf(const engine::Ref<eui::Button>& button, const engine::Ref<GameObject>& holder) const {
+    if (auto* b = button.Get()) return b;
+    auto* o = holder.Get();
+    return o ? o->GetComponentInChildren<eui::Button>(true) : nullptr;
+}
+
+WindowUI* CurrencyTopPanel::OpenWindow(Flow::UiWindows id) {
+    if (OpenWindowHook) return OpenWindowHook(id);
+    auto* m = UIManager::Instance();
+    return m ? m->OpenWindow(id) : nullptr;
+}
+
+WindowUI* CurrencyTopPanel::FindWindow(Flow::UiWindows id) {
+    if (FindWindowHook) return FindWindowHook(id);
+    auto* m = UIManager::Instance();
+    return m ? m->GetWindowByType(id) : nullptr;
+}
+
+void CurrencyTopPanel::OnEnable() { WireButtons(); }
+
+void CurrencyTopPanel::WireButtons() {
+    if (!_buttonSubs.empty() || !IsActiveAndEnabled()) return;
+    const std::pair<eui::Button*, std::function<void()>> wiring[] = {
+        {ButtonOf(_backButton, _containerBackButton), [this] { BackClicked(); }},
+        {ButtonOf(_pilotSkinsButton, _containerPilotSkinsButton), [this] { PilotClicked(); }},
+        {ButtonOf(_starRoadButton, _containerStarRoadButton), [this] { StarRoadClicked(); }},
+        {ButtonOf({}, _settingsButton), [this] { SettingsClicked(); }},
+    };
+    for (const auto& [button, action] : wiring)
+        if (button) _buttonSubs.emplace_back(button, button->onClick.Add(action));
+}
+
+void CurrencyTopPanel::OnDisable() {
+    for (auto& [button, token] : _buttonSubs) button->onClick.Remove(token);
+    _buttonSubs.clear();
+}
+
+void CurrencyTopPanel::PilotClicked() { OpenWindow(Flow::UiWindows::PilotInfo); }
+
+void CurrencyTopPanel::StarRoadClicked() {
+    if (!_isBlockStarRoadClick) OpenWindow(Flow::UiWindows::StarRoad);
+}
+
+void CurrencyTopPanel::SettingsClicked() {
+    WindowUI* settings = FindWindow(Flow::UiWindows::Settings);
+    if (settings && settings->IsActive()) {
+        settings->Close();
+    } else {
+        OpenWindow(Flow::UiWindows::Settings);
+        if (auto* img = _uiCerrentSettingsImg.Get()) img->SetSprite(_uiCloseIcon);
+    }
+    // One watch of the window's close for the bar's whole life (a watch a click would pile up).
+    if (settings && _watchedSettings.Get() != settings) {
+        if (auto* old = _watchedSettings.Get(); old && _settingsCloseSub) old->OnCloseFinished.Remove(_settingsCloseSub);
+        _watchedSettings = settings;
+        _settingsCloseSub = settings->OnCloseFinished.Add([this] {
+            if (auto* img = _uiCerrentSettingsImg.Get()) img->SetSprite(_uiSettingsIcon);
+        });
+    }
 }
 
 // ---------------------------------------------------------------- sliders
