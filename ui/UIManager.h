@@ -9,6 +9,7 @@
 #include "engine/kernel/Fields.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/ui/Canvas.h"
+#include "ui/SpriteHelperUI.h"
 #include "ui/TopPanel.h"
 #include "ui/ViewUI.h"
 
@@ -64,6 +65,8 @@ public:
     ViewUI* RoverConstructorScreen() const { return _constructorScreen.Get(); }
     WindowUI* FinishWindowController() const { return _finishWindow.Get(); }
     TopPanel* GetTopPanel() const { return _topPanel.Get(); }
+    // The sprite catalogue of the content.
+    const SpriteHelperUI& SpriteHelper() const { return SpriteHelperUI::Default(); }
     // The shown, stacked windows, bottom first.
     std::vector<WindowUI*> OpenWindows() const;
     std::vector<WindowUI*> PendingWindows() const;

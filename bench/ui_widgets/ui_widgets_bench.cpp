@@ -1,5 +1,5 @@
 // A frame of the top bar under the software renderer while its coins slot counts up every frame
-// with accrual-style icon swells: input, tweens and layout (one loop frame) plus the draw.
+// while accrual particles fly to it: input, tweens, particles and layout (one loop frame) plus the draw.
 #include "data/profile/Wallet.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -48,9 +48,16 @@ void TopBarCounting(benchmark::State& state, bool draw, bool bar = true) {
         s.ShowBackButton = s.ShowStarRoadButton = s.ShowSettingsButton = true;
         top->SetState(s);
         top->GetGameObject()->SetActive(bar);
+        CurrencySlot* coinSlot = top->GetCurrencySlotPosition(CurrencyTypes::COINS);
+        AccrualParticlesControllerUI* accrual =
+            BuildAccrualParticles(canvas, coinSlot ? coinSlot->_currencyIcon.Get()->GetTransform() : top->GetTransform());
+        accrual->GetGameObject()->SetActive(bar);
         auto& r = display->GetRenderer();
+        int frame = 0;
         for (auto _ : state) {
             coins.IncrementVisualBalance(37);  // a new count starts every frame
+            // A new accrual every 1.5 s: sprayed for 0.225 s, waiting, then flying to the slot.
+            if (frame++ % 90 == 0) accrual->CustomEmit(30, true);
             engine::Loop::Frame(1.0 / 60);
             if (!draw) continue;
             r.Clear(engine::Color::Hex(0x5DA9E9));

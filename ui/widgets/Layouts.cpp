@@ -77,6 +77,7 @@ CurrencyTopPanel* BuildTopBar(GameObject* parent) {
     Img(backArrow, "Tips/arrow");
     backArrow->GetTransform()->SetLocalEulerAngles({0, 0, 90});
     bar->_containerBackButton = back;
+    bar->_backButton = back->AddComponent<eui::Button>();
 
     auto* star = Node(o, "StarRoadContainer", {150, -4}, {84, 84}, {0, 0.5f});
     auto* shine = Node(star, "Shine", {0, 0}, {128, 128});
@@ -85,6 +86,7 @@ CurrencyTopPanel* BuildTopBar(GameObject* parent) {
     bar->_starRoadBackgroundImage = Img(star, "TopBar/star_road_default");
     Img(Node(star, "Star", {0, 2}, {56, 56}), "Currencies/stars");
     bar->_containerStarRoadButton = star;
+    bar->_starRoadButton = star->AddComponent<eui::Button>();
     CurrencySlot* stars = BuildCurrencySlot(o, "StarsSlot");
     eui::RectOf(stars->GetGameObject())->anchorMin = eui::RectOf(stars->GetGameObject())->anchorMax = {0, 0.5f};
     eui::RectOf(stars->GetGameObject())->anchoredPosition = {300, -4};
@@ -106,7 +108,8 @@ CurrencyTopPanel* BuildTopBar(GameObject* parent) {
 
     auto* settings = Node(o, "Settings", {-54, -4}, {76, 76}, {1, 0.5f});
     Img(settings, "UI/button_grey", eui::ImageType::Sliced);
-    Img(Node(settings, "Icon", {0, 0}, {52, 52}), "TopBar/settings");
+    bar->_uiCerrentSettingsImg = Img(Node(settings, "Icon", {0, 0}, {52, 52}), "TopBar/settings");
+    settings->AddComponent<eui::Button>();
     bar->_settingsButton = settings;
 
     // The row grows to the left from its right edge.
@@ -158,6 +161,33 @@ CardSliderAnimationUI* BuildCardSlider(GameObject* parent, const std::string& na
     auto* header = Node(o, "Header", {0, 46}, {420, 40});
     bar->_uiTextUpgradeAvailable = Label(header, 28, eui::TextAnchor::MiddleCenter, true);
     return bar;
+}
+
+AccrualParticlesControllerUI* BuildAccrualParticles(GameObject* parent, engine::Transform* target, const std::string& sprite) {
+    auto* o = Node(parent, "AccrualParticles", {0, 0}, {10, 10});
+    auto* under = Node(o, "Underlay", {0, 0}, {10, 10})->AddComponent<UIParticleSystem>();
+    under->sprite = "Fx/soft_dot";
+    under->color = {1, 0.9f, 0.5f, 0.8f};
+    auto* main = Node(o, "Main", {0, 0}, {10, 10})->AddComponent<UIParticleSystem>();
+    main->sprite = sprite;
+    for (UIParticleSystem* s : {under, main}) {
+        s->maxParticles = 60;
+        s->startLifetime = MinMaxCurve::Between(1.6f, 2.0f);
+        s->startSpeed = MinMaxCurve::Between(120, 320);
+        s->shapeRadius = 30;
+        s->gravity = {0, -260};
+        s->endAlpha = 1;
+        s->endSize = 0.6f;
+    }
+    main->startSize = MinMaxCurve::Between(26, 34);
+    under->startSize = MinMaxCurve::Between(14, 20);
+    auto* accrual = o->AddComponent<AccrualParticlesControllerUI>();
+    accrual->ParticleSystemTarget = main;
+    accrual->ParticleSystemUnderlay = under;
+    accrual->MoveUnderlayParticles = true;
+    accrual->RandomSeed = true;
+    accrual->TargetTransform = target;
+    return accrual;
 }
 
 }  // namespace Zelv::UI

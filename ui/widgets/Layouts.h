@@ -3,6 +3,7 @@
 // slot, the card progress bar): what the golden images, the benchmark and screens without their
 // own layout use.
 #include "ui/widgets/CardSlider.h"
+#include "ui/widgets/Particles.h"
 #include "ui/widgets/Widgets.h"
 
 namespace Zelv::UI {
@@ -17,5 +18,9 @@ CurrencyTopPanel* BuildTopBar(engine::GameObject* parent);
 
 // A 420x48 bar with its card icon, text, running shine, header and arrow.
 CardSliderAnimationUI* BuildCardSlider(engine::GameObject* parent, const std::string& name = "CardSlider");
+
+// Coins (or another icon) sprayed from the centre of the parent and flown to the target.
+AccrualParticlesControllerUI* BuildAccrualParticles(engine::GameObject* parent, engine::Transform* target,
+                                                    const std::string& sprite = "Currencies/coins");
 
 }  // namespace Zelv::UI

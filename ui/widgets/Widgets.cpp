@@ -5,9 +5,16 @@
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "ui/UIManager.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
 #include "ui/widgets/CountingText.h"
+#include "ui/widgets/MaterialComponents.h"
+#include "ui/widgets/Particles.h"
+#include "ui/widgets/ShopLook.h"
+#include "ui/widgets/ElementAnimations.h"
+#include "ui/widgets/SmallWidgets.h"
+#include "ui/widgets/SpeechBubble.h"
 #include "ui/widgets/Tooltip.h"
 
 #include <algorithm>
@@ -20,23 +27,6 @@ using engine::GameObject;
 using engine::Vector2;
 using engine::tween::Tweens;
 namespace eui = engine::ui;
-
-// ---------------------------------------------------------------- sprite catalogue
-
-std::string SpriteHelperUI::GetCurrencyImage(CurrencyTypes type) {
-    switch (type) {
-    case CurrencyTypes::COINS: return "Currencies/coins";
-    case CurrencyTypes::CRYSTALS: return "Currencies/crystals";
-    case CurrencyTypes::KEYCARDS: return "Currencies/keycards";
-    case CurrencyTypes::STARS: return "Currencies/stars";
-    case CurrencyTypes::HALLOWEEN_CANDY: return "Currencies/candy";
-    case CurrencyTypes::XMAS_BELL: return "Currencies/bell";
-    case CurrencyTypes::BIOME_TOKEN_NORMAL: return "Currencies/token_terra";
-    case CurrencyTypes::BIOME_TOKEN_SAND: return "Currencies/token_sand";
-    case CurrencyTypes::BIOME_TOKEN_SNOW: return "Currencies/token_snow";
-    }
-    return "Currencies/coins";
-}
 
 // ---------------------------------------------------------------- badges
 
@@ -64,7 +54,7 @@ void NotificationMark::Refresh(const INotifier& notifier) {
     if (auto* t = _circleCounter.Get()) t->SetText(_showExactAmount ? std::to_string(count) : "!");
     const bool isNew = notifier.HasNew(), isFree = notifier.HasFree();
     if (auto* f = _flag.Get(); f && (isNew || isFree)) {
-        f->SetSprite(isNew ? SpriteHelperUI::RedFlag : SpriteHelperUI::GreenFlag);
+        f->SetSprite(isNew ? SpriteHelperUI::Default().RedFlag() : SpriteHelperUI::Default().GreenFlag());
         if (auto* t = _flagText.Get()) t->SetText(isNew ? Presets::TextPresets::NEW : Presets::TextPresets::FREE);
     }
     SetFlag(isNew || isFree);
@@ -79,7 +69,7 @@ void NotificationMark::Refresh(const INotifier& notifier) {
 
 void NotificationMark::FlagState(Presets::InGameText gameText) {
     SetFlag(true);
-    if (auto* f = _flag.Get()) f->SetSprite(SpriteHelperUI::RedFlag);
+    if (auto* f = _flag.Get()) f->SetSprite(SpriteHelperUI::Default().RedFlag());
     if (auto* t = _flagText.Get()) t->SetText(Presets::TextPresets::GetLocalization(gameText));
     SetCircle(false);
     CloseTip();
@@ -217,7 +207,14 @@ void CurrencySlot::Setup(const GameCurrency::Currency& model) {
     _hasSequence = false;
     CurrencyType = model.BarBalanceItem().CurrencyType;
     SetCurrencyValue(model.BarBalanceItem().Price);
-    if (auto* icon = _currencyIcon.Get()) icon->SetSprite(SpriteHelperUI::GetCurrencyImage(CurrencyType));
+    // Biome tokens have no slot icon in the catalogue: such a slot keeps the icon of its layout
+    // rather than failing the whole row.
+    if (auto* icon = _currencyIcon.Get()) {
+        if (SpriteHelperUI::HasCurrencyImage(CurrencyType))
+            icon->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(CurrencyType));
+        else
+            engine::log::Warningf("Currency slot {}: no icon for {}", Name(), engine::EnumName(CurrencyType));
+    }
     if (auto* anim = _currencySlotAnimation.Get()) anim->Setup([this](int v) { SetCurrencyValue(v); });
 }
 
@@ -295,7 +292,13 @@ void CurrencyTopPanel::DeclareFields(engine::Fields<CurrencyTopPanel>& f) {
         .Add("starRoadMark", &CurrencyTopPanel::starRoadMark)
         .Add("_starRoadNewShine", &CurrencyTopPanel::_starRoadNewShine)
         .Add("_starRoadBackgroundImage", &CurrencyTopPanel::_starRoadBackgroundImage)
-        .Add("_panelBackgroundRectTransform", &CurrencyTopPanel::_panelBackgroundRectTransform);
+        .Add("_panelBackgroundRectTransform", &CurrencyTopPanel::_panelBackgroundRectTransform)
+        .Add("_backButton", &CurrencyTopPanel::_backButton)
+        .Add("_pilotSkinsButton", &CurrencyTopPanel::_pilotSkinsButton)
+        .Add("_starRoadButton", &CurrencyTopPanel::_starRoadButton)
+        .Add("_uiCerrentSettingsImg", &CurrencyTopPanel::_uiCerrentSettingsImg)
+        .Add("_uiSettingsIcon", &CurrencyTopPanel::_uiSettingsIcon)
+        .Add("_uiCloseIcon", &CurrencyTopPanel::_uiCloseIcon);
 }
 
 engine::rx::Disposable CurrencyTopPanel::BindCurrencyView(CurrencySlot* view, const GameCurrency::Currency& model,
@@ -315,6 +318,8 @@ void SetActive(const engine::Ref<GameObject>& o, bool on) {
 }  // namespace
 
 void CurrencyTopPanel::SetState(const State& state) {
+    // A bar built by code gets its buttons after it woke: wire them with the first state.
+    WireButtons();
     _stateDisposable.Clear();
     TopPanel::SetState(state);
     _backButtonAction = state.OnBackButtonClicked;
@@ -398,6 +403,68 @@ void CurrencyTopPanel::BackClicked() {
 void CurrencyTopPanel::OnDestroy() {
     _stateDisposable.Dispose();
     _slide.Kill();
+    if (auto* w = _watchedSettings.Get(); w && _settingsCloseSub) w->OnCloseFinished.Remove(_settingsCloseSub);
+}
+
+eui::Button* CurrencyTopPanel::ButtonOf(const engine::Ref<eui::Button>& button, const engine::Ref<GameObject>& holder) const {
+    if (auto* b = button.Get()) return b;
+    auto* o = holder.Get();
+    return o ? o->GetComponentInChildren<eui::Button>(true) : nullptr;
+}
+
+WindowUI* CurrencyTopPanel::OpenWindow(Flow::UiWindows id) {
+    if (OpenWindowHook) return OpenWindowHook(id);
+    auto* m = UIManager::Instance();
+    return m ? m->OpenWindow(id) : nullptr;
+}
+
+WindowUI* CurrencyTopPanel::FindWindow(Flow::UiWindows id) {
+    if (FindWindowHook) return FindWindowHook(id);
+    auto* m = UIManager::Instance();
+    return m ? m->GetWindowByType(id) : nullptr;
+}
+
+void CurrencyTopPanel::OnEnable() { WireButtons(); }
+
+void CurrencyTopPanel::WireButtons() {
+    if (!_buttonSubs.empty() || !IsActiveAndEnabled()) return;
+    const std::pair<eui::Button*, std::function<void()>> wiring[] = {
+        {ButtonOf(_backButton, _containerBackButton), [this] { BackClicked(); }},
+        {ButtonOf(_pilotSkinsButton, _containerPilotSkinsButton), [this] { PilotClicked(); }},
+        {ButtonOf(_starRoadButton, _containerStarRoadButton), [this] { StarRoadClicked(); }},
+        {ButtonOf({}, _settingsButton), [this] { SettingsClicked(); }},
+    };
+    for (const auto& [button, action] : wiring)
+        if (button) _buttonSubs.emplace_back(button, button->onClick.Add(action));
+}
+
+void CurrencyTopPanel::OnDisable() {
+    for (auto& [button, token] : _buttonSubs) button->onClick.Remove(token);
+    _buttonSubs.clear();
+}
+
+void CurrencyTopPanel::PilotClicked() { OpenWindow(Flow::UiWindows::PilotInfo); }
+
+void CurrencyTopPanel::StarRoadClicked() {
+    if (!_isBlockStarRoadClick) OpenWindow(Flow::UiWindows::StarRoad);
+}
+
+void CurrencyTopPanel::SettingsClicked() {
+    WindowUI* settings = FindWindow(Flow::UiWindows::Settings);
+    if (settings && settings->IsActive()) {
+        settings->Close();
+    } else {
+        OpenWindow(Flow::UiWindows::Settings);
+        if (auto* img = _uiCerrentSettingsImg.Get()) img->SetSprite(_uiCloseIcon);
+    }
+    // One watch of the window's close for the bar's whole life (a watch a click would pile up).
+    if (settings && _watchedSettings.Get() != settings) {
+        if (auto* old = _watchedSettings.Get(); old && _settingsCloseSub) old->OnCloseFinished.Remove(_settingsCloseSub);
+        _watchedSettings = settings;
+        _settingsCloseSub = settings->OnCloseFinished.Add([this] {
+            if (auto* img = _uiCerrentSettingsImg.Get()) img->SetSprite(_uiSettingsIcon);
+        });
+    }
 }
 
 // ---------------------------------------------------------------- sliders
@@ -579,6 +646,12 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<TextFieldAnimationUI>("TextFieldAnimationUI");
     engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
     engine::RegisterComponent<TooltipUI>("TooltipUI");
+    RegisterSmallWidgets();
+    RegisterMaterialComponents();
+    RegisterParticleComponents();
+    RegisterShopLook();
+    RegisterElementAnimations();
+    engine::RegisterComponent<BubbleSpeechViewUI>("BubbleSpeechViewUI");
 }
 
 }  // namespace Zelv::UI

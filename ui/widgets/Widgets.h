@@ -14,7 +14,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "ui/SpriteHelperUI.h"
 #include "ui/TopPanel.h"
+#include "ui/ViewUI.h"
+#include "core/flow/FlowServices.h"
 #include "ui/widgets/Tips.h"
 
 #include <functional>
@@ -27,13 +30,6 @@
 namespace Zelv::UI {
 
 using GameCurrency::CurrencyTypes;
-
-// Sprite names of the catalogue used by the widgets ("<Sheet>/<name>").
-struct SpriteHelperUI {
-    static std::string GetCurrencyImage(CurrencyTypes type);
-    static inline const std::string RedFlag = "Badges/flag_red";
-    static inline const std::string GreenFlag = "Badges/flag_green";
-};
 
 // --- badges
 
@@ -164,6 +160,21 @@ public:
     // The star-road notifier of the player progress; none before start-up loaded it.
     std::function<const INotifier*()> StarRoadNotifier;
 
+    // The buttons (when unset, the button on the matching container or object is used).
+    engine::Ref<engine::ui::Button> _backButton, _pilotSkinsButton, _starRoadButton;
+    engine::Ref<engine::ui::Image> _uiCerrentSettingsImg;  // shows one of the two icons
+    std::string _uiSettingsIcon = "TopBar/settings";
+    std::string _uiCloseIcon = "TopBar/close";
+    // How the bar reaches windows: the window manager unless replaced.
+    std::function<WindowUI*(Flow::UiWindows)> OpenWindowHook;
+    std::function<WindowUI*(Flow::UiWindows)> FindWindowHook;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void StarRoadClicked();
+    void PilotClicked();
+    void SettingsClicked();
+
     static void DeclareFields(engine::Fields<CurrencyTopPanel>& f);
 
     void SetState(const State& state) override;
@@ -184,6 +195,13 @@ private:
     std::function<void()> _backButtonAction;
     bool _isBlockStarRoadClick = false;
     engine::tween::Tween _slide;
+    engine::ui::Button* ButtonOf(const engine::Ref<engine::ui::Button>& button, const engine::Ref<engine::GameObject>& holder) const;
+    void WireButtons();
+    WindowUI* OpenWindow(Flow::UiWindows id);
+    WindowUI* FindWindow(Flow::UiWindows id);
+    std::vector<std::pair<engine::ui::Button*, uint64_t>> _buttonSubs;
+    engine::Ref<WindowUI> _watchedSettings;
+    uint64_t _settingsCloseSub = 0;
 };
 
 // Names of the currencies a state lists, as wallet types; unknown names are dropped with a warning.

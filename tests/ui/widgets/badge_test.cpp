@@ -39,8 +39,8 @@ TEST_F(BadgeTest, RefreshTable) {
         std::string counter;
     };
     const Case cases[] = {
-        {true, true, 2, true, true, "NEW!", SpriteHelperUI::RedFlag, false, "2"},
-        {false, true, 0, true, true, "FREE!", SpriteHelperUI::GreenFlag, false, "0"},
+        {true, true, 2, true, true, "NEW!", "Badges/flag_red", false, "2"},
+        {false, true, 0, true, true, "FREE!", "Badges/flag_green", false, "0"},
         {false, false, 3, false, false, "", "", true, "!"},
         {false, false, 3, true, false, "", "", true, "3"},
         {false, false, 0, true, false, "", "", false, "0"},
