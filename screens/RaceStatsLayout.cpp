@@ -59,26 +59,26 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
     dim->AddComponent<eui::RectTransform>()->Stretch();
     Img(dim, "")->color = {0.06f, 0.08f, 0.16f, 0.62f};
 
-    auto* panel = Node(o, "Panel", {0, 10}, {780, 540});
+    auto* panel = Node(o, "Panel", {0, -22}, {780, 460});
     Img(panel, "UI/panel", eui::ImageType::Sliced);
 
     // Headline: on a win the result text with a shine behind it, on a loss the reason with its icon.
-    auto* shine = Node(panel, "HeaderShine", {0, 300}, {520, 150});
+    auto* shine = Node(panel, "HeaderShine", {0, 250}, {560, 150});
     w->_headerShine = Img(shine, "TopBar/shine");
     w->_headerShine->color = {1, 0.93f, 0.6f, 1};
-    auto* ribbon = Node(panel, "Ribbon", {0, 272}, {600, 92});
+    auto* ribbon = Node(panel, "Ribbon", {0, 226}, {640, 96});
     Img(ribbon, "UI/button_blue", eui::ImageType::Sliced);
-    w->_headerText = Label(ribbon, "Header", {0, 2}, {580, 84}, 48, true);
+    w->_headerText = Label(ribbon, "Header", {0, 2}, {620, 90}, 48, true);
 
-    auto* success = Node(panel, "Success", {0, 0}, {780, 540});
+    auto* success = Node(panel, "Success", {0, 0}, {780, 460});
     w->_successGroup = success;
     auto* stars = Node(success, "Stars", {0, 0}, {400, 140});
     w->_starsContainer = stars;
-    const float starX[3] = {-120, 0, 120}, starY[3] = {135, 155, 135}, starSize[3] = {104, 124, 104};
+    const float starX[3] = {-112, 0, 112}, starY[3] = {112, 128, 112}, starSize[3] = {92, 112, 92};
     for (int i = 0; i < 3; ++i) {
         const Vector2 pos{starX[i], starY[i]}, size{starSize[i], starSize[i]};
-        auto* glow = Node(stars, "Shine" + std::to_string(i), pos, size * 1.7f);
-        Img(glow, "Fx/soft_dot")->color = {1, 0.85f, 0.3f, 0.8f};
+        auto* glow = Node(stars, "Shine" + std::to_string(i), pos, size * 1.45f);
+        Img(glow, "Fx/soft_dot")->color = {1, 0.85f, 0.3f, 0.55f};
         w->_shineStars.push_back(glow);
         auto* faded = Node(stars, "Faded" + std::to_string(i), pos, size);
         Img(faded, "Currencies/stars")->color = {0.2f, 0.24f, 0.36f, 0.55f};
@@ -91,37 +91,40 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
         w->_frontLightStars.push_back(front);
     }
     for (int side = 0; side < 2; ++side) {
-        auto* p = Node(success, side ? "SparkRight" : "SparkLeft", {side ? 250.f : -250.f, 150}, {56, 56});
-        Img(p, "Fx/spark")->color = {1, 0.9f, 0.45f, 1};
+        auto* p = Node(success, side ? "SparkRight" : "SparkLeft", {side ? 215.f : -215.f, 138}, {34, 34});
+        Img(p, "Currencies/stars")->color = {1, 1, 1, 0.85f};
+        p->GetTransform()->SetLocalEulerAngles({0, 0, side ? -18.f : 18.f});
+        auto* q = Node(p, "Small", {side ? 30.f : -30.f, -30}, {20, 20});
+        Img(q, "Currencies/stars")->color = {1, 1, 1, 0.7f};
         w->_textParticles.push_back(p);
     }
 
-    auto* fail = Node(panel, "Fail", {0, 0}, {780, 540});
+    auto* fail = Node(panel, "Fail", {0, 0}, {780, 460});
     w->_failGroup = fail;
-    auto* failBadge = Node(fail, "FailBadge", {0, 272}, {600, 92});
+    auto* failBadge = Node(fail, "FailBadge", {0, 226}, {640, 96});
     Img(failBadge, "UI/button_red", eui::ImageType::Sliced);
-    w->_failReasonText = Label(failBadge, "Reason", {0, 2}, {580, 84}, 44, true);
-    auto* failIcon = Node(fail, "FailIcon", {0, 150}, {130, 130});
+    w->_failReasonText = Label(failBadge, "Reason", {0, 2}, {620, 90}, 48, true);
+    auto* failIcon = Node(fail, "FailIcon", {0, 118}, {116, 116});
     w->_failIcon = Img(failIcon, "UI/fail_pilot_down");
 
     // Mission line.
-    w->_planetNameText = Label(panel, "Mission", {-200, 62}, {300, 44}, 32, false);
-    w->_raceTimeText = Label(panel, "RaceTime", {180, 62}, {340, 44}, 30, false);
-    w->_cargoDamageText = Label(panel, "CargoDamage", {0, 28}, {500, 34}, 24, false);
+    w->_planetNameText = Label(panel, "Mission", {-180, 40}, {300, 40}, 30, false);
+    w->_raceTimeText = Label(panel, "RaceTime", {180, 40}, {300, 40}, 30, false);
+    w->_cargoDamageText = Label(panel, "CargoDamage", {0, 40}, {240, 34}, 22, false);
     w->_cargoDamageText->color = {0.85f, 0.33f, 0.31f, 1};
 
     // Reward cards.
-    w->_rewardHeaderText = Label(panel, "RewardHeader", {0, -6}, {400, 36}, 26, false);
+    w->_rewardHeaderText = Label(panel, "RewardHeader", {0, 2}, {400, 32}, 24, false);
     const float rowX[3] = {-240, 0, 240};
     for (int i = 0; i < 3; ++i) {
-        auto* row = Node(panel, "Row" + std::to_string(i), {rowX[i], -100}, {220, 140});
+        auto* row = Node(panel, "Row" + std::to_string(i), {rowX[i], -78}, {220, 128});
         auto* c = row->AddComponent<RewardContainer>();
         c->_canvasGroup = row->AddComponent<eui::CanvasGroup>();
         Img(row, "UI/panel_dark", eui::ImageType::Sliced);
-        c->_uiTextHeader = Label(row, "Header", {0, 46}, {200, 34}, 22, true);
-        c->_uiIconItem = Img(Node(row, "Icon", {-42, -14}, {64, 64}), "Currencies/coins");
-        c->_uiTextReward = Label(row, "Reward", {38, -14}, {110, 50}, 30, true);
-        c->_uiIconCheckmark = Img(Node(row, "Check", {88, 56}, {52, 52}), "UI/checkmark");
+        c->_uiTextHeader = Label(row, "Header", {0, 40}, {200, 34}, 22, true);
+        c->_uiIconItem = Img(Node(row, "Icon", {-42, -16}, {60, 60}), "Currencies/coins");
+        c->_uiTextReward = Label(row, "Reward", {38, -16}, {110, 50}, 30, true);
+        c->_uiIconCheckmark = Img(Node(row, "Check", {92, 50}, {46, 46}), "UI/checkmark");
         w->_rewardRows.push_back(c);
     }
     w->_collectedCoinsRow = w->_rewardRows[0];
@@ -129,14 +132,14 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
     w->_threeStarsRow = w->_rewardRows[2];
 
     // Tip strip (a loss) and the advert offer.
-    w->_hintHeaderText = Label(panel, "HintHeader", {-320, -212}, {110, 40}, 24, false);
+    w->_hintHeaderText = Label(panel, "HintHeader", {-320, -188}, {110, 40}, 24, false);
     w->_hintHeaderText->GetGameObject()->SetActive(false);
-    w->_extraHeaderText = Label(panel, "Tip", {-70, -210}, {560, 70}, 24, false);
+    w->_extraHeaderText = Label(panel, "Tip", {-100, -186}, {520, 64}, 24, false);
     w->_extraHeaderText->wordWrap = true;
-    auto* ad = Node(panel, "Advert", {0, -212}, {780, 80});
+    auto* ad = Node(panel, "Advert", {0, -186}, {780, 70});
     w->_adContainer = ad;
     eui::Text* adLabel = nullptr;
-    w->_finishAdButton = MakeButton(ad, "AdButton", {262, 0}, {200, 70}, "UI/button_green", &adLabel);
+    w->_finishAdButton = MakeButton(ad, "AdButton", {262, 0}, {200, 64}, "UI/button_green", &adLabel);
     eui::RectOf(adLabel->GetGameObject())->anchoredPosition = {24, 2};
     w->_adValueText = adLabel;
     auto* play = Node(w->_finishAdButton->GetGameObject(), "Play", {-68, 0}, {40, 40});
@@ -151,12 +154,12 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
         Vector2 pos, size;
         const char* sprite;
     } const buttons[] = {
-        {FinishButton::RestartWithConstructorWin, "RestartWin", {-270, -310}, {230, 80}, "UI/button_blue"},
-        {FinishButton::SelectMission, "SelectMission", {0, -310}, {250, 80}, "UI/button_blue"},
-        {FinishButton::Continue, "Continue", {270, -310}, {230, 80}, "UI/button_green"},
-        {FinishButton::RestartWithConstructorLoss, "RestartLoss", {-150, -310}, {250, 80}, "UI/button_blue"},
-        {FinishButton::FastRestart, "FastRestart", {150, -310}, {250, 80}, "UI/button_green"},
-        {FinishButton::Share, "Share", {460, -310}, {140, 80}, "UI/button_blue"},
+        {FinishButton::RestartWithConstructorWin, "RestartWin", {-270, -316}, {230, 72}, "UI/button_blue"},
+        {FinishButton::SelectMission, "SelectMission", {0, -316}, {250, 72}, "UI/button_blue"},
+        {FinishButton::Continue, "Continue", {270, -316}, {230, 72}, "UI/button_green"},
+        {FinishButton::RestartWithConstructorLoss, "RestartLoss", {-150, -316}, {250, 72}, "UI/button_blue"},
+        {FinishButton::FastRestart, "FastRestart", {150, -316}, {250, 72}, "UI/button_green"},
+        {FinishButton::Share, "Share", {460, -316}, {140, 72}, "UI/button_blue"},
     };
     for (const auto& b : buttons) {
         eui::Text* label = nullptr;
