@@ -68,8 +68,8 @@ RewardItemCard* BuildCard(GameObject* parent) {
     p->_uiTextPartName = Label(pa, "Name", {0, 88}, {160, 30}, 19);
     p->_uiTextPartQuantity = Label(pa, "Quantity", {0, -54}, {150, 40}, 30);
     auto* slider = BuildCardSlider(pa);
-    eui::RectOf(slider->GetGameObject())->anchoredPosition = {0, -136};
-    eui::RectOf(slider->GetGameObject())->sizeDelta = {170, 34};
+    eui::RectOf(slider->GetGameObject())->anchoredPosition = {0, -140};
+    slider->GetGameObject()->GetTransform()->SetLocalScale({0.42f, 0.42f, 1});
     p->_cardSlider = slider;
     card->_part = p;
 
@@ -84,26 +84,32 @@ RewardItemCard* BuildCard(GameObject* parent) {
     Img(s->_uiContainerPants.Get(), "Rewards/skin_pants");
     card->_skin = s;
 
-    auto* mark = Node(o, "New", {62, 92}, {78, 40});
+    auto* mark = Node(o, "New", {66, 114}, {72, 34});
     Img(mark, "UI/button_red", eui::ImageType::Sliced);
-    Label(mark, "Text", {0, 1}, {76, 36}, 20)->text = Presets::TextPresets::NEW;
+    Label(mark, "Text", {0, 1}, {70, 30}, 18)->text = Presets::TextPresets::NEW;
     card->_newMark = mark;
     for (auto* view : {cur, pa, sk, mark}) view->SetActive(false);
     return card;
 }
 
-// An item: the card between a header above and a value below, with a shine behind it.
-UIRewardWindowItemAnimation* BuildItem(GameObject* parent, const std::string& name, float headerY, float valueY,
-                                       float headerSize, float valueSize) {
+// An item: the card with a shine behind it. The single item names the reward above the card and
+// its value below (the card's own name labels stay hidden); a summary card carries its own name.
+UIRewardWindowItemAnimation* BuildItem(GameObject* parent, const std::string& name, bool single) {
     auto* o = Node(parent, name, {0, 0}, {220, 300});
     auto* item = o->AddComponent<UIRewardWindowItemAnimation>();
-    auto* shine = Node(o, "Shine", {0, 0}, {420, 420});
+    auto* shine = Node(o, "Shine", {0, 0}, single ? Vector2{440, 440} : Vector2{250, 250});
     item->_shineImage = Img(shine, "Fx/soft_dot");
-    item->_shineImage->color = {1, 1, 1, 0.7f};
+    item->_shineImage->color = {1, 1, 1, single ? 0.7f : 0.45f};
     item->_card = BuildCard(o);
-    item->_header = Label(o, "Header", {0, headerY}, {520, 60}, headerSize);
-    item->_rewardValue = Label(o, "Value", {0, valueY}, {360, 60}, valueSize);
-    item->_rewardValue->color = {1, 0.86f, 0.4f, 1};
+    if (single) {
+        item->_header = Label(o, "Header", {0, 230}, {520, 60}, 48);
+        item->_rewardValue = Label(o, "Value", {0, -210}, {360, 60}, 56);
+        item->_rewardValue->color = {1, 0.86f, 0.4f, 1};
+        auto* card = item->_card.Get();
+        for (eui::Text* t : {card->_currency->_uiTextCurrencyName.Get(), card->_part->_uiTextPartName.Get(),
+                             card->_skin->_uiTextSkinName.Get()})
+            t->GetGameObject()->SetActive(false);
+    }
     item->ResetAnimation();
     return item;
 }
@@ -133,7 +139,7 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     anim->_boxImage->preserveAspect = true;
     anim->_box = box;
 
-    auto* single = BuildItem(o, "Item", 230, -210, 48, 56);
+    auto* single = BuildItem(o, "Item", true);
     single->Style = style;
     single->_card->GetGameObject()->GetTransform()->SetLocalScale({style.CardScale, style.CardScale, 1});
     anim->_itemAnimation = single;
@@ -147,10 +153,8 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     anim->_summaryHeader = Label(summary, "Header", {0, 220}, {800, 60}, 44);
     anim->_summary = summary;
     anim->MakeSummaryItem = [style](GameObject* p) {
-        auto* item = BuildItem(p, "SummaryItem", 150, -150, 22, 34);
+        auto* item = BuildItem(p, "SummaryItem", false);
         item->Style = style;
-        item->_header->GetGameObject()->SetActive(false);
-        item->_shineImage->GetGameObject()->GetTransform()->SetLocalScale({0.6f, 0.6f, 1});
         return item;
     };
 
