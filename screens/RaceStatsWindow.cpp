@@ -9,8 +9,6 @@
 #include "engine/base/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
-#include "platform/sdk/QeltoSdk.h"
-#include "platform/sdk/QeltoSdkExtension.h"
 #include "rewards/UIFx.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
@@ -152,11 +150,7 @@ bool HasFirstMissionOnly() {
     return progress && progress->HasFirstMissionOnly();
 }
 
-bool CanShare() {
-    if (S().CanShare) return S().CanShare();
-    auto* sdk = Qelto::QeltoSdk::HasInstance() ? Qelto::QeltoSdk::Instance() : nullptr;
-    return sdk && sdk->CanRecord() && sdk->CanShareRecord();
-}
+bool CanShare() { return S().CanShare && S().CanShare(); }
 
 int PositionInLocation(const std::string& id) {
     if (S().PositionInLocation) return S().PositionInLocation(id);
@@ -360,7 +354,6 @@ void RaceStatsWindow::OnFinishAdClick() {
         w->OnAdVideoFinished();
     };
     if (S().ShowRewardedVideo) S().ShowRewardedVideo(success);
-    else Qelto::QeltoSdkExtension::TryShowVideo(nullptr, Qelto::VideoScene::doubleReward, success);
 }
 
 void RaceStatsWindow::OnAdRewardedSuccess() {
@@ -408,7 +401,6 @@ void RaceStatsWindow::OnShareClick() {
 void RaceStatsWindow::ShowInterstitialUnlessFirstMission() {
     if (CurrentMissionId() == "l1_m1") return;
     if (S().ShowInterstitial) S().ShowInterstitial();
-    else Qelto::QeltoSdkExtension::TryShowInters(nullptr, Qelto::IntersScene::settle);
 }
 
 // ---- window: staged presentation

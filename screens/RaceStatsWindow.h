@@ -52,8 +52,9 @@ public:
     using FinishButton = RaceStatsRules::FinishButton;
     enum class AnimationStep { BarAndInfo = 0, Reward = 1, Bottom = 2, Completed = 3 };
 
-    // What the window asks of the rest of the game; unset members reach the game's own services
-    // (the game-state machine, the window manager, the SDK and the player progress).
+    // What the window asks of the rest of the game. Unset members reach the game's own services
+    // (the game-state machine, the window manager and the player progress); the advert, the
+    // interstitial and the recording share are installed by the SDK layer (unset: none offered).
     struct Services {
         std::function<void(GameModes::GameModeState)> SetGameState;
         std::function<void(Flow::UiWindows)> OpenWindow;
