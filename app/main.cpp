@@ -29,8 +29,10 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "screens/ResultWindows.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/UIManager.h"
 
 #include <SDL2/SDL.h>
 
@@ -209,6 +211,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
+    Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 
