@@ -25,10 +25,12 @@
 #include "engine/window/FrameLimiter.h"
 #include "engine/window/Input.h"
 #include "engine/window/Text.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "screens/garage/GarageScreen.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 
@@ -205,10 +207,20 @@ int main(int argc, char** argv) {
     // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
-    if (!Zelv::UI::InstallInterface()) {
+    Zelv::Garage::RegisterGarageComponents();
+    if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
+    // The garage: the race request through the game states, the main camera over the grid.
+    Zelv::Garage::InstallGarageHosts();
+    Zelv::Garage::InstallGarageCamera();
+    Zelv::Garage::GarageView::aim = [](const Zelv::Construction::Bounds& grid) {
+        if (auto* camera = engine::render::Camera::Main()) {
+            camera->GetTransform()->SetPosition({grid.center.x, grid.center.y, -10.f});
+            camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
+        }
+    };
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 

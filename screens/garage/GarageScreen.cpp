@@ -7,11 +7,13 @@
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
 #include "engine/services/Preferences.h"
 #include "screens/garage/HintsPopUp.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/Widgets.h"
 
 #include <fmt/format.h>
 
@@ -76,6 +78,7 @@ void RoverConstructorScreen::Open(bool isForce) {
     UI::ViewUI::Open(isForce);
     C::Services().screen = this;
     EnsureBackdrop();
+    if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
     auto mission = ActiveMission();
     if (auto* label = _missionLabel.Get()) {
         std::string name = mission ? mission->ID() : std::string();
@@ -318,12 +321,27 @@ void GarageHosts::RequestGameSceneFromConstructor() {
 
 engine::Component* GarageHosts::RoutineHost() { return C::StandInConstructorHosts().RoutineHost(); }
 
+engine::Vector3 MainCameraAdapter::ScreenToWorldPoint(engine::Vector3 screen) const {
+    if (auto* camera = engine::render::Camera::Main()) {
+        engine::Vector3 w = camera->ScreenToWorldPoint(screen);
+        w.z = 0;
+        return w;
+    }
+    return C::StandInCamera().ScreenToWorldPoint(screen);
+}
+
+void InstallGarageCamera() {
+    static MainCameraAdapter camera;
+    C::Services().camera = &camera;
+}
+
 void InstallGarageHosts() {
     static GarageHosts hosts;
     C::Services().hosts = &hosts;
 }
 
 void RegisterGarageComponents() {
+    UI::RegisterWidgetComponents();
     engine::RegisterComponent<ConstructorBackgroundWindow>("ConstructorBackgroundWindow");
     engine::RegisterComponent<GridPartMoverUI>("GridPartMoverUI");
     engine::RegisterComponent<ScrollPartMoverUI>("ScrollPartMoverUI");

@@ -14,6 +14,7 @@
 #include "ui/ViewUI.h"
 #include "ui/widgets/Tooltip.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,17 @@ public:
     engine::Component* RoutineHost() override;
 };
 
+// The grid's camera in play: the scene's main camera (the fixed stand-in when there is none).
+class MainCameraAdapter final : public Construction::IConstructorCamera {
+public:
+    engine::Vector3 ScreenToWorldPoint(engine::Vector3 screen) const override;
+};
+
+// Points the view at the grid when the garage opens (until a camera manager does it).
+struct GarageView {
+    static inline std::function<void(const Construction::Bounds& grid)> aim;
+};
+
 inline constexpr const char* GARAGE_SCREEN_ADDRESS = "Assets/UI/Garage/RoverConstructorScreen.prefab";
 inline constexpr const char* HINT_POPUP_ADDRESS = "Assets/UI/Garage/PopUpHint.prefab";
 
@@ -103,5 +115,7 @@ void RegisterGarageComponents();
 bool InstallGarageScreen();
 // The real hosts in the grid's services (the race request goes to the game states).
 void InstallGarageHosts();
+// The main camera as the grid's camera.
+void InstallGarageCamera();
 
 }  // namespace Zelv::Garage
