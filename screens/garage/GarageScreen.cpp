@@ -1,5 +1,6 @@
 #include "screens/garage/GarageScreen.h"
 
+#include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/GameLocations.h"
@@ -48,6 +49,7 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_partsButton", &RoverConstructorScreen::_partsButton)
         .Add("_doneButton", &RoverConstructorScreen::_doneButton)
         .Add("_missionLabel", &RoverConstructorScreen::_missionLabel)
+        .Add("_playCaption", &RoverConstructorScreen::_playCaption)
         .Add("_coinsLabel", &RoverConstructorScreen::_coinsLabel)
         .Add("_itemsPanel", &RoverConstructorScreen::_itemsPanel)
         .Add("_uiTooltipHelper", &RoverConstructorScreen::_uiTooltipHelper)
@@ -81,9 +83,8 @@ void RoverConstructorScreen::Open(bool isForce) {
     if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
     auto mission = ActiveMission();
     if (auto* label = _missionLabel.Get()) {
-        std::string name = mission ? mission->ID() : std::string();
-        if (auto pos = name.find("_m"); pos != std::string::npos) name = name.substr(pos + 2);
-        label->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL), name));
+        const int position = mission ? Data::GameLocationsManager::Instance().GetPositionInLocation(mission->ID()) : 0;
+        label->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL), position));
     }
     if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
     SetConstructorScreenState(ConstructorScreenState::Main);
@@ -140,6 +141,21 @@ void RoverConstructorScreen::InitButtons() {
     Bind(*this, _doneButton.Get(), [self] {
         if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Main);
     });
+}
+
+void RoverConstructorScreen::InitTextFields() {
+    if (auto* caption = _playCaption.Get()) caption->SetText(TextPresets::GetLocalization(InGameText::START_CAMPAIGN_BUTTON));
+}
+
+void RoverConstructorScreen::Maximize(bool withAnimation) {
+    if (auto* world = Flow::Services().raceWorld) world->SetBackgroundState(Flow::BackgroundType::Constructor);
+    SetConstructorScreenState(_state == ConstructorScreenState::Default ? ConstructorScreenState::Main : _state);
+    UI::ViewUI::Maximize(withAnimation);
+}
+
+void RoverConstructorScreen::Minimize(bool withAnimation) {
+    if (auto* world = Flow::Services().raceWorld) world->SetBackgroundState(Flow::BackgroundType::Menu);
+    UI::ViewUI::Minimize(withAnimation);
 }
 
 void RoverConstructorScreen::EnsureBackdrop() {
@@ -247,6 +263,11 @@ void RoverConstructorScreen::OnBackButton() {
 
 void RoverConstructorScreen::Update() {
     CheckPlayButtonStatus();
+    // The hint button shows once the player has opened a hint.
+    if (auto* hint = _hintButton.Get(); hint && Data::UserProgress::Instance()) {
+        const bool any = !Data::UserProgress::Instance()->OpenedHints.Value().empty();
+        if (hint->GetGameObject()->ActiveSelf() != any) hint->GetGameObject()->SetActive(any);
+    }
     if (auto* label = _coinsLabel.Get()) {
         const int coins = GameCurrency::CurrencyManager::GetCurrency(GameCurrency::CurrencyTypes::COINS).BarBalance();
         if (coins != _shownCoins) {

@@ -37,6 +37,7 @@ public:
     engine::Ref<engine::ui::Button> _partsButton;
     engine::Ref<engine::ui::Button> _doneButton;
     engine::Ref<engine::ui::Text> _missionLabel;
+    engine::Ref<engine::ui::Text> _playCaption;
     engine::Ref<engine::ui::Text> _coinsLabel;
     engine::Ref<engine::ui::RectTransform> _itemsPanel;
     engine::Ref<engine::ui::RectTransform> _uiTooltipHelper;
@@ -50,6 +51,9 @@ public:
     void Open(bool isForce) override;
     void Close() override;
     void InitButtons() override;
+    void InitTextFields() override;
+    void Maximize(bool withAnimation) override;
+    void Minimize(bool withAnimation) override;
     void OnBackButton() override;
     void Update() override;
     void OnDestroy() override;

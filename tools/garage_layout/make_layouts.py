@@ -129,7 +129,7 @@ def screen():
                     "_playButton": f"{R}/Main/Play:CustomButton", "_playImage": f"{R}/Main/Play:Image",
                     "_deleteButton": f"{R}/Parts/Delete:CustomButton", "_hintButton": f"{R}/Main/Hint:CustomButton",
                     "_partsButton": f"{R}/Main/PartsButton:CustomButton", "_doneButton": f"{R}/Parts/Done:CustomButton",
-                    "_missionLabel": f"{R}/Main/Mission:Text", "_coinsLabel": f"{R}/Coins/Value:Text",
+                    "_missionLabel": f"{R}/Main/Mission:Text", "_playCaption": f"{R}/Main/Play/Label:Text", "_coinsLabel": f"{R}/Coins/Value:Text",
                     "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
                     "_tooltip": f"{R}/Tooltip:TooltipUI", "_taskList": f"{R}/TaskList:TaskListContainerUI",
                     "_gridMover": f"{R}/GridArea:GridPartMoverUI",

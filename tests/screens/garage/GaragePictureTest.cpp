@@ -47,13 +47,13 @@ TEST_F(GaragePicture, TheMainAndPartsStatesDraw) {
     // Without the mission's crate the play button is grey; with it, green.
     auto refused = engine::Image::LoadPng(Shoot("garage_screen_no_crate"));
     ASSERT_TRUE(refused);
-    engine::Color play = refused->At(1280 - 60, 720 - 66);
+    engine::Color play = refused->At(1043, 670);
     EXPECT_LT(std::abs(int(play.g) - int(play.r)), 12) << int(play.r) << " " << int(play.g) << " " << int(play.b);
     Place("pp_terra_crate", 0, -2.5f);
     Seconds(0.5);
     auto main = engine::Image::LoadPng(Shoot("garage_screen_main"));
     ASSERT_TRUE(main);
-    play = main->At(1280 - 60, 720 - 66);
+    play = main->At(1043, 670);
     EXPECT_GT(play.g, play.r + 40) << int(play.r) << " " << int(play.g) << " " << int(play.b);
     // The grid plate is dark at the top of the grid.
     const engine::Color plate = main->At(640, 720 - 520);

@@ -1,6 +1,8 @@
 #pragma once
 // The shipped game on a temporary profile, the garage grid, and the garage screen from its layout
 // on a 1280x720 interface canvas, driven by pointer events.
+#include "core/toolkit/TextPresets.h"
+#include "engine/content/TextResources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Layout.h"
@@ -26,6 +28,9 @@ protected:
     void SetUp() override {
         garage_test::GarageTest::SetUp();
         eui::Screen::SetSizeOverride(Vector2{1280, 720});
+        auto texts = engine::content::LoadTextResource("Config/ChineseSimplified");
+        ASSERT_TRUE(texts);
+        Zelv::Presets::TextPresets::ApplyLocalization(texts, texts);
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterWidgetComponents();
         Zelv::Garage::RegisterGarageComponents();
@@ -50,6 +55,7 @@ protected:
         eui::UiSystem::Uninstall();
         eui::LayoutRebuilder::Clear();
         eui::Screen::Reset();
+        Zelv::Presets::TextPresets::Clear();
         garage_test::GarageTest::TearDown();
     }
 
