@@ -145,6 +145,21 @@ TEST_F(Garage, TwoCratesOfOneMissionAreTakenFirstOnesFirst) {
     EXPECT_EQ(list->MissingCount(), 0);
 }
 
+TEST_F(Garage, APackageTakenOffInTheListsFirstFrameFreesItsItem) {
+    auto* list = screen->_taskList.Get();
+    RoverModelElement* crate = Place(kCrate, 0, -2.5f);
+    Seconds(0.5);
+    list->GetGameObject()->SetActive(false);
+    list->GetGameObject()->SetActive(true);
+    list->SetItems({kCrate});
+    ASSERT_EQ(list->MissingCount(), 0);
+    grid->StartDnD(crate);
+    grid->PutOutZone();
+    Seconds(1);
+    EXPECT_EQ(OnGrid(kCrate), 0);
+    EXPECT_EQ(list->MissingCount(), 1);
+}
+
 TEST_F(Garage, ThePlayButtonSaysWhyTheRoverCannotRaceAndStartsTheRaceWhenItCan) {
     auto& hosts = C::StandInConstructorHosts();
     const int requests = hosts.gameSceneRequests;
@@ -190,6 +205,21 @@ TEST_F(Garage, TheBackdropLightsTheCellsUnderPartsAndMovesTheCentreOfMassMarks) 
     const auto com = grid->CenterOfMass().Value();
     EXPECT_NEAR(backdrop->MarkerPoint().x, com.x, 1e-3);
     EXPECT_NEAR(backdrop->MarkerPoint().y, com.y, 1e-3);
+}
+
+TEST_F(Garage, RebuildingAListKeepsOneCountHandlerPerCardAndHidesCardsItNoLongerHolds) {
+    PartsCategorySelectUI* section = screen->SectionOf(kBattery);
+    ASSERT_NE(section, nullptr);
+    for (int i = 0; i < 3; ++i) section->UpdateData({Zelv::Data::RoverPartCategories::Battery});
+    for (auto& c : section->Cards()) EXPECT_EQ(c->OnCountUpdate.Count(), 1u) << c->partID;
+    const size_t batteries = section->Cards().size();
+    section->UpdateData({Zelv::Data::RoverPartCategories::Cockpit, Zelv::Data::RoverPartCategories::Battery});
+    EXPECT_GT(section->Cards().size(), batteries);
+    section->UpdateData({Zelv::Data::RoverPartCategories::Battery});
+    int shown = 0;
+    for (auto& c : section->Cards()) shown += c->GetGameObject()->ActiveSelf();
+    EXPECT_EQ(size_t(shown), batteries);
+    EXPECT_EQ(section->Card(kCockpit), nullptr);
 }
 
 TEST(GarageBackdrop, CellsLightInsideOutlinesAndNearConnectionCircles) {
