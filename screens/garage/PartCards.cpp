@@ -1,6 +1,8 @@
 #include "screens/garage/PartCards.h"
 
+#include "core/toolkit/Presets.h"
 #include "core/toolkit/TextPresets.h"
+#include "engine/base/Time.h"
 #include "data/catalogue/GameSetting.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/UserProgress.h"
@@ -43,7 +45,9 @@ void ScrollPartMoverUI::DeclareFields(engine::Fields<ScrollPartMoverUI>& f) {
         .Add("_countText", &ScrollPartMoverUI::_countText)
         .Add("_countMarker", &ScrollPartMoverUI::_countMarker)
         .Add("_newMarker", &ScrollPartMoverUI::_newMarker)
-        .Add("_lockMarker", &ScrollPartMoverUI::_lockMarker);
+        .Add("_lockMarker", &ScrollPartMoverUI::_lockMarker)
+        .Add("_shine", &ScrollPartMoverUI::_shine)
+        .Add("_imageCanUpgrade", &ScrollPartMoverUI::_imageCanUpgrade);
 }
 
 void ScrollPartMoverUI::UnwrapPartInfo(const std::string& id, std::shared_ptr<Data::ProfileItems::UserPart> owned) {
@@ -61,10 +65,39 @@ void ScrollPartMoverUI::UnwrapPartInfo(const std::string& id, std::shared_ptr<Da
         _subscriptions.Add(_part->Count.Subscribe([self](const int32_t&) {
             if (auto* s = self.Get()) s->RefreshCount();
         }));
+        if (auto* progress = Data::UserProgress::Instance())
+            _subscriptions.Add(progress->PartCards.Subscribe([self](const auto&) {
+                if (auto* s = self.Get()) s->UpdateCardsFields();
+            }));
     } else {
         SetCount(0);
     }
     UpdateNewMarker();
+    UpdateCardsFields();
+}
+
+void ScrollPartMoverUI::UpdateCardsFields() {
+    if (auto* shine = _shine.Get()) {
+        const auto rarity = _item ? _item->Rarity : Data::RarityType::Common;
+        const engine::Color c = Presets::ColorPresets::GetShadowColorByPartRarity(rarity);
+        shine->color = {c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f};
+    }
+    auto* progress = Data::UserProgress::Instance();
+    const bool upgradable = _part && progress && IsSeen() && progress->IsUpgradeByCardsAvailable(partID);
+    if (auto* arrow = _imageCanUpgrade.Get()) arrow->GetGameObject()->SetActive(upgradable);
+}
+
+void ScrollPartMoverUI::Update() {
+    // Every card's arrow bounces in step: the phase is the engine's clock.
+    auto* arrow = _imageCanUpgrade.Get();
+    if (!arrow || !arrow->GetGameObject()->ActiveSelf()) return;
+    auto* rect = arrow->GetRectTransform();
+    if (!_arrowBaseKnown) {
+        _arrowBaseY = rect->anchoredPosition.y;
+        _arrowBaseKnown = true;
+    }
+    const float phase = float(std::fmod(engine::Time::unscaledTime, 1.0));
+    rect->SetAnchoredPosition({rect->anchoredPosition.x, _arrowBaseY + 4.f * std::sin(phase * 3.14159265f)});
 }
 
 void ScrollPartMoverUI::RefreshCount() {
@@ -97,6 +130,7 @@ void ScrollPartMoverUI::MarkPartAsShown() {
     const auto rarity = _item ? _item->Rarity : Data::RarityType::Common;
     progress->MakePartSeemed(partID, Data::GameSetting::GetSeemPartReward(rarity));
     UpdateNewMarker();
+    UpdateCardsFields();
 }
 
 void ScrollPartMoverUI::OnPointerDown(engine::ui::PointerEventData& e) {

@@ -23,6 +23,8 @@ public:
     engine::Ref<engine::GameObject> _countMarker;
     engine::Ref<engine::GameObject> _newMarker;
     engine::Ref<engine::GameObject> _lockMarker;
+    engine::Ref<engine::ui::Image> _shine;            // the rarity strip
+    engine::Ref<engine::ui::Image> _imageCanUpgrade;  // the arrow of a part its cards can upgrade
 
     static void DeclareFields(engine::Fields<ScrollPartMoverUI>& f);
 
@@ -36,8 +38,11 @@ public:
     // Copies left after the grid's count changed.
     void RefreshCount();
 
+    // The rarity strip and the upgrade arrow.
+    void UpdateCardsFields();
     void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
+    void Update() override;
     void OnDestroy() override;
 
 protected:
@@ -49,6 +54,8 @@ private:
     std::shared_ptr<Data::ProfileItems::UserPart> _part;
     engine::rx::CompositeDisposable _subscriptions;
     bool _pressOnNewMarker = false;
+    float _arrowBaseY = 0;
+    bool _arrowBaseKnown = false;
 };
 
 // A collapsible list of the parts of some categories: owned cards first, then the locked ones,

@@ -150,8 +150,10 @@ def card():
                 {"type": "ScrollPartMoverUI", "fields": {
                     "_icon": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
                     "_levelText": f"{R}/Level:Text", "_countText": f"{R}/CountMarker/Count:Text",
-                    "_countMarker": f"{R}/CountMarker", "_newMarker": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock"}},
+                    "_countMarker": f"{R}/CountMarker", "_newMarker": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock",
+                    "_shine": f"{R}/Shine:Image", "_imageCanUpgrade": f"{R}/Upgrade:Image"}},
                 children=[
+                    node("Shine", rect(amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), pos=(0, 3), size=(-10, 4)), image(None, "#2576FDFF")),
                     node("Icon", stretch((8, 14, 8, 6)), image(None, aspect=True)),
                     node("Level", rect(amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), pos=(0, 2), size=(-8, 18)),
                          text("", 14, "#263238FF", "MiddleCenter", outline=False)),
@@ -160,6 +162,8 @@ def card():
                     node("NewMarker", rect(amin=(0, 1), pivot=(0.5, 0.5), pos=(10, -10), size=(30, 30)),
                          image("GarageUI/new_badge", raycast=True)),
                     node("Lock", rect(pos=(18, 18), size=(24, 24)), image("GarageUI/lock")),
+                    node("Upgrade", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(12, 16), size=(20, 24)), image("Cards/arrow_up", aspect=True),
+                         active=False),
                 ])
 
 
