@@ -176,6 +176,18 @@ void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState st
     if (auto* b = _deleteButton.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenState::Parts);
     if (old == ConstructorScreenState::Parts && state != ConstructorScreenState::Parts) engine::Preferences::Save();
     InitConstructorParts();
+    // In the lists, the first part not seen yet shows: its list opens.
+    if (state == ConstructorScreenState::Parts && old != ConstructorScreenState::Parts)
+        for (auto& ref : _sections) {
+            auto* section = ref.Get();
+            if (!section) continue;
+            bool unseen = false;
+            for (auto& c : section->Cards())
+                if (auto* card = c.Get(); card && card->GetGameObject()->ActiveSelf() && card->IsOwned() && !card->IsSeen()) unseen = true;
+            if (!unseen) continue;
+            if (!section->IsOpen()) section->SetCategoryState(true, true);
+            break;
+        }
     CheckPlayButtonStatus();
 }
 

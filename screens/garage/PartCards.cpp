@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
+#include "engine/services/Preferences.h"
 #include "engine/tween/Tweens.h"
 #include "rover/construction/RoverConstructor.h"
 #include "ui/InterfaceSounds.h"
@@ -303,6 +304,8 @@ void PartsCategorySelectUI::SetCategoryState(bool open, bool instant) {
                       .SetUpdate(engine::tween::UpdateKind::Unscaled);
     }
     if (opening) OnOpened.Invoke(this);
+    // What was seen while the list was open is kept on disk when it closes.
+    if (!open && !instant) engine::Preferences::Save();
 }
 
 void PartsCategorySelectUI::OnPointerClick(engine::ui::PointerEventData& e) {
