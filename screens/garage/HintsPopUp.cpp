@@ -4,6 +4,7 @@
 #include "data/catalogue/ConstructorHintsManager.h"
 #include "data/profile/UserProgress.h"
 #include "engine/base/Time.h"
+#include "engine/render/Sprite.h"
 #include "engine/kernel/GameObject.h"
 
 #include <fmt/format.h>
@@ -22,6 +23,21 @@ void PopUpHint::DeclareFields(engine::Fields<PopUpHint>& f) {
         .Add("_prevButton", &PopUpHint::_prevButton)
         .Add("_nextButton", &PopUpHint::_nextButton)
         .Add("_backButton", &PopUpHint::_backButton);
+}
+
+std::string PopUpHint::HintSprite(const std::string& address) {
+    // "Assets/.../Hints/hint_box_0.png" is the sprite "Hints/hint_box_0".
+    std::string name = address;
+    if (name.starts_with("Assets/")) {
+        const auto slash = name.rfind('/');
+        const auto folder = name.rfind('/', slash - 1);
+        std::string stem = name.substr(slash + 1);
+        if (auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
+        name = name.substr(folder + 1, slash - folder - 1) + "/" + stem;
+    }
+    const auto slash = name.find('/');
+    if (slash == std::string::npos || !engine::render::Sprites::HasSheet(name.substr(0, slash))) return {};
+    return engine::render::Sprites::Get(name) ? name : std::string();
 }
 
 std::vector<std::string> PopUpHint::Pages() {
@@ -91,9 +107,13 @@ void PopUpHint::SetHint(int index) {
     if (auto* b = _nextButton.Get()) b->GetGameObject()->SetActive(_page < n - 1);
     if (auto* h = _headerText.Get())
         h->SetText(fmt::format("{} {}/{}", TextPresets::GetLocalization(Presets::InGameText::HINT), _page + 1, n));
-    if (auto* b = _bodyText.Get()) b->SetText(TextPresets::GetLocalization(id));
     auto hint = Data::ConstructorHintsManager::Instance().FindItem<ConstructorHintDataItem>(id);
-    _frames = hint ? hint->Frames() : std::vector<std::string>{};
+    // The hint's text is its long description; a hint the catalogue no longer holds shows its id's text.
+    if (auto* b = _bodyText.Get()) b->SetText(TextPresets::GetLocalization(hint ? hint->LocalizationCodeFullAnnotation() : id));
+    _frames.clear();
+    if (hint)
+        for (const auto& frame : hint->Frames())
+            if (auto sprite = HintSprite(frame); !sprite.empty()) _frames.push_back(sprite);
     _frame = 0;
     _frameTime = 0;
     if (auto* p = _picture.Get()) {

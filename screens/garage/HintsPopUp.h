@@ -25,6 +25,8 @@ public:
 
     // Viewed hints in order, then opened hints not yet viewed, each once.
     static std::vector<std::string> Pages();
+    // The sprite of a hint picture's address; empty when the art is not there.
+    static std::string HintSprite(const std::string& address);
     void Open(bool isForce) override;
     void InitButtons() override;
     void SetHint(int index);

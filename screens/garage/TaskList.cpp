@@ -32,6 +32,8 @@ std::map<std::string, int> TaskListContainerUI::GetCargoRpdiOnGrid(const std::ve
 }
 
 void TaskListContainerUI::SetItems(const std::vector<std::string>& ids) {
+    if (auto* header = _uiTextHeader.Get())
+        header->SetText(Presets::TextPresets::GetLocalization(Presets::InGameText::CARGOBOX_CONTAINER_HEADER));
     auto onGrid = GetCargoRpdiOnGrid(ids);
     auto* container = _uiContainerPackages.Get();
     _items.clear();
@@ -112,8 +114,6 @@ void TaskListContainerUI::Subscribe() {
 }
 
 void TaskListContainerUI::OnEnable() {
-    if (auto* header = _uiTextHeader.Get())
-        header->SetText(Presets::TextPresets::GetLocalization(Presets::InGameText::CARGOBOX_CONTAINER_HEADER));
     // Subscribed at once: a package that leaves the grid in the list's first frame frees its item too.
     Subscribe();
 }
