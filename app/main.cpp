@@ -25,20 +25,25 @@
 #include "engine/window/FrameLimiter.h"
 #include "engine/window/Input.h"
 #include "engine/window/Text.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
 #include "screens/ResultWindows.h"
+#include "screens/garage/GarageScreen.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 #include "ui/UIManager.h"
+
+#include "InputScript.h"
 
 #include <SDL2/SDL.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +52,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent]\n"
-    "                  [--safe-area L,B,R,T] [--help]\n"
+    "                  [--safe-area L,B,R,T] [--script FILE] [--help]\n"
     "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
     "  --frames N         stop after N frames (N >= 1)\n"
     "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
@@ -55,6 +60,7 @@ constexpr const char* kUsage =
     "  --font FILE        font file for all text (default: /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --accept-consent   accept the privacy consent as soon as it is asked (headless runs, tests)\n"
     "  --safe-area L,B,R,T  pretend the screen has a notch: insets in pixels from each edge\n"
+    "  --script FILE      play the input script (pointer and key events, waits, screenshots; see app/InputScript.h)\n"
     "  --help             show this text\n";
 
 struct Options {
@@ -65,6 +71,7 @@ struct Options {
     std::optional<std::string> screenshot;
     std::optional<std::string> dataDir;
     std::optional<std::string> font;
+    std::optional<std::string> script;
     float safeArea[4] = {0, 0, 0, 0};
 };
 
@@ -108,10 +115,10 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
             float* a = o.safeArea;
             if (!v || std::sscanf(v->c_str(), "%f,%f,%f,%f", &a[0], &a[1], &a[2], &a[3]) != 4 || a[0] < 0 || a[1] < 0 || a[2] < 0 || a[3] < 0)
                 return std::string("option --safe-area needs four insets L,B,R,T of at least 0");
-        } else if (arg == "--screenshot" || arg == "--data-dir" || arg == "--font") {
+        } else if (arg == "--screenshot" || arg == "--data-dir" || arg == "--font" || arg == "--script") {
             auto v = takeValue(arg);
             if (!v || v->empty()) return "option " + std::string(arg) + " needs a path";
-            (arg == "--screenshot" ? o.screenshot : arg == "--data-dir" ? o.dataDir : o.font) = *v;
+            (arg == "--screenshot" ? o.screenshot : arg == "--data-dir" ? o.dataDir : arg == "--font" ? o.font : o.script) = *v;
         } else {
             return "unknown option '" + std::string(argv[i]) + "'";
         }
@@ -168,9 +175,18 @@ int main(int argc, char** argv) {
     if (options.font) engine::text::SetFontPath(*options.font);
     if (engine::text::FontAvailable()) engine::log::Infof("Font: {}", engine::text::FontPath());
 
+    std::unique_ptr<rover_app::InputScript> script;
+    if (options.script) {
+        std::string why;
+        script = rover_app::InputScript::Load(*options.script, why);
+        if (!script) {
+            std::fprintf(stderr, "rover_game: %s\n", why.c_str());
+            return 2;
+        }
+    }
     engine::DisplayOptions displayOptions;
     if (options.headless)
-        displayOptions.backend = options.screenshot ? engine::DisplayBackend::Surface : engine::DisplayBackend::Null;
+        displayOptions.backend = options.screenshot || script ? engine::DisplayBackend::Surface : engine::DisplayBackend::Null;
     std::string error;
     auto display = engine::Display::Open(displayOptions, &error);
     if (!display) {
@@ -207,11 +223,21 @@ int main(int argc, char** argv) {
     // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
-    if (!Zelv::UI::InstallInterface()) {
+    Zelv::Garage::RegisterGarageComponents();
+    if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    // The garage: the race request through the game states, the main camera over the grid.
+    Zelv::Garage::InstallGarageHosts();
+    Zelv::Garage::InstallGarageCamera();
+    Zelv::Garage::GarageView::aim = [](const Zelv::Construction::Bounds& grid) {
+        if (auto* camera = engine::render::Camera::Main()) {
+            camera->GetTransform()->SetPosition({grid.center.x, grid.center.y, -10.f});
+            camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
+        }
+    };
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 
@@ -222,6 +248,10 @@ int main(int argc, char** argv) {
         int frames = 0;
         while (!engine::Loop::QuitRequested() && (!options.frames || frames < *options.frames)) {
             if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
+            if (script) {
+                if (!script->BeforeFrame()) break;
+                if (auto shot = script->ScreenshotRequest(); !shot.empty()) display->RequestScreenshot(shot);
+            }
             double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
             engine::Loop::Frame(delta);
             ++frames;
@@ -234,6 +264,10 @@ int main(int argc, char** argv) {
         }
         engine::Loop::SendApplicationQuit();
         engine::log::Infof("rover_game: stopped after {} frames", frames);
+        if (script && script->Failure()) {
+            std::fprintf(stderr, "rover_game: %s\n", script->Failure()->c_str());
+            exitCode = 1;
+        }
         if (options.screenshot && !display->LastScreenshotResult().value_or(false)) {
             std::fprintf(stderr, "rover_game: the screenshot %s was not written\n", options.screenshot->c_str());
             exitCode = 1;

@@ -1,0 +1,414 @@
+#include "screens/garage/GarageScreen.h"
+
+#include "core/flow/FlowServices.h"
+#include "core/flow/GameModeManager.h"
+#include "core/toolkit/TextPresets.h"
+#include "data/catalogue/GameLocations.h"
+#include "data/profile/UserProgress.h"
+#include "data/profile/Wallet.h"
+#include "engine/base/Log.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/kernel/Template.h"
+#include "engine/kernel/Transform.h"
+#include "engine/services/Preferences.h"
+#include "screens/garage/HintsPopUp.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/Widgets.h"
+
+#include <fmt/format.h>
+
+namespace Zelv::Garage {
+
+namespace C = Construction;
+using Data::RoverPartCategories;
+using Presets::InGameText;
+using Presets::TextPresets;
+using Status = RoverConstructor::PlayAvailableStatus;
+
+const std::vector<std::vector<RoverPartCategories>>& RoverConstructorScreen::CategoryGroups() {
+    static const std::vector<std::vector<RoverPartCategories>> groups{
+        {RoverPartCategories::Cockpit},
+        {RoverPartCategories::Wheel},
+        {RoverPartCategories::Battery},
+        {RoverPartCategories::None, RoverPartCategories::Engine, RoverPartCategories::Turbine, RoverPartCategories::Exhaust,
+         RoverPartCategories::Gyroscope},
+        {RoverPartCategories::Frame},
+    };
+    return groups;
+}
+
+void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen>& f) {
+    f.Include<UI::ViewUI>()
+        .Add("_mainContainer", &RoverConstructorScreen::_mainContainer)
+        .Add("_partsContainer", &RoverConstructorScreen::_partsContainer)
+        .Add("_playButton", &RoverConstructorScreen::_playButton)
+        .Add("_playImage", &RoverConstructorScreen::_playImage)
+        .Add("_deleteButton", &RoverConstructorScreen::_deleteButton)
+        .Add("_hintButton", &RoverConstructorScreen::_hintButton)
+        .Add("_partsButton", &RoverConstructorScreen::_partsButton)
+        .Add("_doneButton", &RoverConstructorScreen::_doneButton)
+        .Add("_missionLabel", &RoverConstructorScreen::_missionLabel)
+        .Add("_playCaption", &RoverConstructorScreen::_playCaption)
+        .Add("_coinsLabel", &RoverConstructorScreen::_coinsLabel)
+        .Add("_itemsPanel", &RoverConstructorScreen::_itemsPanel)
+        .Add("_uiTooltipHelper", &RoverConstructorScreen::_uiTooltipHelper)
+        .Add("_tooltip", &RoverConstructorScreen::_tooltip)
+        .Add("_taskList", &RoverConstructorScreen::_taskList)
+        .Add("_gridMover", &RoverConstructorScreen::_gridMover)
+        .Add("_sections", &RoverConstructorScreen::_sections);
+}
+
+namespace {
+void Bind(UI::ViewUI& view, engine::ui::Button* b, std::function<void()> fn) {
+    if (!b) return;
+    auto token = b->onClick.Add(std::move(fn));
+    engine::Ref<engine::ui::Button> ref(b);
+    view.WindowActiveSubscriber.Add(engine::rx::Disposable::Create([ref, token] {
+        if (auto* button = ref.Get()) button->onClick.Remove(token);
+    }));
+}
+
+Data::MissionPtr ActiveMission() {
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return nullptr;
+    return Data::GameMissionsManager::Instance().FindItem<Data::GameMissionDataItem>(progress->ActiveCompanyMissionID.Value());
+}
+}  // namespace
+
+void RoverConstructorScreen::Open(bool isForce) {
+    UI::ViewUI::Open(isForce);
+    C::Services().screen = this;
+    EnsureBackdrop();
+    if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
+    auto mission = ActiveMission();
+    if (auto* label = _missionLabel.Get()) {
+        const int position = mission ? Data::GameLocationsManager::Instance().GetPositionInLocation(mission->ID()) : 0;
+        label->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL), position));
+    }
+    if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
+    SetConstructorScreenState(ConstructorScreenState::Main);
+    _gridSubscriptions.Clear();
+    if (auto* grid = Grid()) {
+        engine::Ref<RoverConstructorScreen> self(this);
+        const auto& counts = grid->CountOfElementAsObservable();
+        auto changed = [self](const auto&) {
+            if (auto* s = self.Get()) s->OnGridPartsChange();
+        };
+        _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
+        _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
+        _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
+        _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
+        _gridSubscriptions.Add(grid->CenterOfMass().Subscribe([self](const engine::Vector2& p) {
+            if (auto* s = self.Get()) s->SetCenterOfMass(p);
+        }));
+    }
+    // The cells light for the construction already on the grid.
+    if (auto* grid = Grid(); grid && !grid->Parts().empty()) grid->MarkCrossingCells();
+    CheckPlayButtonStatus();
+}
+
+void RoverConstructorScreen::Close() {
+    _gridSubscriptions.Clear();
+    if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
+    if (auto* tip = _tooltip.Get()) tip->Close();
+    UI::ViewUI::Close();
+}
+
+void RoverConstructorScreen::OnDestroy() {
+    _gridSubscriptions.Dispose();
+    if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
+    for (size_t i = 0; i < _sectionTokens.size() && i < _sections.size(); ++i)
+        if (auto* s = _sections[i].Get()) s->OnOpened.Remove(_sectionTokens[i]);
+    UI::ViewUI::OnDestroy();
+}
+
+void RoverConstructorScreen::InitButtons() {
+    UI::ViewUI::InitButtons();
+    engine::Ref<RoverConstructorScreen> self(this);
+    Bind(*this, _playButton.Get(), [self] {
+        if (auto* s = self.Get()) s->OnPlayClick();
+    });
+    Bind(*this, _deleteButton.Get(), [] {
+        if (auto* grid = Grid()) grid->DeleteRoverConstruction();
+    });
+    Bind(*this, _hintButton.Get(), [] {
+        if (auto* m = engine::FindObjectOfType<UI::UIManager>()) m->OpenWindow(UI::UiWindows::PopUpHint);
+    });
+    Bind(*this, _partsButton.Get(), [self] {
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Parts);
+    });
+    Bind(*this, _doneButton.Get(), [self] {
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Main);
+    });
+}
+
+void RoverConstructorScreen::InitTextFields() {
+    if (auto* caption = _playCaption.Get()) caption->SetText(TextPresets::GetLocalization(InGameText::START_CAMPAIGN_BUTTON));
+}
+
+void RoverConstructorScreen::Maximize(bool withAnimation) {
+    if (auto* world = Flow::Services().raceWorld) world->SetBackgroundState(Flow::BackgroundType::Constructor);
+    SetConstructorScreenState(_state == ConstructorScreenState::Default ? ConstructorScreenState::Main : _state);
+    UI::ViewUI::Maximize(withAnimation);
+}
+
+void RoverConstructorScreen::Minimize(bool withAnimation) {
+    if (auto* world = Flow::Services().raceWorld) world->SetBackgroundState(Flow::BackgroundType::Menu);
+    UI::ViewUI::Minimize(withAnimation);
+}
+
+void RoverConstructorScreen::EnsureBackdrop() {
+    if (_backdrop.Get()) return;
+    auto* grid = Grid();
+    if (!grid) return;
+    auto* o = engine::GameObject::Create("GarageBackdrop", grid->GetGameObject());
+    auto* backdrop = o->AddComponent<ConstructorBackgroundWindow>();
+    backdrop->Build(grid->WorldGridBounds());
+    _backdrop = backdrop;
+}
+
+void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState state) {
+    const ConstructorScreenState old = _state;
+    _state = state;
+    if (auto* o = _mainContainer.Get()) o->SetActive(state == ConstructorScreenState::Main);
+    if (auto* o = _partsContainer.Get()) o->SetActive(state == ConstructorScreenState::Parts);
+    if (auto* b = _deleteButton.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenState::Parts);
+    if (old == ConstructorScreenState::Parts && state != ConstructorScreenState::Parts) engine::Preferences::Save();
+    InitConstructorParts();
+    // In the lists, the first part not seen yet shows: its list opens.
+    if (state == ConstructorScreenState::Parts && old != ConstructorScreenState::Parts)
+        for (auto& ref : _sections) {
+            auto* section = ref.Get();
+            if (!section) continue;
+            bool unseen = false;
+            for (auto& c : section->Cards())
+                if (auto* card = c.Get(); card && card->GetGameObject()->ActiveSelf() && card->IsOwned() && !card->IsSeen()) unseen = true;
+            if (!unseen) continue;
+            if (!section->IsOpen()) section->SetCategoryState(true, true);
+            break;
+        }
+    CheckPlayButtonStatus();
+}
+
+void RoverConstructorScreen::InitConstructorParts() {
+    const auto& groups = CategoryGroups();
+    if (_sections.size() < groups.size())
+        engine::log::Errorf("RoverConstructorScreen: the layout has {} part sections of {}", _sections.size(), groups.size());
+    if (_sectionTokens.empty()) {
+        engine::Ref<RoverConstructorScreen> self(this);
+        for (auto& ref : _sections) {
+            auto* section = ref.Get();
+            _sectionTokens.push_back(section ? section->OnOpened.Add([self](PartsCategorySelectUI* opened) {
+                if (auto* s = self.Get()) s->OnSectionOpened(opened);
+            })
+                                             : 0);
+        }
+    }
+    bool anyOpen = false;
+    for (size_t i = 0; i < groups.size() && i < _sections.size(); ++i)
+        if (auto* section = _sections[i].Get()) {
+            section->UpdateData(groups[i]);
+            anyOpen = anyOpen || section->IsOpen();
+        }
+    // The first list with parts starts open.
+    if (!anyOpen)
+        for (auto& ref : _sections)
+            if (auto* section = ref.Get(); section && !section->Cards().empty()) {
+                section->SetCategoryState(true, true);
+                break;
+            }
+}
+
+void RoverConstructorScreen::OnSectionOpened(PartsCategorySelectUI* opened) {
+    // One list open at a time, so the open one fits the panel.
+    for (auto& ref : _sections)
+        if (auto* section = ref.Get(); section && section != opened && section->IsOpen()) section->SetCategoryState(false);
+}
+
+void RoverConstructorScreen::OnGridPartsChange() {
+    for (auto& ref : _sections)
+        if (auto* section = ref.Get()) section->RefreshCounts();
+    CheckPlayButtonStatus();
+}
+
+void RoverConstructorScreen::CheckPlayButtonStatus() {
+    auto* grid = Grid();
+    const Status status = grid ? grid->IsRaceAvailable() : Status::Available;
+    // Grey is a look only: the button still answers and says why.
+    _playActive = status != Status::MissingPackage && status != Status::MissingBattery;
+    if (auto* image = _playImage.Get()) image->material = _playActive ? engine::ui::UiMaterial::Default : engine::ui::UiMaterial::Grey;
+}
+
+void RoverConstructorScreen::OnPlayClick() {
+    auto* grid = Grid();
+    if (!grid) return;
+    std::string refusal;
+    switch (grid->IsRaceAvailable()) {
+        case Status::Available:
+            _lastRefusal.clear();
+            engine::log::Info("进入游戏");
+            C::Services().hosts->RequestGameSceneFromConstructor();
+            return;
+        case Status::IsRotated:
+        case Status::IsOutAnimation: refusal = TextPresets::GetLocalization(InGameText::CONSTRUCTOR_NEED_WAIT); break;
+        case Status::MissingBattery: refusal = TextPresets::GetLocalization(InGameText::MISSING_BATTERY); break;
+        case Status::MissingPackage:
+        case Status::MissingCargo: refusal = TextPresets::GetLocalization(InGameText::MISSING_CARGO); break;
+    }
+    _lastRefusal = refusal;
+    if (auto* tip = _tooltip.Get()) {
+        std::optional<engine::Vector2> at;
+        if (auto* helper = _uiTooltipHelper.Get()) at = helper->Position();
+        tip->Show(refusal, at);
+    }
+}
+
+void RoverConstructorScreen::OnBackButton() {
+    if (_state == ConstructorScreenState::Parts) {
+        SetConstructorScreenState(ConstructorScreenState::Main);
+        return;
+    }
+    if (auto* tip = _tooltip.Get()) tip->Close();
+    if (auto* m = engine::FindObjectOfType<UI::UIManager>()) m->OpenWindow(UI::UiWindows::PopUpQuitGame);
+}
+
+void RoverConstructorScreen::Update() {
+    CheckPlayButtonStatus();
+    // The hint button shows once the player has opened a hint.
+    if (auto* hint = _hintButton.Get(); hint && Data::UserProgress::Instance()) {
+        const bool any = !Data::UserProgress::Instance()->OpenedHints.Value().empty();
+        if (hint->GetGameObject()->ActiveSelf() != any) hint->GetGameObject()->SetActive(any);
+    }
+    if (auto* label = _coinsLabel.Get()) {
+        const int coins = GameCurrency::CurrencyManager::GetCurrency(GameCurrency::CurrencyTypes::COINS).BarBalance();
+        if (coins != _shownCoins) {
+            _shownCoins = coins;
+            label->SetText(std::to_string(coins));
+        }
+    }
+}
+
+PartsCategorySelectUI* RoverConstructorScreen::SectionOf(const std::string& partId) const {
+    for (auto& ref : _sections)
+        if (auto* section = ref.Get(); section && section->IsPartContains(partId)) return section;
+    return nullptr;
+}
+
+ScrollPartMoverUI* RoverConstructorScreen::CardOf(const std::string& partId) const {
+    auto* section = SectionOf(partId);
+    return section ? section->Card(partId) : nullptr;
+}
+
+engine::Vector2 RoverConstructorScreen::GetPartScreenHomePosition(const Data::DataItem::RoverModelElement& part) {
+    const std::string& id = part.PartDataItem;
+    engine::Vector2 p{0, 0};
+    bool found = false;
+    if (auto* list = _taskList.Get()) {
+        p = list->GetTaskUiHomePosition(id);
+        found = p.x != 0 || p.y != 0;
+    }
+    if (!found && _state == ConstructorScreenState::Parts) {
+        if (auto* section = SectionOf(id)) {
+            auto* card = section->IsOpen() ? section->Card(id) : nullptr;
+            auto* rect = card ? card->GetComponent<engine::ui::RectTransform>() : section->_header.Get();
+            if (rect) {
+                p = rect->WorldBounds().Center();
+                found = true;
+            }
+        }
+    }
+    if (!found)
+        if (auto* button = _partsButton.Get(); button && button->GetGameObject()->ActiveInHierarchy()) {
+            if (auto* rect = button->GetComponent<engine::ui::RectTransform>()) {
+                p = rect->WorldBounds().Center();
+                found = true;
+            }
+        }
+    if (!found)
+        if (auto* panel = _itemsPanel.Get()) {
+            p = panel->WorldBounds().Center();
+            found = true;
+        }
+    return found ? GridScreenPoint(p) : C::StandInGarageScreen().home;
+}
+
+void RoverConstructorScreen::UpdateCellsFilling(const std::vector<std::vector<engine::Vector2>>& polygons,
+                                                const std::vector<engine::Vector2>& connections) {
+    EnsureBackdrop();
+    if (auto* b = _backdrop.Get()) b->UpdateCellsFilling(polygons, connections);
+}
+
+void RoverConstructorScreen::SetCenterOfMass(engine::Vector2 p) {
+    if (auto* b = _backdrop.Get()) b->SetCenterOfMass(p);
+}
+
+// ---- hosts and installation ------------------------------------------------------------------------
+
+void GarageHosts::RequestGameSceneFromConstructor() {
+    if (auto* modes = engine::FindObjectOfType<GameModes::GameModeManager>())
+        modes->SetGameState(GameModes::GameModeState::TO_GAME_SCENE_FROM_CONSTRUCTOR);
+    else
+        engine::log::Warning("GarageHosts: no game-state machine to start the race");
+}
+
+engine::Component* GarageHosts::RoutineHost() { return C::StandInConstructorHosts().RoutineHost(); }
+
+engine::Vector3 MainCameraAdapter::ScreenToWorldPoint(engine::Vector3 screen) const {
+    if (auto* camera = engine::render::Camera::Main()) {
+        engine::Vector3 w = camera->ScreenToWorldPoint(screen);
+        w.z = 0;
+        return w;
+    }
+    return C::StandInCamera().ScreenToWorldPoint(screen);
+}
+
+void InstallGarageCamera() {
+    static MainCameraAdapter camera;
+    C::Services().camera = &camera;
+}
+
+void InstallGarageHosts() {
+    static GarageHosts hosts;
+    C::Services().hosts = &hosts;
+}
+
+void RegisterGarageComponents() {
+    UI::RegisterWidgetComponents();
+    engine::RegisterComponent<ConstructorBackgroundWindow>("ConstructorBackgroundWindow");
+    engine::RegisterComponent<GridPartMoverUI>("GridPartMoverUI");
+    engine::RegisterComponent<ScrollPartMoverUI>("ScrollPartMoverUI");
+    engine::RegisterComponent<TaskPartMoverUI>("TaskPartMoverUI");
+    engine::RegisterComponent<PackageTaskItemUI>("PackageTaskItemUI");
+    engine::RegisterComponent<TaskListContainerUI>("TaskListContainerUI");
+    engine::RegisterComponent<PartsCategorySelectUI>("PartsCategorySelectUI");
+    engine::RegisterComponent<PopUpHint>("PopUpHint");
+    engine::RegisterComponent<RoverConstructorScreen>("RoverConstructorScreen");
+}
+
+bool InstallGarageScreen() {
+    auto* manager = engine::FindObjectOfType<UI::UIManager>();
+    auto* canvas = manager ? manager->OverlayCanvas() : nullptr;
+    if (!canvas) {
+        engine::log::Error("InstallGarageScreen: there is no interface to hold the garage");
+        return false;
+    }
+    engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
+    auto* screenObject = engine::InstantiateTemplate(GARAGE_SCREEN_ADDRESS, canvas->GetGameObject());
+    auto* popupObject = engine::InstantiateTemplate(HINT_POPUP_ADDRESS, windows ? windows : canvas->GetGameObject());
+    auto* screen = screenObject ? screenObject->GetComponent<RoverConstructorScreen>() : nullptr;
+    auto* popup = popupObject ? popupObject->GetComponent<PopUpHint>() : nullptr;
+    if (!screen || !popup) {
+        engine::log::Error("InstallGarageScreen: a garage layout cannot be built");
+        return false;
+    }
+    // Under the top bar and the windows.
+    screenObject->SetSiblingIndex(0);
+    screenObject->SetActive(false);
+    popupObject->SetActive(false);
+    manager->_constructorScreen = screen;
+    manager->_popUpHint = popup;
+    return true;
+}
+
+}  // namespace Zelv::Garage

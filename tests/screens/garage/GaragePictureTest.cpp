@@ -1,0 +1,67 @@
+// The garage screen drawn by the software renderer over the grid, kept as <build>/shots/garage_screen*.png.
+#include "tests/screens/garage/GarageScreenFixture.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/window/Display.h"
+#include "engine/window/Texture.h"
+
+#include <filesystem>
+
+namespace garage_screen_test {
+
+class GaragePicture : public GarageScreenTest {
+protected:
+    std::unique_ptr<engine::Display> display;
+    void SetUp() override {
+        engine::DisplayOptions options;
+        options.backend = engine::DisplayBackend::Surface;
+        std::string error;
+        display = engine::Display::Open(options, &error);
+        ASSERT_NE(display, nullptr) << error;
+        display->SetClearColor(engine::Color::Hex(0x5da9e9));
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        GarageScreenTest::SetUp();
+        auto* cam = engine::GameObject::Create("GarageCamera");
+        cam->GetTransform()->SetPosition({0, 0, -10});
+        cam->AddComponent<engine::render::Camera>()->orthographicSize = 7.2f;
+    }
+    void TearDown() override {
+        GarageScreenTest::TearDown();
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+    }
+    std::filesystem::path Shoot(const std::string& name) {
+        Frames(2);
+        display->GetRenderer().Clear(engine::Color::Hex(0x5da9e9));
+        engine::render::RenderSystem::RenderFrame();
+        auto dir = std::filesystem::path(ROVER_BINARY_DIR) / "shots";
+        std::filesystem::create_directories(dir);
+        auto file = dir / (name + ".png");
+        EXPECT_TRUE(display->GetRenderer().SaveScreenshot(file.string()));
+        return file;
+    }
+};
+
+TEST_F(GaragePicture, TheMainAndPartsStatesDraw) {
+    // Without the mission's crate the play button is grey; with it, green.
+    auto refused = engine::Image::LoadPng(Shoot("garage_screen_no_crate"));
+    ASSERT_TRUE(refused);
+    engine::Color play = refused->At(1043, 670);
+    EXPECT_LT(std::abs(int(play.g) - int(play.r)), 12) << int(play.r) << " " << int(play.g) << " " << int(play.b);
+    Place("pp_terra_crate", 0, -2.5f);
+    Seconds(0.5);
+    auto main = engine::Image::LoadPng(Shoot("garage_screen_main"));
+    ASSERT_TRUE(main);
+    play = main->At(1043, 670);
+    EXPECT_GT(play.g, play.r + 40) << int(play.r) << " " << int(play.g) << " " << int(play.b);
+    // The grid plate is dark at the top of the grid.
+    const engine::Color plate = main->At(640, 720 - 520);
+    EXPECT_LT(plate.r + plate.g + plate.b, 3 * 110) << int(plate.r) << " " << int(plate.g) << " " << int(plate.b);
+    Tap(Center(screen->_partsButton.Get()));
+    Seconds(0.5);
+    auto parts = engine::Image::LoadPng(Shoot("garage_screen_parts"));
+    ASSERT_TRUE(parts);
+}
+
+}  // namespace garage_screen_test

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Writes the garage's interface layouts under content/UI/Garage/ (run after changing them here).
+
+Sizes are canvas units of the 1280x720 reference, y up from the bottom-left."""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "UI", "Garage")
+BUTTON_COLORS = {"normalColor": "#FFFFFFFF", "highlightedColor": "#F2F2F2FF", "pressedColor": "#C8C8C8FF",
+                 "selectedColor": "#FFFFFFFF", "disabledColor": "#A0A0A0FF", "colorMultiplier": 1, "fadeDuration": 0.1}
+
+
+def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    return {"type": "RectTransform", "fields": {"anchorMin": list(amin), "anchorMax": list(amax or amin),
+                                                 "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def stretch(inset=(0, 0, 0, 0)):
+    l, b, r, t = inset
+    return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                                 "anchoredPosition": [(l - r) / 2, (b - t) / 2], "sizeDelta": [-(l + r), -(b + t)]}}
+
+
+def image(sprite=None, color="#FFFFFFFF", sliced=False, raycast=False, aspect=False):
+    f = {"color": color, "raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = sprite
+    if sliced:
+        f["type"] = "Sliced"
+    if aspect:
+        f["preserveAspect"] = True
+    return {"type": "Image", "fields": f}
+
+
+def text(value, size=24, color="#FFFFFFFF", align="MiddleCenter", outline=True):
+    f = {"text": value, "fontSize": size, "color": color, "alignment": align, "wordWrap": True, "raycastTarget": False}
+    if outline:
+        f["outlineColor"] = "#00000066"
+        f["outlineWidth"] = 2
+    return {"type": "Text", "fields": f}
+
+
+def node(name, *components, children=(), active=True):
+    n = {"name": name, "components": list(components)}
+    if children:
+        n["children"] = list(children)
+    if not active:
+        n["active"] = False
+    return n
+
+
+def button(path, name, rt, sprite, label=None, icon=None, icon_size=44, kind="CustomButton", font=26):
+    kids = []
+    if icon:
+        kids.append(node("Icon", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(14, 2), size=(icon_size, icon_size)) if label else rect(size=(icon_size, icon_size)),
+                         image(icon, aspect=True)))
+    if label is not None:
+        kids.append(node("Label", stretch((icon_size + 14 if icon else 8, 6, 8, 6)), text(label, font)))
+    return node(name, rt, image(sprite, sliced=True, raycast=True),
+                {"type": kind, "fields": {"targetGraphic": f"{path}/{name}:Image", "colors": BUTTON_COLORS}}, children=kids)
+
+
+def screen():
+    R = "RoverConstructorScreen"
+    sections = []
+    heads = ["cockpits", "wheels", "battery", "utility", "frames"]
+    for i, tag in enumerate(heads):
+        p = f"{R}/Parts/ItemsPanel/Section{i}"
+        sections.append(node(
+            f"Section{i}", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), size=(0, 44)),
+            {"type": "LayoutElement", "fields": {"preferredHeight": 44}},
+            {"type": "PartsCategorySelectUI", "fields": {
+                "_headerText": f"{p}/Header/Title:Text", "_header": f"{p}/Header:RectTransform",
+                "_cardsContainer": f"{p}/Cards:RectTransform", "_layoutElement": f"{p}:LayoutElement",
+                "_countText": f"{p}/Header/Count:Text", "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform",
+                "_cardTemplate": "Assets/UI/Garage/PartCard.prefab", "_headerTag": tag}},
+            children=[
+                node("Header", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), size=(0, 40)),
+                     image("GarageUI/section_header", sliced=True, raycast=True), children=[
+                         node("Chevron", rect(amin=(0, 0.5), pivot=(0.5, 0.5), pos=(22, 0), size=(20, 20)), image("GarageUI/chevron")),
+                         node("Title", stretch((40, 2, 60, 2)), text("", 22, align="MiddleLeft")),
+                         node("Count", rect(amin=(1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(48, 30)), text("", 20, "#FFE27AFF", "MiddleRight")),
+                     ]),
+                node("Cards", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, -44), size=(0, 300)),
+                     {"type": "GridLayoutGroup", "fields": {"cellSize": [68, 68], "spacing": [6, 6], "constraint": "FixedColumnCount",
+                                                            "constraintCount": 4, "padding": [4, 4, 4, 4]}}),
+            ]))
+    main = node("Main", stretch(), children=[
+        button(f"{R}/Main", "Play", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green",
+               label="开始", icon="GarageUI/play"),
+        button(f"{R}/Main", "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件"),
+        button(f"{R}/Main", "Hint", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_blue", icon="GarageUI/hint", icon_size=52),
+        node("Mission", rect(amin=(0, 1), pivot=(0, 1), pos=(24, -86), size=(360, 44)), text("", 30, align="MiddleLeft")),
+    ])
+    parts = node("Parts", stretch(), active=False, children=[
+        node("ItemsPanel", rect(amin=(0, 0), amax=(0, 1), pivot=(0, 0.5), pos=(12, -36), size=(316, -96)),
+             image("UI/panel_dark", sliced=True, raycast=True),
+             {"type": "VerticalLayoutGroup", "fields": {"padding": [8, 8, 8, 8], "spacing": 6, "childControlWidth": True,
+                                                        "childControlHeight": True, "childForceExpandWidth": True,
+                                                        "childForceExpandHeight": False}},
+             children=sections),
+        button(f"{R}/Parts", "Done", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green", label="确认"),
+        button(f"{R}/Parts", "Delete", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_red", icon="GarageUI/trash", icon_size=52),
+    ])
+    task = node("TaskList", rect(amin=(1, 1), pivot=(1, 1), pos=(-16, -86), size=(196, 140)),
+                image("UI/panel_dark", sliced=True, raycast=True),
+                {"type": "TaskListContainerUI", "fields": {"_uiTextHeader": f"{R}/TaskList/Header:Text",
+                                                           "_uiContainerPackages": f"{R}/TaskList/Packages:RectTransform",
+                                                           "_itemTemplate": "Assets/UI/Garage/TaskItem.prefab"}},
+                children=[
+                    node("Header", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, -6), size=(-16, 36)), text("", 24)),
+                    node("Packages", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, -44), size=(-12, 90)),
+                         {"type": "GridLayoutGroup", "fields": {"cellSize": [84, 84], "spacing": [8, 8], "constraint": "FixedColumnCount",
+                                                                "constraintCount": 2, "childAlignment": "UpperCenter"}}),
+                ])
+    coins = node("Coins", rect(amin=(1, 1), pivot=(1, 1), pos=(-16, -14), size=(196, 56)),
+                 image("UI/panel_dark", sliced=True), children=[
+                     node("Icon", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(40, 40)), image("Currencies/coins", aspect=True)),
+                     node("Value", stretch((58, 4, 14, 4)), text("0", 28, align="MiddleRight")),
+                 ])
+    tooltip = node("Tooltip", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(640, 200), size=(460, 64)),
+                   {"type": "TooltipUI", "fields": {"_text": f"{R}/Tooltip/Text:Text", "_shadow": f"{R}/Tooltip:Image"}},
+                   image("UI/panel_dark", color="#FFFFFFEE", sliced=True), children=[
+                       node("Text", stretch((12, 6, 12, 6)), text("", 26, "#FFE27AFF")),
+                   ], active=True)
+    root = node(R, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+                {"type": "RoverConstructorScreen", "fields": {
+                    "_mainContainer": f"{R}/Main", "_partsContainer": f"{R}/Parts",
+                    "_playButton": f"{R}/Main/Play:CustomButton", "_playImage": f"{R}/Main/Play:Image",
+                    "_deleteButton": f"{R}/Parts/Delete:CustomButton", "_hintButton": f"{R}/Main/Hint:CustomButton",
+                    "_partsButton": f"{R}/Main/PartsButton:CustomButton", "_doneButton": f"{R}/Parts/Done:CustomButton",
+                    "_missionLabel": f"{R}/Main/Mission:Text", "_playCaption": f"{R}/Main/Play/Label:Text", "_coinsLabel": f"{R}/Coins/Value:Text",
+                    "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
+                    "_tooltip": f"{R}/Tooltip:TooltipUI", "_taskList": f"{R}/TaskList:TaskListContainerUI",
+                    "_gridMover": f"{R}/GridArea:GridPartMoverUI",
+                    "_sections": [f"{R}/Parts/ItemsPanel/Section{i}:PartsCategorySelectUI" for i in range(5)]}},
+                children=[
+                    node("GridArea", rect(pos=(0, 0), size=(640, 380)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
+                         {"type": "GridPartMoverUI", "fields": {}}),
+                    main, parts, task, coins,
+                    node("TooltipHelper", rect(amin=(1, 0), pivot=(0.5, 0.5), pos=(-134, 150), size=(10, 10))),
+                    tooltip,
+                ])
+    return root
+
+
+def card():
+    R = "PartCard"
+    return node(R, rect(size=(68, 68)), image("GarageUI/card", sliced=True, raycast=True), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+                {"type": "ScrollPartMoverUI", "fields": {
+                    "_icon": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
+                    "_levelText": f"{R}/Level:Text", "_countText": f"{R}/CountMarker/Count:Text",
+                    "_countMarker": f"{R}/CountMarker", "_newMarker": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock",
+                    "_shine": f"{R}/Shine:Image", "_imageCanUpgrade": f"{R}/Upgrade:Image"}},
+                children=[
+                    node("Shine", rect(amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), pos=(0, 3), size=(-10, 4)), image(None, "#2576FDFF")),
+                    node("Icon", stretch((8, 14, 8, 6)), image(None, aspect=True)),
+                    node("Level", rect(amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), pos=(0, 2), size=(-8, 18)),
+                         text("", 14, "#263238FF", "MiddleCenter", outline=False)),
+                    node("CountMarker", rect(amin=(1, 1), pivot=(0.5, 0.5), pos=(-8, -8), size=(26, 26)), image("GarageUI/count_badge"),
+                         children=[node("Count", stretch(), text("0", 16))]),
+                    node("NewMarker", rect(amin=(0, 1), pivot=(0.5, 0.5), pos=(10, -10), size=(30, 30)),
+                         image("GarageUI/new_badge", raycast=True)),
+                    node("Lock", rect(pos=(18, 18), size=(24, 24)), image("GarageUI/lock")),
+                    node("Upgrade", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(12, 16), size=(20, 24)), image("Cards/arrow_up", aspect=True),
+                         active=False),
+                ])
+
+
+def task_item():
+    R = "TaskItem"
+    return node(R, rect(size=(84, 84)), image("GarageUI/task_slot", sliced=True, raycast=True),
+                {"type": "TaskPartMoverUI", "fields": {"_icon": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
+                {"type": "PackageTaskItemUI", "fields": {"_partMover": f"{R}:TaskPartMoverUI"}},
+                children=[node("Icon", stretch((10, 10, 10, 10)), image(None, aspect=True))])
+
+
+def hint_popup():
+    R = "PopUpHint"
+    P = f"{R}/Panel"
+    return node(R, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+                {"type": "UiDefaultWindowAnimation", "fields": {"ContainerToAnimate": P, "WindowCanvas": f"{R}:CanvasGroup"}},
+                {"type": "PopUpHint", "fields": {"_headerText": f"{P}/Header:Text", "_bodyText": f"{P}/Body:Text",
+                                                 "_picture": f"{P}/Picture:Image", "_prevButton": f"{P}/Prev:CustomButton",
+                                                 "_nextButton": f"{P}/Next:CustomButton", "_backButton": f"{P}/Back:CustomButton"}},
+                children=[
+                    node("Dim", stretch(), image(None, "#0B1A2A99", raycast=True)),
+                    node("Panel", rect(size=(640, 440)), image("UI/panel", sliced=True, raycast=True), children=[
+                        node("Header", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(560, 48)), text("", 34, "#263238FF", outline=False)),
+                        node("Picture", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -74), size=(320, 160)), image(None, aspect=True)),
+                        node("Body", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(0, 104), size=(560, 110)), text("", 24, "#263238FF", outline=False)),
+                        button(P, "Prev", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(16, 40), size=(64, 64)), "UI/button_blue", label="<", font=30),
+                        button(P, "Next", rect(amin=(1, 0.5), pivot=(1, 0.5), pos=(-16, 40), size=(64, 64)), "UI/button_blue", label=">", font=30),
+                        button(P, "Back", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(0, 24), size=(220, 68)), "UI/button_green", label="确认"),
+                    ]),
+                ], active=False)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, tree in (("rover_constructor_screen", screen()), ("part_card", card()), ("task_item", task_item()),
+                       ("pop_up_hint", hint_popup())):
+        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(tree, f, ensure_ascii=False, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
