@@ -2,6 +2,7 @@
 // The gauges of the race screens: the speedometer needle and acceleration arc, the distance
 // pointers towards targets ahead, the health view of one rover part, the cargo view, the energy
 // gauge and the mission progress bar. Each watches its values while it is active.
+#include "rover/race/RoverPhysicsElement.h"
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Fields.h"
 #include "engine/kernel/GameObject.h"
@@ -18,9 +19,6 @@
 #include <optional>
 #include <vector>
 
-namespace Zelv::Physics {
-class RoverPhysicsElement;
-}
 
 namespace Zelv::UI {
 

@@ -1,5 +1,6 @@
 #include "screens/RaceLayouts.h"
 
+#include "engine/base/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
@@ -95,6 +96,8 @@ DistancePointerUI* Pointer(GameObject* band, const std::string& name, const std:
     p->_uiTextDistance = LabelNode(group, "Distance", {14, 0}, {90, 40}, 24);
     p->_uiCanvasRefuelPointer = cg;
     p->_pointerMovingZone = band;
+    cg->alpha = 0;
+    group->SetActive(false);
     return p;
 }
 RestartProposalUI* Proposal(GameObject* parent, const std::string& name) {
@@ -216,27 +219,33 @@ RaceHudParts BuildRaceScreen(GameObject* parent) {
     auto* lower = Node(root, "DriveGroup", {0, 0}, {700, 260}, {0.5f, 0});
     eui::RectOf(lower)->SetPivot({0.5f, 0});
     screen->_hideOnRepairKitGroup = lower;
-    auto* dial = Node(lower, "Speedometer", {0, 128}, {232, 232});
+    auto* dial = Node(lower, "Speedometer", {0, -22}, {200, 200});
     Img(dial, "RaceHud/dial")->raycastTarget = false;
     auto* sp = dial->AddComponent<SpeedometerUI>();
+    // the needle art points along +x; turned so that the resting angle points at the first tick
+    auto needleOn = [](GameObject* pivot, const std::string& sprite) {
+        auto* image = Node(pivot, "Image", {-44.f, -0.77f}, {96, 18});
+        image->GetTransform()->SetLocalEulerAngles({0, 0, 181});
+        Img(image, sprite)->raycastTarget = false;
+    };
     auto* shadow = Node(dial, "NeedleShadow", {3, -4}, {0, 0});
-    auto* shadowImg = Img(Node(shadow, "Image", {44, 0}, {96, 18}), "RaceHud/needle_shadow");
-    shadowImg->raycastTarget = false;
+    needleOn(shadow, "RaceHud/needle_shadow");
     auto* needle = Node(dial, "Needle", {0, 0}, {0, 0});
-    Img(Node(needle, "Image", {44, 0}, {96, 18}), "RaceHud/needle")->raycastTarget = false;
+    needleOn(needle, "RaceHud/needle");
+    Img(Node(dial, "Hub", {0, 0}, {30, 30}), "RaceHud/timer")->color = C::Hex(0xF2C14E);
     sp->_arrow = needle;
     sp->_arrowShadow = shadow;
-    auto* accel = Node(dial, "Acceleration", {0, -70}, {120, 14});
+    auto* accel = Node(dial, "Acceleration", {0, -44}, {84, 10});
     Plain(accel, C(0, 0, 0, 0.45f))->raycastTarget = false;
     auto* accelFill = Img(Full(accel, "Fill"), "");
     accelFill->color = C::Hex(0x5BC0EB);
     accelFill->type = eui::ImageType::Filled;
     accelFill->raycastTarget = false;
     sp->_accelerationIndicator = accelFill;
-    needle->GetTransform()->SetLocalEulerAngles({0, 0, 0});
+    sp->SetSpeed(0);
     screen->_speedometer = sp;
 
-    auto* nitro = ButtonNode<RoverControlBoostButton>(lower, "Nitro", {230, 70}, {110, 110}, "", {0.5f, 0}, eui::ImageType::Simple);
+    auto* nitro = ButtonNode<RoverControlBoostButton>(lower, "Nitro", {200, 60}, {110, 110}, "", {0.5f, 0}, eui::ImageType::Simple);
     nitro->GetGameObject()->GetComponent<eui::Image>()->color = C(1, 1, 1, 0);
     auto* nitroMain = Img(Full(nitro->GetGameObject(), "Main"), "RaceHud/nitro");
     auto* nitroOther = Img(Full(nitro->GetGameObject(), "Other"), "RaceHud/nitro_on");
@@ -410,11 +419,9 @@ CheckpointProposalWindow* BuildCheckpointProposalWindow(GameObject* parent) {
     w->_proposalAnimator = pa;
     w->_proposalContainer = container;
     w->_uiTextProposalText = LabelNode(container, "Offer", {0, 120}, {560, 56}, 34);
-    auto* timer = Node(container, "Countdown", {0, 40}, {96, 96});
-    auto* ring = Img(timer, "");
-    ring->color = C(0, 0, 0, 0.35f);
-    ring->raycastTarget = false;
-    auto* fill = Img(Full(timer, "Fill"), "");
+    auto* timer = Node(container, "Countdown", {0, 30}, {100, 100});
+    Img(timer, "RaceHud/timer_ring")->raycastTarget = false;
+    auto* fill = Img(Node(timer, "Fill", {0, 0}, {84, 84}), "RaceHud/timer");
     fill->type = eui::ImageType::Filled;
     fill->fillMethod = eui::FillMethod::Vertical;
     fill->raycastTarget = false;
@@ -481,13 +488,32 @@ RepairWindow* BuildRepairWindow(GameObject* parent) {
     return w;
 }
 
-RaceHudParts InstallRaceScreens(UIManager& manager, GameObject* canvas) {
-    RaceHudParts parts = BuildRaceScreen(canvas);
+namespace {
+RaceHudParts Install(UIManager& manager, GameObject* hudParent, GameObject* windowsParent) {
+    RegisterScreenComponents();  // the badges and agenda rows are copied from their templates
+    RaceHudParts parts = BuildRaceScreen(hudParent);
     if (!manager._raceScreen.Get()) manager._raceScreen = parts.screen;
-    if (!manager._pauseWindow.Get()) manager._pauseWindow = BuildPauseWindow(canvas);
-    if (!manager._preFinishWindow.Get()) manager._preFinishWindow = BuildPreFinishWindow(canvas);
-    if (!manager._checkpointProposalWindow.Get()) manager._checkpointProposalWindow = BuildCheckpointProposalWindow(canvas);
-    if (!manager._repairWindow.Get()) manager._repairWindow = BuildRepairWindow(canvas);
+    if (!manager._pauseWindow.Get()) manager._pauseWindow = BuildPauseWindow(windowsParent);
+    if (!manager._preFinishWindow.Get()) manager._preFinishWindow = BuildPreFinishWindow(windowsParent);
+    if (!manager._checkpointProposalWindow.Get()) manager._checkpointProposalWindow = BuildCheckpointProposalWindow(windowsParent);
+    if (!manager._repairWindow.Get()) manager._repairWindow = BuildRepairWindow(windowsParent);
+    return parts;
+}
+}  // namespace
+
+RaceHudParts InstallRaceScreens(UIManager& manager, GameObject* canvas) { return Install(manager, canvas, canvas); }
+
+RaceHudParts InstallRaceScreensInInterface() {
+    auto* manager = UIManager::Instance();
+    auto* canvas = manager && manager->OverlayCanvas() ? manager->OverlayCanvas()->GetGameObject() : nullptr;
+    if (!canvas) {
+        engine::log::Error("InstallRaceScreensInInterface: there is no interface to put the race screens in");
+        return {};
+    }
+    GameObject* windows = canvas->FindChild("Windows");
+    RaceHudParts parts = Install(*manager, canvas, windows ? windows : canvas);
+    // the HUD lies under the windows (and the top bar, which sits before them)
+    if (windows) parts.screen->GetGameObject()->SetSiblingIndex(windows->SiblingIndex());
     return parts;
 }
 

@@ -30,5 +30,8 @@ RepairWindow* BuildRepairWindow(engine::GameObject* parent);
 // Builds all of them under the manager's canvas and hands them to the manager (race screen, Pause,
 // PreFinishWindow, ContinueFromCheckPoint, Repair). Slots the manager already fills are kept.
 RaceHudParts InstallRaceScreens(UIManager& manager, engine::GameObject* canvas);
+// The same in the installed interface: the HUD under its canvas below the windows, the windows
+// with the others. Nothing (and a log line) without an interface.
+RaceHudParts InstallRaceScreensInInterface();
 
 }  // namespace Zelv::UI

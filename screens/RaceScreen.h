@@ -7,6 +7,8 @@
 // The HUD decides nothing about the race: it reads the rover hub, the race input model and the
 // track, and changes the flow only by requesting game states.
 #include "core/flow/GameModeTypes.h"
+#include "rover/race/NitroParts.h"
+#include "rover/race/RoverBlackBox.h"
 #include "engine/kernel/Component.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/reactive/ReactiveProperty.h"
@@ -25,10 +27,6 @@
 #include <string>
 #include <vector>
 
-namespace Zelv::Physics {
-class RoverBlackBox;
-class RoverPartNitroSpecialPhysics;
-}  // namespace Zelv::Physics
 
 namespace Zelv::UI {
 

@@ -3,6 +3,7 @@
 // animated header with two coloured lines, the race-end headline, the checkpoint proposal with its
 // countdown, and repair mode with its health badges and repair bubble.
 #include "core/toolkit/EventCenter.h"
+#include "rover/race/RoverPhysicsElement.h"
 #include "core/toolkit/HandlerList.h"
 #include "data/profile/Wallet.h"
 #include "engine/reactive/Disposable.h"
@@ -20,9 +21,6 @@
 #include <map>
 #include <memory>
 
-namespace Zelv::Physics {
-class RoverPhysicsElement;
-}
 
 namespace Zelv::UI {
 
