@@ -1,0 +1,86 @@
+// Writes the pictures of the race screens into a folder: the HUD mid-race on the green hills and on
+// the dunes, the pause window, the checkpoint offer and repair mode.
+#include "core/flow/GameModeManager.h"
+#include "data/profile/Wallet.h"
+#include "engine/base/Log.h"
+#include "progression/consent/ConsentWindows.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverPhysicsElement.h"
+#include "screens/demo/RaceDemo.h"
+#include "ui/UIManager.h"
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace Zelv::UI;
+using GS = Zelv::GameModes::GameModeState;
+
+namespace {
+bool Write(RaceDemo& demo, const std::filesystem::path& dir, const char* name) {
+    const auto path = (dir / name).string();
+    const bool ok = demo.Shot(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
+    return ok;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: rover_race_shots <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    RegisterConsentWindows();  // the interface template holds the consent windows
+    std::filesystem::create_directories(dir);
+    bool ok = true;
+    struct Race {
+        const char* mission;
+        const char* biome;
+        const char* file;
+    };
+    for (const Race r : {Race{"l1_m2", "terra", "hud_terra.png"}, Race{"l2_m1", "sand", "hud_sand.png"}}) {
+        std::string error;
+        auto demo = RaceDemo::Open(1280, 720, &error);
+        if (!demo || !demo->LoadRace(r.mission, r.biome, &error)) {
+            std::fprintf(stderr, "rover_race_shots: %s\n", error.c_str());
+            return 1;
+        }
+        const bool terra = std::string(r.biome) == "terra";
+        if (auto* hub = demo->Hub(); hub && terra) {
+            // repair points as a kit on board would give them (the HUD shows its repair button)
+            hub->MaxRepairPoints = 20;
+            hub->RepairPoints.SetValue(20);
+        }
+        demo->EnterRace();
+        demo->Drive(4);
+        ok &= Write(*demo, dir, r.file);
+        if (!terra) continue;
+        // pause, then a fail offered a respawn, then repair mode
+        auto* gm = Zelv::GameModes::GameModeManager::Instance();
+        for (int i = 0; i < 120 && demo->Hud().screen->Shaking(); ++i) demo->Frame();  // the HUD at rest
+        demo->Hud().screen->PauseRace();
+        demo->Frames(30);
+        ok &= Write(*demo, dir, "pause.png");
+        gm->SetGameState(GS::CONTINUE_GAME);
+        demo->Frames(30);
+        Zelv::GameCurrency::CurrencyManager::GetCurrency(Zelv::GameCurrency::CurrencyTypes::CRYSTALS).SetBalance(12, true);
+        auto record = std::make_shared<RaceStatsWindowConfig>();
+        record->EndReason = Zelv::GameModes::RaceEndReason::PilotDown;
+        demo->Manager()->OpenWindow(Zelv::Flow::UiWindows::ContinueFromCheckPoint, record);
+        demo->Frames(int(4.6 * 60));
+        ok &= Write(*demo, dir, "checkpoint.png");
+        demo->Manager()->CloseAllWindows();
+        demo->Frames(20);
+        // repair mode as the HUD's button asks for it, with a damaged cockpit tapped
+        demo->Frames(60);
+        auto* hub = demo->Hub();
+        Zelv::Physics::RoverPhysicsElement* cockpit = hub ? hub->RoverCockpitPE() : nullptr;
+        if (cockpit) cockpit->BringDamageToPart(7);
+        gm->SetGameState(GS::REPAIRING);
+        demo->Frames(50);
+        if (auto* w = dynamic_cast<RepairWindow*>(demo->Manager()->GetWindowByType(Zelv::Flow::UiWindows::Repair)); w && cockpit) w->TapPart(cockpit);
+        demo->Frames(5);
+        ok &= Write(*demo, dir, "repair.png");
+    }
+    return ok ? 0 : 1;
+}

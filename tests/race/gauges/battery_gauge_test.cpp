@@ -1,0 +1,100 @@
+// The segmented energy gauge: cell shares, fills, the blink of a partly filled cell.
+#include "engine/base/Time.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "race/gauges/BatteryGauges.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace Zelv;
+
+struct Alpha : engine::Component {
+    float value = -1;
+};
+
+class TestGauge : public BatteryView<Alpha> {
+protected:
+    void SetAlpha(Alpha* target, float alpha) override { target->value = alpha; }
+};
+
+class GaugeTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine::Loop::Reset(); }
+    void TearDown() override { engine::Loop::Reset(); }
+    // A gauge with one cell kind per entry ('f' fade, 'p' blink) and `others` extra children.
+    TestGauge* Make(const std::string& kinds, int others = 0) {
+        auto* root = engine::GameObject::Create("Gauge");
+        auto* gauge = root->AddComponent<TestGauge>();
+        for (char k : kinds) {
+            auto* cell = engine::GameObject::Create("Cell", root);
+            alphas.push_back(cell->AddComponent<Alpha>());
+            if (k == 'p') cell->AddComponent<PingPongAnimation>();
+            else cell->AddComponent<FadeAnimation>();
+        }
+        for (int i = 0; i < others; ++i) engine::GameObject::Create("Decor", root);
+        return gauge;
+    }
+    std::vector<float> Alphas() const {
+        std::vector<float> out;
+        for (auto* a : alphas) out.push_back(a->value);
+        return out;
+    }
+    std::vector<Alpha*> alphas;
+};
+
+TEST_F(GaugeTest, CellsEmptyOneAfterAnother) {
+    struct Case {
+        float energy, max;
+        std::vector<float> alphas;
+    };
+    const Case cases[] = {
+        {100, 100, {1, 1, 1, 1}},
+        {60, 100, {1, 1, 0.4f, 0}},
+        {50, 100, {1, 1, 0, 0}},  // exactly on a boundary: nothing partial
+        {0, 100, {0, 0, 0, 0}},
+        {30, 0, {0, 0, 0, 0}},  // every battery lost: empty, not a division by zero
+    };
+    auto* gauge = Make("ffff");
+    for (const auto& c : cases) {
+        gauge->UpdatePercents({c.energy, c.max});
+        auto got = Alphas();
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.alphas[i], 1e-5) << c.energy << "/" << c.max << " cell " << i;
+    }
+}
+
+TEST_F(GaugeTest, OtherChildrenOfTheParentTakeAShareToo) {
+    auto* gauge = Make("ff", 2);  // four children: the two cells cover 0..0.25 and 0.25..0.5
+    gauge->UpdatePercents({50, 100});
+    EXPECT_EQ(Alphas(), (std::vector<float>{1, 1}));
+    gauge->UpdatePercents({30, 100});
+    EXPECT_NEAR(Alphas()[1], 0.2f, 1e-5);
+}
+
+TEST_F(GaugeTest, APartlyFilledCellBlinksNoFasterThanAtThirtyPercent) {
+    auto* gauge = Make("p");
+    auto* cell = static_cast<PingPongAnimation*>(gauge->Segments().front());
+    struct Case {
+        float fill, period;
+    };
+    for (const Case c : {Case{0.5f, 1.0f}, Case{0.1f, 0.6f}}) {
+        gauge->UpdatePercents({c.fill, 1});
+        ASSERT_TRUE(cell->Blinking());
+        // half a period from the start the cell is dark, a whole period later lit again
+        const int steps = 100;
+        for (int i = 0; i < steps; ++i) engine::Loop::Frame(c.period / 2 / steps);
+        EXPECT_NEAR(alphas[0]->value, 0.f, 0.03f) << c.fill;
+        for (int i = 0; i < steps; ++i) engine::Loop::Frame(c.period / 2 / steps);
+        EXPECT_NEAR(alphas[0]->value, 1.f, 0.03f) << c.fill;
+        gauge->UpdatePercents({0, 1});  // back to steady before the next case
+    }
+    gauge->UpdatePercents({1, 1});
+    EXPECT_FALSE(cell->Blinking());
+    EXPECT_EQ(alphas[0]->value, 1.f);
+}
+
+}  // namespace
