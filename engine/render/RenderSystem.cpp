@@ -5,6 +5,7 @@
 #include "engine/kernel/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/SpriteEffects.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -33,6 +34,10 @@ struct State {
     DrawList list;
     std::vector<SDL_Vertex> batchVertices;
     std::vector<int> batchIndices;
+    soft::Compositor compositor;
+    // The camera whose clear of the whole frame surface is the last thing drawn (nullptr: none).
+    const void* clearedBy = nullptr;
+    uint32_t clearedTo = 0;
     // Scratch targets by size: light, lit layers, mask shape and its inverse, the two mask passes.
     std::map<std::pair<int, int>, std::unique_ptr<RenderTarget>> targets[6];
 };
@@ -64,11 +69,41 @@ void DrawCommands(const DrawList& list, const DrawCommand* begin, const DrawComm
     Renderer& r = *s.renderer;
     const auto& verts = list.Vertices();
     const auto& idx = list.Indices();
+    // Straight into the frame surface where the software renderer draws into one (SDL's queue drawn first).
+    SDL_Surface* direct = colourOverride || blendOverride ? nullptr : r.DirectSurface();
+    soft::Compositor& comp = s.compositor;
+    if (direct && !comp.Begin(direct)) direct = nullptr;
+    SDL_Rect directClip{};
+    if (direct) {
+        if (SDL_RenderIsClipEnabled(r.Sdl())) SDL_RenderGetClipRect(r.Sdl(), &directClip);
+        else directClip = {0, 0, direct->w, direct->h};
+    }
+    auto addDirect = [&](const DrawCommand& c) {
+        SDL_Rect clip = directClip;
+        if (c.clip && !SDL_IntersectRect(&directClip, &*c.clip, &clip)) clip = {0, 0, 0, 0};
+        return comp.Add(list, c, clip);
+    };
+    bool taken = false;  // *c is already with the compositor
     for (const DrawCommand* c = begin; c != end;) {
+        if (direct && (taken || addDirect(*c))) {
+            taken = false;
+            ++s.stats.drawCalls;  // counted as batches, as SDL would be given them
+            for (const DrawCommand* prev = c++; c != end && addDirect(*c); prev = c++)
+                if (!SameBatch(*prev, *c)) ++s.stats.drawCalls;
+            r.Flush();
+            if (s.clearedBy) comp.Finish(s.clearedBy, s.clearedTo);
+            else comp.Finish();
+            s.clearedBy = nullptr;
+            continue;
+        }
         const DrawCommand* run = c;
         s.batchVertices.clear();
         s.batchIndices.clear();
         for (; c != end && SameBatch(*run, *c); ++c) {
+            if (direct && c != run && addDirect(*c)) {
+                taken = true;
+                break;
+            }
             int base = int(s.batchVertices.size());
             for (uint32_t i = 0; i < c->vertexCount; ++i) {
                 SDL_Vertex v = verts[c->firstVertex + i];
@@ -78,6 +113,7 @@ void DrawCommands(const DrawList& list, const DrawCommand* begin, const DrawComm
             for (uint32_t i = 0; i < c->indexCount; ++i) s.batchIndices.push_back(base + idx[c->firstIndex + i]);
         }
         if (run->clip) r.SetClip(*run->clip);
+        s.clearedBy = nullptr;
         r.DrawGeometry(run->texture, s.batchVertices, s.batchIndices, blendOverride.value_or(run->blend));
         if (run->clip) r.SetClip(std::nullopt);
         ++s.stats.drawCalls;
@@ -88,6 +124,7 @@ void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) {
     TextureQuad q;
     q.dest = {0, 0, float(size.x), float(size.y)};
     q.blend = blend;
+    S().clearedBy = nullptr;
     S().renderer->DrawTexture(t.Sdl(), q);
     ++S().stats.drawCalls;
 }
@@ -249,6 +286,12 @@ void RenderCamera(Camera& cam) {
         if (whole) r.Clear(cam.background);
         else r.FillRect({float(view.viewport.x), float(view.viewport.y), float(view.viewport.w), float(view.viewport.h)}, cam.background, BlendMode::None);
     }
+    s.clearedBy = nullptr;
+    if (cam.clearFlags == CameraClear::SolidColor && whole && r.DirectSurface()) {
+        const Color& bg = cam.background;
+        s.clearedBy = &cam;
+        s.clearedTo = uint32_t(bg.a) << 24 | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | uint32_t(bg.b);
+    }
     s.list.Clear();
     for (Drawable* d : s.drawables) {
         if (!d->IsVisibleTo(view)) {
@@ -270,6 +313,7 @@ void RenderCamera(Camera& cam) {
         DrawSorted(s.list, view, size);
         if (!whole) r.SetClip(std::nullopt);
     }
+    s.clearedBy = nullptr;
     if (cam.onPostRender) cam.onPostRender(cam);
     if (pushed) r.PopTarget();
     ++s.stats.cameras;
@@ -297,6 +341,8 @@ void RenderSystem::SetRenderer(Renderer* renderer) {
     State& s = S();
     if (s.renderer == renderer) return;
     for (auto& m : s.targets) m.clear();
+    s.compositor.ForgetAll();
+    s.clearedBy = nullptr;
     ClearDerivedRegions();
     Sprites::Clear();
     s.renderer = renderer;

@@ -69,6 +69,7 @@ std::shared_ptr<Texture> MakeTexture(Renderer& renderer, const Image& image, con
     if (!argb) return renderer.CreateTexture(image, name);
     auto texture = renderer.CreateTextureFromSurface(argb, name);
     SDL_FreeSurface(argb);
+    if (texture) renderer.KeepPixels(*texture, image);
     return texture;
 }
 

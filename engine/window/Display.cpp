@@ -70,6 +70,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options, std::strin
         if (!sdl) return fail(std::string("cannot create the offscreen renderer: ") + SDL_GetError());
     }
     d->_renderer = std::make_unique<Renderer>(sdl, width, height);
+    if (d->_surface) d->_renderer->SetDirectSurface(d->_surface);
     g_current = d.get();
 
     SDL_Point ws = d->WindowSize(), ds = d->DrawableSize();

@@ -238,6 +238,31 @@ std::shared_ptr<Texture> Renderer::CreateTexture(const Image& image, const std::
     return t;
 }
 
+void Renderer::Flush() {
+    if (_sdl) SDL_RenderFlush(_sdl);
+}
+
+void Renderer::KeepPixels(Texture& texture, const Image& image) {
+    if (!_directSurface || !texture.Sdl() || image.Width() != texture.Width() || image.Height() != texture.Height()) return;
+    auto soft = std::make_unique<SoftPixels>();
+    static uint64_t nextId = 0;
+    soft->w = image.Width(), soft->h = image.Height(), soft->id = ++nextId;
+    soft->argb.resize(size_t(soft->w) * size_t(soft->h) + 1);  // room for a texel read past the end with weight 0
+    const uint8_t* p = image.Data();
+    for (size_t i = 0; i + 1 < soft->argb.size(); ++i) {
+        uint32_t& px = soft->argb[i];
+        px = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+        p += 4;
+    }
+    texture.SetSoft(std::move(soft));
+}
+
+void Renderer::UpdateTexture(Texture& texture, const Image& image) {
+    if (!texture.Sdl() || image.Width() != texture.Width() || image.Height() != texture.Height()) return;
+    SDL_UpdateTexture(texture.Sdl(), nullptr, image.Data(), image.Width() * 4);
+    if (texture.Soft()) KeepPixels(texture, image);
+}
+
 std::unique_ptr<RenderTarget> Renderer::CreateTarget(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     SDL_Texture* t = nullptr;

@@ -103,6 +103,20 @@ public:
     void Present();
     LifeWatch Life() const { return _life.Watch(); }
 
+    // --- drawing straight into the frame surface (software renderer over a CPU surface)
+    // The surface the window draws into when the renderer is the software one over it (set by the
+    // display); nullptr when drawing goes into a render target or the renderer has no such surface.
+    // Write into it only after Flush(), so what SDL still holds queued is drawn first.
+    SDL_Surface* DirectSurface() const { return _targets.empty() ? _directSurface : nullptr; }
+    void SetDirectSurface(SDL_Surface* surface) { _directSurface = _sdl ? surface : nullptr; }
+    // Draws every queued SDL command now.
+    void Flush();
+    // Keeps a CPU copy of the texture's pixels (image: the pixels it was made from) when the renderer
+    // has a direct surface, so own compositing can draw it. A texture updated later must be updated
+    // with UpdateTexture, which refreshes the copy.
+    void KeepPixels(Texture& texture, const Image& image);
+    void UpdateTexture(Texture& texture, const Image& image);
+
 private:
     void ApplyDrawColor(Color color, BlendMode blend);
     SDL_BlendMode ToSdl(BlendMode blend) const;
@@ -111,6 +125,7 @@ private:
     std::string _name;
     bool _hardware = false;
     int _nullWidth, _nullHeight;
+    SDL_Surface* _directSurface = nullptr;
     std::vector<RenderTarget*> _targets;
     LifeToken _life;
     TextureCache _textureCache;

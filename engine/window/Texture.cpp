@@ -51,6 +51,15 @@ int Image::CountDifferent(Color c, int tolerance, const SDL_Rect* area) const {
     return n;
 }
 
+const SoftPixels* Texture::SoftOf(SDL_Texture* texture) {
+    return texture ? static_cast<const SoftPixels*>(SDL_GetTextureUserData(texture)) : nullptr;
+}
+
+void Texture::SetSoft(std::unique_ptr<SoftPixels> soft) {
+    _soft = std::move(soft);
+    if (_texture && _rendererLife.Alive()) SDL_SetTextureUserData(_texture, _soft.get());
+}
+
 std::optional<Image> Image::LoadPng(const std::filesystem::path& file) {
     SDL_Surface* loaded = IMG_Load(file.c_str());
     if (!loaded) return std::nullopt;

@@ -17,6 +17,14 @@ namespace engine {
 
 class Renderer;
 
+// A texture's pixels kept on the CPU side, for drawing straight into the frame surface of the
+// software renderer: ARGB8888 (the frame surface's order), w values a row.
+struct SoftPixels {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    uint64_t id = 0;  // new for every copy made (pixels that may have changed)
+};
+
 // RGBA pixels, 8 bits a channel, rows top to bottom.
 class Image {
 public:
@@ -59,8 +67,17 @@ public:
     int Height() const { return _height; }
     const std::string& Path() const { return _path; }
 
+    // CPU copy of the pixels (nullptr unless kept: Renderer::KeepPixels).
+    const SoftPixels* Soft() const { return _soft.get(); }
+    // The CPU copy of a live SDL texture, or nullptr.
+    static const SoftPixels* SoftOf(SDL_Texture* texture);
+
 private:
+    friend class Renderer;
+    void SetSoft(std::unique_ptr<SoftPixels> soft);
+
     SDL_Texture* _texture;
+    std::unique_ptr<SoftPixels> _soft;
     int _width, _height;
     LifeWatch _rendererLife;
     std::string _path;

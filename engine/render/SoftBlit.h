@@ -1,0 +1,74 @@
+#pragma once
+// Own compositing into the frame surface of the software renderer. SDL's software path sets up
+// every copy on its own (clipping, blitter choice, colour-key and modulation state), which costs
+// more than the pixels of a small sprite; quads that are axis-aligned rectangles of a texture whose
+// pixels are kept (Renderer::KeepPixels) are drawn here straight into the surface instead, with
+// the same sampling (nearest texel, SDL's rectangle rounding) and blending. Anything else (rotated
+// quads, untextured geometry, other blend modes, textures without a CPU copy) stays on SDL.
+#include "engine/render/Drawable.h"
+
+#include <SDL2/SDL_surface.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace engine::render::soft {
+
+// One quad as an axis-aligned rectangle: target pixels, the texel rectangle (a negative width or
+// height mirrors it) and the colour every vertex shares.
+struct Quad {
+    float x0, y0, x1, y1;
+    int sx, sy, sw, sh;
+    SDL_Color color;
+    bool linear;  // filtered when scaled (the texture's scale mode)
+};
+
+// Gathers the quads of consecutive commands, then draws them into the surface in their order.
+class Compositor {
+public:
+    // False when the surface cannot be drawn into (not ARGB8888).
+    bool Begin(SDL_Surface* dst);
+    // Takes the command when every triangle pair of it is a rectangle it can draw; false leaves it
+    // to the SDL renderer (nothing of it taken).
+    bool Add(const DrawList& list, const DrawCommand& command, const SDL_Rect& clip);
+    bool Empty() const { return _quads.empty(); }
+    // Draws what was added (the caller flushed SDL's queue before) and forgets it. clearedTo: the
+    // colour (ARGB) the whole surface was cleared to just before, with nothing drawn since; the
+    // quads at the start of such a run that are the same as in owner's run of the last frame are
+    // then restored from a copy of the pixels they gave instead of being drawn again.
+    void Finish(const void* owner = nullptr, std::optional<uint32_t> clearedTo = std::nullopt);
+    // Drops the copies kept for an owner (or all).
+    void Forget(const void* owner);
+    void ForgetAll();
+
+private:
+    static constexpr int kTileW = 256, kTileH = 32;
+    static constexpr size_t kMinCachedQuads = 64;
+    struct Entry {
+        Quad quad;
+        const SoftPixels* tex;
+        uint64_t texId;
+        BlendMode blend;
+        SDL_Rect clip;
+        bool operator==(const Entry& o) const;
+    };
+    struct Snapshot {
+        std::vector<Entry> last;  // last frame's run
+        size_t lastCommon = 0;    // how many of its quads were the same as the frame before
+        size_t prefix = 0;        // the quads pixels holds (0: none)
+        std::vector<uint32_t> pixels;
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0;
+        uint32_t clear = 0;
+    };
+    void DrawRange(size_t begin, size_t end);
+
+    SDL_Surface* _dst = nullptr;
+    std::vector<Entry> _quads;
+    std::vector<std::vector<uint32_t>> _bins;
+    std::map<const void*, Snapshot> _snapshots;
+};
+
+}  // namespace engine::render::soft

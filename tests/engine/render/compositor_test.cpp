@@ -1,0 +1,99 @@
+// Drawing straight into the frame surface: the same picture as the SDL renderer for every kind of
+// quad it takes, and the copy of a frame's unchanged start never showing something stale.
+#include "RenderTestSupport.h"
+
+#include "engine/render/Material.h"
+
+#include <functional>
+
+namespace rt {
+namespace {
+
+class Compositor : public RenderTest {
+protected:
+    // Pixels further apart than tolerance on a channel.
+    static int Differing(const Image& a, const Image& b, int tolerance) {
+        int n = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (!Near(a.At(x, y), b.At(x, y), tolerance)) ++n;
+        return n;
+    }
+    Image FrameThroughSdl() {
+        Renderer& r = display->GetRenderer();
+        SDL_Surface* direct = r.DirectSurface();
+        r.SetDirectSurface(nullptr);
+        Image img = Frame();
+        r.SetDirectSurface(direct);
+        return img;
+    }
+};
+
+TEST_F(Compositor, DrawsWhatTheSdlRendererDraws) {
+    struct Case {
+        const char* name;
+        std::function<void(SpriteRenderer&)> setup;
+    };
+    const Case cases[] = {
+        {"plain", [](SpriteRenderer&) {}},
+        {"tinted and half clear", [](SpriteRenderer& r) { r.color = Color(255, 128, 64, 128); }},
+        {"mirrored both ways", [](SpriteRenderer& r) { r.flipX = r.flipY = true; }},
+        {"enlarged", [](SpriteRenderer& r) { r.GetTransform()->SetLocalScale({2.6f, 1.7f, 1}); }},
+        {"enlarged, hard edges", [](SpriteRenderer& r) { r.sprite = SpriteRef("T/quad"), r.GetTransform()->SetLocalScale({2.6f, 1.7f, 1}); }},
+        {"shrunk", [](SpriteRenderer& r) { r.GetTransform()->SetLocalScale({0.45f, 0.6f, 1}); }},
+        {"at a fractional pixel", [](SpriteRenderer& r) { r.GetTransform()->SetPosition({0.137f, -0.291f, 0}); }},
+        {"cut by the frame's edge", [](SpriteRenderer& r) { r.GetTransform()->SetPosition({1.1f, 0.8f, 0}); }},
+        {"additive", [](SpriteRenderer& r) { r.GetMaterial().SetBlend(BlendMode::Additive); }},
+        {"copied without blending", [](SpriteRenderer& r) { r.GetMaterial().SetBlend(BlendMode::None); }},
+        {"rotated (left to SDL)", [](SpriteRenderer& r) { r.GetTransform()->SetEulerAngles({0, 0, 30}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loop::Reset();
+        Open(64, 48);
+        MakeCamera(1.5f);
+        MakeSprite("T/quad", {-0.6f, 0.2f});  // what the case is drawn over
+        MakeSprite("T/fade", {0.5f, -0.3f});
+        auto* s = MakeSprite("T/disc", {0.2f, 0.1f}, "Default", 1);
+        c.setup(*s);
+        const Image direct = Frame();
+        const Image sdl = FrameThroughSdl();
+        EXPECT_LE(Differing(direct, sdl, 2), 1) << "direct and SDL pictures differ";  // blend rounding apart
+        EXPECT_GT(direct.CountDifferent(Color::Black, 8), 200) << "something was drawn";
+    }
+}
+
+TEST_F(Compositor, AFrameWhoseStartRepeatsIsTheSameAsOneDrawnAfresh) {
+    Open(64, 48);
+    auto* cam = MakeCamera(1.5f);
+    std::vector<SpriteRenderer*> still;
+    for (int i = 0; i < 80; ++i) still.push_back(MakeSprite(i % 2 ? "T/disc" : "T/quad", {float(i % 9) * 0.3f - 1.2f, float(i / 9) * 0.3f - 1.2f}));
+    auto* moving = MakeSprite("T/red", {0, 0}, "Front");
+    // What each change must show: the same as the SDL renderer draws it from nothing.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"only the top sprite moves", [&] { moving->GetTransform()->SetPosition({0.4f, 0.1f, 0}); }},
+        {"again", [&] { moving->GetTransform()->SetPosition({-0.4f, 0.3f, 0}); }},
+        {"a sprite of the repeated start moves", [&] { still[3]->GetTransform()->SetPosition({0.9f, 0.9f, 0}); }},
+        {"a sprite of it takes another colour", [&] { still[10]->color = Color(40, 200, 90, 255); }},
+        {"the background changes", [&] { cam->background = Color::Hex(0x603020); }},
+        {"a sprite of it is hidden", [&] { still[20]->SetEnabled(false); }},
+        {"nothing changes", [] {}},
+    };
+    for (int k = 0; k < 3; ++k) Frame();  // the start has repeated: its pixels are copied from now on
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (int k = 0; k < 3; ++k) {
+            const Image direct = Frame();
+            const Image fresh = FrameThroughSdl();
+            EXPECT_EQ(Differing(direct, fresh, 8), 0) << "frame " << k << " after the change";  // blend rounding apart
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rt
