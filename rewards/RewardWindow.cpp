@@ -105,7 +105,7 @@ void RewardCurrencyContainerUI::SetCurrencyData(const CurrencyUIAdapter& a) {
     }
     if (auto* t = _uiTextYourCurrency.Get())
         t->text = TextPresets::GetLocalization(Presets::InGameText::REWARD_YOUR_CURRENCY, CurrencyName(type));
-    if (auto* i = _uiImageCurrency.Get()) i->SetSprite(SpriteHelperUI::GetCurrencyImage(type));
+    if (auto* i = _uiImageCurrency.Get()) i->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(type));
     if (auto* t = _uiTextCurrencyQuantity.Get()) {
         t->GetGameObject()->SetActive(true);
         t->text = std::to_string(a.CurrencyData.Price);

@@ -117,7 +117,7 @@ UIFxSequenceConfig UIFxConfigStorage::GetCurrencyRewardConfig(const GameCurrency
         const int part = amount / count + (i < amount % count ? 1 : 0);
         actions.push_back([type, part] { GameCurrency::CurrencyManager::GetCurrency(type).IncrementVisualBalance(part); });
     }
-    c.ParticleSprite = SpriteHelperUI::GetCurrencyImage(type);
+    c.ParticleSprite = SpriteHelperUI::Default().GetCurrencyImage(type);
     c.ParticleEndSize = target.IconSize;
     c.SpawnPosition = spawnPosition;
     c.ParticleAmount = count;

@@ -82,7 +82,7 @@ void RewardContainer::SetContent(const std::string& headerKey, const std::string
     Reward = reward;
     if (auto* t = _uiTextHeader.Get()) t->text = TextPresets::GetLocalization(TextPresets::ToLowerAscii(headerKey));
     if (auto* t = _uiTextReward.Get()) t->text = rewardText;
-    if (auto* i = _uiIconItem.Get()) i->SetSprite(SpriteHelperUI::GetCurrencyImage(reward.CurrencyType));
+    if (auto* i = _uiIconItem.Get()) i->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(reward.CurrencyType));
     if (auto* c = _uiIconCheckmark.Get()) {
         c->GetGameObject()->SetActive(claimed);
         SetScale(c->GetGameObject(), 1);
