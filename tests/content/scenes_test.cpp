@@ -12,6 +12,7 @@
 #include "race/audio/AudioManager.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/race/Register.h"
+#include "screens/garage/GarageScreen.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/TrackObjects.h"
 
@@ -52,6 +53,7 @@ protected:
         Zelv::Physics::RegisterRaceComponents();
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
+        Zelv::Garage::RegisterGarageComponents();
         Zelv::Track::RegisterTrackComponents();
         Zelv::ReplaySystem::RegisterReplayComponents();
     }

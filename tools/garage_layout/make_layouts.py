@@ -138,7 +138,7 @@ def screen():
                     node("GridArea", rect(pos=(0, 0), size=(640, 380)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
                          {"type": "GridPartMoverUI", "fields": {}}),
                     main, parts, task, coins,
-                    node("TooltipHelper", rect(amin=(1, 0), pivot=(0.5, 0.5), pos=(-134, 150), size=(10, 10))),
+                    node("TooltipHelper", rect(amin=(0.5, 0), pivot=(0.5, 0.5), pos=(0, 148), size=(10, 10))),
                     tooltip,
                 ])
     return root
