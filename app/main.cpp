@@ -31,6 +31,7 @@
 #include "progression/consent/ConsentWindows.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
 
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
     // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
+    Zelv::UI::RegisterWidgetComponents();
     if (!Zelv::UI::InstallInterface()) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;

@@ -282,6 +282,7 @@ std::vector<CurrencyTypes> ParseCurrencies(const std::vector<std::string>& names
 }
 
 void CurrencyTopPanel::DeclareFields(engine::Fields<CurrencyTopPanel>& f) {
+    f.Include<TopPanel>();
     f.Add("_containerBackButton", &CurrencyTopPanel::_containerBackButton)
         .Add("_containerPilotSkinsButton", &CurrencyTopPanel::_containerPilotSkinsButton)
         .Add("_containerStarRoadButton", &CurrencyTopPanel::_containerStarRoadButton)
