@@ -13,6 +13,7 @@
 #include "ui/widgets/Particles.h"
 #include "ui/widgets/ShopLook.h"
 #include "ui/widgets/ElementAnimations.h"
+#include "ui/widgets/HexagonParticles.h"
 #include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/SpeechBubble.h"
 #include "ui/widgets/Tooltip.h"
@@ -652,6 +653,7 @@ void RegisterWidgetComponents() {
     RegisterParticleComponents();
     RegisterShopLook();
     RegisterElementAnimations();
+    RegisterHexagonParticles();
     engine::RegisterComponent<BubbleSpeechViewUI>("BubbleSpeechViewUI");
 }
 
