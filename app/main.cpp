@@ -37,6 +37,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
 
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
     Zelv::Garage::RegisterGarageComponents();
+    Zelv::UI::RegisterWidgetComponents();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;

@@ -3,6 +3,7 @@
 #include "core/flow/Boot.h"
 #include "progression/consent/ConsentWindows.h"
 #include "ui/FlowBridge.h"
+#include "ui/widgets/Widgets.h"
 #include "engine/base/Paths.h"
 #include "engine/content/Catalogue.h"
 #include "engine/kernel/Loop.h"
@@ -54,6 +55,7 @@ protected:
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
         Zelv::Garage::RegisterGarageComponents();
+        Zelv::UI::RegisterWidgetComponents();
         Zelv::Track::RegisterTrackComponents();
         Zelv::ReplaySystem::RegisterReplayComponents();
     }

@@ -1,6 +1,7 @@
 #include "ui/widgets/Layouts.h"
 
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Template.h"
 #include "engine/ui/Layout.h"
 
 namespace Zelv::UI {
@@ -35,94 +36,15 @@ eui::Text* Label(GameObject* o, float size, eui::TextAnchor align, bool outline)
 }  // namespace
 
 CurrencySlot* BuildCurrencySlot(GameObject* parent, const std::string& name) {
-    auto* o = Node(parent, name, {0, 0}, {200, 60});
-    Img(o, "TopBar/slot", eui::ImageType::Sliced);
-    auto* slot = o->AddComponent<CurrencySlot>();
-    auto* icon = Node(o, "Icon", {-78, 0}, {64, 64});
-    slot->_currencyIcon = Img(icon, "Currencies/coins");
-    // White on the dark pill reads without an outline (and counts redraw every frame).
-    slot->_currencyLabel = Label(Node(o, "Label", {6, 0}, {120, 50}), 30, eui::TextAnchor::MiddleCenter, false);
-    auto* add = Node(o, "Add", {80, 0}, {44, 44});
-    Img(add, "TopBar/plus");
-    slot->_uiButtonAddCurrency = add->AddComponent<eui::Button>();
-    auto* anim = o->AddComponent<CurrencySlotCoinsAnimationUI>();
-    anim->_icon = eui::RectOf(icon);
-    slot->_currencySlotAnimation = anim;
-    auto* anchor = Node(o, "TipAnchor", {0, -34}, {10, 10});
-    auto* tip = anchor->AddComponent<UITipAnchorComponent>();
-    tip->_anchor = eui::RectOf(anchor);
-    slot->_tipAnchor = tip;
-    return slot;
+    GameObject* o = engine::InstantiateTemplate(kCurrencySlotLayout, parent);
+    if (!o) return nullptr;
+    o->SetName(name);
+    return o->GetComponent<CurrencySlot>();
 }
 
 CurrencyTopPanel* BuildTopBar(GameObject* parent) {
-    auto* o = GameObject::Create("TopPanel", parent);
-    auto* r = o->AddComponent<eui::RectTransform>();
-    r->anchorMin = {0, 1}, r->anchorMax = {1, 1}, r->pivot = {0.5f, 1};
-    r->sizeDelta = {0, 100};
-    r->anchoredPosition = {0, 0};
-    auto* bar = o->AddComponent<CurrencyTopPanel>();
-    bar->_canvasGroup = o->AddComponent<eui::CanvasGroup>();
-
-    auto* bg = GameObject::Create("Background", o);
-    auto* bgr = bg->AddComponent<eui::RectTransform>();
-    bgr->Stretch();
-    Img(bg, "TopBar/bar", eui::ImageType::Sliced);
-    bar->_background = bg;
-    bar->_panelBackgroundRectTransform = bgr;
-
-    auto* back = Node(o, "BackContainer", {54, -4}, {76, 76}, {0, 0.5f});
-    Img(back, "UI/button_blue", eui::ImageType::Sliced);
-    auto* backArrow = Node(back, "Arrow", {-2, 0}, {34, 40});
-    Img(backArrow, "Tips/arrow");
-    backArrow->GetTransform()->SetLocalEulerAngles({0, 0, 90});
-    bar->_containerBackButton = back;
-    bar->_backButton = back->AddComponent<eui::Button>();
-
-    auto* star = Node(o, "StarRoadContainer", {150, -4}, {84, 84}, {0, 0.5f});
-    auto* shine = Node(star, "Shine", {0, 0}, {128, 128});
-    Img(shine, "TopBar/shine");
-    bar->_starRoadNewShine = shine;
-    bar->_starRoadBackgroundImage = Img(star, "TopBar/star_road_default");
-    Img(Node(star, "Star", {0, 2}, {56, 56}), "Currencies/stars");
-    bar->_containerStarRoadButton = star;
-    bar->_starRoadButton = star->AddComponent<eui::Button>();
-    CurrencySlot* stars = BuildCurrencySlot(o, "StarsSlot");
-    eui::RectOf(stars->GetGameObject())->anchorMin = eui::RectOf(stars->GetGameObject())->anchorMax = {0, 0.5f};
-    eui::RectOf(stars->GetGameObject())->anchoredPosition = {300, -4};
-    stars->_uiButtonAddCurrency.Get()->GetGameObject()->SetActive(false);
-    bar->_starsCurrencySlot = stars;
-
-    auto* markObject = Node(star, "Badge", {30, 30}, {30, 30});
-    auto* mark = markObject->AddComponent<NotificationMark>();
-    auto* circle = Node(markObject, "Circle", {0, 0}, {30, 30});
-    mark->_circle = Img(circle, "Badges/circle");
-    mark->_circleCounter = Label(Node(circle, "Count", {0, 0}, {30, 30}), 18, eui::TextAnchor::MiddleCenter, false);
-    auto* flag = Node(markObject, "Flag", {0, 0}, {66, 28});
-    mark->_flag = Img(flag, "Badges/flag_red");
-    mark->_flagText = Label(Node(flag, "Text", {-3, 0}, {60, 28}), 16, eui::TextAnchor::MiddleCenter, false);
-    bar->starRoadMark = mark;
-    mark->Hide();
-
-    bar->_windowNameLabel = Label(Node(o, "Title", {-90, -4}, {360, 60}), 34, eui::TextAnchor::MiddleCenter, true);
-
-    auto* settings = Node(o, "Settings", {-54, -4}, {76, 76}, {1, 0.5f});
-    Img(settings, "UI/button_grey", eui::ImageType::Sliced);
-    bar->_uiCerrentSettingsImg = Img(Node(settings, "Icon", {0, 0}, {52, 52}), "TopBar/settings");
-    settings->AddComponent<eui::Button>();
-    bar->_settingsButton = settings;
-
-    // The row grows to the left from its right edge.
-    auto* row = Node(o, "Currencies", {-135, -4}, {660, 64}, {1, 0.5f});
-    eui::RectOf(row)->pivot = {1, 0.5f};
-    auto* layout = row->AddComponent<eui::HorizontalLayoutGroup>();
-    layout->spacing = 14;
-    layout->childAlignment = eui::TextAnchor::MiddleRight;
-    layout->childControlWidth = layout->childControlHeight = false;
-    layout->childForceExpandWidth = layout->childForceExpandHeight = false;
-    bar->_uiCurrencyContainer = eui::RectOf(row);
-    BuildCurrencySlot(row, "Slot");
-    return bar;
+    GameObject* o = engine::InstantiateTemplate(kTopBarLayout, parent);
+    return o ? o->GetComponent<CurrencyTopPanel>() : nullptr;
 }
 
 CardSliderAnimationUI* BuildCardSlider(GameObject* parent, const std::string& name) {

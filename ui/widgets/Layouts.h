@@ -1,15 +1,18 @@
 #pragma once
-// Default layouts of the widgets built by code (the top bar with its currency row, a currency
-// slot, the card progress bar): what the golden images, the benchmark and screens without their
-// own layout use.
+// Default layouts of the widgets: the top bar with its currency row and a currency slot come from
+// the content (the addresses below); the card progress bar and the accrual particles are built by
+// code. The golden images, the benchmark and screens without their own layout use them.
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/Particles.h"
 #include "ui/widgets/Widgets.h"
 
 namespace Zelv::UI {
 
+inline constexpr const char* kTopBarLayout = "Assets/UI/TopBar.prefab";
+inline constexpr const char* kCurrencySlotLayout = "Assets/UI/CurrencySlot.prefab";
+
 // A 200x60 slot: pill background, icon on the left, counting label, add button on the right, a
-// tip anchor above.
+// tip anchor below. Null (logged) when the layout cannot be loaded.
 CurrencySlot* BuildCurrencySlot(engine::GameObject* parent, const std::string& name = "CurrencySlot");
 
 // The bar across the top of its parent (100 high): back and star-road buttons on the left, the

@@ -1,5 +1,7 @@
 #include "ui/widgets/Tips.h"
 
+#include "engine/kernel/Template.h"
+
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
@@ -456,62 +458,10 @@ void UITipAnchorComponent::OnDisable() {
 // ---------------------------------------------------------------- bubble template
 
 UITip* BuildTipBubble(GameObject* parent, const std::string& name) {
-    auto* root = GameObject::Create(name, parent);
-    auto* rt = root->AddComponent<eui::RectTransform>();
-    rt->sizeDelta = {450, 150};
-    auto* group = root->AddComponent<eui::CanvasGroup>();
-    auto* tip = root->AddComponent<UITip>();
-    tip->_canvasGroup = group;
-    auto* anim = root->AddComponent<UIBubbleWindowAnimation>();
-    anim->ContainerToAnimate = rt;
-    anim->WindowCanvas = group;
-    tip->_animation = anim;
-
-    auto* body = GameObject::Create("Body", root);
-    auto* brt = body->AddComponent<eui::RectTransform>();
-    brt->Stretch();
-    auto* panel = body->AddComponent<eui::Image>();
-    panel->sprite = "Tips/bubble";
-    panel->type = eui::ImageType::Sliced;
-
-    auto* text = GameObject::Create("BodyText", root);
-    auto* trt = text->AddComponent<eui::RectTransform>();
-    trt->Stretch();
-    trt->sizeDelta = {-UITip::kMarginX, -UITip::kMarginY};
-    auto* bodyText = text->AddComponent<eui::Text>();
-    bodyText->fontSize = 26;
-    bodyText->alignment = eui::TextAnchor::MiddleCenter;
-    bodyText->color = {0.16f, 0.2f, 0.3f, 1};
-    tip->_bodyText = bodyText;
-    tip->_layoutElement = text->AddComponent<eui::LayoutElement>();
-
-    // Arrows clockwise from the upper left, anchored to the bubble's edges so they follow its size;
-    // each pivot sits on the arrow's tip, the base overlapping the edge.
-    const float a = 34, edge = 56;
-    struct Spot { Vector2 anchor, offset; float rot; };
-    const Spot spots[kTipAnchorCount] = {
-        {{0, 1}, {edge, 0}, 0},      {{0.5f, 1}, {0, 0}, 0},     {{1, 1}, {-edge, 0}, 0},
-        {{1, 0.8f}, {0, 0}, -90},    {{1, 0.5f}, {0, 0}, -90},   {{1, 0.2f}, {0, 0}, -90},
-        {{1, 0}, {-edge, 0}, 180},   {{0.5f, 0}, {0, 0}, 180},   {{0, 0}, {edge, 0}, 180},
-        {{0, 0.2f}, {0, 0}, 90},     {{0, 0.5f}, {0, 0}, 90},    {{0, 0.8f}, {0, 0}, 90},
-    };
-    for (int i = 0; i < kTipAnchorCount; ++i) {
-        auto* ar = GameObject::Create("Arrow" + std::to_string(i), root);
-        auto* art = ar->AddComponent<eui::RectTransform>();
-        art->anchorMin = art->anchorMax = spots[i].anchor;
-        art->sizeDelta = {a * 1.4f, a};
-        art->pivot = {0.5f, 1.f};
-        const float r = spots[i].rot;
-        const Vector2 dir = r == 0 ? Vector2{0, 1} : r == 180 ? Vector2{0, -1} : r == -90 ? Vector2{1, 0} : Vector2{-1, 0};
-        art->anchoredPosition = spots[i].offset + dir * (a - 6);
-        ar->GetTransform()->SetLocalEulerAngles({0, 0, r});
-        auto* img = ar->AddComponent<eui::Image>();
-        img->sprite = "Tips/arrow";
-        tip->_arrowImages.push_back(img);
-        ar->SetActive(false);
-    }
-    text->GetTransform()->SetAsLastSibling();
-    return tip;
+    GameObject* o = engine::InstantiateTemplate(kTipBubbleLayout, parent);
+    if (!o) return nullptr;
+    o->SetName(name);
+    return o->GetComponent<UITip>();
 }
 
 }  // namespace Zelv::UI

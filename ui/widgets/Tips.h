@@ -195,8 +195,9 @@ private:
     uint64_t _closeToken = 0;
 };
 
-// A bubble template built by code: a body panel with header and body texts and twelve arrows
-// placed around it, each with its pivot on its tip.
+// The bubble template of the content: a body panel with its text and twelve arrows placed around
+// it, each with its pivot on its tip. Null (logged) when the layout cannot be loaded.
+inline constexpr const char* kTipBubbleLayout = "Assets/UI/TipBubble.prefab";
 UITip* BuildTipBubble(engine::GameObject* parent, const std::string& name = "TipBubble");
 
 }  // namespace Zelv::UI

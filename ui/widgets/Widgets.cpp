@@ -13,6 +13,7 @@
 #include "ui/widgets/Particles.h"
 #include "ui/widgets/ShopLook.h"
 #include "ui/widgets/ElementAnimations.h"
+#include "ui/widgets/HexagonParticles.h"
 #include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/SpeechBubble.h"
 #include "ui/widgets/Tooltip.h"
@@ -282,6 +283,7 @@ std::vector<CurrencyTypes> ParseCurrencies(const std::vector<std::string>& names
 }
 
 void CurrencyTopPanel::DeclareFields(engine::Fields<CurrencyTopPanel>& f) {
+    f.Include<TopPanel>();
     f.Add("_containerBackButton", &CurrencyTopPanel::_containerBackButton)
         .Add("_containerPilotSkinsButton", &CurrencyTopPanel::_containerPilotSkinsButton)
         .Add("_containerStarRoadButton", &CurrencyTopPanel::_containerStarRoadButton)
@@ -651,6 +653,7 @@ void RegisterWidgetComponents() {
     RegisterParticleComponents();
     RegisterShopLook();
     RegisterElementAnimations();
+    RegisterHexagonParticles();
     engine::RegisterComponent<BubbleSpeechViewUI>("BubbleSpeechViewUI");
 }
 

@@ -89,7 +89,9 @@ TEST_F(ElementAnimationsTest, ScaleLoops) {
         EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().x, 1) << c.what;
         Frames(c.frames);
         EXPECT_EQ(seq.IsActive(), c.active) << c.what;
-        if (c.scale > 0) EXPECT_NEAR(o->GetTransform()->LocalScale().x, 1.3f, 1e-3) << c.what;
+        if (c.scale > 0) {
+            EXPECT_NEAR(o->GetTransform()->LocalScale().x, 1.3f, 1e-3) << c.what;
+        }
         if (seq.IsActive()) seq.Kill();
     }
 }

@@ -56,7 +56,9 @@ TEST_F(ShopLookTest, StylesAndHighlight) {
         EXPECT_EQ(item->_index, c.index) << c.what;
         EXPECT_EQ(item->_imageBackground.Get()->GetRectTransform()->sizeDelta.x, c.mainSize.x) << c.what;
         EXPECT_EQ(label->GetGameObject()->ActiveSelf(), !c.label.empty()) << c.what;
-        if (!c.label.empty()) EXPECT_EQ(label->_labelText.Get()->text, "BEST VALUE") << c.what;
+        if (!c.label.empty()) {
+            EXPECT_EQ(label->_labelText.Get()->text, "BEST VALUE") << c.what;
+        }
         auto* light = label->_labelLight.Get()->GetRectTransform();
         light->SetAnchoredPosition({55, 7});
         item->GetSequence().Play();

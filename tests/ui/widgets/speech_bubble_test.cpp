@@ -29,7 +29,9 @@ TEST_F(SpeechBubbleTest, InfoOpenWobbleClose) {
         BubbleSpeechViewUI* b = Bubble(withDescription);
         b->SetInfo("Hello", "Build a rover");
         EXPECT_EQ(b->_uiTextHeader.Get()->text, "Hello");
-        if (withDescription) EXPECT_EQ(b->_uiTextDescription.Get()->text, "Build a rover");
+        if (withDescription) {
+            EXPECT_EQ(b->_uiTextDescription.Get()->text, "Build a rover");
+        }
 
         b->Open(false);
         EXPECT_TRUE(b->GetGameObject()->ActiveSelf());
