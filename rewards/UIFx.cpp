@@ -113,16 +113,24 @@ UIFxSequenceConfig UIFxConfigStorage::GetCurrencyRewardConfig(const GameCurrency
     const int amount = item.Price;
     const int count = std::max(0, int(EmitCount(float(amount))));
     const CurrencyTypes type = item.CurrencyType;
+    // One arrival action per particle, so every increment lands; the caller's actions run with
+    // the first arrival.
+    std::vector<std::function<void()>> arrivals;
     for (int i = 0; i < count; ++i) {
         const int part = amount / count + (i < amount % count ? 1 : 0);
-        actions.push_back([type, part] { GameCurrency::CurrencyManager::GetCurrency(type).IncrementVisualBalance(part); });
+        std::vector<std::function<void()>> first = i == 0 ? std::move(actions) : std::vector<std::function<void()>>{};
+        arrivals.push_back([type, part, first] {
+            for (const auto& f : first)
+                if (f) f();
+            GameCurrency::CurrencyManager::GetCurrency(type).IncrementVisualBalance(part);
+        });
     }
     c.ParticleSprite = SpriteHelperUI::Default().GetCurrencyImage(type);
     c.ParticleEndSize = target.IconSize;
     c.SpawnPosition = spawnPosition;
     c.ParticleAmount = count;
     c.FinishPosition = target.Position;
-    c.ParticlesCallback = std::move(actions);
+    c.ParticlesCallback = std::move(arrivals);
     return c;
 }
 

@@ -134,7 +134,7 @@ public:
     float EmitCount(float amount) const;
 
     // Particles from the curve; their arrivals add the amount to the displayed balance in parts
-    // that sum to it exactly (10 over 3: 4, 3, 3), after the caller's actions.
+    // that sum to it exactly (10 over 3: 4, 3, 3); the caller's actions run with the first arrival.
     UIFxSequenceConfig GetCurrencyRewardConfig(const GameCurrency::CurrencyItem& item, engine::Vector2 spawnPosition,
                                                const FxTarget& target, std::vector<std::function<void()>> actions) const;
     // One particle per coin.

@@ -337,9 +337,13 @@ void RaceStatsWindow::OnCloseClickFinish(CloseTarget target) {
 }
 
 void RaceStatsWindow::Close() {
+    if (!_isActive) return;  // closed already: no second state request
     CurrencyManager::SyncAllCurrencyBarBalance();
+    // The continue button belongs to a win even while the presentation has not shown it yet, so
+    // the back key leads to the next mission after a win however early it is pressed.
     auto* cont = _buttons[FinishButton::Continue].Get();
-    OnCloseBeginClick(RaceStatsRules::BackTarget(cont && cont->GetGameObject()->ActiveInHierarchy()));
+    const bool won = _raceEndConfig && _raceEndConfig->IsWin();
+    OnCloseBeginClick(RaceStatsRules::BackTarget(won || (cont && cont->GetGameObject()->ActiveInHierarchy())));
 }
 
 void RaceStatsWindow::OnFinishAdClick() {

@@ -57,15 +57,15 @@ TEST_F(FxTest, CurrencyRewardParticlesAddUpToTheAmount) {
         auto config = fx->Storage.GetCurrencyRewardConfig(CurrencyItem(c.amount, CurrencyTypes::COINS), {300, 300},
                                                           {{1100, 680}, {56, 56}}, {[&] { ++callerActions; }});
         ASSERT_EQ(config.ParticleAmount, int(c.increments.size()));
-        ASSERT_EQ(config.ParticlesCallback.size(), c.increments.size() + 1);
+        // One action per particle: the caller's action does not take an increment's place.
+        ASSERT_EQ(config.ParticlesCallback.size(), c.increments.size());
         auto& coins = CurrencyManager::GetCurrency(CurrencyTypes::COINS);
         for (size_t i = 0; i < c.increments.size(); ++i) {
             const int before = coins.BarBalance();
-            config.ParticlesCallback[i + 1]();
+            config.ParticlesCallback[i]();
             EXPECT_EQ(coins.BarBalance() - before, c.increments[i]);
+            EXPECT_EQ(callerActions, 1);  // with the first arrival
         }
-        config.ParticlesCallback[0]();
-        EXPECT_EQ(callerActions, 1);
         EXPECT_EQ(coins.BarBalance(), 100 + c.amount);
     }
 }

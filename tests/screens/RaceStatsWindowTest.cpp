@@ -182,6 +182,14 @@ TEST_F(RaceStatsWindowTest, ExitsRequestTheirGameStates) {
         {"back key after a win", true, FinishButton::Continue, true, S::TO_MAIN_MENU_WITH_LEVEL_CHANGE_FROM_FINISH, false},
         {"back key after a loss", false, FinishButton::Continue, true, S::TO_MAIN_MENU_FROM_FAIL, false},
     };
+    // The back key while a win's buttons have not appeared yet still leads to the next mission.
+    Wallet(0, 0, 0);
+    Open(Record(RaceEndReason::Finish, 0, 3, 0, false));
+    Frames(5);
+    window->OnBackButton();
+    window->Close();  // closed already: no second request
+    EXPECT_EQ(states, (std::vector<S>{S::TO_MAIN_MENU_WITH_LEVEL_CHANGE_FROM_FINISH}));
+    Frames(30);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         states.clear(), windows.clear();
