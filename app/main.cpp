@@ -29,6 +29,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "screens/RaceLayouts.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
+    Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 
