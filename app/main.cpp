@@ -32,6 +32,7 @@
 #include "progression/consent/ConsentWindows.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
+#include "screens/RaceLayouts.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 #include "ui/UIManager.h"
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
     };
+    Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 

@@ -58,14 +58,17 @@ float HubX(RoverBlackBox* hub) { return hub->GetGameObject()->GetTransform()->Po
 void DistancePointerUI::Awake() { DefaultState(); }
 
 void DistancePointerUI::OnEnable() {
-    _stateToken = GameModes::GameModeManager::Instance()->OnGameStateChangeAction.Add([this](GS s, const GameModes::ContextPtr&) {
+    auto* gm = GameModes::GameModeManager::Instance();
+    _stateOwner = gm;
+    _stateToken = gm->OnGameStateChangeAction.Add([this](GS s, const GameModes::ContextPtr&) {
         if (s != GS::WAITING_RUN) return;
         if (auto* hub = RoverBlackBox::Instance()) startRoverOffset = HubX(hub);
     });
 }
 
 void DistancePointerUI::OnDisable() {
-    if (auto* m = GameModes::GameModeManager::Instance(); m && _stateToken) m->OnGameStateChangeAction.Remove(_stateToken);
+    // the manager the handler went to (asking for one here could make a new one while the scene goes)
+    if (auto* m = _stateOwner.Get(); m && _stateToken) m->OnGameStateChangeAction.Remove(_stateToken);
     _stateToken = 0;
 }
 

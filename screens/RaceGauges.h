@@ -3,6 +3,7 @@
 // pointers towards targets ahead, the health view of one rover part, the cargo view, the energy
 // gauge and the mission progress bar. Each watches its values while it is active.
 #include "rover/race/RoverPhysicsElement.h"
+#include "core/flow/GameModeManager.h"
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Fields.h"
 #include "engine/kernel/GameObject.h"
@@ -84,6 +85,7 @@ private:
     engine::tween::Tween _fadeAnimTween;
     int _showedDistance = INT_MIN;
     uint64_t _stateToken = 0;
+    engine::Ref<GameModes::GameModeManager> _stateOwner;
 };
 
 class RPEHealthUI : public engine::Component {

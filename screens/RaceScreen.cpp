@@ -347,9 +347,11 @@ void RaceScreen::Open(bool isForce) {
     InitCheckpointReachedPointer();
     _angles.clear();
     _lastState = State();
-    if (!_stateToken)
-        _stateToken = GameModeManager::Instance()->OnGameStateChangeAction.Add(
-            [this](GS s, const GameModes::ContextPtr&) { OnGameStateChanged(s); });
+    if (!_stateToken) {
+        auto* gm = GameModeManager::Instance();
+        _stateOwner = gm;
+        _stateToken = gm->OnGameStateChangeAction.Add([this](GS s, const GameModes::ContextPtr&) { OnGameStateChanged(s); });
+    }
     ViewUI::Open(isForce);
 }
 
@@ -581,7 +583,7 @@ void RaceScreen::Minimize(bool) {
 }
 
 void RaceScreen::Close() {
-    if (_stateToken) GameModeManager::Instance()->OnGameStateChangeAction.Remove(_stateToken);
+    if (auto* m = _stateOwner.Get(); m && _stateToken) m->OnGameStateChangeAction.Remove(_stateToken);
     _stateToken = 0;
     _shapeSequence.Kill();
     for (auto* p : {_refuelDistancePointer.Get(), _checkpointDistancePointer.Get(), _finishDistancePointer.Get()})
@@ -595,8 +597,8 @@ void RaceScreen::Close() {
 void RaceScreen::OnDestroy() {
     *_alive = false;
     _alive.reset();
-    if (_stateToken)
-        if (auto* m = GameModeManager::Instance()) m->OnGameStateChangeAction.Remove(_stateToken);
+    if (auto* m = _stateOwner.Get(); m && _stateToken) m->OnGameStateChangeAction.Remove(_stateToken);
+    _stateToken = 0;
     DropHubHandlers();
     _shapeSequence.Kill();
     _startMovingSubscriber.Dispose();

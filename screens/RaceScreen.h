@@ -225,6 +225,7 @@ private:
     std::vector<engine::Ref<Physics::RoverPartNitroSpecialPhysics>> _nitroTimers;
     bool _repairWatch = false;
     uint64_t _stateToken = 0;
+    engine::Ref<GameModes::GameModeManager> _stateOwner;
     GameModeState _lastState = GameModeState::NONE;
     engine::Ref<Physics::RoverBlackBox> _hub;
     CoreToolkit::HandlerList<bool>::Token _stuckToken = 0, _fuelToken = 0;

@@ -246,10 +246,10 @@ void PreFinishWindow::SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) 
 
 bool PreFinishWindow::IsFarmingRecord() const {
     if (!_config) return false;
-    auto* gm = GameModeManager::Instance();
-    if (gm->CurrentUserActivityState() != GameModes::UserActivityGameState::Farming) return false;
-    auto mission = _config->MissionDataItem();
-    return false && mission;  // the best mileage lives in the player progress of farming runs, which this game has none of
+    if (GameModeManager::Instance()->CurrentUserActivityState() != GameModes::UserActivityGameState::Farming) return false;
+    auto* progress = Data::UserProgress::Instance();
+    auto mission = progress ? progress->CurrentMission() : nullptr;
+    return mission && mission->BestMileagePosition.x < float(_config->Mileage);
 }
 
 void PreFinishWindow::Open(bool isForce) {

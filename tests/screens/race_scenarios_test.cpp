@@ -199,6 +199,28 @@ TEST_F(CheckpointOffer, AWalletThatCannotPayIsNotCharged) {
     EXPECT_EQ(Crystals(), 2);
 }
 
+TEST_F(CheckpointOffer, TheShortOfCrystalsPopUpHoldsTheCountdownAndItsCloseRestartsIt) {
+    auto* popup = engine::GameObject::Create("PopUp", canvas);
+    popup->AddComponent<engine::ui::RectTransform>();
+    auto* window = popup->AddComponent<WindowUI>();
+    popup->SetActive(false);
+    manager->_popUpApplyNotEnoughResources = window;
+    CrashPastCheckpoint(1);
+    Seconds(4);
+    ASSERT_TRUE(offer->ProposalShown());
+    offer->TryRespawnByCurrency();
+    Frames(2);
+    EXPECT_EQ(Current(), window);
+    Seconds(6);
+    EXPECT_EQ(State(), GS::WAITING_CHECKPOINT) << "held while the pop-up is up";
+    window->Close();
+    Frames(2);
+    EXPECT_EQ(offer->_countdownTimer->_uiTextTime->text, "5") << "from the full time again";
+    Seconds(5.5);
+    EXPECT_EQ(State(), GS::FAIL);
+    EXPECT_EQ(Crystals(), 1);
+}
+
 TEST_F(CheckpointOffer, TheBackKeyDuringTheHeaderRefusesAtOnce) {
     CrashPastCheckpoint(10);
     Seconds(0.5);

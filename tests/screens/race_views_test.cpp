@@ -1,0 +1,114 @@
+// The HUD's agenda list and checkpoint banner, and the race-end headline.
+#include "RaceScreensFixture.h"
+
+#include "core/toolkit/TextFormatter.h"
+
+namespace screentest {
+namespace {
+
+struct Tracker final : IRaceAgendaTracker {
+    engine::rx::ReactiveProperty<double> timer{0};
+    engine::rx::ReactiveProperty<bool> failed{false};
+    TaskTypes type = TaskTypes::EnterGame;
+    engine::rx::ReactiveProperty<double>& Timer() override { return timer; }
+    engine::rx::ReactiveProperty<bool>& Failed() override { return failed; }
+    TaskTypes TaskType() const override { return type; }
+};
+
+class RaceViews : public RaceScreensTest {
+protected:
+    void TearDown() override {
+        RaceAgendas::currentMissionAgendas = {};
+        RaceScreensTest::TearDown();
+    }
+    RaceAgendaView* View(int i) const { return hud.agendas->_container->GetComponentsInChildren<RaceAgendaView>(false).at(size_t(i)); }
+};
+
+TEST_F(RaceViews, NoAgendaForTheMissionShowsNeitherTitleNorList) {
+    SimpleRover();
+    EnterRaceScene();
+    EXPECT_FALSE(hud.agendas->_title->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(hud.agendas->_container->ActiveSelf());
+}
+
+TEST_F(RaceViews, AgendaTasksShowTheirTimeAndFailureAndTheTitleLeavesAfterTheStart) {
+    auto timed = std::make_shared<Tracker>();
+    timed->type = TaskTypes::TimeMission;
+    timed->timer.SetValue(65);
+    auto health = std::make_shared<Tracker>();
+    health->type = TaskTypes::FullHealth;
+    RaceAgendas::currentMissionAgendas = [&] { return std::vector<std::shared_ptr<IRaceAgendaTracker>>{timed, health}; };
+    SimpleRover();
+    EnterRaceScene();
+    ASSERT_EQ(hud.agendas->ViewCount(), 2);
+    EXPECT_TRUE(hud.agendas->_title->GetGameObject()->ActiveSelf());
+    auto* t = View(0);
+    EXPECT_TRUE(t->_timer->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(t->_timer->text, Zelv::Utils::TextFormatter::FormatDateMillis(64000)) << "one second below the tracker";
+    EXPECT_FALSE(View(1)->_timer->GetGameObject()->ActiveSelf());
+    EXPECT_NE(View(1)->_shortDescription->text.find("agenda_details_fullhealth_in_game"), std::string::npos);
+    health->failed.SetValue(true);
+    EXPECT_TRUE(View(1)->_failedMark->ActiveSelf());
+    EXPECT_NE(View(1)->_shortDescription->text.find("agenda_details_fullhealth_in_game_fail"), std::string::npos);
+    // the title stays while waiting, and leaves 5 s after the run starts
+    Seconds(3);
+    EXPECT_TRUE(hud.agendas->_title->GetGameObject()->ActiveSelf());
+    SetState(GS::RUN_GAME);
+    Seconds(4.8);
+    EXPECT_TRUE(hud.agendas->_title->GetGameObject()->ActiveSelf());
+    Seconds(0.4);
+    EXPECT_FALSE(hud.agendas->_title->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(RaceViews, ASecondCheckpointCutsTheBannerShort) {
+    SimpleRover();
+    hud.screen->GetGameObject()->SetActive(true);
+    auto* banner = hud.screen->_uiTooltipCheckpoint.Get();
+    banner->Show(true);
+    Seconds(1.5);
+    auto* bg = banner->_uiImageBackground->GetGameObject()->GetTransform();
+    EXPECT_FLOAT_EQ(bg->LocalScale().x, 1.f);
+    banner->Show(true);  // within the 2.8 s of the first
+    EXPECT_FLOAT_EQ(bg->LocalScale().x, 0.f) << "back to its start";
+    Seconds(2.7);
+    EXPECT_TRUE(banner->GetGameObject()->ActiveSelf());
+    Seconds(0.5);
+    EXPECT_FALSE(banner->GetGameObject()->ActiveSelf()) << "closed by itself";
+}
+
+TEST_F(RaceViews, TheHeadlineNamesTheOutcomeAndCompletesWhilePaused) {
+    auto* headline = static_cast<PreFinishWindow*>(manager->GetWindowByType(Zelv::Flow::UiWindows::PreFinishWindow));
+    using Kind = HeaderWithLinesAnimationUI::HeaderType;
+    struct Case {
+        RaceEndReason reason;
+        Kind kind;
+        std::string header, tap;
+    };
+    const Case cases[] = {
+        {RaceEndReason::Finish, Kind::Success, "到达终点", "tap_to_get"},
+        {RaceEndReason::FuelEmpty, Kind::Fail, "电量耗尽", "tap_to_continue"},
+        {RaceEndReason::PilotGaveUp, Kind::Restart, "放弃任务", "tap_to_continue"},
+    };
+    for (const auto& c : cases) {
+        auto record = std::make_shared<RaceStatsWindowConfig>();
+        record->EndReason = c.reason;
+        manager->OpenWindow(Zelv::Flow::UiWindows::PreFinishWindow, record);
+        Frames(1);
+        ASSERT_EQ(manager->CurrentWindow(), headline);
+        EXPECT_EQ(headline->Kind(), c.kind);
+        EXPECT_EQ(headline->_headerAnimator->_uiTextHeader->text, c.header);
+        EXPECT_EQ(headline->_uiTextTapToContinue->text,
+                  Zelv::Presets::TextPresets::GetLocalization(c.tap == "tap_to_get" ? Zelv::Presets::InGameText::TAP_TO_GET
+                                                                                  : Zelv::Presets::InGameText::TAP_TO_CONTINUE));
+        EXPECT_FALSE(headline->IsOpenAnimationCompleted());
+        Zelv::GameManager::SetTimeScale(0);  // a paused or slowed game does not hold it up
+        Seconds(3);
+        EXPECT_TRUE(headline->IsOpenAnimationCompleted()) << int(c.reason);
+        Zelv::GameManager::SetTimeScale(1);
+        headline->Close();
+        Frames(30);
+    }
+}
+
+}  // namespace
+}  // namespace screentest
