@@ -213,8 +213,9 @@ TEST_F(RoverParts, ABentHubSitsOffTheTyresCentre) {
     ASSERT_TRUE(wheel->_hub.HubJoint);
     ASSERT_TRUE(wheel->_hub.HubJoint->Alive());
     EXPECT_EQ(wheel->_hub.HubJoint->ConnectedAnchor().x, 0.f);
-    wheel->_hub.HubJoint->SetConnectedAnchor({0.03f, 0});
     for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+    wheel->_hub.HubJoint->SetConnectedAnchor({0.03f, 0});
+    for (int i = 0; i < 10; ++i) engine::Loop::Frame(kStep);
     engine::GameObject* root = wheel->GetGameObject();
     engine::Transform* tyre = root->GetTransform()->Find("Tyre");
     engine::Transform* hub = root->GetTransform()->Find("Hub");
