@@ -9,7 +9,12 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/window/Display.h"
+#include "race/track/TrackObjects.h"
 #include "engine/services/Preferences.h"
 #include "core/toolkit/Presets.h"
 #include "race/replay/ShadowItems.h"
@@ -361,6 +366,75 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     EXPECT_GT(numbers[0]->GetTransform()->Position().y, y0 + 0.3f);
     for (int i = 0; i < 30; ++i) engine::Loop::Frame(kStep);
     EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
+}
+
+// The starter rover and a rover of many ordinary parts racing on the first track, drawn by the
+// software renderer with their parts' own sprites. The images
+// are kept in <build>/rover_screens/ for a look; the parts must cover the view where the rover is.
+TEST_F(RoverParts, RoversAreDrawnWithTheirPartsSprites) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::path(ROVER_BINARY_DIR) / "rover_screens";
+    fs::create_directories(out);
+    Construction many = Starter();
+    many.Find("part_terra_wheel_basic_0")->ElementID = "part_xmas_wheel";
+    many.Find("part_terra_cockpit_starter_0")->ElementID = "part_acid_cockpit";
+    many.Add("part_cave_lamp", "lamp", 1.5f, 1);
+    many.Link("part_terra_cockpit_starter_0", "lamp", 1, 1);
+    many.Add("part_speedpack_battery", "speed", 2.5f, 1);
+    many.Link("lamp", "speed", 2, 1);
+    many.Add("part_sand_frame_steel", "steel", -1.5f, 0.5f);
+    many.Link("part_terra_battery_small_0", "steel", -1, 0.75f);
+    many.Add("pp_terra_crate", "crate", -1.5f, 1.5f);
+    many.Link("steel", "crate", -1.5f, 1);
+    many.Add("part_terra_repair_kit", "kit", -0.5f, 2);
+    many.Link("part_terra_battery_small_0", "kit", -0.5f, 1.5f);
+    many.Add("part_sand_battery_large", "large", -1.0f, 3);
+    many.Link("kit", "large", -0.5f, 2.5f);
+    const struct {
+        const char* name;
+        Construction rover;
+    } rovers[] = {{"starter", Starter()}, {"many_parts", many}};
+    for (const auto& r : rovers) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        Zelv::Track::RegisterTrackComponents();
+        engine::DisplayOptions o;
+        o.backend = engine::DisplayBackend::Surface;
+        o.width = 640, o.height = 360;
+        auto display = engine::Display::Open(o);
+        ASSERT_NE(display, nullptr);
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        ASSERT_NE(engine::InstantiateTemplate("Assets/GameData/AAResources/Tracks/track_l1_m1.prefab"), nullptr);
+        auto* cam = engine::GameObject::Create("MainCamera");
+        auto* camera = cam->AddComponent<engine::render::Camera>();
+        camera->orthographicSize = 4;
+        camera->background = engine::Color::Hex(0x5DA9E9);
+        auto* sun = engine::GameObject::Create("Sun")->AddComponent<engine::render::Light2D>();
+        sun->type = engine::render::LightType::Global;
+        sun->intensity = 1;
+        RoverBlackBox* hub = Build(r.rover);
+        ASSERT_NE(hub, nullptr);
+        builder->GetTransform()->SetPosition({2, 1, 0});
+        for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RaceStandIns().pedals.gas = true;
+        for (int i = 0; i < 150; ++i) {
+            const auto p = builder->Cockpit()->GetTransform()->Position();
+            cam->GetTransform()->SetPosition({p.x + 0.5f, p.y + 0.5f, -10});
+            engine::Loop::Frame(kStep);
+        }
+        auto& renderer = display->GetRenderer();
+        renderer.Clear(engine::Color::Black);
+        engine::render::RenderSystem::RenderFrame();
+        auto image = renderer.ReadPixels();
+        ASSERT_TRUE(image);
+        image->SavePng(out / (std::string(r.name) + ".png"));
+        // The cockpit is drawn where it is: the view's centre is not the sky.
+        const auto c = image->At(320 - 16, 180 + 16);
+        EXPECT_FALSE(std::abs(c.r - 0x5D) < 12 && std::abs(c.g - 0xA9) < 12 && std::abs(c.b - 0xE9) < 12);
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        engine::Loop::Reset();
+    }
 }
 
 }  // namespace
