@@ -186,15 +186,14 @@ def add_wheel_looks(t, name):
     # The garage sprite's tyre fills 95 % of its width.
     tyre["children"] = [c for c in tyre.get("children", []) if c["name"] != "Look"]
     tyre["children"].insert(0, look("Parts/" + name, (2 * r / (sw * 0.95),) * 2, 0))
-    # The hub: a cap on its own hinge at the tyre's centre, turning with the tyre (its motor holds it
-    # like friction);
+    # The hub: a cap on its own hinge at the tyre's centre, turning with the tyre (limits closed);
     # its connected anchor shows a bent hub.
     t["children"] = [c for c in t["children"] if c["name"] != "Hub"]
     # Its small disc collides with nothing (shadow layer) but gives the body a shape's mass and inertia.
     t["children"].append({"name": "Hub", "layer": SHADOW_LAYER, "components": [
         body(0.1), comp("CircleCollider2D", radius=round(r * 0.35, 4)),
         comp("HingeJoint2D", connectedBody=name + "/Tyre", anchor=[0, 0], connectedAnchor=[0, 0],
-                        autoConfigureConnectedAnchor=False, useMotor=True, motor={"motorSpeed": 0, "maxMotorTorque": 5})],
+                        autoConfigureConnectedAnchor=False, useLimits=True, limits={"min": 0, "max": 0})],
         "children": [look("Parts/wheel_hub_cap", (r * 0.7,) * 2, 2)]})
     # The axle block stays unseen behind the tyre.
 
