@@ -377,6 +377,11 @@ def dress_pilot(p):
         o = next(c for c in p["children"] if c["name"] == part)
         o["children"] = [c for c in o.get("children", []) if c["name"] != "Look"]
         o["children"].insert(0, look(sprite, scale, 4 if part == "Head" else 3))
+    # The skinner dresses the two slots this figure draws; the other slots stay empty.
+    root = p["components"][0]["fields"]["_head"].split("/Pilot/")[0]
+    p["components"] = [c for c in p["components"] if c["type"] != "PilotSkinner"]
+    p["components"].append(comp("PilotSkinner", _headSR=root + "/Pilot/Head/Look:SpriteRenderer",
+                                _torsoSR=root + "/Pilot/Body/Look:SpriteRenderer"))
     return p
 
 

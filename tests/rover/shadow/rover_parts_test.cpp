@@ -20,6 +20,7 @@
 #include "race/replay/ShadowItems.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PartLooks.h"
+#include "rover/race/PilotSkinner.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
@@ -435,6 +436,68 @@ TEST_F(RoverParts, RoversAreDrawnWithTheirPartsSprites) {
         engine::render::RenderSystem::SetRenderer(nullptr);
         engine::Loop::Reset();
     }
+}
+
+// The pilot skinner: skins set the sprites of the slots they name, lay one detail a slot just behind
+// it, and leave the rest; catapulting lifts the slot sprites over everything, not the details.
+TEST_F(RoverParts, PilotSkinnerDressesTheSlotsASkinNames) {
+    using Zelv::Data::SkinPartElement;
+    using Zelv::Data::RoverPilotSkinDataItem;
+    auto* figure = engine::GameObject::Create("Pilot");
+    auto slot = [&](const char* name, int order) {
+        auto* r = engine::GameObject::Create(name, figure)->AddComponent<engine::render::SpriteRenderer>();
+        r->sprite = engine::render::SpriteRef(std::string("Parts/pilot_") + name);
+        r->SetSortingLayer("Rover");
+        r->sortingOrder = order;
+        return r;
+    };
+    auto* skinner = figure->AddComponent<PilotSkinner>();
+    skinner->_headSR = slot("head", 4);
+    skinner->_torsoSR = slot("torso", 3);
+    auto skin = [](std::vector<std::pair<SkinPartElement, std::string>> parts, std::vector<std::pair<SkinPartElement, std::string>> details) {
+        RoverPilotSkinDataItem s;
+        for (auto& [slot, model] : parts) s._parts.push_back({model, slot});
+        for (auto& [slot, model] : details) {
+            Zelv::Data::DataItem::RoverPilotSkinPartDetailDataItem d;
+            d.Model = model, d.SkinPart = slot, d.OffsetX = 20, d.OffsetY = -10;
+            s._details.push_back(d);
+        }
+        return s;
+    };
+    const auto helm = skin({{SkinPartElement::Head, "Parts/part_terra_frame_wood"}, {SkinPartElement::Neck, "Parts/pp_terra_crate"}},
+                           {{SkinPartElement::Head, "Fx/spark"}});
+    const auto bare = skin({{SkinPartElement::Head, ""}}, {});
+    const auto unknown = skin({{SkinPartElement::Torso, "Parts/no_such_sprite"}}, {});
+
+    skinner->ApplySkin(helm);
+    skinner->ApplySkin(helm);  // again: still one detail on the head
+    EXPECT_EQ(skinner->_headSR->sprite.Address(), "Parts/part_terra_frame_wood");
+    EXPECT_EQ(skinner->_torsoSR->sprite.Address(), "Parts/pilot_torso");  // not named: kept
+    ASSERT_EQ(skinner->_detailsActive.size(), 1u);
+    auto* detail = skinner->_detailsActive.at(SkinPartElement::Head).Get();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetTransform()->Parent(), skinner->_headSR->GetTransform());
+    EXPECT_EQ(detail->sortingOrder, 3);
+    const float ppu = detail->sprite.Get()->PixelsPerUnit();
+    EXPECT_NEAR(detail->GetTransform()->LocalPosition().x, 20 / ppu, 1e-5);
+    EXPECT_NEAR(detail->GetTransform()->LocalPosition().y, -10 / ppu, 1e-5);
+    EXPECT_EQ(skinner->_headSR->GetGameObject()->GetComponentsInChildren<engine::render::SpriteRenderer>(true).size(), 2u);
+
+    skinner->ApplySkin(bare);  // no sprite: the head's detail goes, its sprite stays
+    EXPECT_EQ(skinner->_headSR->sprite.Address(), "Parts/part_terra_frame_wood");
+    EXPECT_TRUE(skinner->_detailsActive.empty());
+    ASSERT_EQ(skinner->_detailsPool.size(), 1u);
+    EXPECT_FALSE(detail->GetGameObject()->ActiveSelf());
+    skinner->ApplySkin(unknown);  // a sprite no atlas has counts as none
+    EXPECT_EQ(skinner->_torsoSR->sprite.Address(), "Parts/pilot_torso");
+
+    skinner->ApplySkin(helm);  // the pooled detail comes back
+    EXPECT_TRUE(skinner->_detailsPool.empty());
+    EXPECT_EQ(skinner->_detailsActive.at(SkinPartElement::Head).Get(), detail);
+    skinner->IncreaseSortingOrder(1000);
+    EXPECT_EQ(skinner->_headSR->sortingOrder, 1004);
+    EXPECT_EQ(skinner->_torsoSR->sortingOrder, 1003);
+    EXPECT_EQ(detail->sortingOrder, 3);
 }
 
 }  // namespace
