@@ -20,6 +20,7 @@
 #include "race/replay/ShadowItems.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PartLooks.h"
+#include "rover/race/PilotController.h"
 #include "rover/race/PilotSkinner.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
@@ -498,6 +499,16 @@ TEST_F(RoverParts, PilotSkinnerDressesTheSlotsASkinNames) {
     EXPECT_EQ(skinner->_headSR->sortingOrder, 1004);
     EXPECT_EQ(skinner->_torsoSR->sortingOrder, 1003);
     EXPECT_EQ(detail->sortingOrder, 3);
+
+    // The race pilot's figure: its skinner has the head and suit, and a catapult lifts them.
+    ASSERT_NE(Build(Starter()), nullptr);
+    auto* pilot = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true);
+    ASSERT_NE(pilot, nullptr);
+    auto* race = pilot->GetComponent<PilotSkinner>();
+    ASSERT_TRUE(race && race->_headSR && race->_torsoSR);
+    const int head = race->_headSR->sortingOrder;
+    pilot->CatapultPilot();
+    EXPECT_EQ(race->_headSR->sortingOrder, head + 1000);
 }
 
 }  // namespace
