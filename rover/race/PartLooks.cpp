@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/RenderSystem.h"
 #include "rover/race/Cockpits.h"
+#include "rover/race/PilotSkinner.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/UtilityParts.h"
 
@@ -139,6 +140,7 @@ void RegisterPartLookComponents() {
     static const bool once = [] {
         using engine::Fields;
         engine::render::RegisterRenderComponents();
+        RegisterPilotSkinnerComponents();
         engine::RegisterComponent<PartLightLook>("PartLightLook", [](Fields<PartLightLook>& f) {
             f.Add("_lamp", &PartLightLook::_lamp)
                 .Add("_starterLamp", &PartLightLook::_starterLamp)

@@ -1,4 +1,5 @@
 #include "rover/race/PilotController.h"
+#include "rover/race/PilotSkinner.h"
 
 #include "core/toolkit/Presets.h"
 #include "rover/race/InputController.h"
@@ -139,6 +140,8 @@ void PilotController::CatapultPilot() {
         b->AddImpulse(dir * catapultForce);
         b->AddAngularImpulse(random() * catapultTorque);
     }
+    // Out of the cockpit the figure is drawn over the rover's parts.
+    if (auto* skinner = GetComponent<PilotSkinner>()) skinner->IncreaseSortingOrder(1000);
     _pilotDown = true;
 }
 

@@ -128,7 +128,7 @@ def pilot(cockpit):
         starter = json.load(f)
     p = copy.deepcopy(next(c for c in starter["children"] if c["name"] == "Pilot"))
     text = json.dumps(p).replace("part_terra_cockpit_starter/", cockpit + "/").replace('"part_terra_cockpit_starter"', '"%s"' % cockpit)
-    return json.loads(text)
+    return dress_pilot(json.loads(text))
 
 
 def cockpit(name, roof=None):
@@ -186,11 +186,14 @@ def add_wheel_looks(t, name):
     # The garage sprite's tyre fills 95 % of its width.
     tyre["children"] = [c for c in tyre.get("children", []) if c["name"] != "Look"]
     tyre["children"].insert(0, look("Parts/" + name, (2 * r / (sw * 0.95),) * 2, 0))
-    # The hub: a cap on its own hinge at the tyre's centre; its connected anchor shows a bent hub.
+    # The hub: a cap on its own hinge at the tyre's centre, turning with the tyre (limits closed);
+    # its connected anchor shows a bent hub.
     t["children"] = [c for c in t["children"] if c["name"] != "Hub"]
-    t["children"].append({"name": "Hub", "layer": WHEEL_LAYER, "components": [
-        body(0.1), comp("HingeJoint2D", connectedBody=name + "/Tyre", anchor=[0, 0], connectedAnchor=[0, 0],
-                        autoConfigureConnectedAnchor=False)],
+    # Its small disc collides with nothing (shadow layer) but gives the body a shape's mass and inertia.
+    t["children"].append({"name": "Hub", "layer": SHADOW_LAYER, "components": [
+        body(0.1), comp("CircleCollider2D", radius=round(r * 0.35, 4)),
+        comp("HingeJoint2D", connectedBody=name + "/Tyre", anchor=[0, 0], connectedAnchor=[0, 0],
+                        autoConfigureConnectedAnchor=False, useLimits=True, limits={"min": 0, "max": 0})],
         "children": [look("Parts/wheel_hub_cap", (r * 0.7,) * 2, 2)]})
     # The axle block stays unseen behind the tyre.
 
@@ -207,6 +210,7 @@ def with_look(t, name):
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
         p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=[0.45, 0.33, 0.22, 1])]
     if name == "part_terra_cockpit_starter":
+        dress_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
         t["components"] = [c for c in t["components"] if c["type"] not in ("RoverPartStarterCockpitSpecialPhysics", "PartLightLook")]
         t["components"].append(comp("RoverPartStarterCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
                                     lampAnimationTime=1.0))
@@ -346,6 +350,41 @@ def write_digits():
                     '<g stroke="#FFFFFF" stroke-width="6" stroke-linecap="round">' + rim + '</g>\n</svg>\n')
 
 
+PILOT_DEFS = ('<defs><linearGradient id="g1" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#73ABFF"/>'
+              '<stop offset="0.55" stop-color="#3D8BFF"/><stop offset="1" stop-color="#306CC7"/></linearGradient>'
+              '<linearGradient id="g2" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F7F7FA"/>'
+              '<stop offset="0.55" stop-color="#F4F4F8"/><stop offset="1" stop-color="#BEBEC1"/></linearGradient>'
+              '<linearGradient id="g3" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#636B70"/>'
+              '<stop offset="0.55" stop-color="#263238"/><stop offset="1" stop-color="#1E272C"/></linearGradient></defs>')
+
+
+def write_pilot_art():
+    """The race pilot's helmet and suit, cut from the garage figure so both look the same."""
+    with open(os.path.join(ART, "pilot_head.svg"), "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="30" height="30" viewBox="0 0 60 60">\n' + PILOT_DEFS + '\n'
+                '<circle cx="30" cy="30" r="27" fill="url(#g2)" stroke="#868688" stroke-width="4" stroke-linejoin="round"/>\n'
+                '<path d="M 26 26 Q 42 14 56 26 L 54 40 Q 40 46 28 40 Z" fill="url(#g3)" stroke="#151C1F" stroke-width="2" stroke-linejoin="round"/>\n'
+                '<ellipse cx="20" cy="16" rx="8" ry="5" fill="#FFFFFF" opacity="0.5"/>\n</svg>\n')
+    with open(os.path.join(ART, "pilot_torso.svg"), "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="28" height="20" viewBox="0 0 56 40">\n' + PILOT_DEFS + '\n'
+                '<rect x="2" y="2" width="52" height="36" rx="14" fill="url(#g1)" stroke="#224C8C" stroke-width="4" stroke-linejoin="round"/>\n'
+                '<rect x="7" y="6" width="42" height="3.4" rx="2" fill="#FFFFFF" opacity="0.22"/>\n</svg>\n')
+
+
+def dress_pilot(p):
+    """Helmet on the head body, suit on the body (idempotent)."""
+    for part, sprite, scale in (("Body", "Parts/pilot_torso", (0.62, 1.05)), ("Head", "Parts/pilot_head", (0.62, 0.62))):
+        o = next(c for c in p["children"] if c["name"] == part)
+        o["children"] = [c for c in o.get("children", []) if c["name"] != "Look"]
+        o["children"].insert(0, look(sprite, scale, 4 if part == "Head" else 3))
+    # The skinner dresses the two slots this figure draws; the other slots stay empty.
+    root = p["components"][0]["fields"]["_head"].split("/Pilot/")[0]
+    p["components"] = [c for c in p["components"] if c["type"] != "PilotSkinner"]
+    p["components"].append(comp("PilotSkinner", _headSR=root + "/Pilot/Head/Look:SpriteRenderer",
+                                _torsoSR=root + "/Pilot/Body/Look:SpriteRenderer"))
+    return p
+
+
 def write(path, obj):
     with open(path, "w") as f:
         json.dump(obj, f, indent=1)
@@ -355,6 +394,7 @@ def write(path, obj):
 def main():
     write_art()
     write_digits()
+    write_pilot_art()
     phys_dir = os.path.join(CONTENT, "parts", "physics")
     shadow_dir = os.path.join(CONTENT, "parts", "shadow")
     os.makedirs(shadow_dir, exist_ok=True)

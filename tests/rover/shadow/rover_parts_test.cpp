@@ -9,12 +9,19 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/window/Display.h"
+#include "race/track/TrackObjects.h"
 #include "engine/services/Preferences.h"
 #include "core/toolkit/Presets.h"
 #include "race/replay/ShadowItems.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PartLooks.h"
+#include "rover/race/PilotController.h"
+#include "rover/race/PilotSkinner.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
@@ -213,8 +220,9 @@ TEST_F(RoverParts, ABentHubSitsOffTheTyresCentre) {
     ASSERT_TRUE(wheel->_hub.HubJoint);
     ASSERT_TRUE(wheel->_hub.HubJoint->Alive());
     EXPECT_EQ(wheel->_hub.HubJoint->ConnectedAnchor().x, 0.f);
-    wheel->_hub.HubJoint->SetConnectedAnchor({0.03f, 0});
     for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+    wheel->_hub.HubJoint->SetConnectedAnchor({0.03f, 0});
+    for (int i = 0; i < 10; ++i) engine::Loop::Frame(kStep);
     engine::GameObject* root = wheel->GetGameObject();
     engine::Transform* tyre = root->GetTransform()->Find("Tyre");
     engine::Transform* hub = root->GetTransform()->Find("Hub");
@@ -360,6 +368,147 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     EXPECT_GT(numbers[0]->GetTransform()->Position().y, y0 + 0.3f);
     for (int i = 0; i < 30; ++i) engine::Loop::Frame(kStep);
     EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
+}
+
+// The starter rover and a rover of many ordinary parts racing on the first track, drawn by the
+// software renderer with their parts' own sprites. The images
+// are kept in <build>/rover_screens/ for a look; the parts must cover the view where the rover is.
+TEST_F(RoverParts, RoversAreDrawnWithTheirPartsSprites) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::path(ROVER_BINARY_DIR) / "rover_screens";
+    fs::create_directories(out);
+    Construction many = Starter();
+    many.Find("part_terra_wheel_basic_0")->ElementID = "part_xmas_wheel";
+    many.Find("part_terra_cockpit_starter_0")->ElementID = "part_acid_cockpit";
+    many.Add("part_cave_lamp", "lamp", 1.5f, 1);
+    many.Link("part_terra_cockpit_starter_0", "lamp", 1, 1);
+    many.Add("part_speedpack_battery", "speed", 2.5f, 1);
+    many.Link("lamp", "speed", 2, 1);
+    many.Add("part_sand_frame_steel", "steel", -1.5f, 0.5f);
+    many.Link("part_terra_battery_small_0", "steel", -1, 0.75f);
+    many.Add("pp_terra_crate", "crate", -1.5f, 1.5f);
+    many.Link("steel", "crate", -1.5f, 1);
+    many.Add("part_terra_repair_kit", "kit", -0.5f, 2);
+    many.Link("part_terra_battery_small_0", "kit", -0.5f, 1.5f);
+    many.Add("part_sand_battery_large", "large", -1.0f, 3);
+    many.Link("kit", "large", -0.5f, 2.5f);
+    const struct {
+        const char* name;
+        Construction rover;
+    } rovers[] = {{"starter", Starter()}, {"many_parts", many}};
+    for (const auto& r : rovers) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        Zelv::Track::RegisterTrackComponents();
+        engine::DisplayOptions o;
+        o.backend = engine::DisplayBackend::Surface;
+        o.width = 640, o.height = 360;
+        auto display = engine::Display::Open(o);
+        ASSERT_NE(display, nullptr);
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        ASSERT_NE(engine::InstantiateTemplate("Assets/GameData/AAResources/Tracks/track_l1_m1.prefab"), nullptr);
+        auto* cam = engine::GameObject::Create("MainCamera");
+        auto* camera = cam->AddComponent<engine::render::Camera>();
+        camera->orthographicSize = 4;
+        camera->background = engine::Color::Hex(0x5DA9E9);
+        auto* sun = engine::GameObject::Create("Sun")->AddComponent<engine::render::Light2D>();
+        sun->type = engine::render::LightType::Global;
+        sun->intensity = 1;
+        RoverBlackBox* hub = Build(r.rover);
+        ASSERT_NE(hub, nullptr);
+        builder->GetTransform()->SetPosition({2, 1, 0});
+        for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RaceStandIns().pedals.gas = true;
+        for (int i = 0; i < 150; ++i) {
+            const auto p = builder->Cockpit()->GetTransform()->Position();
+            cam->GetTransform()->SetPosition({p.x + 0.5f, p.y + 0.5f, -10});
+            engine::Loop::Frame(kStep);
+        }
+        auto& renderer = display->GetRenderer();
+        renderer.Clear(engine::Color::Black);
+        engine::render::RenderSystem::RenderFrame();
+        auto image = renderer.ReadPixels();
+        ASSERT_TRUE(image);
+        image->SavePng(out / (std::string(r.name) + ".png"));
+        // The cockpit is drawn where it is: the view's centre is not the sky.
+        const auto c = image->At(320 - 16, 180 + 16);
+        EXPECT_FALSE(std::abs(c.r - 0x5D) < 12 && std::abs(c.g - 0xA9) < 12 && std::abs(c.b - 0xE9) < 12);
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        engine::Loop::Reset();
+    }
+}
+
+// The pilot skinner: skins set the sprites of the slots they name, lay one detail a slot just behind
+// it, and leave the rest; catapulting lifts the slot sprites over everything, not the details.
+TEST_F(RoverParts, PilotSkinnerDressesTheSlotsASkinNames) {
+    using Zelv::Data::SkinPartElement;
+    using Zelv::Data::RoverPilotSkinDataItem;
+    auto* figure = engine::GameObject::Create("Pilot");
+    auto slot = [&](const char* name, int order) {
+        auto* r = engine::GameObject::Create(name, figure)->AddComponent<engine::render::SpriteRenderer>();
+        r->sprite = engine::render::SpriteRef(std::string("Parts/pilot_") + name);
+        r->SetSortingLayer("Rover");
+        r->sortingOrder = order;
+        return r;
+    };
+    auto* skinner = figure->AddComponent<PilotSkinner>();
+    skinner->_headSR = slot("head", 4);
+    skinner->_torsoSR = slot("torso", 3);
+    auto skin = [](std::vector<std::pair<SkinPartElement, std::string>> parts, std::vector<std::pair<SkinPartElement, std::string>> details) {
+        RoverPilotSkinDataItem s;
+        for (auto& [slot, model] : parts) s._parts.push_back({model, slot});
+        for (auto& [slot, model] : details) {
+            Zelv::Data::DataItem::RoverPilotSkinPartDetailDataItem d;
+            d.Model = model, d.SkinPart = slot, d.OffsetX = 20, d.OffsetY = -10;
+            s._details.push_back(d);
+        }
+        return s;
+    };
+    const auto helm = skin({{SkinPartElement::Head, "Parts/part_terra_frame_wood"}, {SkinPartElement::Neck, "Parts/pp_terra_crate"}},
+                           {{SkinPartElement::Head, "Fx/spark"}});
+    const auto bare = skin({{SkinPartElement::Head, ""}}, {});
+    const auto unknown = skin({{SkinPartElement::Torso, "Parts/no_such_sprite"}}, {});
+
+    skinner->ApplySkin(helm);
+    skinner->ApplySkin(helm);  // again: still one detail on the head
+    EXPECT_EQ(skinner->_headSR->sprite.Address(), "Parts/part_terra_frame_wood");
+    EXPECT_EQ(skinner->_torsoSR->sprite.Address(), "Parts/pilot_torso");  // not named: kept
+    ASSERT_EQ(skinner->_detailsActive.size(), 1u);
+    auto* detail = skinner->_detailsActive.at(SkinPartElement::Head).Get();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetTransform()->Parent(), skinner->_headSR->GetTransform());
+    EXPECT_EQ(detail->sortingOrder, 3);
+    const float ppu = detail->sprite.Get()->PixelsPerUnit();
+    EXPECT_NEAR(detail->GetTransform()->LocalPosition().x, 20 / ppu, 1e-5);
+    EXPECT_NEAR(detail->GetTransform()->LocalPosition().y, -10 / ppu, 1e-5);
+    EXPECT_EQ(skinner->_headSR->GetGameObject()->GetComponentsInChildren<engine::render::SpriteRenderer>(true).size(), 2u);
+
+    skinner->ApplySkin(bare);  // no sprite: the head's detail goes, its sprite stays
+    EXPECT_EQ(skinner->_headSR->sprite.Address(), "Parts/part_terra_frame_wood");
+    EXPECT_TRUE(skinner->_detailsActive.empty());
+    ASSERT_EQ(skinner->_detailsPool.size(), 1u);
+    EXPECT_FALSE(detail->GetGameObject()->ActiveSelf());
+    skinner->ApplySkin(unknown);  // a sprite no atlas has counts as none
+    EXPECT_EQ(skinner->_torsoSR->sprite.Address(), "Parts/pilot_torso");
+
+    skinner->ApplySkin(helm);  // the pooled detail comes back
+    EXPECT_TRUE(skinner->_detailsPool.empty());
+    EXPECT_EQ(skinner->_detailsActive.at(SkinPartElement::Head).Get(), detail);
+    skinner->IncreaseSortingOrder(1000);
+    EXPECT_EQ(skinner->_headSR->sortingOrder, 1004);
+    EXPECT_EQ(skinner->_torsoSR->sortingOrder, 1003);
+    EXPECT_EQ(detail->sortingOrder, 3);
+
+    // The race pilot's figure: its skinner has the head and suit, and a catapult lifts them.
+    ASSERT_NE(Build(Starter()), nullptr);
+    auto* pilot = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true);
+    ASSERT_NE(pilot, nullptr);
+    auto* race = pilot->GetComponent<PilotSkinner>();
+    ASSERT_TRUE(race && race->_headSR && race->_torsoSR);
+    const int head = race->_headSR->sortingOrder;
+    pilot->CatapultPilot();
+    EXPECT_EQ(race->_headSR->sortingOrder, head + 1000);
 }
 
 }  // namespace
