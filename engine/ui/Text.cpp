@@ -171,9 +171,10 @@ SDL_Texture* GlyphAtlas::PageTexture(int page) {
     Page& p = _pages[size_t(page)];
     if (!p.texture || !p.texture->Sdl()) {  // first use, or its renderer has ended: upload again
         p.texture = r.CreateTexture(p.pixels, "glyphs");
+        if (p.texture) r.KeepPixels(*p.texture, p.pixels);
         p.dirty = false;
     } else if (p.dirty && p.texture->Sdl()) {
-        SDL_UpdateTexture(p.texture->Sdl(), nullptr, p.pixels.Data(), p.pixels.Width() * 4);
+        r.UpdateTexture(*p.texture, p.pixels);
         p.dirty = false;
     }
     return p.texture ? p.texture->Sdl() : nullptr;
