@@ -48,7 +48,8 @@ void CustomButtonWithGrayscale::DeclareFields(engine::Fields<CustomButtonWithGra
     f.Include<CustomButton>()
         .Add("_uiImageButtonBackground", &CustomButtonWithGrayscale::_uiImageButtonBackground)
         .Add("_uiImageButtonExtraGrayscale", &CustomButtonWithGrayscale::_uiImageButtonExtraGrayscale)
-        .Add("_imageGrayscaleMaterial", &CustomButtonWithGrayscale::_imageGrayscaleMaterial);
+        .Add("_imageGrayscaleMaterial", &CustomButtonWithGrayscale::_imageGrayscaleMaterial)
+        .Add("_tmpGrayscaleSpriteMaterial", &CustomButtonWithGrayscale::_tmpGrayscaleSpriteMaterial);
 }
 
 void CustomButtonWithGrayscale::SetInteractableState(bool isInteractable) {

@@ -13,10 +13,8 @@
 
 namespace Zelv::UI {
 
-// A named float a material carries (the grey switch of rich-text icons). Shared by every holder.
-struct UiMaterialParams {
-    float _IsGrayscale = 0;
-};
+// The material of rich-text icons with its "_IsGrayscale" switch (shared by name, see Text).
+using UiMaterialParams = engine::ui::IconMaterial;
 
 class CustomButton : public engine::ui::Button {
 public:

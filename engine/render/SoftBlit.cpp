@@ -94,19 +94,32 @@ inline uint32_t AddOver(uint32_t s, uint32_t d) {
     return (d & 0xff000000u) | r << 16 | g << 8 | b;
 }
 
-// The texel at or left of destination pixel i's centre when src texels are stretched over dst
-// pixels, and the 7-bit weight of the next one (0 at and past either end).
-inline void StretchTap(int src, int dst, int i, int& texel, int& weight) {
-    const int64_t step = (int64_t(src) << 16) / dst;
-    const int64_t start = (step * 32768 + 0x8000) / 65536 - 32768;  // half a step, less half a texel
-    const int64_t fp = start + step * i;
-    if (fp < 0) {
-        texel = 0, weight = 0;
-        return;
+// Where the pixels of a stretch of src texels over dst pixels sample: pixel centres on texel
+// centres, in 16.16 texels.
+struct Stretch {
+    int src;
+    int64_t step, start;
+    Stretch(int src_, int dst) : src(src_), step((int64_t(src_) << 16) / dst), start((step * 32768 + 0x8000) / 65536 - 32768) {}
+    // The texel at or left of pixel i's centre, and the 7-bit weight of the next one (0 at and past either end).
+    void Tap(int i, int& texel, int& weight) const {
+        const int64_t fp = start + step * i;
+        if (fp < 0) {
+            texel = 0, weight = 0;
+            return;
+        }
+        texel = int(fp >> 16);
+        if (texel > src - 2) texel = src - 1, weight = 0;
+        else weight = int((fp >> 9) & 127);
     }
-    texel = int(fp >> 16);
-    if (texel > src - 2) texel = src - 1, weight = 0;
-    else weight = int((fp >> 9) & 127);
+};
+
+inline void Fill(uint32_t* out, int n, uint32_t v) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i x = _mm_set1_epi32(int(v));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
+#endif
+    for (; i < n; ++i) out[i] = v;
 }
 
 // The filtered texel between four (top left, top right, bottom left, bottom right) with 7-bit
@@ -121,29 +134,22 @@ inline uint32_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_
     return out;
 }
 
-// One row of filtered texels: pixel i between texels ix[i] and ix[i] + 1 (weight fx[i]) of rows r0
-// and r1 (weight fy). A texel read with weight 0 may be one past the row (the copy has room for it).
-inline void FilterRow(uint32_t* out, const uint32_t* r0, const uint32_t* r1, const int* ix, const int* fx, int n, int fy) {
+// The filtered texel between texels x0, x0 + 1 (weight fx) of rows r0 and r1 (weight fy). A texel
+// read with weight 0 may be one past the row (the copy has room for it).
+inline uint32_t FilterOne(const uint32_t* r0, const uint32_t* r1, int x0, int fx, int fy) {
 #if defined(__SSE2__)
     const __m128i z = _mm_setzero_si128();
-    const __m128i wy0 = _mm_set1_epi16(short(128 - fy)), wy1 = _mm_set1_epi16(short(fy));
-    for (int i = 0; i < n; ++i) {
-        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + ix[i])), z);
-        const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + ix[i])), z);
-        // lanes: left b g r a, right b g r a (each times 128)
-        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, wy0), _mm_mullo_epi16(bottom, wy1));
-        const short f = short(fx[i]), g = short(128 - fx[i]);
-        // pairs (left, right) per channel, weighted and summed in 32 bits
-        const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
-        const __m128i sum = _mm_madd_epi16(pairs, _mm_setr_epi16(g, f, g, f, g, f, g, f));
-        const __m128i px = _mm_srli_epi32(sum, 14);
-        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(px, px), z)));
-    }
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x0)), z);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x0)), z);
+    // lanes: left b g r a, right b g r a, each weighted by the rows (times 128)
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - fy))), _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy))));
+    const short f = short(fx), g = short(128 - fx);
+    // pairs (left, right) per channel, weighted and summed in 32 bits
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+    const __m128i px = _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_setr_epi16(g, f, g, f, g, f, g, f)), 14);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(px, px), z)));
 #else
-    for (int i = 0; i < n; ++i) {
-        const int x0 = ix[i];
-        out[i] = Bilinear(r0[x0], r0[x0 + 1], r1[x0], r1[x0 + 1], uint32_t(fx[i]), uint32_t(fy));
-    }
+    return Bilinear(r0[x0], r0[x0 + 1], r1[x0], r1[x0 + 1], uint32_t(fx), uint32_t(fy));
 #endif
 }
 
@@ -312,25 +318,49 @@ void BlitQuad(SDL_Surface* dst, const SDL_Rect& clip, const SoftPixels& tex, con
         // Scaled with filtering, as the software renderer stretches: pixel centres mapped onto texel
         // centres, texels past either end clamped, 7-bit weights; then blended as drawn 1:1.
         thread_local std::vector<uint32_t> row;
-        thread_local std::vector<int> ix, fx;
+        thread_local std::vector<int> ix, fx, runEnd;
         row.resize(size_t(n)), ix.resize(size_t(n)), fx.resize(size_t(n));
+        const Stretch across(sw, dw), down(sh, dh);
         for (int i = 0; i < n; ++i) {
             int px = cx0 - dx + i;
             if (flipX) px = dw - 1 - px;
             int k, f;
-            StretchTap(sw, dw, px, k, f);
+            across.Tap(px, k, f);
             ix[size_t(i)] = sx + k, fx[size_t(i)] = f;
         }
+        runEnd.resize(size_t(n));
+        for (int i = n - 1; i >= 0; --i) runEnd[size_t(i)] = i + 1 < n && ix[size_t(i + 1)] == ix[size_t(i)] ? runEnd[size_t(i + 1)] : i + 1;
         for (int y = cy0; y < cy1; ++y) {
             int py = y - dy;
             if (flipY) py = dh - 1 - py;
             int k, fy;
-            StretchTap(sh, dh, py, k, fy);
+            down.Tap(py, k, fy);
             const uint32_t* r0 = tex.argb.data() + size_t(sy + k) * size_t(tex.w);
             const uint32_t* r1 = fy ? r0 + tex.w : r0;  // fy is 0 on the last row
-            FilterRow(row.data(), r0, r1, ix.data(), fx.data(), n, fy);
             uint32_t* drow = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst->pitch)) + cx0;
-            Row<B, Mod>(drow, row.data(), nullptr, n, q.color);
+            // Filtered into row and blended run by run; a stretched texel column whose right neighbour
+            // is the same gives one value whatever the weight: filled, and straight into the target
+            // when it is opaque and drawn as it is.
+            int pending = 0;  // row[pending, i) is filtered, not yet blended
+            for (int i = 0; i < n;) {
+                const int x0 = ix[size_t(i)], end = runEnd[size_t(i)];
+                if (end - i >= 4 && r0[x0] == r0[x0 + 1] && r1[x0] == r1[x0 + 1]) {
+                    const uint32_t v = FilterOne(r0, r1, x0, 0, fy);
+                    const bool copy = !Mod && B != BlendMode::Additive && (B == BlendMode::None || v >> 24 == 255);
+                    const bool clear = !Mod && B != BlendMode::None && v >> 24 == 0;
+                    if (copy || clear) {
+                        if (pending < i) Row<B, Mod>(drow + pending, row.data() + pending, nullptr, i - pending, q.color);
+                        if (copy) Fill(drow + i, end - i, v);
+                        pending = end;
+                    } else {
+                        Fill(row.data() + i, end - i, v);
+                    }
+                    i = end;
+                } else {
+                    for (; i < end; ++i) row[size_t(i)] = FilterOne(r0, r1, x0, fx[size_t(i)], fy);
+                }
+            }
+            if (pending < n) Row<B, Mod>(drow + pending, row.data() + pending, nullptr, n - pending, q.color);
         }
         return;
     }

@@ -1,5 +1,12 @@
 #include "engine/tween/AnimationCurve.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +108,50 @@ int AnimationCurve::MoveKey(int index, const Keyframe& key) {
 void AnimationCurve::RemoveKey(int index) {
     if (index < 0 || index >= Length()) return;
     _keys.erase(_keys.begin() + index);
+}
+
+namespace {
+
+float CurveNumber(const nlohmann::json& j, size_t key, const char* what) {
+    if (j.is_number()) return j.get<float>();
+    if (j.is_string()) {
+        const auto& t = j.get_ref<const std::string&>();
+        if (t == "inf" || t == "Infinity") return std::numeric_limits<float>::infinity();
+        if (t == "-inf" || t == "-Infinity") return -std::numeric_limits<float>::infinity();
+    }
+    throw std::invalid_argument("curve key " + std::to_string(key) + ": " + what + " is not a number: " + j.dump());
+}
+
+WrapMode CurveWrap(const nlohmann::json& j, const char* name) {
+    if (!j.contains(name)) return WrapMode::Clamp;
+    const auto& w = j[name];
+    if (w.is_string())
+        if (auto parsed = EnumParse<WrapMode>(w.get<std::string>())) return *parsed;
+    throw std::invalid_argument(std::string("curve ") + name + " must be Clamp, Loop or PingPong, not " + w.dump());
+}
+
+}  // namespace
+
+void from_json(const nlohmann::json& j, AnimationCurve& curve) {
+    const nlohmann::json* keys = &j;
+    if (j.is_object()) {
+        if (!j.contains("keys")) throw std::invalid_argument("a curve object needs \"keys\"");
+        keys = &j["keys"];
+    }
+    if (!keys->is_array()) throw std::invalid_argument("a curve is a list of [time, value, inTangent, outTangent], not " + j.dump());
+    AnimationCurve out;
+    for (size_t i = 0; i < keys->size(); ++i) {
+        const auto& k = (*keys)[i];
+        if (!k.is_array() || k.size() < 2 || k.size() > 4)
+            throw std::invalid_argument("curve key " + std::to_string(i) + " is not [time, value, inTangent, outTangent]: " + k.dump());
+        Keyframe key{CurveNumber(k[0], i, "time"), CurveNumber(k[1], i, "value"), k.size() > 2 ? CurveNumber(k[2], i, "inTangent") : 0.f,
+                     k.size() > 3 ? CurveNumber(k[3], i, "outTangent") : 0.f};
+        if (!std::isfinite(key.time) || !std::isfinite(key.value))
+            throw std::invalid_argument("curve key " + std::to_string(i) + ": time and value must be finite");
+        if (out.AddKey(key) < 0) throw std::invalid_argument("curve key " + std::to_string(i) + ": two keys at time " + std::to_string(key.time));
+    }
+    if (j.is_object()) out.preWrapMode = CurveWrap(j, "preWrapMode"), out.postWrapMode = CurveWrap(j, "postWrapMode");
+    curve = std::move(out);
 }
 
 }  // namespace engine::tween

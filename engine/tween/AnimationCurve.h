@@ -6,6 +6,8 @@
 // right key. Content stores a curve as [[time, value, inTangent, outTangent], ...].
 #include "engine/base/EnumNames.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <initializer_list>
 #include <vector>
 
@@ -58,5 +60,10 @@ public:
 private:
     std::vector<Keyframe> _keys;
 };
+
+// A curve in content: [[time, value, inTangent, outTangent], ...] (tangents optional, 0), or
+// {"keys": [...], "preWrapMode": "Clamp", "postWrapMode": "Loop"}. Infinite tangents are written
+// "inf" / "-inf". Anything else throws std::invalid_argument saying what is wrong.
+void from_json(const nlohmann::json& j, AnimationCurve& curve);
 
 }  // namespace engine::tween

@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.h"
 
+#include <algorithm>
+
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
@@ -112,14 +114,38 @@ void Button::Press() {
 }
 
 void Toggle::DeclareFields(Fields<Toggle>& f) {
-    f.Include<Selectable>().Add("isOn", &Toggle::isOn).Add("graphic", &Toggle::graphic);
+    f.Include<Selectable>().Add("isOn", &Toggle::isOn).Add("graphic", &Toggle::graphic).Add("group", &Toggle::group);
 }
 
-void Toggle::SetIsOn(bool on, bool notify) {
+void Toggle::Apply(bool on, bool notify) {
     bool changed = on != isOn;
     isOn = on;
     if (Graphic* g = graphic.Get()) g->CrossFadeAlpha(isOn ? 1.f : 0.f, 0, true);
     if (changed && notify) onValueChanged.Invoke(isOn);
+}
+
+void Toggle::SetIsOn(bool on, bool notify) {
+    ToggleGroup* g = _registered;
+    if (g && g->IsActiveAndEnabled()) {
+        if (!on && isOn && !g->allowSwitchOff && g->ActiveToggles().size() == 1) on = true;  // the last one on stays on
+        if (on) g->NotifyToggleOn(*this, notify);
+    }
+    Apply(on, notify);
+}
+
+void Toggle::SetGroup(ToggleGroup* g) {
+    if (_registered) {
+        auto& v = _registered->_toggles;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        _registered = nullptr;
+    }
+    group = g;
+    if (g && IsActiveAndEnabled()) {
+        g->_toggles.push_back(this);
+        _registered = g;
+        if (isOn) g->NotifyToggleOn(*this);
+        else if (!g->allowSwitchOff && !g->AnyTogglesOn() && g->IsActiveAndEnabled()) Apply(true, true);
+    }
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {
@@ -128,7 +154,58 @@ void Toggle::OnPointerClick(PointerEventData&) {
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();
+    if (ToggleGroup* g = group.Get(); g && g != _registered) {
+        g->_toggles.push_back(this);
+        _registered = g;
+    }
     if (Graphic* g = graphic.Get()) g->CrossFadeAlpha(isOn ? 1.f : 0.f, 0, true);
+}
+
+void Toggle::OnDisable() {
+    if (_registered) {
+        auto& v = _registered->_toggles;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        _registered = nullptr;
+    }
+    Selectable::OnDisable();
+}
+
+void ToggleGroup::DeclareFields(Fields<ToggleGroup>& f) { f.Add("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+
+bool ToggleGroup::AnyTogglesOn() const {
+    return std::any_of(_toggles.begin(), _toggles.end(), [](Toggle* t) { return t->isOn; });
+}
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+    std::vector<Toggle*> on;
+    for (Toggle* t : _toggles)
+        if (t->isOn) on.push_back(t);
+    return on;
+}
+
+Toggle* ToggleGroup::FirstActiveToggle() const {
+    for (Toggle* t : _toggles)
+        if (t->isOn) return t;
+    return nullptr;
+}
+
+void ToggleGroup::SetAllTogglesOff(bool notify) {
+    for (Toggle* t : std::vector<Toggle*>(_toggles)) t->Apply(false, notify);
+}
+
+void ToggleGroup::NotifyToggleOn(Toggle& on, bool notify) {
+    for (Toggle* t : std::vector<Toggle*>(_toggles))
+        if (t != &on) t->Apply(false, notify);
+}
+
+void ToggleGroup::EnsureValidState() {
+    if (Toggle* first = FirstActiveToggle()) NotifyToggleOn(*first);
+    else if (!allowSwitchOff && !_toggles.empty()) _toggles.front()->Apply(true, true);
+}
+
+void ToggleGroup::OnDestroy() {
+    for (Toggle* t : _toggles) t->_registered = nullptr;
+    _toggles.clear();
 }
 
 void Slider::DeclareFields(Fields<Slider>& f) {

@@ -73,16 +73,56 @@ public:
 };
 
 // On and off; shows `graphic` while on.
+class ToggleGroup;
+
+// On or off; in a group, at most one of the group's active toggles is on (see ToggleGroup).
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
     bool isOn = false;
     Ref<Graphic> graphic;
+    Ref<ToggleGroup> group;
     Signal<bool> onValueChanged;
 
     static void DeclareFields(Fields<Toggle>& f);
+    // In a group: turning one on turns the others off; the last one on of a group that does not
+    // allow switching off stays on.
     void SetIsOn(bool on, bool notify = true);
+    // Moves it to another group (nullptr: none), as SetIsOn(isOn) would see it there.
+    void SetGroup(ToggleGroup* g);
     void OnPointerClick(PointerEventData& e) override;
     void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class ToggleGroup;
+    void Apply(bool on, bool notify);  // the value without asking the group
+    ToggleGroup* _registered = nullptr;
+};
+
+// A set of toggles of which at most one is on. With allowSwitchOff false, one of its active
+// toggles is always on once it has started (the first, when none was).
+class ToggleGroup : public Component {
+public:
+    bool allowSwitchOff = false;
+
+    static void DeclareFields(Fields<ToggleGroup>& f);
+    bool AnyTogglesOn() const;
+    // The active toggles that are on (one, but more while content set several and it has not started).
+    std::vector<Toggle*> ActiveToggles() const;
+    Toggle* FirstActiveToggle() const;
+    const std::vector<Toggle*>& Toggles() const { return _toggles; }
+    // Every toggle off, even when switching off is not allowed.
+    void SetAllTogglesOff(bool notify = true);
+    // Turns every toggle but `on` off.
+    void NotifyToggleOn(Toggle& on, bool notify = true);
+    // At most one on, and one when switching off is not allowed.
+    void EnsureValidState();
+    void Start() override { EnsureValidState(); }
+    void OnDestroy() override;
+
+private:
+    friend class Toggle;
+    std::vector<Toggle*> _toggles;
 };
 
 #define ROVER_UI_SLIDER_DIRECTION(X) X(LeftToRight, 0) X(RightToLeft, 1) X(BottomToTop, 2) X(TopToBottom, 3)

@@ -78,7 +78,10 @@ const Sprite* Sprites::RegisterImage(const std::string& name, const ::engine::Im
     s.border = border;
     s.pixelsPerUnit = pixelsPerUnit;
     s.pixels = std::make_shared<::engine::Image>(image);
-    if (auto* r = CurrentRenderer()) s.texture = r->CreateTexture(image, name);
+    if (auto* r = CurrentRenderer()) {
+        s.texture = r->CreateTexture(image, name);
+        if (s.texture) r->KeepPixels(*s.texture, image);
+    }
     return Register(std::move(s));
 }
 
@@ -102,6 +105,7 @@ SDL_Texture* Sprites::GreyTexture(const Sprite& sprite) {
             grey.Set(x, y, {l, l, l, c.a});
         }
     sprite.grey = r->CreateTexture(grey, sprite.name + "#grey");
+    if (sprite.grey) r->KeepPixels(*sprite.grey, grey);
     return sprite.grey ? sprite.grey->Sdl() : nullptr;
 }
 

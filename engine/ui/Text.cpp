@@ -171,9 +171,10 @@ SDL_Texture* GlyphAtlas::PageTexture(int page) {
     Page& p = _pages[size_t(page)];
     if (!p.texture || !p.texture->Sdl()) {  // first use, or its renderer has ended: upload again
         p.texture = r.CreateTexture(p.pixels, "glyphs");
+        if (p.texture) r.KeepPixels(*p.texture, p.pixels);
         p.dirty = false;
     } else if (p.dirty && p.texture->Sdl()) {
-        SDL_UpdateTexture(p.texture->Sdl(), nullptr, p.pixels.Data(), p.pixels.Width() * 4);
+        r.UpdateTexture(*p.texture, p.pixels);
         p.dirty = false;
     }
     return p.texture ? p.texture->Sdl() : nullptr;
@@ -445,6 +446,13 @@ TextLayout LayoutText(std::string_view utf8, const TextSettings& st) {
 
 // ---- Text
 
+IconMaterial* IconMaterial::Shared(std::string_view name) {
+    static std::map<std::string, std::unique_ptr<IconMaterial>, std::less<>> all;
+    auto it = all.find(name);
+    if (it == all.end()) it = all.emplace(std::string(name), std::make_unique<IconMaterial>()).first;
+    return it->second.get();
+}
+
 void Text::DeclareFields(Fields<Text>& f) {
     f.Include<Graphic>()
         .Add("text", &Text::text)
@@ -457,7 +465,8 @@ void Text::DeclareFields(Fields<Text>& f) {
         .Add("minSize", &Text::minSize)
         .Add("monospaceDigits", &Text::monospaceDigits)
         .Add("outlineColor", &Text::outlineColor)
-        .Add("outlineWidth", &Text::outlineWidth);
+        .Add("outlineWidth", &Text::outlineWidth)
+        .Add("spriteMaterial", &Text::spriteMaterial);
 }
 
 void Text::SetText(std::string value) {
@@ -545,7 +554,8 @@ void Text::Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& 
                 float u0 = s.region.x / tw, u1 = (s.region.x + s.region.w) / tw;
                 float v0 = s.region.y / th, v1 = (s.region.y + s.region.h) / th;
                 Vector2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
-                SDL_Texture* tex = material == UiMaterial::Grey ? Sprites::GreyTexture(s) : (s.texture ? s.texture->Sdl() : nullptr);
+                const bool grey = material == UiMaterial::Grey || (spriteMaterial && spriteMaterial->Grey());
+                SDL_Texture* tex = grey ? Sprites::GreyTexture(s) : (s.texture ? s.texture->Sdl() : nullptr);
                 sink.Quad(tex, p, uv, cc);
             } else {
                 float ps = float(atlas.PageSize());
@@ -564,3 +574,15 @@ void Text::Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& 
 }
 
 }  // namespace engine::ui
+
+namespace engine {
+bool FieldCodec<ui::IconMaterial*>::Read(ui::IconMaterial*& v, const nlohmann::json& j, FieldReader& r) {
+    if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
+        v = nullptr;
+        return true;
+    }
+    if (!j.is_string()) return r.Fail("expected an icon material name, " + r.Got(j)), false;
+    v = ui::IconMaterial::Shared(j.get<std::string>());
+    return true;
+}
+}  // namespace engine

@@ -26,6 +26,15 @@ namespace engine::ui {
     X(LowerLeft, 6) X(LowerCenter, 7) X(LowerRight, 8)
 ROVER_NAMED_ENUM(TextAnchor, int, ROVER_UI_TEXT_ANCHOR)
 
+// The material of rich-text icons, shared by name among every text that names it: its float
+// "_IsGrayscale" (0 or 1) draws their icons grey. In content a text names it ("spriteMaterial").
+struct IconMaterial {
+    float _IsGrayscale = 0;
+    bool Grey() const { return _IsGrayscale >= 0.5f; }
+    // The one material of that name (made on first use; lives as long as the program).
+    static IconMaterial* Shared(std::string_view name);
+};
+
 // The icon numbers of the rich-text icon sheet and their sprites.
 struct RichTextIcons {
     // "<Sheet>/<name>" of icon n; empty when there is none.
@@ -114,6 +123,8 @@ public:
     bool monospaceDigits = false;
     ColorF outlineColor{0, 0, 0, 0};
     float outlineWidth = 0;
+    // The material of its inline icons (nullptr: none; content: "spriteMaterial" by name).
+    IconMaterial* spriteMaterial = nullptr;
 
     static void DeclareFields(Fields<Text>& f);
 
@@ -146,3 +157,12 @@ private:
 std::u32string DecodeUtf8(std::string_view s);
 
 }  // namespace engine::ui
+
+namespace engine {
+// A shared icon material in content: its name ("" or null: none).
+template <>
+struct FieldCodec<ui::IconMaterial*> {
+    static bool Read(ui::IconMaterial*& v, const nlohmann::json& j, FieldReader& r);
+    static void Copy(ui::IconMaterial* const& src, ui::IconMaterial*& dst, const FieldRemap&) { dst = src; }
+};
+}  // namespace engine

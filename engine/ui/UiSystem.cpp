@@ -281,6 +281,7 @@ void UiSystem::RegisterComponents() {
     RegisterComponent<Selectable>("Selectable");
     RegisterComponent<Button>("Button");
     RegisterComponent<Toggle>("Toggle");
+    RegisterComponent<ToggleGroup>("ToggleGroup");
     RegisterComponent<Slider>("Slider");
     RegisterComponent<ScrollRect>("ScrollRect");
     RegisterComponent<RectMask>("RectMask");

@@ -3,6 +3,7 @@
 #include "engine/tween/Gradient.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -200,4 +201,52 @@ TEST(TweenGradient, BlendAndFixedModes) {
     // Keys given out of order are sorted.
     Gradient unordered({{blue, 1}, {red, 0}}, {});
     ExpectColor(unordered.Evaluate(0.25f), ColorF(0.75f, 0, 0.25f, 1), "sorted keys");
+}
+
+// ---- curves in content -------------------------------------------------------------------------------
+
+TEST(TweenCurveContent, ReadsBothFormsAndRejectsWhatIsNoCurve) {
+    using nlohmann::json;
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Good {
+        const char* text;
+        std::vector<Keyframe> keys;
+        WrapMode pre, post;
+    };
+    const Good good[] = {
+        {"[]", {}, WrapMode::Clamp, WrapMode::Clamp},
+        {"[[0, 0], [1, 1, 2, 3]]", {{0, 0, 0, 0}, {1, 1, 2, 3}}, WrapMode::Clamp, WrapMode::Clamp},
+        {"[[1, 5], [0, 2]]", {{0, 2, 0, 0}, {1, 5, 0, 0}}, WrapMode::Clamp, WrapMode::Clamp},  // sorted by time
+        {"[[0, 1, 0, \"inf\"], [1, 0]]", {{0, 1, 0, inf}, {1, 0, 0, 0}}, WrapMode::Clamp, WrapMode::Clamp},
+        {"{\"keys\": [[0, 0], [2, 1]], \"postWrapMode\": \"PingPong\"}", {{0, 0, 0, 0}, {2, 1, 0, 0}}, WrapMode::Clamp, WrapMode::PingPong},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.text);
+        AnimationCurve c = json::parse(g.text).get<AnimationCurve>();
+        EXPECT_EQ(c.Keys(), g.keys);
+        EXPECT_EQ(c.preWrapMode, g.pre);
+        EXPECT_EQ(c.postWrapMode, g.post);
+    }
+    struct Bad {
+        const char* text;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"3", "a curve is a list"},
+        {"[[0]]", "curve key 0 is not"},
+        {"[[0, 1], [0, 2]]", "two keys at time"},
+        {"[[0, \"x\"]]", "value is not a number"},
+        {"[[\"inf\", 1]]", "must be finite"},
+        {"{\"points\": []}", "needs \"keys\""},
+        {"{\"keys\": [], \"preWrapMode\": \"Mirror\"}", "Clamp, Loop or PingPong"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.text);
+        try {
+            (void)json::parse(b.text).get<AnimationCurve>();
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
 }

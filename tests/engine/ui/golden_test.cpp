@@ -118,5 +118,42 @@ TEST_F(GoldenTest, ChineseAndLatinTextWithAnInlineIcon) {
     ExpectGolden(Shot(Color::Hex(0x23344A)), "text_chinese_latin_icon");
 }
 
+// The icon material a text names draws its inline icons grey while its "_IsGrayscale" is on, for
+// every text that names it, and leaves the letters alone.
+TEST_F(GoldenTest, InlineIconsTurnGreyWithTheirSharedMaterial) {
+    Open(320, 80);
+    auto* canvas = Canvas();
+    std::vector<engine::ui::Text*> texts;
+    for (int i = 0; i < 2; ++i) {
+        auto* node = Node(canvas, "Text", {float(i) * 160 - 80, 0}, {150, 70});
+        auto* t = node->AddComponent<engine::ui::Text>();
+        t->fontSize = 48, t->alignment = TextAnchor::MiddleCenter, t->color = ColorF::Hex(0xFFFFFF);
+        t->text = "A<sprite=0><sprite=1>";
+        t->spriteMaterial = IconMaterial::Shared("test icons");
+        texts.push_back(t);
+    }
+    // Pixels of strong colour (the letters are white).
+    auto colouredIcons = [&](const ::engine::Image& img) {
+        int n = 0;
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) {
+                Color c = img.At(x, y);
+                const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+                if (hi - lo > 40) ++n;
+            }
+        return n;
+    };
+    auto* shared = IconMaterial::Shared("test icons");
+    ASSERT_EQ(shared, texts[1]->spriteMaterial) << "one material for the name";
+    const int coloured = colouredIcons(Shot(Color::Black));
+    EXPECT_GT(coloured, 200);
+    shared->_IsGrayscale = 1;
+    auto grey = Shot(Color::Black);
+    EXPECT_EQ(colouredIcons(grey), 0) << "both texts' icons are grey";
+    EXPECT_GT(grey.CountDifferent(Color::Black, 30), 400) << "and still drawn";
+    shared->_IsGrayscale = 0;
+    EXPECT_EQ(colouredIcons(Shot(Color::Black)), coloured);
+}
+
 }  // namespace
 }  // namespace uitest
