@@ -81,13 +81,25 @@ def pieces(root, w, h, n=2, mass=2):
     return {"name": "BrokenPieces", "active": False, "children": out}
 
 
+def dirt(name, look_obj):
+    """The fluid-dirt overlay: the part's sprite again, muddy and hidden until the part is in a fluid."""
+    o = copy.deepcopy(look_obj)
+    o["name"] = "Dirt"
+    f = o["components"][0]["fields"]
+    f["color"], f["sortingOrder"] = [0.36, 0.27, 0.16, 0.55], f.get("sortingOrder", 0) + 1
+    o["components"][0]["enabled"] = False
+    return o, comp("RoverPartDirtFX", _overlay=name + "/Dirt:SpriteRenderer")
+
+
 def block(name, size, mass, behaviours, extra_children=(), element_fields=None):
     fields = {"brokenPartsParent": name + "/BrokenPieces"}
     fields.update(element_fields or {})
+    look_obj = part_look(name, size)
+    overlay, fx = dirt(name, look_obj)
     return {
         "name": name, "layer": PART_LAYER,
-        "components": [body(mass), comp("BoxCollider2D", size=list(size)), comp("RoverPhysicsElement", **fields)] + behaviours,
-        "children": [part_look(name, size)] + list(extra_children) + [pieces(name, size[0], size[1])],
+        "components": [body(mass), comp("BoxCollider2D", size=list(size)), comp("RoverPhysicsElement", **fields)] + behaviours + [fx],
+        "children": [look_obj, overlay] + list(extra_children) + [pieces(name, size[0], size[1])],
     }
 
 
@@ -240,7 +252,7 @@ def shadow(name, physics):
                 comps.append(comp("SpriteRenderer", **f))
         if comps:
             out["components"] = comps
-        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof")]
+        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof", "Dirt")]
         kids = [k for k in kids if "components" in k or "children" in k]
         if kids:
             out["children"] = kids

@@ -511,4 +511,28 @@ TEST_F(RoverParts, PilotSkinnerDressesTheSlotsASkinNames) {
     EXPECT_EQ(race->_headSR->sortingOrder, head + 1000);
 }
 
+// A part in a fluid gets its dirt overlay until it leaves; other triggers leave it clean.
+TEST_F(RoverParts, PartsGetDirtyInAFluidAndCleanOnLeaving) {
+    Construction c = Starter();
+    c.Add("part_sand_frame_steel", "steel", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "steel", -0.5f, 1.5f);
+    RoverBlackBox* hub = Build(c);
+    ASSERT_NE(hub, nullptr);
+    auto* steel = Part("steel");
+    auto* dirt = hub->DirtOf(steel);
+    ASSERT_TRUE(dirt && dirt->_overlay);
+    EXPECT_FALSE(dirt->_overlay->Enabled());
+    auto* water = engine::GameObject::Create("Water");
+    water->SetLayer(Zelv::Presets::LayerPresets::Water);
+    auto* coin = engine::GameObject::Create("Coin");
+    steel->OnPartTriggerEnter(coin);
+    EXPECT_FALSE(dirt->RenderEnabled());
+    steel->OnPartTriggerEnter(water);
+    EXPECT_TRUE(dirt->RenderEnabled());
+    EXPECT_TRUE(dirt->_overlay->Enabled());
+    steel->OnPartTriggerExit(water);
+    EXPECT_FALSE(dirt->_overlay->Enabled());
+    EXPECT_EQ(hub->DirtOf(Part("part_terra_frame_wood_0")), nullptr);  // no overlay on that part
+}
+
 }  // namespace
