@@ -23,7 +23,7 @@ PHYSICS_ADDR = "Assets/GameData/AAResources/Parts/Physics/{}.prefab"
 SHADOW_ADDR = "Assets/GameData/AAResources/Parts/Shadow/{}.prefab"
 
 PART_LAYER, WHEEL_LAYER, PIECE_LAYER, SHADOW_LAYER, HERO_LAYER = 22, 23, 26, 27, 29
-SHADOW_TINT = [0.55, 0.75, 1.0, 0.45]
+SHADOW_TINT = "#8CBFFF73"  # light blue at 45 %
 
 # Kept as they are (hand-tuned physics); only their looks are (re)added.
 TUNED = ["part_terra_frame_wood", "part_terra_battery_small", "part_terra_cockpit_starter", "part_terra_wheel_basic",
@@ -37,6 +37,11 @@ def sprite_units(part_id):
     w = float(re.search(r'width="([0-9.]+)"', head).group(1))
     h = float(re.search(r'height="([0-9.]+)"', head).group(1))
     return w / 50.0, h / 50.0
+
+
+def rgba(r, g, b, a=1.0):
+    """A colour as the templates write it: "#RRGGBBAA" from components in 0..1."""
+    return "#" + "".join("%02X" % int(round(max(0.0, min(1.0, v)) * 255)) for v in (r, g, b, a))
 
 
 def comp(type_, **fields):
@@ -86,7 +91,7 @@ def dirt(name, look_obj):
     o = copy.deepcopy(look_obj)
     o["name"] = "Dirt"
     f = o["components"][0]["fields"]
-    f["color"], f["sortingOrder"] = [0.36, 0.27, 0.16, 0.55], f.get("sortingOrder", 0) + 1
+    f["color"], f["sortingOrder"] = rgba(0.36, 0.27, 0.16, 0.55), f.get("sortingOrder", 0) + 1
     o["components"][0]["enabled"] = False
     return o, comp("RoverPartDirtFX", _overlay=name + "/Dirt:SpriteRenderer")
 
@@ -113,7 +118,7 @@ def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
     # The charge window glows while the battery works.
     t["children"].insert(1, {"name": "Glow", "transform": {"scale": [size[0] * 6, size[1] * 2, 1]},
                              "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=-1,
-                                                 color=[0.5, 1.0, 0.6, 0.35])]})
+                                                 color=rgba(0.5, 1.0, 0.6, 0.35))]})
     return t
 
 
@@ -126,11 +131,11 @@ def lamp(name):
                                            minIntensity=0.4, maxIntensity=1.2), comp("PartLightLook", _lamp=name + ":RoverPartLampSpecialPhysics",
                                                                                    _lights=[name + "/Light:Light2D"], _glow=name + "/Halo:SpriteRenderer")])
     t["children"].insert(1, {"name": "Light", "transform": {"position": [0, 0.1, 0]},
-                             "components": [comp("Light2D", type="Point", color=[1.0, 0.85, 0.55, 1], intensity=1,
+                             "components": [comp("Light2D", type="Point", color=rgba(1.0, 0.85, 0.55, 1), intensity=1,
                                                  innerRadius=0.5, outerRadius=4)]})
     t["children"].insert(2, {"name": "Halo", "transform": {"position": [0, 0.1, 0], "scale": [14, 14, 1]},
                              "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=1,
-                                                 color=[1.0, 0.85, 0.5, 0.5])]})
+                                                 color=rgba(1.0, 0.85, 0.5, 0.5))]})
     return t
 
 
@@ -169,7 +174,7 @@ def cockpit(name, roof=None):
             for i, x in enumerate((-0.3, 0, 0.3)):
                 shards.append({"name": "Shard%d" % i, "layer": PIECE_LAYER, "transform": {"position": [x, 0.4, 0]},
                                "components": [body(0.3), comp("BoxCollider2D", size=[0.25, 0.15])],
-                               "children": [look("Fx/square", (3, 1.8), 2, color=[0.75, 0.9, 1.0, 0.8])]})
+                               "children": [look("Fx/square", (3, 1.8), 2, color=rgba(0.75, 0.9, 1.0, 0.8))]})
             extra.append({"name": "RoofPieces", "active": False, "children": shards})
     t = block(name, size, 10, behaviours, extra)
     t["children"].insert(1, pilot(name))
@@ -220,7 +225,7 @@ def with_look(t, name):
     t["children"].insert(0, part_look(name, box))
     for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
-        p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=[0.45, 0.33, 0.22, 1])]
+        p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=rgba(0.45, 0.33, 0.22, 1))]
     if name == "part_terra_cockpit_starter":
         dress_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
         t["components"] = [c for c in t["components"] if c["type"] not in ("RoverPartStarterCockpitSpecialPhysics", "PartLightLook")]
@@ -231,9 +236,9 @@ def with_look(t, name):
                                     _spin=name + "/Lamp/Light"))
         t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.55, 0], "scale": [4, 4, 1]},
                                  "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=3,
-                                                     color=[1.0, 0.55, 0.2, 0.0])],
+                                                     color=rgba(1.0, 0.55, 0.2, 0.0))],
                                  "children": [{"name": "Light", "components": [
-                                     comp("Light2D", type="Point", color=[1.0, 0.6, 0.25, 1], intensity=0, innerRadius=0.3, outerRadius=3)]}]})
+                                     comp("Light2D", type="Point", color=rgba(1.0, 0.6, 0.25, 1), intensity=0, innerRadius=0.3, outerRadius=3)]}]})
     return t
 
 
