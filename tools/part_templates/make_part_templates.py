@@ -113,13 +113,7 @@ def frame(name, size, mass):
 
 
 def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
-    t = block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement",
-                                       _objectsToDisableOnBroke=[name + "/Glow"])])
-    # The charge window glows while the battery works.
-    t["children"].insert(1, {"name": "Glow", "transform": {"scale": [size[0] * 6, size[1] * 2, 1]},
-                             "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=-1,
-                                                 color=rgba(0.5, 1.0, 0.6, 0.35))]})
-    return t
+    return block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement")])
 
 
 def package(name, size, mass, behaviours=()):
@@ -133,9 +127,9 @@ def lamp(name):
     t["children"].insert(1, {"name": "Light", "transform": {"position": [0, 0.1, 0]},
                              "components": [comp("Light2D", type="Point", color=rgba(1.0, 0.85, 0.55, 1), intensity=1,
                                                  innerRadius=0.5, outerRadius=4)]})
-    t["children"].insert(2, {"name": "Halo", "transform": {"position": [0, 0.1, 0], "scale": [14, 14, 1]},
+    t["children"].insert(2, {"name": "Halo", "transform": {"position": [0, 0.1, 0], "scale": [6, 6, 1]},
                              "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=1,
-                                                 color=rgba(1.0, 0.85, 0.5, 0.5))]})
+                                                 color=rgba(1.0, 0.85, 0.5, 0.35))]})
     return t
 
 
