@@ -21,7 +21,7 @@ void PartLightLook::Start() {
     _baseIntensity.clear();
     for (const auto& l : _lights) _baseIntensity.push_back(l ? l->intensity : 0.f);
     // The glow's template alpha is its full strength; a starter lamp's glow starts unseen.
-    if (auto* g = _glow.Get()) _baseAlpha = _starterLamp ? 1.f : g->color.a;
+    if (auto* g = _glow.Get()) _baseAlpha = _starterLamp ? 1.f : float(g->color.a) / 255.f;
     _started = true;
     LateUpdate();
 }
@@ -43,7 +43,7 @@ void PartLightLook::LateUpdate() {
     _shown = share;
     for (size_t i = 0; i < _lights.size(); ++i)
         if (auto* l = _lights[i].Get()) l->intensity = (i < _baseIntensity.size() && _baseIntensity[i] > 0 ? _baseIntensity[i] : 1.f) * share;
-    if (auto* g = _glow.Get()) g->color.a = std::clamp(_baseAlpha * share, 0.f, 1.f);
+    if (auto* g = _glow.Get()) g->color.a = uint8_t(std::lround(std::clamp(_baseAlpha * share, 0.f, 1.f) * 255.f));
 }
 
 void CockpitLook::LateUpdate() {
@@ -121,7 +121,7 @@ void FloatingDamageNumber::Update() {
     t->SetPosition({p.x, p.y + rise * dt / life, p.z});
     for (auto* r : GetGameObject()->GetComponentsInChildren<SpriteRenderer>(true)) {
         r->color = color;
-        r->color.a = std::clamp(1 - age / life, 0.f, 1.f);
+        r->color.a = uint8_t(std::lround(std::clamp(1 - age / life, 0.f, 1.f) * 255.f));
     }
     if (age >= life) engine::Destroy(GetGameObject());
 }

@@ -1,4 +1,5 @@
 #include "rover/race/RoverBlackBox.h"
+#include "rover/race/PartLooks.h"
 
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/CoreData.h"
@@ -130,8 +131,14 @@ float RoverBlackBox::GetPropertyMultiplier(RoverPartProperties property, RoverPa
     return m;
 }
 
+RoverPartDirtFX* RoverBlackBox::DirtOf(RoverPhysicsElement* e) const {
+    auto it = _dirtFX.find(e);
+    return it == _dirtFX.end() ? nullptr : it->second.Get();
+}
+
 void RoverBlackBox::InitPhysicElements() {
     GuiRoverControllers.SetValue(0);
+    _dirtFX.clear();
     RemoveNotConnectedElements(false);
     int32_t controls = GuiRoverControllers.Value();
     for (RoverPhysicsElement* e : GetRoverPhysicsModel()) {
@@ -144,7 +151,7 @@ void RoverBlackBox::InitPhysicElements() {
         auto joint = e->OnJointBreak.Add([self](RoverPhysicsElement* el) {
             if (self) self->ProcessJointBreaking(el);
         });
-        auto trigger = e->OnTriggerEnterRPE.Add([self](engine::GameObject* other) {
+        auto trigger = e->OnTriggerEnterRPE.Add([self, el = e](engine::GameObject* other) {
             if (!self || !other || !Presets::LayerHelper::IsFluid(other)) return;
             engine::Vector2 v{0, 0}, p{0, 0};
             if (self->_blackBoxRigidbody && self->_blackBoxRigidbody->Alive()) {
@@ -152,12 +159,19 @@ void RoverBlackBox::InitPhysicElements() {
                 p = self->_blackBoxRigidbody->Position();
             }
             RaceServices().sounds->PlayPartHitEffect(SpecialAudioFX::PartGroundHit, other->Layer(), v, p);
+            if (auto* dirt = self->DirtOf(el)) dirt->SetRenderEnabled(true);
         });
-        _partUnsubscribers.push_back([ref, broken, joint, trigger] {
+        auto leave = e->OnTriggerExitRPE.Add([self, el = e](engine::GameObject* other) {
+            if (!self || !other || !Presets::LayerHelper::IsFluid(other)) return;
+            if (auto* dirt = self->DirtOf(el)) dirt->SetRenderEnabled(false);
+        });
+        if (auto* dirt = e->GetGameObject()->GetComponent<RoverPartDirtFX>()) _dirtFX[e] = dirt;
+        _partUnsubscribers.push_back([ref, broken, joint, trigger, leave] {
             if (auto* el = ref.Get()) {
                 el->PartWasBroken.Remove(broken);
                 el->OnJointBreak.Remove(joint);
                 el->OnTriggerEnterRPE.Remove(trigger);
+                el->OnTriggerExitRPE.Remove(leave);
             }
         });
         FreezeElement(e);

@@ -37,6 +37,8 @@ public:
     virtual void StartAutoBraking(float brakingDistance) = 0;
 };
 
+class RoverPartDirtFX;
+
 class RoverBlackBox : public engine::Component, public Data::IRoverHubMultipliers {
 public:
     // Race controls, bit flags (no member has the value 1).
@@ -113,6 +115,8 @@ public:
     // ---- events of the parts
     void ProcessJointBreaking(RoverPhysicsElement* element);
     void RemoveNotConnectedElements(bool withCameraEffect);
+    // The part's fluid-dirt effect (none when its object has none).
+    RoverPartDirtFX* DirtOf(RoverPhysicsElement* element) const;
     void CatapultPilot();
 
     // ---- energy, repair, finish braking, bombs
@@ -139,6 +143,7 @@ protected:
     void Update() override;
 
 private:
+    std::map<RoverPhysicsElement*, engine::Ref<RoverPartDirtFX>> _dirtFX;  // the dirt-effect map
     void OnInputPressed();
     void OnPartBroken(RoverPhysicsElement* element);
     void FreezeElement(RoverPhysicsElement* element);

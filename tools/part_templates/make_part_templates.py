@@ -23,7 +23,7 @@ PHYSICS_ADDR = "Assets/GameData/AAResources/Parts/Physics/{}.prefab"
 SHADOW_ADDR = "Assets/GameData/AAResources/Parts/Shadow/{}.prefab"
 
 PART_LAYER, WHEEL_LAYER, PIECE_LAYER, SHADOW_LAYER, HERO_LAYER = 22, 23, 26, 27, 29
-SHADOW_TINT = [0.55, 0.75, 1.0, 0.45]
+SHADOW_TINT = "#8CBFFF73"  # light blue at 45 %
 
 # Kept as they are (hand-tuned physics); only their looks are (re)added.
 TUNED = ["part_terra_frame_wood", "part_terra_battery_small", "part_terra_cockpit_starter", "part_terra_wheel_basic",
@@ -37,6 +37,11 @@ def sprite_units(part_id):
     w = float(re.search(r'width="([0-9.]+)"', head).group(1))
     h = float(re.search(r'height="([0-9.]+)"', head).group(1))
     return w / 50.0, h / 50.0
+
+
+def rgba(r, g, b, a=1.0):
+    """A colour as the templates write it: "#RRGGBBAA" from components in 0..1."""
+    return "#" + "".join("%02X" % int(round(max(0.0, min(1.0, v)) * 255)) for v in (r, g, b, a))
 
 
 def comp(type_, **fields):
@@ -81,13 +86,25 @@ def pieces(root, w, h, n=2, mass=2):
     return {"name": "BrokenPieces", "active": False, "children": out}
 
 
+def dirt(name, look_obj):
+    """The fluid-dirt overlay: the part's sprite again, muddy and hidden until the part is in a fluid."""
+    o = copy.deepcopy(look_obj)
+    o["name"] = "Dirt"
+    f = o["components"][0]["fields"]
+    f["color"], f["sortingOrder"] = rgba(0.36, 0.27, 0.16, 0.55), f.get("sortingOrder", 0) + 1
+    o["components"][0]["enabled"] = False
+    return o, comp("RoverPartDirtFX", _overlay=name + "/Dirt:SpriteRenderer")
+
+
 def block(name, size, mass, behaviours, extra_children=(), element_fields=None):
     fields = {"brokenPartsParent": name + "/BrokenPieces"}
     fields.update(element_fields or {})
+    look_obj = part_look(name, size)
+    overlay, fx = dirt(name, look_obj)
     return {
         "name": name, "layer": PART_LAYER,
-        "components": [body(mass), comp("BoxCollider2D", size=list(size)), comp("RoverPhysicsElement", **fields)] + behaviours,
-        "children": [part_look(name, size)] + list(extra_children) + [pieces(name, size[0], size[1])],
+        "components": [body(mass), comp("BoxCollider2D", size=list(size)), comp("RoverPhysicsElement", **fields)] + behaviours + [fx],
+        "children": [look_obj, overlay] + list(extra_children) + [pieces(name, size[0], size[1])],
     }
 
 
@@ -96,13 +113,7 @@ def frame(name, size, mass):
 
 
 def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
-    t = block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement",
-                                       _objectsToDisableOnBroke=[name + "/Glow"])])
-    # The charge window glows while the battery works.
-    t["children"].insert(1, {"name": "Glow", "transform": {"scale": [size[0] * 6, size[1] * 2, 1]},
-                             "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=-1,
-                                                 color=[0.5, 1.0, 0.6, 0.35])]})
-    return t
+    return block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement")])
 
 
 def package(name, size, mass, behaviours=()):
@@ -114,11 +125,11 @@ def lamp(name):
                                            minIntensity=0.4, maxIntensity=1.2), comp("PartLightLook", _lamp=name + ":RoverPartLampSpecialPhysics",
                                                                                    _lights=[name + "/Light:Light2D"], _glow=name + "/Halo:SpriteRenderer")])
     t["children"].insert(1, {"name": "Light", "transform": {"position": [0, 0.1, 0]},
-                             "components": [comp("Light2D", type="Point", color=[1.0, 0.85, 0.55, 1], intensity=1,
+                             "components": [comp("Light2D", type="Point", color=rgba(1.0, 0.85, 0.55, 1), intensity=1,
                                                  innerRadius=0.5, outerRadius=4)]})
-    t["children"].insert(2, {"name": "Halo", "transform": {"position": [0, 0.1, 0], "scale": [14, 14, 1]},
+    t["children"].insert(2, {"name": "Halo", "transform": {"position": [0, 0.1, 0], "scale": [6, 6, 1]},
                              "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=1,
-                                                 color=[1.0, 0.85, 0.5, 0.5])]})
+                                                 color=rgba(1.0, 0.85, 0.5, 0.35))]})
     return t
 
 
@@ -157,7 +168,7 @@ def cockpit(name, roof=None):
             for i, x in enumerate((-0.3, 0, 0.3)):
                 shards.append({"name": "Shard%d" % i, "layer": PIECE_LAYER, "transform": {"position": [x, 0.4, 0]},
                                "components": [body(0.3), comp("BoxCollider2D", size=[0.25, 0.15])],
-                               "children": [look("Fx/square", (3, 1.8), 2, color=[0.75, 0.9, 1.0, 0.8])]})
+                               "children": [look("Fx/square", (3, 1.8), 2, color=rgba(0.75, 0.9, 1.0, 0.8))]})
             extra.append({"name": "RoofPieces", "active": False, "children": shards})
     t = block(name, size, 10, behaviours, extra)
     t["children"].insert(1, pilot(name))
@@ -208,7 +219,7 @@ def with_look(t, name):
     t["children"].insert(0, part_look(name, box))
     for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
-        p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=[0.45, 0.33, 0.22, 1])]
+        p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=rgba(0.45, 0.33, 0.22, 1))]
     if name == "part_terra_cockpit_starter":
         dress_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
         t["components"] = [c for c in t["components"] if c["type"] not in ("RoverPartStarterCockpitSpecialPhysics", "PartLightLook")]
@@ -219,9 +230,9 @@ def with_look(t, name):
                                     _spin=name + "/Lamp/Light"))
         t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.55, 0], "scale": [4, 4, 1]},
                                  "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=3,
-                                                     color=[1.0, 0.55, 0.2, 0.0])],
+                                                     color=rgba(1.0, 0.55, 0.2, 0.0))],
                                  "children": [{"name": "Light", "components": [
-                                     comp("Light2D", type="Point", color=[1.0, 0.6, 0.25, 1], intensity=0, innerRadius=0.3, outerRadius=3)]}]})
+                                     comp("Light2D", type="Point", color=rgba(1.0, 0.6, 0.25, 1), intensity=0, innerRadius=0.3, outerRadius=3)]}]})
     return t
 
 
@@ -240,7 +251,7 @@ def shadow(name, physics):
                 comps.append(comp("SpriteRenderer", **f))
         if comps:
             out["components"] = comps
-        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof")]
+        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof", "Dirt")]
         kids = [k for k in kids if "components" in k or "children" in k]
         if kids:
             out["children"] = kids

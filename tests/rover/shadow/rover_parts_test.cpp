@@ -336,6 +336,7 @@ TEST_F(RoverParts, CockpitsAndLampsShowTheirState) {
         auto* lamp = Part("lamp")->GetGameObject()->GetComponent<PartLightLook>();
         ASSERT_TRUE(lamp && lamp->_lamp && !lamp->_lights.empty());
         EXPECT_GT(lamp->_lights[0]->intensity, 0.f);
+        EXPECT_GT(lamp->_glow->color.a, 60);  // its halo is seen
         lamp->_lamp->DisableLamp();
         engine::Loop::Frame(kStep);
         EXPECT_EQ(lamp->_lights[0]->intensity, 0.f);
@@ -366,12 +367,15 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     for (int i = 0; i < 20; ++i) engine::Loop::Frame(kStep);
     ASSERT_EQ(engine::FindObjectsOfType<FloatingDamageNumber>().size(), 1u);
     EXPECT_GT(numbers[0]->GetTransform()->Position().y, y0 + 0.3f);
+    const auto* digit = numbers[0]->GetGameObject()->GetComponentInChildren<engine::render::SpriteRenderer>(true);
+    EXPECT_GT(digit->color.a, 60);  // half-way through its life: fading, still seen
+    EXPECT_LT(digit->color.a, 200);
     for (int i = 0; i < 30; ++i) engine::Loop::Frame(kStep);
     EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
 }
 
 // The starter rover and a rover of many ordinary parts racing on the first track, drawn by the
-// software renderer with their parts' own sprites. The images
+// software renderer with their parts' own sprites, a replayed shadow behind them. The images
 // are kept in <build>/rover_screens/ for a look; the parts must cover the view where the rover is.
 TEST_F(RoverParts, RoversAreDrawnWithTheirPartsSprites) {
     namespace fs = std::filesystem;
@@ -417,12 +421,24 @@ TEST_F(RoverParts, RoversAreDrawnWithTheirPartsSprites) {
         RoverBlackBox* hub = Build(r.rover);
         ASSERT_NE(hub, nullptr);
         builder->GetTransform()->SetPosition({2, 1, 0});
+        // Last run's shadow, a little behind.
+        rs::ReplayStream record;
+        for (const auto& rec : r.rover.records) {
+            Zelv::Backend::SubclassRoverModelElement e;
+            e.ID = rec.ElementID;
+            e.name = rec.ElementName;
+            e.position = Zelv::Backend::SubclassPosition{int(std::lround(rec.Position.x * 100)), int(std::lround(rec.Position.y * 100))};
+            record.Rover.push_back(e);
+        }
+        auto* shadowRoot = engine::GameObject::Create("Shadow");
+        ASSERT_EQ(BuildShadowRover(*builder, record, *shadowRoot).size(), r.rover.records.size());
         for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         RaceStandIns().pedals.gas = true;
         for (int i = 0; i < 150; ++i) {
             const auto p = builder->Cockpit()->GetTransform()->Position();
             cam->GetTransform()->SetPosition({p.x + 0.5f, p.y + 0.5f, -10});
+            shadowRoot->GetTransform()->SetPosition({p.x - 5.f, p.y - 0.4f, 0});
             engine::Loop::Frame(kStep);
         }
         auto& renderer = display->GetRenderer();
@@ -509,6 +525,30 @@ TEST_F(RoverParts, PilotSkinnerDressesTheSlotsASkinNames) {
     const int head = race->_headSR->sortingOrder;
     pilot->CatapultPilot();
     EXPECT_EQ(race->_headSR->sortingOrder, head + 1000);
+}
+
+// A part in a fluid gets its dirt overlay until it leaves; other triggers leave it clean.
+TEST_F(RoverParts, PartsGetDirtyInAFluidAndCleanOnLeaving) {
+    Construction c = Starter();
+    c.Add("part_sand_frame_steel", "steel", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "steel", -0.5f, 1.5f);
+    RoverBlackBox* hub = Build(c);
+    ASSERT_NE(hub, nullptr);
+    auto* steel = Part("steel");
+    auto* dirt = hub->DirtOf(steel);
+    ASSERT_TRUE(dirt && dirt->_overlay);
+    EXPECT_FALSE(dirt->_overlay->Enabled());
+    auto* water = engine::GameObject::Create("Water");
+    water->SetLayer(Zelv::Presets::LayerPresets::Water);
+    auto* coin = engine::GameObject::Create("Coin");
+    steel->OnPartTriggerEnter(coin);
+    EXPECT_FALSE(dirt->RenderEnabled());
+    steel->OnPartTriggerEnter(water);
+    EXPECT_TRUE(dirt->RenderEnabled());
+    EXPECT_TRUE(dirt->_overlay->Enabled());
+    steel->OnPartTriggerExit(water);
+    EXPECT_FALSE(dirt->_overlay->Enabled());
+    EXPECT_EQ(hub->DirtOf(Part("part_terra_frame_wood_0")), nullptr);  // no overlay on that part
 }
 
 }  // namespace
