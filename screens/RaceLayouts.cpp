@@ -219,12 +219,12 @@ RaceHudParts BuildRaceScreen(GameObject* parent) {
     auto* lower = Node(root, "DriveGroup", {0, 0}, {700, 260}, {0.5f, 0});
     eui::RectOf(lower)->SetPivot({0.5f, 0});
     screen->_hideOnRepairKitGroup = lower;
-    auto* dial = Node(lower, "Speedometer", {0, -22}, {200, 200});
+    auto* dial = Node(lower, "Speedometer", {0, -32}, {180, 180});
     Img(dial, "RaceHud/dial")->raycastTarget = false;
     auto* sp = dial->AddComponent<SpeedometerUI>();
     // the needle art points along +x; turned so that the resting angle points at the first tick
     auto needleOn = [](GameObject* pivot, const std::string& sprite) {
-        auto* image = Node(pivot, "Image", {-44.f, -0.77f}, {96, 18});
+        auto* image = Node(pivot, "Image", {-40.f, -0.7f}, {86, 16});
         image->GetTransform()->SetLocalEulerAngles({0, 0, 181});
         Img(image, sprite)->raycastTarget = false;
     };
@@ -232,10 +232,10 @@ RaceHudParts BuildRaceScreen(GameObject* parent) {
     needleOn(shadow, "RaceHud/needle_shadow");
     auto* needle = Node(dial, "Needle", {0, 0}, {0, 0});
     needleOn(needle, "RaceHud/needle");
-    Img(Node(dial, "Hub", {0, 0}, {30, 30}), "RaceHud/timer")->color = C::Hex(0xF2C14E);
+    Img(Node(dial, "Hub", {0, 0}, {26, 26}), "RaceHud/timer")->color = C::Hex(0xF2C14E);
     sp->_arrow = needle;
     sp->_arrowShadow = shadow;
-    auto* accel = Node(dial, "Acceleration", {0, -44}, {84, 10});
+    auto* accel = Node(dial, "Acceleration", {0, -40}, {76, 9});
     Plain(accel, C(0, 0, 0, 0.45f))->raycastTarget = false;
     auto* accelFill = Img(Full(accel, "Fill"), "");
     accelFill->color = C::Hex(0x5BC0EB);
@@ -284,9 +284,9 @@ RaceHudParts BuildRaceScreen(GameObject* parent) {
 
     // pedals stay in repair mode: pressing one leaves it
     auto* touch = root->AddComponent<TouchInput>();
-    auto* brake = Pedal(root, "Brake", {110, 120}, {150, 188}, "RaceHud/pedal_brake", {0, 0});
-    auto* gas = Pedal(root, "Gas", {-110, 120}, {150, 188}, "RaceHud/pedal_gas", {1, 0});
-    auto* boost = Pedal(root, "Boost", {-110, 300}, {110, 110}, "RaceHud/pedal_boost", {1, 0});
+    auto* brake = Pedal(root, "Brake", {96, 104}, {128, 160}, "RaceHud/pedal_brake", {0, 0});
+    auto* gas = Pedal(root, "Gas", {-96, 104}, {128, 160}, "RaceHud/pedal_gas", {1, 0});
+    auto* boost = Pedal(root, "Boost", {-96, 270}, {100, 100}, "RaceHud/pedal_boost", {1, 0});
     eui::RectOf(boost->_targetGraphic->GetGameObject())->SetPivot({0.5f, 0.5f});
     touch->UiButtonThrottle = gas;
     touch->UiButtonBrake = brake;

@@ -1,6 +1,6 @@
 // What the race HUD adds to a race frame at 1280x720 under the software renderer: the same race
 // (a shipped track, its background, the starter rover driven with the gas held) drawn with the HUD
-// open and with it hidden. Each iteration is one whole frame: input, physics, the HUD's per-frame
+// open and with it hidden, the HUD on a canvas of its own (nothing else of the interface is drawn). Each iteration is one whole frame: input, physics, the HUD's per-frame
 // work, tweens, layout and the draw. The HUD's cost is the difference of the two.
 #include "engine/base/Log.h"
 #include "engine/ui/UiSystem.h"
@@ -22,7 +22,7 @@ void RaceFrame(benchmark::State& state, bool hud, bool interfaceOnly = false) {
     engine::log::SetConsoleEnabled(false);
     RegisterConsentWindows();
     std::string error;
-    auto demo = RaceDemo::Open(1280, 720, &error);
+    auto demo = RaceDemo::Open(1280, 720, &error, false);
     if (!demo || !demo->LoadRace("l1_m5", "terra", &error)) {
         state.SkipWithError(error.c_str());
         return;

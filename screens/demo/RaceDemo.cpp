@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/LoopInstall.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Display.h"
@@ -35,6 +36,8 @@
 #include "ui/FlowBridge.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
+
+#include <map>
 
 namespace Zelv::UI {
 
@@ -82,9 +85,29 @@ std::vector<Record> Starter() {
 
 }  // namespace
 
-struct RaceDemoWindows {};
+// The flow's window calls on the race screens' own manager (when the game's interface is not there).
+struct RaceDemoWindows final : Flow::IWindowManager {
+    struct Handle final : Flow::IWindow {
+        Flow::UiWindows id{};
+        Flow::UiWindows Id() const override { return id; }
+    };
+    UIManager* manager = nullptr;
+    std::map<int, Handle> handles;
+    Flow::IWindow* OpenWindow(Flow::UiWindows id) override {
+        if (!manager->OpenWindow(id)) return nullptr;
+        handles[int(id)].id = id;
+        return &handles[int(id)];
+    }
+    void CloseAllWindows() override { manager->CloseAllWindows(); }
+    void SetScreen(Flow::UiScreens screen) override { manager->SetScreen(screen); }
+    int OpenWindowsCount() const override { return manager->OpenWindowsCount(); }
+    int ProcessingWindowsCount() const override { return manager->ProcessingWindowsCount(); }
+    void SetTopPanelActive(bool) override {}
+    void SetTopPanelVisible(bool) override {}
+    void SetTopPanelButtonsActive(bool) override {}
+};
 
-std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* error) {
+std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* error, bool withInterface) {
     engine::DisplayOptions d;
     d.backend = engine::DisplayBackend::Surface;
     d.width = width, d.height = height;
@@ -119,6 +142,26 @@ std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* err
     Track::InstallTrackWorld();
     RegisterWidgetComponents();
     if (auto texts = engine::content::LoadTextResource(Paths::ChineseSimplified_json)) Presets::TextPresets::ApplyLocalization(*texts, *texts);
+    if (!withInterface) {
+        auto* root = engine::GameObject::Create("Interface");
+        auto* canvas = engine::GameObject::Create("Canvas", root);
+        canvas->AddComponent<engine::ui::RectTransform>();
+        canvas->AddComponent<engine::ui::Canvas>();
+        auto* scaler = canvas->AddComponent<engine::ui::CanvasScaler>();
+        scaler->uiScaleMode = engine::ui::ScaleMode::ScaleWithScreenSize;
+        scaler->referenceResolution = {1280, 720};
+        canvas->AddComponent<engine::ui::GraphicRaycaster>();
+        demo->_manager = root->AddComponent<UIManager>();
+        demo->_manager->_parentCanvas = canvas->GetComponent<engine::ui::Canvas>();
+        demo->_manager->_rootRaycaster = canvas->GetComponent<engine::ui::GraphicRaycaster>();
+        demo->_canvas = canvas;
+        demo->_hud = InstallRaceScreens(*demo->_manager, canvas);
+        demo->_windows = std::make_unique<RaceDemoWindows>();
+        demo->_windows->manager = demo->_manager;
+        Flow::Services().windows = demo->_windows.get();
+        demo->Frames(10);
+        return demo;
+    }
     if (!InstallInterface()) {
         if (error) *error = "the interface cannot be built";
         return nullptr;
@@ -135,6 +178,7 @@ std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* err
 }
 
 RaceDemo::~RaceDemo() {
+    if (_windows && Flow::Services().windows == _windows.get()) Flow::Services().windows = &Flow::StandInServices().windows;
     UninstallInterface();
     engine::Loop::Reset();
     engine::ui::UiSystem::Uninstall();

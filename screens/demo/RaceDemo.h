@@ -20,7 +20,8 @@ class RaceDemo {
 public:
     // nullptr (with the reason) when the software renderer cannot be opened or the interface not be
     // built (every component of its template must be registered first).
-    static std::unique_ptr<RaceDemo> Open(int width, int height, std::string* error);
+    // Without the game's interface the HUD and windows stand on a bare canvas of their own.
+    static std::unique_ptr<RaceDemo> Open(int width, int height, std::string* error, bool withInterface = true);
     ~RaceDemo();
 
     // Loads "track_<mission>" with the background "bg_<biome>" and builds the starter rover at the start.

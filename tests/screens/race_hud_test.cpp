@@ -2,6 +2,7 @@
 // part health, countdown and the explosion flash.
 #include "RaceScreensFixture.h"
 
+#include "rover/race/NitroParts.h"
 #include "rover/race/RoverPhysicsElement.h"
 
 namespace screentest {
@@ -152,6 +153,36 @@ TEST_F(RaceScreensTest, RepairWithoutPointsOnlyLogs) {
     EXPECT_TRUE(log.ContainsSubstring("RaceScreen._uiButtonRepair: RoverBlackBox hasn't repair kit part"));
     hud.screen->_uiButtonNitro->onClick.Invoke();
     EXPECT_TRUE(log.ContainsSubstring("RaceScreen._uiButtonNitro: RoverBlackBox hasn't nitro part"));
+}
+
+TEST_F(RaceScreensTest, TheNitroButtonFiresOnceShowsTheTimeLeftAndHides) {
+    using Zelv::Data::RoverPartCategories;
+    using Zelv::Data::RoverPartProperties;
+    auto* cockpit = MakePart("Cockpit", "part_cockpit", RoverPartCategories::Cockpit, 50);
+    auto* part = MakePart("Nitro", "part_nitro", RoverPartCategories::Frame, 10);
+    SetValue("part_nitro", RoverPartProperties::Power, 10);
+    part->GetGameObject()->SetActive(false);
+    auto* nitro = part->GetGameObject()->AddComponent<Zelv::Physics::RoverPartNitroSpecialPhysics>();
+    nitro->_rpe = part;
+    nitro->_rigidBody = part->partBody;
+    nitro->randomInsideUnitCircle = [] { return engine::Vector2{0, 1}; };
+    part->GetGameObject()->SetActive(true);
+    Join(cockpit, part);
+    auto* hub = BuildHub(cockpit, {cockpit, part});
+    ASSERT_FALSE(hub->AvailablesNitro().empty());
+    EnterRaceScene();
+    auto* button = hud.screen->_uiButtonNitro.Get();
+    EXPECT_TRUE(button->GetGameObject()->ActiveSelf()) << "shown while waiting for the run";
+    SetState(GS::RUN_GAME);
+    Frames(2);
+    button->onClick.Invoke();
+    button->onClick.Invoke();  // once until the HUD opens again
+    EXPECT_TRUE(button->_otherGraphic->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(button->_mainGraphic->GetGameObject()->ActiveSelf());
+    Seconds(5);
+    EXPECT_NEAR(hud.screen->_uiButtonNitroFilledImage->fillAmount, 0.5f, 0.05f);
+    Seconds(5.5);
+    EXPECT_FALSE(button->GetGameObject()->ActiveSelf()) << "hidden when the shot is over";
 }
 
 TEST_F(RaceScreensTest, TheFuelProposalWinsOverTheRestartProposal) {
