@@ -31,8 +31,10 @@
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
 #include "screens/garage/GarageScreen.h"
+#include "screens/ResultWindows.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/UIManager.h"
 
 #include "InputScript.h"
 
@@ -235,6 +237,7 @@ int main(int argc, char** argv) {
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
     };
+    Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 

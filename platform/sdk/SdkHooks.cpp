@@ -1,5 +1,7 @@
 #include "platform/sdk/SdkHooks.h"
 
+#include "platform/sdk/ResultsWindowSdk.h"
+
 #include "data/catalogue/CoreData.h"
 #include "data/profile/UserProgress.h"
 #include "engine/kernel/GameObject.h"
@@ -151,6 +153,7 @@ void InstallSdkHooks() {
     AppConfig::ApplySettings();
     Zelv::Data::DataHooks::SetCanGift([] { return QeltoSdk::Instance()->CanGift(); });
     Zelv::Data::UserProgress::Hooks().stopScreenRecord = [] { QeltoSdk::Instance()->StopRecord(); };
+    InstallResultsWindowSdk();
 }
 
 }  // namespace Qelto

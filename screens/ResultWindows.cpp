@@ -1,0 +1,34 @@
+#include "screens/ResultWindows.h"
+
+#include "engine/ui/RectTransform.h"
+#include "rewards/RewardWindow.h"
+#include "rewards/UIFx.h"
+#include "screens/RaceStatsWindow.h"
+#include "ui/UIManager.h"
+#include "ui/widgets/Widgets.h"
+
+namespace Zelv::UI {
+
+bool InstallResultWindows(UIManager* manager) {
+    if (!manager || !manager->OverlayCanvas()) return false;
+    engine::GameObject* canvas = manager->OverlayCanvas()->GetGameObject();
+    engine::GameObject* windows = canvas;
+    for (auto* child : canvas->Children())
+        if (child->Name() == "Windows") windows = child;
+    manager->_finishWindow = RaceStatsWindow::Build(windows);
+    manager->_rewardWindowNew = Windows::UIRewardWindow::Build(windows);
+    auto* fx = Fx::UIFxManager::Build(canvas);
+    engine::Ref<UIManager> ref(manager);
+    fx->SlotOf = [ref](GameCurrency::CurrencyTypes type) -> std::optional<Fx::FxTarget> {
+        auto* m = ref.Get();
+        auto* bar = m ? dynamic_cast<CurrencyTopPanel*>(m->GetTopPanel()) : nullptr;
+        auto* slot = bar ? bar->GetCurrencySlotPosition(type) : nullptr;
+        auto* icon = slot ? slot->_currencyIcon.Get() : nullptr;
+        if (!icon || !icon->GetGameObject()->ActiveInHierarchy()) return std::nullopt;
+        auto* r = engine::ui::RectOf(icon->GetGameObject());
+        return Fx::FxTarget{r->WorldBounds().Center(), r->Size()};
+    };
+    return true;
+}
+
+}  // namespace Zelv::UI

@@ -1,0 +1,78 @@
+// Golden images (software renderer) of the reward window in the shipped language: one part card
+// on its own, and the summary of a bundle of coins, crystals, two part cards and a pilot skin.
+#include "RewardWindowFixture.h"
+
+#include "engine/content/TextResources.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/window/Display.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace rewardwindow_test;
+using uitest::ExpectGolden;
+
+class RewardWindowGoldenTest : public RewardWindowTest {
+protected:
+    void SetUp() override {
+        engine::DisplayOptions d;
+        d.backend = engine::DisplayBackend::Surface;
+        d.width = 1280, d.height = 720;
+        std::string error;
+        display = engine::Display::Open(d, &error);
+        ASSERT_TRUE(display) << error;
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        RewardWindowTest::SetUp();
+        engine::ui::UiSystem::Install();
+        auto texts = engine::content::LoadTextResource("Config/ChineseSimplified");
+        ASSERT_TRUE(texts);
+        auto dictionary = nlohmann::json::parse(*texts);
+        dictionary["part_name_part_battery"] = dictionary["part_name_part_terra_battery_small"];
+        Zelv::Presets::TextPresets::ApplyLocalization(dictionary.dump(), dictionary.dump());
+        // Icons and rarities of the two parts the bundle brings.
+        for (auto& p : world.parts) {
+            if (p["_id"] == "part_battery") p["_iconModelElement"] = "Parts/part_terra_battery_small", p["_rarity"] = "Rare";
+            if (p["_id"] == "part_terra_wheel_basic") p["_iconModelElement"] = "Parts/part_terra_wheel_basic";
+        }
+        world.Load();
+        Anim()->_fullscreenText->text =
+            Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::TAP_TO_CONTINUE);
+    }
+    void TearDown() override {
+        RewardWindowTest::TearDown();
+        engine::ui::UiSystem::Uninstall();
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+    }
+    engine::Image Draw() {
+        auto& r = display->GetRenderer();
+        r.Clear(engine::Color::Hex(0x5DA9E9));
+        engine::ui::UiSystem::DrawAll(r);
+        auto image = r.ReadPixels();
+        EXPECT_TRUE(image);
+        return image ? *image : engine::Image();
+    }
+    std::unique_ptr<engine::Display> display;
+};
+
+TEST_F(RewardWindowGoldenTest, APartCardOnItsOwn) {
+    Open(Grant());
+    NextStep();
+    NextStep();
+    NextStep();  // past the battery, on the wheel
+    Frames(150);
+    ASSERT_EQ(Anim()->StepLog().back(), "part part_terra_wheel_basic");
+    ExpectGolden(Draw(), "reward_part_card");
+}
+
+TEST_F(RewardWindowGoldenTest, TheSummaryOfABundle) {
+    Open(Grant());
+    for (int i = 0; i < 5; ++i) NextStep();
+    Frames(150);
+    ASSERT_EQ(Anim()->StepLog().back(), "summary 5");
+    ExpectGolden(Draw(), "reward_summary");
+}
+
+}  // namespace
