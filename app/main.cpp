@@ -231,7 +231,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
-    Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     // The garage: the race request through the game states, the main camera over the grid.
     Zelv::Garage::InstallGarageHosts();
     Zelv::Garage::InstallGarageCamera();
@@ -241,6 +240,7 @@ int main(int argc, char** argv) {
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
     };
+    Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();

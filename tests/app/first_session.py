@@ -63,15 +63,27 @@ tap 640 500
 wait 30
 shot {shots}/02_loading.png
 wait-state WAITING_RUN 1800
-wait 30
+wait 90
 shot {shots}/03_race_start.png
 wait 2
 quit
 """, data)
         for s in ("01_consent", "02_loading", "03_race_start"):
             expect_shot(s)
-        p = profile(data)
-        print("coins after the session:", coins(p))
+        before = coins(profile(data))
+        print("coins after the session:", before)
+        # A new process on the same data: no consent again, the same profile and balance.
+        run("restart", """
+wait-state WAITING_RUN 1800
+wait 90
+shot {shots}/09_after_restart.png
+wait 2
+quit
+""", data)
+        expect_shot("09_after_restart")
+        after = coins(profile(data))
+        if after != before:
+            sys.exit(f"the balance changed across the restart: {before} -> {after}")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
