@@ -44,7 +44,7 @@ public:
     void ForgetAll();
 
 private:
-    static constexpr int kTileW = 256, kTileH = 32;
+    static constexpr int kTileW = 512, kTileH = 64;
     static constexpr size_t kMinCachedQuads = 64;
     struct Entry {
         Quad quad;
