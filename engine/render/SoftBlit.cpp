@@ -433,8 +433,8 @@ bool Compositor::Entry::operator==(const Entry& o) const {
            clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h;
 }
 
-void Compositor::DrawRange(size_t begin, size_t end) {
-    if (begin >= end) return;
+void Compositor::DrawRange(size_t begin, size_t end, const uint32_t* restore) {
+    if (begin >= end && !restore) return;
     // Tile by tile, each tile taking the quads that meet it in their order: the same pixels as
     // drawing quad after quad, with the tile's pixels staying in the cache.
     const int tilesX = (_dst->w + kTileW - 1) / kTileW, tilesY = (_dst->h + kTileH - 1) / kTileH;
@@ -452,6 +452,12 @@ void Compositor::DrawRange(size_t begin, size_t end) {
     for (int ty = 0; ty < tilesY; ++ty)
         for (int tx = 0; tx < tilesX; ++tx) {
             const SDL_Rect tile{tx * kTileW, ty * kTileH, kTileW, kTileH};
+            if (restore) {  // the tile's pixels from the copy, then what is drawn over them
+                const int x0 = tile.x, x1 = std::min(tile.x + tile.w, _dst->w), y1 = std::min(tile.y + tile.h, _dst->h);
+                for (int y = tile.y; y < y1; ++y)
+                    std::memcpy(static_cast<uint8_t*>(_dst->pixels) + size_t(y) * size_t(_dst->pitch) + size_t(x0) * 4,
+                                restore + size_t(y) * size_t(_dst->w) + size_t(x0), size_t(x1 - x0) * 4);
+            }
             for (uint32_t i : _bins[size_t(ty) * size_t(tilesX) + size_t(tx)]) {
                 const Entry& e = _quads[i];
                 SDL_Rect clip{};
@@ -481,8 +487,7 @@ void Compositor::Finish(const void* owner, std::optional<uint32_t> clearedTo) {
         while (common < limit && snap.last[common] == _quads[common]) ++common;
         const bool sameTarget = snap.surface == _dst && snap.w == _dst->w && snap.h == _dst->h && snap.clear == *clearedTo;
         if (sameTarget && snap.prefix > 0 && common >= snap.prefix) {
-            copyRows(static_cast<uint8_t*>(_dst->pixels), size_t(_dst->pitch), reinterpret_cast<const uint8_t*>(snap.pixels.data()), rowBytes);
-            DrawRange(snap.prefix, _quads.size());
+            DrawRange(snap.prefix, _quads.size(), snap.pixels.data());
         } else if (common >= kMinCachedQuads && common == snap.lastCommon && sameTarget) {
             DrawRange(0, common);
             snap.pixels.resize(size_t(_dst->w) * size_t(_dst->h));

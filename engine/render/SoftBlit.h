@@ -44,7 +44,7 @@ public:
     void ForgetAll();
 
 private:
-    static constexpr int kTileW = 256, kTileH = 32;
+    static constexpr int kTileW = 512, kTileH = 64;
     static constexpr size_t kMinCachedQuads = 64;
     struct Entry {
         Quad quad;
@@ -63,7 +63,8 @@ private:
         int w = 0, h = 0;
         uint32_t clear = 0;
     };
-    void DrawRange(size_t begin, size_t end);
+    // Draws quads [begin, end) tile by tile; restore: a whole-surface copy each tile starts from.
+    void DrawRange(size_t begin, size_t end, const uint32_t* restore = nullptr);
 
     SDL_Surface* _dst = nullptr;
     std::vector<Entry> _quads;
