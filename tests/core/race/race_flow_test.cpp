@@ -235,3 +235,51 @@ TEST_F(RaceFlowTest, AMissionFromTheGarageFinishesCreditsItsCoinsAndStarsOnceAnd
 }
 
 }  // namespace
+
+namespace {
+
+// A loss goes through FAIL (slow motion, the pilot camera, the run reported once, the headline and
+// the results); the restart from there builds a new rover that drives, and reports nothing again.
+TEST_F(RaceFlowTest, APilotDownFailsTheRunAndTheRestartRacesANewRover) {
+    EnterFromGarage();
+    Pedals().gas = true;
+    Run([] { return false; }, 3);
+    const float reached = RoverX();
+    Physics::RaceServices().states->RequestFail(RaceEndReason::PilotDown);
+    Run([this] { return State() == GameModeState::FAIL; }, 0.1);
+    ASSERT_EQ(State(), GameModeState::FAIL);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.3f);
+    const auto& calls = Flow::StandInServices().raceWorld.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SelectCamera Pilot"), calls.end());
+    auto mission = Data::UserProgress::Instance()->CurrentMission();
+    const size_t runs = mission->LastMileagePositions.size();
+    EXPECT_GE(runs, 1u);
+    Run([this] { return Windows().LastOpened(UiWindows::RaceStats) != nullptr; }, 5);
+    ASSERT_NE(Windows().LastOpened(UiWindows::PreFinishWindow), nullptr);
+    auto* results = Windows().LastOpened(UiWindows::RaceStats);
+    ASSERT_NE(results, nullptr);
+    auto record = std::dynamic_pointer_cast<UI::RaceStatsWindowConfig>(results->config);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->EndReason, RaceEndReason::PilotDown);
+    EXPECT_GE(record->Mileage, static_cast<int>(reached) - 1);
+
+    machine->SetGameState(GameModeState::TO_GAME_SCENE_WITH_CONSTRUCTOR_SKIP);
+    ASSERT_EQ(State(), GameModeState::WAITING_RUN);
+    EXPECT_EQ(mission->LastMileagePositions.size(), runs);  // the failed run was reported when it ended
+    Run([] { return false; }, 0.5);
+    ASSERT_NE(Hub(), nullptr);
+    EXPECT_LT(RoverX(), 2.f);
+    Run([] { return false; }, 3);
+    EXPECT_EQ(State(), GameModeState::GAME_RUNING);
+    EXPECT_GT(RoverX(), 5.f);
+}
+
+// Half-to-even at the finish, the ceiling of the furthest x otherwise.
+TEST(RaceFlowMileage, FinishRoundsHalfToEvenAndAFailTakesTheCeiling) {
+    EXPECT_EQ(GameModes::GameModeRaceNormal::FinishMileage(212.5f), 212);
+    EXPECT_EQ(GameModes::GameModeRaceNormal::FinishMileage(213.5f), 214);
+    EXPECT_EQ(GameModes::GameModeRaceNormal::FailMileage(30.01f), 31);
+    EXPECT_EQ(GameModes::GameModeRaceNormal::FailMileage(30.f), 30);
+}
+
+}  // namespace
