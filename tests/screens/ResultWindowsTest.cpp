@@ -4,6 +4,10 @@
 
 #include "rewards/RewardWindow.h"
 #include "screens/ResultWindows.h"
+#include "core/flow/FlowServices.h"
+#include "engine/services/Preferences.h"
+#include "progression/consent/ConsentWindows.h"
+#include "ui/FlowBridge.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -53,6 +57,28 @@ TEST_F(ResultWindowsTest, TheRaceEndAndTheRewardFlowsOpenTheirWindowsThroughTheM
     Frames(30);
     EXPECT_EQ(manager->CurrentWindow(), results);
     EXPECT_EQ(CurrencyManager::GetCurrency(CurrencyTypes::COINS).BarBalance(), 140);
+}
+
+// The race mode asks the flow's window manager; the installed interface opens the results window
+// with the record it was handed.
+TEST_F(RaceStatsWindowTest, TheRaceEndOpensTheResultsWindowThroughTheFlow) {
+    engine::Preferences::OpenInMemory();
+    Zelv::Flow::ResetServices();
+    RegisterConsentWindows();
+    auto* root = InstallInterface();
+    ASSERT_NE(root, nullptr);
+    auto* ui = root->GetComponentInChildren<UIManager>(true);
+    ASSERT_TRUE(InstallResultWindows(ui));
+    Wallet(0, 0, 0);
+    auto record = Record(RaceEndReason::PilotDown, 0, 0, 0, false);
+    Zelv::Flow::Services().windows->OpenWindowWithConfig(Zelv::Flow::UiWindows::RaceStats, record);
+    Frames(2);
+    auto* results = dynamic_cast<RaceStatsWindow*>(ui->CurrentWindow());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->Config(), record);
+    UninstallInterface();
+    Zelv::Flow::ResetServices();
+    engine::Preferences::Close(false);
 }
 
 }  // namespace
