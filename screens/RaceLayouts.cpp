@@ -1,5 +1,6 @@
 #include "screens/RaceLayouts.h"
 
+#include "core/flow/RaceScreen.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
@@ -492,6 +493,7 @@ namespace {
 RaceHudParts Install(UIManager& manager, GameObject* hudParent, GameObject* windowsParent) {
     RegisterScreenComponents();  // the badges and agenda rows are copied from their templates
     RaceHudParts parts = BuildRaceScreen(hudParent);
+    Flow::RaceScreen::HandlesFirstInput = true;  // the HUD asks for the run on the first pedal input
     if (!manager._raceScreen.Get()) manager._raceScreen = parts.screen;
     if (!manager._pauseWindow.Get()) manager._pauseWindow = BuildPauseWindow(windowsParent);
     if (!manager._preFinishWindow.Get()) manager._preFinishWindow = BuildPreFinishWindow(windowsParent);

@@ -1,6 +1,7 @@
 #include "screens/RaceScreen.h"
 
 #include "core/flow/GameMode.h"
+#include "core/flow/RaceScreen.h"
 #include "core/flow/GameModeManager.h"
 #include "core/toolkit/TextFormatter.h"
 #include "core/toolkit/TextPresets.h"
@@ -34,6 +35,11 @@ using Presets::TextPresets;
 using GS = GameModes::GameModeState;
 
 namespace {
+// Where the race modes read it on resume.
+void RecordStateBeforePause(GS state) {
+    GameModes::StandInRaceMode::StateBeforePause = state;
+    Flow::RaceScreen::StateBeforePause = state;
+}
 void Request(GS state, GameModes::ContextPtr context = nullptr) { GameModeManager::Instance()->SetGameState(state, std::move(context)); }
 GS State() { return GameModeManager::Instance()->State(); }
 engine::Transform* T(engine::GameObject* o) { return o ? o->GetTransform() : nullptr; }
@@ -552,7 +558,7 @@ void RaceScreen::DisableWaitingRoom() {
 
 void RaceScreen::PauseRace() {
     StateBeforePause = State();
-    GameModes::StandInRaceMode::StateBeforePause = StateBeforePause;
+    RecordStateBeforePause(StateBeforePause);
     Request(GS::PAUSE);
 }
 
@@ -611,7 +617,7 @@ void RaceScreen::OnGameStateChanged(GS state) {
     if (state == State()) {
         if (state == GS::PAUSE && _lastState != GS::PAUSE && _lastState != GS::REPAIRING) {
             StateBeforePause = _lastState;
-            GameModes::StandInRaceMode::StateBeforePause = _lastState;
+            RecordStateBeforePause(_lastState);
         }
         _lastState = state;
     }

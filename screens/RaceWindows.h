@@ -2,6 +2,7 @@
 // The windows of a race: the in-race window base with its continue button, the pause window, the
 // animated header with two coloured lines, the race-end headline, the checkpoint proposal with its
 // countdown, and repair mode with its health badges and repair bubble.
+#include "core/flow/FlowServices.h"
 #include "core/toolkit/EventCenter.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "core/toolkit/HandlerList.h"
@@ -84,14 +85,17 @@ private:
     bool _textStartKnown = false;
 };
 
-class PreFinishWindow : public WindowUI {
+class PreFinishWindow : public WindowUI, public Flow::IWindow {
 public:
     engine::Ref<engine::ui::Button> _uiButtonTapToContinue;
     engine::Ref<engine::ui::Text> _uiTextTapToContinue;
     engine::Ref<HeaderWithLinesAnimationUI> _headerAnimator;
     float _idleParticlesDelay = 0.2f, _textMaskDelay = 0.2f, _textContinueTapFadeTime = 0.4f;
 
-    bool IsOpenAnimationCompleted() const { return _isOpenAnimationCompleted; }
+    bool IsOpenAnimationCompleted() const override { return _isOpenAnimationCompleted; }
+    // The race flow's handle on the headline: it waits for the opening and closes it.
+    Flow::UiWindows Id() const override { return Flow::UiWindows::PreFinishWindow; }
+    void CloseWindow() override { if (_isActive) Close(); }
     bool ShowPlanetCompleteFx() const { return _config && _config->IsWin() && _config->IsLastMissionOnPlanet; }
     HeaderWithLinesAnimationUI::HeaderType Kind() const { return _kind; }
 

@@ -44,6 +44,13 @@ public:
         handles[int(id)].id = id;
         return &handles[int(id)];
     }
+    Zelv::Flow::IWindow* OpenWindowWithConfig(Zelv::Flow::UiWindows id, std::shared_ptr<Zelv::UI::BaseWindowConfig> config) override {
+        auto* w = manager->OpenWindow(id, std::move(config));
+        if (!w) return nullptr;
+        if (auto* own = dynamic_cast<Zelv::Flow::IWindow*>(w)) return own;
+        handles[int(id)].id = id;
+        return &handles[int(id)];
+    }
     void CloseAllWindows() override { manager->CloseAllWindows(); }
     void SetScreen(Zelv::Flow::UiScreens screen) override { manager->SetScreen(screen); }
     int OpenWindowsCount() const override { return manager->OpenWindowsCount(); }

@@ -283,3 +283,61 @@ TEST(RaceFlowMileage, FinishRoundsHalfToEvenAndAFailTakesTheCeiling) {
 }
 
 }  // namespace
+
+namespace {
+
+int OpenedCount(const Flow::StandInWindows& w, UiWindows id) { return int(std::count(w.opened.begin(), w.opened.end(), id)); }
+
+// Past a checkpoint a loss offers the respawn; accepting rebuilds the rover there, refusing ends the
+// run at once; the next run's loss after a restart gets its headline again.
+TEST_F(RaceFlowTest, TheCheckpointOfferRespawnsOrEndsTheRunAndARestartForgetsIt) {
+    EnterFromGarage();
+    Pedals().gas = true;
+    auto* track = Track::TrackController::Instance();
+    ASSERT_TRUE(Run([track] { return track->HasActiveCheckpoint(); }, 60)) << "stopped at x " << RoverX();
+    const float checkpointX = track->Objects()->CheckpointsList.at(0)->GetTransform()->Position().x;
+    auto mission = Data::UserProgress::Instance()->CurrentMission();
+    const size_t runs = mission->LastMileagePositions.size();
+
+    Physics::RaceServices().states->RequestFail(RaceEndReason::PilotDown);
+    Run([this] { return State() == GameModeState::WAITING_CHECKPOINT; }, 0.1);
+    ASSERT_EQ(State(), GameModeState::WAITING_CHECKPOINT);
+    EXPECT_NE(Windows().LastOpened(UiWindows::ContinueFromCheckPoint), nullptr);
+    EXPECT_EQ(mission->LastMileagePositions.size(), runs);  // an offer reports nothing
+    // Accepted: the rover stands again just past the checkpoint.
+    Pedals().gas = false;
+    machine->SetGameState(GameModeState::CLOSE_CHECKPOINT);
+    machine->SetGameState(GameModeState::IN_GAME_SCENE);
+    ASSERT_EQ(State(), GameModeState::WAITING_RUN);
+    Run([] { return false; }, 0.5);
+    EXPECT_NEAR(RoverX(), checkpointX + 6, 2.f);
+    EXPECT_TRUE(track->HasActiveCheckpoint());  // kept for a further respawn
+
+    // Refused: the checkpoint goes and the run ends with the results at once.
+    Physics::RaceServices().states->RequestFail(RaceEndReason::PilotDown);
+    Run([this] { return State() == GameModeState::WAITING_CHECKPOINT; }, 0.1);
+    ASSERT_EQ(State(), GameModeState::WAITING_CHECKPOINT);
+    const int headlines = OpenedCount(Windows(), UiWindows::PreFinishWindow);
+    Flow::Services().raceWorld->ResetCheckpoint();
+    machine->SetGameState(GameModeState::CLOSE_CHECKPOINT);
+    machine->SetGameState(GameModeState::FAIL, std::make_shared<GameModes::FailStateContext>(RaceEndReason::PilotDown, true));
+    ASSERT_EQ(State(), GameModeState::FAIL);
+    Run([this] { return Windows().LastOpened(UiWindows::RaceStats) != nullptr; }, 0.1);
+    EXPECT_NE(Windows().LastOpened(UiWindows::RaceStats), nullptr);
+    EXPECT_EQ(OpenedCount(Windows(), UiWindows::PreFinishWindow), headlines);
+    EXPECT_EQ(mission->LastMileagePositions.size(), runs + 1);
+
+    // A restart and a loss before any checkpoint: the headline comes first again.
+    machine->SetGameState(GameModeState::TO_GAME_SCENE_WITH_CONSTRUCTOR_SKIP);
+    ASSERT_EQ(State(), GameModeState::WAITING_RUN);
+    Pedals().gas = true;
+    Run([] { return false; }, 2);
+    ASSERT_EQ(State(), GameModeState::GAME_RUNING);
+    Physics::RaceServices().states->RequestFail(RaceEndReason::PilotDown);
+    Run([this] { return State() == GameModeState::FAIL; }, 0.1);
+    ASSERT_EQ(State(), GameModeState::FAIL);
+    Run([&] { return OpenedCount(Windows(), UiWindows::PreFinishWindow) > headlines; }, 3);
+    EXPECT_EQ(OpenedCount(Windows(), UiWindows::PreFinishWindow), headlines + 1);
+}
+
+}  // namespace
