@@ -48,6 +48,7 @@ struct Registry {
         services.raceWorld = &standIns->raceWorld;
         services.garage = &standIns->garage;
         services.tutorial = &standIns->tutorial;
+        services.agendas = &standIns->agendas;
         services.sdk = &standIns->sdk;
         services.makeDownloader = [](const std::vector<std::string>& labels) -> std::unique_ptr<IContentDownloader> {
             return std::make_unique<LocalContentDownloader>(labels);
@@ -110,11 +111,27 @@ IWindow* StandInWindows::OpenWindow(UiWindows id) {
             });
         return &consent;
     }
-    _windows.push_back(std::make_unique<StandInWindow>(id));
+    _windows.push_back(std::make_unique<StandInWindow>(id, [this, watch = _life.Watch()](StandInWindow& w) {
+        if (!watch.Alive()) return;
+        if (auto it = std::find(open.begin(), open.end(), w.Id()); it != open.end()) open.erase(it);
+    }));
     return _windows.back().get();
 }
 
+IWindow* StandInWindows::OpenWindowWithConfig(UiWindows id, std::shared_ptr<UI::BaseWindowConfig> config) {
+    auto* window = OpenWindow(id);
+    if (auto* w = dynamic_cast<StandInWindow*>(window)) w->config = std::move(config);
+    return window;
+}
+
+StandInWindow* StandInWindows::LastOpened(UiWindows id) const {
+    for (auto it = _windows.rbegin(); it != _windows.rend(); ++it)
+        if ((*it)->Id() == id) return it->get();
+    return nullptr;
+}
+
 void StandInWindows::CloseAllWindows() {
+    for (auto& w : _windows) w->closed = true;
     open.clear();
     consent.isOpen = false;
 }

@@ -9,6 +9,7 @@
 // that lets the flow run (most complete at once; the curtain waits out its fade; the consent
 // window waits for AcceptConsent()). The stand-ins record what they were asked, for tests and for
 // the headless log.
+#include "core/flow/AgendasManager.h"
 #include "core/flow/GameModeTypes.h"
 #include "core/toolkit/HandlerList.h"
 #include "data/profile/ServiceHooks.h"
@@ -29,7 +30,13 @@ class Template;
 class Transform;
 }  // namespace engine
 
+namespace Zelv::UI {
+class BaseWindowConfig;
+}  // namespace Zelv::UI
+
 namespace Zelv::Flow {
+
+class IAgendasManager;
 
 // A loaded template, kept loaded while any handle to it lives.
 using TemplateHandle = std::shared_ptr<const engine::Template>;
@@ -92,6 +99,10 @@ class IWindow {
 public:
     virtual ~IWindow() = default;
     virtual UiWindows Id() const = 0;
+    // The opening animation has finished (the race headline window is waited on for it).
+    virtual bool IsOpenAnimationCompleted() const { return true; }
+    // Closes this window (named apart from the interface toolkit's own Close of its window classes).
+    virtual void CloseWindow() {}
 };
 
 // The consent window (UiWindows::GDPR). It offers no refusal.
@@ -108,6 +119,9 @@ public:
     virtual ~IWindowManager() = default;
     // Opens the prebuilt window of that id (the flow passes no configuration record).
     virtual IWindow* OpenWindow(UiWindows id) = 0;
+    // Opens the prebuilt window of that id with a configuration record (the race's end windows
+    // take the race result record). Without its own, a manager opens the window without it.
+    virtual IWindow* OpenWindowWithConfig(UiWindows id, std::shared_ptr<UI::BaseWindowConfig> config) { return OpenWindow(id); }
     virtual void CloseAllWindows() = 0;
     // Nothing when that screen is current; otherwise closes the current base screen, opens the new one.
     virtual void SetScreen(UiScreens screen) = 0;
@@ -169,11 +183,17 @@ public:
     virtual engine::Transform* ConstructorTransform() = 0;
 };
 
+// The tutorial steps the flow runs itself.
+#define ZELV_TUTORIAL_STEP(X) X(StartRace, 3)
+ROVER_NAMED_ENUM(TutorialStep, int, ZELV_TUTORIAL_STEP)
+
 class ITutorial {
 public:
     virtual ~ITutorial() = default;
     // Makes sure the tutorial manager exists (its creation starts its own checks).
     virtual void EnsureInstance() = 0;
+    // Runs a tutorial step (no parameter).
+    virtual void Step(TutorialStep step, bool ignoreWindowCheck) {}
 };
 
 // ---- publisher SDK and analytics facts --------------------------------------------------------
@@ -268,6 +288,7 @@ struct FlowServices {
     IRaceWorld* raceWorld = nullptr;
     IGarage* garage = nullptr;
     ITutorial* tutorial = nullptr;
+    IAgendasManager* agendas = nullptr;
     ISdk* sdk = nullptr;
     // Makes the downloader of the first scene for the content labels (union merge).
     std::function<std::unique_ptr<IContentDownloader>(const std::vector<std::string>& labels)> makeDownloader;
@@ -318,19 +339,31 @@ public:
 
 class StandInWindow final : public IWindow {
 public:
-    explicit StandInWindow(UiWindows id) : _id(id) {}
+    explicit StandInWindow(UiWindows id, std::function<void(StandInWindow&)> onClose = {}) : _id(id), _onClose(std::move(onClose)) {}
     UiWindows Id() const override { return _id; }
+    bool IsOpenAnimationCompleted() const override { return openAnimationCompleted; }
+    void CloseWindow() override {
+        closed = true;
+        if (_onClose) _onClose(*this);
+    }
+    bool openAnimationCompleted = true;
+    bool closed = false;
+    std::shared_ptr<UI::BaseWindowConfig> config;  // the record it was opened with
 
 private:
     UiWindows _id;
+    std::function<void(StandInWindow&)> _onClose;
 };
 
 class StandInWindows final : public IWindowManager {
 public:
     IWindow* OpenWindow(UiWindows id) override;
+    IWindow* OpenWindowWithConfig(UiWindows id, std::shared_ptr<UI::BaseWindowConfig> config) override;
     void CloseAllWindows() override;
     void SetScreen(UiScreens screen) override;
     int OpenWindowsCount() const override { return static_cast<int>(open.size()); }
+    // The last window opened with that id; nullptr when none was.
+    StandInWindow* LastOpened(UiWindows id) const;
     int ProcessingWindowsCount() const override { return 0; }
     void SetTopPanelActive(bool active) override { topPanelActive = active; }
     void SetTopPanelVisible(bool visible) override { topPanelVisible = visible; }
@@ -390,7 +423,9 @@ public:
 class StandInTutorial final : public ITutorial {
 public:
     void EnsureInstance() override { ++ensureCalls; }
+    void Step(TutorialStep step, bool) override { steps.push_back(step); }
     int ensureCalls = 0;
+    std::vector<TutorialStep> steps;
 };
 
 // The SDK switched off: initialisation and login succeed at once (after the given number of
@@ -437,6 +472,7 @@ struct StandIns {
     StandInRaceWorld raceWorld;
     StandInGarage garage;
     StandInTutorial tutorial;
+    StandInAgendasManager agendas;
     StandInSdk sdk;
 };
 

@@ -27,6 +27,7 @@ void TrackController::Awake() {
     LootObst::OnCollected = [](LootObst& loot) {
         if (auto* t = TrackController::Instance(); t && dynamic_cast<CoinLootObst*>(&loot))
             for (int i = 0; i < loot.Quantity; ++i) t->IncreaseCollectedCurrencyByOne(COINS);
+        if (OnGetSomeLoot) OnGetSomeLoot(loot.Collector(), loot.LootClass(), loot.Quantity);
     };
 }
 
@@ -133,6 +134,13 @@ engine::Vector2 TrackController::GetCheckpointRespawnPosition(float gridWidth) c
 
 void TrackController::ApplyCheckpointCoins() {
     if (HasActiveCheckpoint()) _currency[COINS].Collected = _record.CollectedRaceCoins;
+}
+
+void TrackController::HideTrackGameItems() {
+    auto* root = _spawned.Get();
+    if (!root) return;
+    for (auto* loot : root->GetComponentsInChildren<LootObst>(false))
+        if (dynamic_cast<CoinLootObst*>(loot) || dynamic_cast<EnergyLootObst*>(loot)) loot->GetGameObject()->SetActive(false);
 }
 
 void TrackController::ResetCheckpoint() {

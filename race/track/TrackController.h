@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace Zelv::Track {
 
@@ -48,6 +49,14 @@ public:
     void ApplyCheckpointCoins();
     void ResetCheckpoint();
     std::function<void()> OnCheckpointReached;
+    // Hides every coin and energy pick-up still shown (the run is over).
+    void HideTrackGameItems();
+
+    // While set, a checkpoint stays active after a respawn.
+    static inline bool EndlessCheckpoints = true;
+    // Every pick-up after it was counted: the collecting object, its loot class and quantity
+    // (the active game mode credits it; unset: nothing).
+    static inline std::function<void(engine::GameObject* collector, std::string_view lootClass, int quantity)> OnGetSomeLoot;
 
     // ITrack
     TrackModeValue CurrentTrackMode() const override { return _mode; }

@@ -21,7 +21,14 @@ void LootObst::Collect() {
 }
 
 void LootObst::OnTriggerEnter2D(engine::Collider2D* other) {
-    if (other && Presets::LayerHelper::IsRoverAndHero(other->GetGameObject())) Collect();
+    if (!other || _collected || !Presets::LayerHelper::IsRoverAndHero(other->GetGameObject())) return;
+    _collector = other->GetGameObject();
+    Collect();
+}
+
+void FinishObst::OnTriggerEnter2D(engine::Collider2D* other) {
+    if (!other || other->GetGameObject()->Layer() != Presets::LayerPresets::RoverPhysicParts) return;
+    if (OnRoverFinished) OnRoverFinished();
 }
 
 void CheckpointObst::OnTriggerEnter2D(engine::Collider2D* other) {

@@ -27,16 +27,31 @@ public:
     // The rover (or the pilot) driving through the trigger collects it.
     void OnTriggerEnter2D(engine::Collider2D* other) override;
 
+    // The object whose collider collected it last (none before a collection).
+    engine::GameObject* Collector() const { return _collector.Get(); }
+    // The loot class the game mode is told: "CoinLootObst", "HalloweenCandyLootObst", "EnergyLootObst".
+    virtual const char* LootClass() const { return "LootObst"; }
+
     // Told of every collection (the race counters listen).
     static inline std::function<void(LootObst&)> OnCollected;
 
 private:
     bool _collected = false;
+    engine::Ref<engine::GameObject> _collector;
 };
 
-class CoinLootObst : public LootObst {};
-class HalloweenCandyLootObst : public CoinLootObst {};
-class EnergyLootObst : public LootObst {};
+class CoinLootObst : public LootObst {
+public:
+    const char* LootClass() const override { return "CoinLootObst"; }
+};
+class HalloweenCandyLootObst : public CoinLootObst {
+public:
+    const char* LootClass() const override { return "HalloweenCandyLootObst"; }
+};
+class EnergyLootObst : public LootObst {
+public:
+    const char* LootClass() const override { return "EnergyLootObst"; }
+};
 
 class StartObstacle : public engine::Component {};
 // A checkpoint platform: the race rover's body driving into its trigger writes the checkpoint
@@ -53,7 +68,13 @@ public:
 private:
     bool _spent = false;
 };
-class FinishObst : public engine::Component {};
+// The finish: the race rover's body driving into its trigger is told once a run.
+class FinishObst : public engine::Component {
+public:
+    void OnTriggerEnter2D(engine::Collider2D* other) override;
+    // The race flow requests the finish from here (unset: nothing).
+    static inline std::function<void()> OnRoverFinished;
+};
 
 class TrackObjectsController : public engine::Component {
 public:

@@ -1,0 +1,108 @@
+#include "core/race/RaceFlow.h"
+
+#include "core/flow/FlowServices.h"
+#include "core/flow/GameManager.h"
+#include "core/flow/GameModeManager.h"
+#include "core/flow/RaceScreen.h"
+#include "core/race/GameModeRaceNormal.h"
+#include "engine/kernel/GameObject.h"
+#include "race/replay/ReplaySystem.h"
+#include "race/track/TrackController.h"
+#include "race/track/TrackObjects.h"
+#include "rover/race/InputController.h"
+#include "rover/race/RaceServices.h"
+#include "rover/race/Register.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/physics/PhysicsBindings.h"
+
+#include <memory>
+
+namespace Zelv::RaceFlow {
+
+using GameModes::GameModeManager;
+using GameModes::GameModeState;
+
+namespace {
+
+GameModeManager* Machine() {
+    auto found = engine::FindObjectsOfType<GameModeManager>();
+    return found.empty() ? nullptr : found.front();
+}
+
+// The rover's view of the game state: the state machine's, and its fails deferred to the next frame.
+class MachineGameStates final : public Physics::IGameStates {
+public:
+    GameModeState State() const override {
+        auto* m = Machine();
+        return m ? m->State() : GameModeState::NONE;
+    }
+    void RequestFail(GameModes::RaceEndReason reason) override {
+        if (auto* m = Machine())
+            m->SetGameState(GameModeState::FAIL_NEXT_FRAME, std::make_shared<GameModes::FailStateContext>(reason, false));
+    }
+};
+
+// The garage slot with the built rover's clearing: back in the garage the physics rover goes.
+class RaceGarage final : public Flow::IGarage {
+public:
+    explicit RaceGarage(Flow::IGarage* rest) : _rest(rest) {}
+    void SetConstructorWorldPos(float x, float y) override { _rest->SetConstructorWorldPos(x, y); }
+    void ShowConstructor() override { _rest->ShowConstructor(); }
+    void ClearPhysicsModel() override {
+        _rest->ClearPhysicsModel();
+        if (auto* builder = Physics::RoverBuilder::Instance()) builder->ClearPhysicsModel();
+    }
+    engine::Transform* ConstructorTransform() override { return _rest->ConstructorTransform(); }
+    Flow::IGarage* Rest() const { return _rest; }
+
+private:
+    Flow::IGarage* _rest;
+};
+
+}  // namespace
+
+void InstallRaceFlow() {
+    Physics::RegisterRaceComponents();
+    Track::RegisterTrackComponents();
+    ReplaySystem::RegisterReplayComponents();
+    Physics::InstallPhysicsBindings();
+
+    GameModeManager::SetRaceModeFactory([] { return std::make_shared<GameModes::GameModeRaceNormal>(); });
+    if (auto* m = Machine(); m && !dynamic_cast<GameModes::GameModeRaceNormal*>(m->GetGameMode(GameModes::GameModeId::RACE_NORMAL)))
+        m->SetGameMode(GameModes::GameModeId::RACE_NORMAL, std::make_shared<GameModes::GameModeRaceNormal>());
+
+    auto& garage = Flow::Services().garage;
+    if (!dynamic_cast<RaceGarage*>(garage)) {
+        static std::unique_ptr<RaceGarage> wrapped;
+        wrapped = std::make_unique<RaceGarage>(garage);
+        garage = wrapped.get();
+    }
+
+    static MachineGameStates states;
+    Physics::RaceServices().states = &states;
+
+    Track::TrackController::OnGetSomeLoot = [](engine::GameObject* collector, std::string_view lootClass, int quantity) {
+        if (auto* m = Machine())
+            if (auto* mode = m->ActiveGameMode()) mode->OnGetSomeLoot(collector, lootClass, quantity);
+    };
+    Track::FinishObst::OnRoverFinished = [] {
+        if (auto* m = Machine(); m && m->CanSetFinish()) m->SetGameState(GameModeState::FINISH);
+    };
+    // A checkpoint is written only while the run goes on and the rover has energy left.
+    Track::CheckpointObst::IsSaveAllowed = [] {
+        auto* m = Machine();
+        auto* hub = Physics::RoverBlackBox::Instance();
+        return m && m->State() == GameModeState::GAME_RUNING && hub && hub->RealEnergy.Value() > 0;
+    };
+    static CoreToolkit::HandlerList<>::Token firstInput = 0;
+    Physics::InputController::OnInputPressed.Remove(firstInput);
+    firstInput = Physics::InputController::OnInputPressed.Add([] {
+        if (Flow::RaceScreen::HandlesFirstInput) return;
+        if (auto* m = Machine(); m && m->State() == GameModeState::WAITING_RUN && m->CanSetRunGame())
+            m->SetGameState(GameModeState::RUN_GAME);
+    });
+}
+
+}  // namespace Zelv::RaceFlow
