@@ -113,9 +113,13 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& file, std::str
                 return nullptr;
             }
         }
-        if (s.op == "wait-state" && !engine::EnumParse<Zelv::GameModes::GameModeState>(s.args[0])) {
-            error = file + ":" + std::to_string(line) + ": unknown game state '" + s.args[0] + "'";
-            return nullptr;
+        if (s.op == "wait-state") {
+            std::istringstream names(s.args[0]);
+            for (std::string n; std::getline(names, n, '|');)
+                if (!engine::EnumParse<Zelv::GameModes::GameModeState>(n)) {
+                    error = file + ":" + std::to_string(line) + ": unknown game state '" + n + "'";
+                    return nullptr;
+                }
         }
         if (s.op.starts_with("key") && SDL_GetKeyFromName(s.args[0].c_str()) == SDLK_UNKNOWN) {
             error = file + ":" + std::to_string(line) + ": unknown key '" + s.args[0] + "'";
@@ -158,8 +162,11 @@ bool InputScript::BeforeFrame() {
         const Step& s = m.steps[m.next];
         auto num = [&](size_t i) { return int(std::strtol(s.args[i].c_str(), nullptr, 10)); };
         if (s.op == "wait-state") {
-            const auto want = engine::EnumParse<Zelv::GameModes::GameModeState>(s.args[0]);
-            if (CurrentState() == want) {
+            bool reached = false;
+            std::istringstream names(s.args[0]);
+            for (std::string n; std::getline(names, n, '|');)
+                reached = reached || (CurrentState() && CurrentState() == engine::EnumParse<Zelv::GameModes::GameModeState>(n));
+            if (reached) {
                 m.stateWaited = 0;
                 ++m.next;
                 continue;

@@ -4,7 +4,8 @@
 // screenshots. One step a line ('#' starts a comment):
 //
 //   wait N                  N frames pass
-//   wait-state STATE [N]    until the game state is STATE (at most N frames, default 1800; fails after)
+//   wait-state STATE [N]    until the game state is STATE, or one of A|B|C (at most N frames, default 1800;
+//                           fails after)
 //   down X Y | move X Y | up X Y    the left mouse button at window pixels (y down)
 //   drag X1 Y1 X2 Y2 [N]    press, N moves a frame apart (default 12), release
 //   tap X Y                 press and release a frame apart

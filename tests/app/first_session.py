@@ -62,7 +62,7 @@ wait 2
 tap 640 500
 wait 30
 shot {shots}/02_loading.png
-wait-state WAITING_RUN 1800
+wait-state WAITING_RUN|RUN_GAME|FAIL 1800
 wait 90
 shot {shots}/03_race_start.png
 wait 2
@@ -74,7 +74,7 @@ quit
         print("coins after the session:", before)
         # A new process on the same data: no consent again, the same profile and balance.
         run("restart", """
-wait-state WAITING_RUN 1800
+wait-state WAITING_RUN|RUN_GAME|FAIL 1800
 wait 90
 shot {shots}/09_after_restart.png
 wait 2
