@@ -341,3 +341,4 @@ TEST_F(RaceFlowTest, TheCheckpointOfferRespawnsOrEndsTheRunAndARestartForgetsIt)
 }
 
 }  // namespace
+
