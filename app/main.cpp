@@ -19,6 +19,7 @@
 #include "engine/services/Preferences.h"
 #include "engine/reactive/LoopInstall.h"
 #include "engine/tween/LoopInstall.h"
+#include "engine/tween/Tweens.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/window/Display.h"
@@ -290,6 +291,7 @@ int main(int argc, char** argv) {
                 KeyboardRaceButtons();
         }
         engine::Loop::SendApplicationQuit();
+        engine::tween::Tweens::KillAll();  // tweens still running at quit are freed while what they drive exists
         engine::log::Infof("rover_game: stopped after {} frames", frames);
         if (script && script->Failure()) {
             std::fprintf(stderr, "rover_game: %s\n", script->Failure()->c_str());
