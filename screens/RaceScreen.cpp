@@ -1,6 +1,7 @@
 #include "screens/RaceScreen.h"
 
 #include "core/flow/GameMode.h"
+#include "core/flow/RaceScreen.h"
 #include "core/flow/GameModeManager.h"
 #include "core/toolkit/TextFormatter.h"
 #include "core/toolkit/TextPresets.h"
@@ -553,6 +554,7 @@ void RaceScreen::DisableWaitingRoom() {
 void RaceScreen::PauseRace() {
     StateBeforePause = State();
     GameModes::StandInRaceMode::StateBeforePause = StateBeforePause;
+    Flow::RaceScreen::StateBeforePause = StateBeforePause;
     Request(GS::PAUSE);
 }
 
@@ -612,6 +614,7 @@ void RaceScreen::OnGameStateChanged(GS state) {
         if (state == GS::PAUSE && _lastState != GS::PAUSE && _lastState != GS::REPAIRING) {
             StateBeforePause = _lastState;
             GameModes::StandInRaceMode::StateBeforePause = _lastState;
+            Flow::RaceScreen::StateBeforePause = _lastState;
         }
         _lastState = state;
     }

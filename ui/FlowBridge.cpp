@@ -89,14 +89,15 @@ public:
         if (auto* f = Fader()) f->FadeIn(std::move(callback), type);
         else if (callback) callback();
     }
-    Flow::IWindow* OpenWindow(Flow::UiWindows id) override {
+    Flow::IWindow* OpenWindow(Flow::UiWindows id) override { return OpenWindowWithConfig(id, nullptr); }
+    Flow::IWindow* OpenWindowWithConfig(Flow::UiWindows id, std::shared_ptr<BaseWindowConfig> config) override {
         if (bootCover && id == Flow::UiWindows::GDPR) {
             // the first-start consent is asked on the uncovered screen
             bootCover = false;
             if (auto* f = Fader()) f->SetActiveFader(Flow::FaderTypeEnum::Default, false);
         }
         auto* m = Manager();
-        WindowUI* w = m ? m->OpenWindow(id) : nullptr;
+        WindowUI* w = m ? m->OpenWindow(id, std::move(config)) : nullptr;
         if (!w) return nullptr;
         if (auto* own = dynamic_cast<Flow::IWindow*>(w)) return own;
         auto& h = _handles[int(id)];
