@@ -50,6 +50,11 @@ class WindowHandle final : public Flow::IWindow {
 public:
     explicit WindowHandle(Flow::UiWindows id) : _id(id) {}
     Flow::UiWindows Id() const override { return _id; }
+    // the flow closes the windows it opened (the race headline before the results)
+    void CloseWindow() override {
+        if (auto* w = window.Get()) w->Close();
+    }
+    engine::Ref<WindowUI> window;
 
 private:
     Flow::UiWindows _id;
@@ -102,6 +107,7 @@ public:
         if (auto* own = dynamic_cast<Flow::IWindow*>(w)) return own;
         auto& h = _handles[int(id)];
         if (!h) h = std::make_unique<WindowHandle>(id);
+        h->window = w;
         return h.get();
     }
     void CloseAllWindows() override {
