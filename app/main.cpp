@@ -12,6 +12,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
+#include "rover/shadow/ShadowRover.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -156,25 +157,6 @@ void PlayTitleMusic() {
         Zelv::Flow::Services().raceWorld->SetBackgroundState(Zelv::Flow::BackgroundType::Menu);
 }
 
-// Until the garage and results screens land, the keyboard stands in for their buttons: in the garage
-// state Enter races the current mission; when a run has ended Enter goes back to the garage.
-void KeyboardRaceButtons() {
-    using Zelv::GameModes::GameModeState;
-    auto* modes = engine::FindObjectOfType<Zelv::GameModes::GameModeManager>();
-    if (!modes) return;
-    static GameModeState told = GameModeState::NONE;
-    const auto state = modes->State();
-    const bool garage = state == GameModeState::IN_MAIN_MENU || state == GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION;
-    const bool ended = state == GameModeState::FINISH || state == GameModeState::FAIL || state == GameModeState::FUEL_EMPTY;
-    if ((garage || ended) && told != state) {
-        told = state;
-        engine::log::Info(garage ? "Garage: press Enter to race" : "Race over: press Enter to go back to the garage");
-    }
-    if (!engine::Input::GetKeyDown(SDLK_RETURN) && !engine::Input::GetKeyDown(SDLK_KP_ENTER)) return;
-    if (garage) modes->SetGameState(GameModeState::TO_GAME_SCENE_FROM_CONSTRUCTOR);
-    else if (ended) modes->SetGameState(GameModeState::TO_MAIN_MENU_FROM_FAIL);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +223,7 @@ int main(int argc, char** argv) {
     Zelv::Audio::InstallRaceAudio();
     Zelv::Track::InstallTrackWorld();
     Zelv::RaceFlow::InstallRaceFlow();  // after the garage and track slots, before the state machine exists
+    Zelv::Physics::InstallShadowRoverBuild();  // next to the physics bindings: the replay's shadow rover
     services.makeDownloader = [](const std::vector<std::string>& labels) -> std::unique_ptr<Zelv::Flow::IContentDownloader> {
         return std::make_unique<Qelto::FlowContentDownloader>(labels);
     };
@@ -287,8 +270,6 @@ int main(int argc, char** argv) {
             if (Zelv::Flow::ConsentWindowOpen() &&
                 (engine::Input::GetKeyDown(SDLK_RETURN) || engine::Input::GetKeyDown(SDLK_KP_ENTER)))
                 Zelv::Flow::AcceptConsent();
-            else
-                KeyboardRaceButtons();
         }
         engine::Loop::SendApplicationQuit();
         engine::tween::Tweens::KillAll();  // tweens still running at quit are freed while what they drive exists

@@ -516,6 +516,8 @@ RaceHudParts InstallRaceScreensInInterface() {
     RaceHudParts parts = Install(*manager, canvas, windows ? windows : canvas);
     // the HUD lies under the windows (and the top bar, which sits before them)
     if (windows) parts.screen->GetGameObject()->SetSiblingIndex(windows->SiblingIndex());
+    // the HUD's pedals start the run on the first input (the race flow no longer does)
+    if (parts.screen) Flow::RaceScreen::HandlesFirstInput = true;
     return parts;
 }
 

@@ -50,6 +50,11 @@ class WindowHandle final : public Flow::IWindow {
 public:
     explicit WindowHandle(Flow::UiWindows id) : _id(id) {}
     Flow::UiWindows Id() const override { return _id; }
+    // the flow closes the windows it opened (the race headline before the results)
+    void CloseWindow() override {
+        if (auto* w = window.Get()) w->Close();
+    }
+    engine::Ref<WindowUI> window;
 
 private:
     Flow::UiWindows _id;
@@ -89,18 +94,20 @@ public:
         if (auto* f = Fader()) f->FadeIn(std::move(callback), type);
         else if (callback) callback();
     }
-    Flow::IWindow* OpenWindow(Flow::UiWindows id) override {
+    Flow::IWindow* OpenWindow(Flow::UiWindows id) override { return OpenWindowWithConfig(id, nullptr); }
+    Flow::IWindow* OpenWindowWithConfig(Flow::UiWindows id, std::shared_ptr<BaseWindowConfig> config) override {
         if (bootCover && id == Flow::UiWindows::GDPR) {
             // the first-start consent is asked on the uncovered screen
             bootCover = false;
             if (auto* f = Fader()) f->SetActiveFader(Flow::FaderTypeEnum::Default, false);
         }
         auto* m = Manager();
-        WindowUI* w = m ? m->OpenWindow(id) : nullptr;
+        WindowUI* w = m ? m->OpenWindow(id, std::move(config)) : nullptr;
         if (!w) return nullptr;
         if (auto* own = dynamic_cast<Flow::IWindow*>(w)) return own;
         auto& h = _handles[int(id)];
         if (!h) h = std::make_unique<WindowHandle>(id);
+        h->window = w;
         return h.get();
     }
     // The race's end windows take the race result record.

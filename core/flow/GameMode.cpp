@@ -197,7 +197,11 @@ void GameModeMainMenu::ToMainMenuFromWaitingRun() {
     Request(Manager(), GameModeState::IN_MAIN_MENU);
 }
 
-void GameModeMainMenu::ToGameSceneOnFirstMission() { LoadDefaultMainMenu(); }
+void GameModeMainMenu::ToGameSceneOnFirstMission() {
+    LoadDefaultMainMenu();
+    // the garage shows until the first race starts (a rover without its cargo waits there)
+    Svc().windows->SetScreen(Flow::UiScreens::Constructor);
+}
 
 void GameModeMainMenu::InMainMenu() {
     auto* progress = Flow::PlayerProgress();

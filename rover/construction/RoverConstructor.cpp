@@ -783,7 +783,10 @@ engine::Routine RoverConstructor::DelayedConnection(engine::Ref<RoverConstructor
     grid->MarkCrossingCells();
     grid->UpdateConnectedElements();
     grid->_connectionPending = false;
-    if (auto* progress = Data::UserProgress::Instance(); progress && progress->HasFirstMissionOnly())
+    // A new player races at once, unless the rover lacks what the mission needs (its cargo): that
+    // race would fail on the start line, so the garage stays for the player to finish the rover.
+    if (auto* progress = Data::UserProgress::Instance();
+        progress && progress->HasFirstMissionOnly() && grid->IsRaceAvailable() == PlayAvailableStatus::Available)
         Services().hosts->RequestGameSceneFromConstructor();
 }
 

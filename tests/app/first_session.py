@@ -54,7 +54,8 @@ def main():
     os.makedirs(SHOTS)
     data = tempfile.mkdtemp(prefix="first-session-")
     try:
-        # Consent (tapped), loading, the first mission's race.
+        # Consent (tapped), loading, the garage; the crate card onto the grid beside the cockpit,
+        # play; the race with the gas held to the finish; the results; on to the next mission's garage.
         run("session", """
 wait 90
 shot {shots}/01_consent.png
@@ -62,19 +63,42 @@ wait 2
 tap 640 500
 wait 30
 shot {shots}/02_loading.png
-wait-state WAITING_RUN|RUN_GAME|FAIL 1800
+wait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800
+wait 120
+shot {shots}/03_garage.png
+wait 2
+drag 1120 172 715 310 20
+wait 30
+shot {shots}/04_garage_crate.png
+wait 2
+tap 1145 652
+wait-state WAITING_RUN 600
 wait 90
-shot {shots}/03_race_start.png
+shot {shots}/05_race_start.png
+key-down Right
+wait 600
+shot {shots}/06_race.png
+wait-state FINISH 3600
+key-up Right
+wait 700
+shot {shots}/07_results.png
+wait 2
+tap 910 675
+wait-state IN_MAIN_MENU 900
+wait 120
+shot {shots}/08_garage_after.png
 wait 2
 quit
 """, data)
-        for s in ("01_consent", "02_loading", "03_race_start"):
+        for s in ("01_consent", "02_loading", "03_garage", "04_garage_crate", "05_race_start", "06_race", "07_results", "08_garage_after"):
             expect_shot(s)
         before = coins(profile(data))
         print("coins after the session:", before)
-        # A new process on the same data: no consent again, the same profile and balance.
+        if before <= 500:
+            sys.exit(f"the finished race credited nothing: the balance is {before}")
+        # A new process on the same data: no consent again, the garage with the same balance.
         run("restart", """
-wait-state WAITING_RUN|RUN_GAME|FAIL 1800
+wait-state IN_MAIN_MENU 1800
 wait 90
 shot {shots}/09_after_restart.png
 wait 2

@@ -39,6 +39,8 @@ STYLES = {
 START_FLAT = 14.0      # flat ground from x = -10 to here: the garage grid and the start platform
 CHUNK = 40.0           # terrain is cut into pieces of this length
 CHECKPOINT_HALF = 1.5  # every checkpoint trigger has this half width
+CHECKPOINT_WIDTH = 4.0  # the checkpoint platform's width
+LEVEL_RAMP = 4.0       # the ground eases from a checkpoint platform's height back to the hills over this
 FINISH_FLAT = 16.0     # flat ground either side of the finish
 
 
@@ -80,6 +82,20 @@ def height_at(pts, x):
             t = (x - a[0]) / (b[0] - a[0]) if b[0] != a[0] else 0
             return a[1] + (b[1] - a[1]) * t
     return pts[-1][1]
+
+
+def level_under(pts, x, y, half, ramp=LEVEL_RAMP):
+    """The ground at height y under a platform of half width `half` at x, eased back to the hills
+    over `ramp` metres either side: no step at the platform's edges for a wheel to hit."""
+    out = []
+    for px, h in pts:
+        d = abs(px - x) - half
+        if d <= 0:
+            h = y
+        elif d < ramp:
+            h = y + (h - y) * (d / ramp)
+        out.append([px, round(h, 2)])
+    return out
 
 
 def obj(name, pos, components=(), children=(), layer=None, active=None):
@@ -131,6 +147,13 @@ def build_track(mission, index, count, rng):
     pts = surface(style, length, difficulty, rng)
     mat_name, friction = style["material"]
 
+    # the checkpoints stand on level ground (the loot keeps the heights of the hills)
+    n_cp = 1 + int(length // 400)
+    cp_at = [round(length * (i + 1) / (n_cp + 1)) for i in range(n_cp)]
+    ground = pts
+    for x in cp_at:
+        ground = level_under(ground, x, height_at(pts, x), CHECKPOINT_WIDTH / 2 + 0.5)
+
     children = []
     # terrain pieces, each overlapping the next by one point so that no seam opens
     start = 0
@@ -139,7 +162,7 @@ def build_track(mission, index, count, rng):
         end = start
         while end < len(pts) - 1 and pts[end + 1][0] - pts[start][0] <= CHUNK:
             end += 1
-        piece = pts[start:end + 1]
+        piece = ground[start:end + 1]
         children.append(obj("Terrain_%02d" % n, (0, 0), [
             {"type": "EdgeCollider2D", "fields": {"points": piece, "material": {"name": mat_name, "friction": friction}}},
             {"type": "TerrainMesh", "fields": {"points": piece, "depth": 10, "edgeWidth": 0.45,
@@ -151,15 +174,12 @@ def build_track(mission, index, count, rng):
     children.append(platform("StartPlatform", "StartObstacle", 0, 0.01, 8, pal))
 
     checkpoints = []
-    n_cp = 1 + int(length // 400)
-    for i in range(n_cp):
-        x = round(length * (i + 1) / (n_cp + 1))
+    for i, x in enumerate(cp_at):
         y = height_at(pts, x)
         name = "Checkpoint_%d" % i
         lamps = [obj("Lamp_%d_%d" % (i, k), (dx, 0), [sprite("lamp", order=2)]) for k, dx in enumerate((-1.6, 1.6))]
-        cp = platform(name, "CheckpointObst", x, y + 0.01, 4, pal, lamps)
+        cp = platform(name, "CheckpointObst", x, y + 0.01, CHECKPOINT_WIDTH, pal, lamps)
         cp["components"].append(trigger(CHECKPOINT_HALF))
-        # level the ground under the platform
         children.append(cp)
         checkpoints.append(name)
 
@@ -285,6 +305,19 @@ def check_track(mission, track):
         problems.append("%s: no coins" % where)
     if not any("StartObstacle" in (kinds(p) or ()) for p in objs):
         problems.append("%s: no start platform" % where)
+    # a wheel must roll onto a checkpoint platform: no step between its edges and the ground
+    ground = [pt for o in objs.values() for c in o.get("components", [])
+              if c["type"] == "EdgeCollider2D" for pt in c["fields"]["points"]]
+    ground.sort()
+    for entry in comp["CheckpointsList"]:
+        cp = objs.get(entry)
+        if not cp or not ground:
+            continue
+        x, top = cp["transform"]["position"][:2]
+        for edge in (x - CHECKPOINT_WIDTH / 2, x + CHECKPOINT_WIDTH / 2):
+            step = top - height_at(ground, edge)
+            if step > 0.05:
+                problems.append("%s: %s stands %.2f above the ground at x %.1f" % (where, entry, step, edge))
     for p, o in objs.items():
         for c in o.get("components", []):
             if c["type"] == "EdgeCollider2D":
