@@ -10,6 +10,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "race/audio/AudioManager.h"
+#include "race/track/CameraManager.h"
 #include "race/track/TrackController.h"
 #include "rover/race/InputController.h"
 #include "rover/race/NitroParts.h"
@@ -351,6 +352,13 @@ void RaceScreen::Open(bool isForce) {
     InitFinishDistancePointer();
     InitProposalView();
     InitCheckpointReachedPointer();
+    // An explosion that shakes the race camera flashes this screen while it lives.
+    if (auto* cam = Zelv::Track::CameraManager::Instance()) {
+        std::weak_ptr<bool> alive = _alive;
+        cam->onExplosion = [this, alive] {
+            if (auto a = alive.lock(); a && *a) FlashExplosion();
+        };
+    }
     _angles.clear();
     _lastState = State();
     if (!_stateToken) {

@@ -1,6 +1,8 @@
 #include "race/track/TrackRaceWorld.h"
 
 #include "engine/render/Camera.h"
+#include "race/track/CameraManager.h"
+#include "rover/race/RoverBlackBox.h"
 
 #include <memory>
 
@@ -15,17 +17,15 @@ TrackController* TrackRaceWorld::Track() {
 
 namespace {
 
-// Until the camera rig follows the rover, the main scene gets a plain camera on the track's start,
-// so the track and the rover standing on it show once loading is over.
-void EnsureTrackCamera() {
-    if (engine::render::Camera::Main()) return;
-    auto* go = engine::GameObject::Create("MainCamera");
-    go->SetTag("MainCamera");
-    if (auto* holder = engine::GameObject::Find("CameraManager")) go->SetParent(holder, false);
-    go->GetTransform()->SetLocalPosition({6.f, 2.f, -10.f});
-    auto* camera = go->AddComponent<engine::render::Camera>();
-    camera->orthographicSize = 6;
-    camera->background = engine::Color::Hex(0x5da9e9);
+// The camera rig on the main scene; the race camera zooms with the rover hub's speed.
+CameraManager* EnsureTrackCamera() {
+    auto* m = CameraManager::Ensure();
+    if (!m->roverSpeed)
+        m->roverSpeed = []() -> std::optional<float> {
+            if (auto* hub = Physics::RoverBlackBox::Instance()) return hub->RealSpeedGlobal.Value();
+            return std::nullopt;
+        };
+    return m;
 }
 
 }  // namespace
@@ -43,7 +43,25 @@ void TrackRaceWorld::SetTrackPrefab(Flow::TemplateHandle t) {
 }
 
 void TrackRaceWorld::SetTrackMode(Flow::TrackMode mode) {
-    Track()->SetTrackMode(static_cast<Physics::TrackModeValue>(static_cast<int>(mode)));
+    auto* t = Track();
+    t->SetTrackMode(static_cast<Physics::TrackModeValue>(static_cast<int>(mode)));
+    if (mode != Flow::TrackMode::Level) return;
+    // The race camera stops short past the finish platform (the track's end).
+    auto* objects = t->Objects();
+    if (!objects) return;
+    float end = objects->ChunkLength;
+    if (auto* finish = objects->Finish.Get()) end = finish->GetTransform()->Position().x;
+    EnsureTrackCamera()->SetCameraBounds(end);
+}
+
+void TrackRaceWorld::SelectCamera(Flow::GameCameras camera) {
+    EnsureTrackCamera()->SelectCamera(camera);
+    _rest->SelectCamera(camera);
+}
+
+void TrackRaceWorld::SetCameraTarget(Flow::GameCameras camera, engine::Transform* target) {
+    EnsureTrackCamera()->SetCameraTarget(camera, target);
+    _rest->SetCameraTarget(camera, target);
 }
 
 void TrackRaceWorld::ResetCheckpoint() { Track()->ResetCheckpoint(); }
@@ -51,7 +69,14 @@ void TrackRaceWorld::ResetCheckpoint() { Track()->ResetCheckpoint(); }
 engine::GameObject* TrackRaceWorld::BackgroundParallax() {
     if (auto* p = BackgroundParallax::Instance()) return p->GetGameObject();
     auto* go = engine::GameObject::Create("BackgroundParallax");
-    go->AddComponent<Track::BackgroundParallax>();
+    auto* parallax = go->AddComponent<Track::BackgroundParallax>();
+    // The parallax rides on the main camera and scales its backdrop with the camera's zoom.
+    if (auto* camera = EnsureTrackCamera()->MainCamera()) {
+        go->SetParent(camera->GetGameObject(), false);
+        go->GetTransform()->SetLocalPosition({0, 0, 10});
+        engine::Ref<engine::render::Camera> ref = camera;
+        parallax->orthographicSize = [ref] { return ref ? ref->orthographicSize : 5.f; };
+    }
     return go;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The track half of the race world as the game flow reaches it: the track controller (template,
-// mode, checkpoint) and the background parallax. Every other race-world call goes on to the race
+// mode, checkpoint), the camera rig and the background parallax. Every other race-world call goes on to the race
 // world that was installed before.
 //
 //   Zelv::Track::InstallTrackWorld();   // once, at start-up, after the flow's services are set
@@ -32,8 +32,8 @@ public:
     void EnableBackgroundPitchEffect() override { _rest->EnableBackgroundPitchEffect(); }
     void StopEngine(bool smooth) override { _rest->StopEngine(smooth); }
     void SetSnapshot(Flow::SnapshotTypes snapshot) override { _rest->SetSnapshot(snapshot); }
-    void SelectCamera(Flow::GameCameras camera) override { _rest->SelectCamera(camera); }
-    void SetCameraTarget(Flow::GameCameras camera, engine::Transform* target) override { _rest->SetCameraTarget(camera, target); }
+    void SelectCamera(Flow::GameCameras camera) override;
+    void SetCameraTarget(Flow::GameCameras camera, engine::Transform* target) override;
     std::optional<Flow::RoverHubMileage> HubMileage() const override { return _rest->HubMileage(); }
 
     Flow::IRaceWorld* Rest() const { return _rest; }

@@ -1,0 +1,154 @@
+// The camera rig of the race: blend per camera, the speed zoom's smoothing, the right bound, the
+// one-at-a-time shake, and the race camera keeping a moving rover in view.
+#include "race/track/CameraManager.h"
+
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/services/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace Zelv::Track;
+using engine::render::CameraBlendStyle;
+using Zelv::Flow::GameCameras;
+
+class CameraRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Preferences::OpenInMemory();
+        engine::Loop::Reset();
+        engine::render::RegisterRenderComponents();
+        manager = CameraManager::Ensure();
+    }
+    void TearDown() override { engine::Loop::Reset(); }
+    CameraManager* manager = nullptr;
+};
+
+TEST(CameraSpeedFactor, MovesByAShareThatGrowsWithTheGap) {
+    struct Case { float cached, target, expected; } cases[] = {
+        {1.0f, 0.2f, 0.92f},  // a gap of 0.8 closes by a tenth of it
+        {0.0f, 1.0f, 0.125f},
+        {0.5f, 0.5f, 0.5f},
+        {0.0f, 8.0f, 8.0f},   // from a gap of 8 on, all of it
+        {0.0f, 12.0f, 12.0f},
+        {-1.0f, 0.7f, 0.7f},  // not measured yet: starts at the target
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(NextSpeedFactor(c.cached, c.target), c.expected, 1e-5f) << c.cached << " -> " << c.target;
+}
+
+TEST(CameraBlends, EachCameraHasItsOwnBlend) {
+    struct Case { GameCameras camera; CameraBlendStyle style; float time; } cases[] = {
+        {GameCameras::RoverConstructor, CameraBlendStyle::Cut, 0},
+        {GameCameras::RoverInventory, CameraBlendStyle::EaseInOut, 0.5f},
+        {GameCameras::Race, CameraBlendStyle::EaseInOut, 0.5f},
+        {GameCameras::RaceFinish, CameraBlendStyle::EaseInOut, 1.75f},
+        {GameCameras::Pilot, CameraBlendStyle::EaseInOut, 0.5f},
+        {GameCameras::Repair, CameraBlendStyle::EaseInOut, 0.5f},
+    };
+    for (const auto& c : cases) {
+        auto b = BlendFor(c.camera);
+        ASSERT_TRUE(b) << int(c.camera);
+        EXPECT_EQ(b->style, c.style) << int(c.camera);
+        EXPECT_FLOAT_EQ(b->time, c.time) << int(c.camera);
+    }
+    EXPECT_FALSE(BlendFor(GameCameras::None));
+    EXPECT_FALSE(BlendFor(static_cast<GameCameras>(7)));
+}
+
+TEST_F(CameraRig, OneCameraLiveAndABadValueLeavesAllOff) {
+    EXPECT_EQ(manager->CurrentCamera(), GameCameras::Race);
+    ASSERT_TRUE(manager->SelectCamera(GameCameras::Pilot));
+    EXPECT_TRUE(manager->Virtual(GameCameras::Pilot)->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(manager->Virtual(GameCameras::Race)->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(manager->SelectCamera(static_cast<GameCameras>(9)));
+    for (auto c : {GameCameras::RoverConstructor, GameCameras::RoverInventory, GameCameras::Race,
+                   GameCameras::RaceFinish, GameCameras::Pilot})
+        EXPECT_FALSE(manager->Virtual(c)->GetGameObject()->ActiveSelf()) << int(c);
+}
+
+TEST_F(CameraRig, RightBoundSitsPastTheTrackEnd) {
+    manager->SetCameraBounds(300);
+    const auto& poly = manager->Virtual(GameCameras::Race)->confiner;
+    ASSERT_GE(poly.size(), 4u);
+    EXPECT_FLOAT_EQ(poly[0].x, 325);
+    EXPECT_FLOAT_EQ(poly[3].x, 325);
+    EXPECT_LT(poly[1].x, 0);
+}
+
+TEST_F(CameraRig, OverlappingExplosionsShakeOnceAndOnlyOnTheRaceCamera) {
+    int flashes = 0;
+    manager->onExplosion = [&] { ++flashes; };
+    manager->SelectCamera(GameCameras::Race);
+    manager->ExplosionCamera();
+    manager->Step(0.3f);
+    manager->ExplosionCamera();  // still shaking
+    EXPECT_EQ(flashes, 1);
+    manager->Step(0.5f);  // 0.8 s: the shake is over
+    EXPECT_FALSE(manager->IsShaking());
+    EXPECT_FLOAT_EQ(manager->Virtual(GameCameras::Race)->noise.amplitudeGain, 0);
+    manager->ExplosionCamera();
+    EXPECT_EQ(flashes, 2);
+    manager->Step(1);
+    for (auto c : {GameCameras::RaceFinish, GameCameras::Pilot, GameCameras::RoverConstructor}) {
+        manager->SelectCamera(c);
+        manager->ExplosionCamera();
+        EXPECT_EQ(flashes, 2) << int(c);
+    }
+}
+
+TEST_F(CameraRig, ZoomFollowsTheSpeedAndReportsTheChange) {
+    float speed = 0;
+    std::vector<float> changes;
+    manager->roverSpeed = [&]() -> std::optional<float> { return speed; };
+    manager->onFovChanged = [&](float d) { changes.push_back(d); };
+    manager->maxRoverSpeed = 100;
+    manager->cameraFovCurve = engine::tween::AnimationCurve::Linear(0, 6, 1, 10);
+    auto* race = manager->Virtual(GameCameras::Race);
+    manager->Step(0.016f);
+    EXPECT_FLOAT_EQ(race->orthographicSize, 6);
+    speed = -100;  // backwards counts the same
+    manager->Step(0.016f);
+    EXPECT_NEAR(manager->SpeedFactor(), 0.125f, 1e-5f);
+    EXPECT_NEAR(race->orthographicSize, 6.5f, 1e-4f);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_NEAR(changes[1], -0.5f, 1e-4f);  // old size minus new
+    manager->SelectCamera(GameCameras::Pilot);  // no zoom off the race camera
+    manager->Step(0.016f);
+    EXPECT_EQ(changes.size(), 2u);
+    manager->roverSpeed = [] { return std::optional<float>{}; };  // no rover: nothing
+    manager->SelectCamera(GameCameras::Race);
+    manager->Step(0.016f);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(CameraRig, RaceCameraKeepsAMovingRoverInView) {
+    auto* rover = engine::GameObject::Create("Rover");
+    manager->SetCameraTarget(GameCameras::Race, rover->GetTransform());
+    manager->SelectCamera(GameCameras::Race);
+    manager->SetCameraBounds(200);
+    auto* camera = manager->MainCamera();
+    ASSERT_NE(camera, nullptr);
+    const float dt = 1.f / 60;
+    engine::Vector2 p{0, 0};
+    for (int i = 0; i < 60 * 20; ++i) {  // 20 s over hills at 10 units/s
+        p.x += 10 * dt;
+        p.y = 3 * std::sin(p.x * 0.2f);
+        rover->GetTransform()->SetPosition({p.x, p.y, 0});
+        manager->Step(dt);
+        manager->Brain()->Step(dt);
+        const auto c = camera->GetTransform()->Position();
+        const float halfH = camera->orthographicSize, halfW = halfH * camera->Aspect();
+        ASSERT_LT(std::fabs(p.x - c.x), halfW * 0.9f) << "frame " << i;
+        ASSERT_LT(std::fabs(p.y - c.y), halfH * 0.9f) << "frame " << i;
+        if (i > 120) EXPECT_LT(p.x - c.x, 0.5f) << "the view leads the rover";
+    }
+}
+
+}  // namespace
