@@ -3,6 +3,8 @@
 #include "core/flow/GameModeManager.h"
 #include "core/toolkit/Presets.h"
 #include "core/toolkit/TextPresets.h"
+#include "data/catalogue/GameLocations.h"
+#include "data/profile/UserProgress.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
@@ -338,6 +340,15 @@ void BatteryViewUI::Watch() {
 
 // ---- progress
 
+int ProgressViewUI::CurrentPositionInLocation() {
+    if (positionInLocation) return positionInLocation();
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return 0;
+    // outside the campaign there is no current mission and the label shows no number
+    auto mission = progress->CurrentMission();
+    return mission ? Data::GameLocationsManager::Instance().GetPositionInLocation(mission->ID) : 0;
+}
+
 void ProgressViewUI::Start() {
     _started = true;
     Watch();
@@ -354,7 +365,7 @@ void ProgressViewUI::Watch() {
         if (auto* objects = track->Objects())
             if (auto* f = objects->Finish.Get()) finish = f->GetTransform()->Position().x;
     if (auto* name = _missionName.Get()) {
-        const int pos = positionInLocation ? positionInLocation() : 0;
+        const int pos = CurrentPositionInLocation();
         name->SetText(TextPresets::GetLocalization(InGameText::MISSION_LABEL) + (pos > 0 ? " " + std::to_string(pos) : std::string()));
     }
     if (auto* s = _progressSlider.Get()) s->SetNormalizedValue(0);

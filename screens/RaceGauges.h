@@ -150,8 +150,10 @@ class ProgressViewUI : public engine::Component {
 public:
     engine::Ref<engine::ui::Slider> _progressSlider;
     engine::Ref<engine::ui::Text> _progressMileage, _missionName;
-    // The mission's 1-based place in its location (set by the flow; 0 shows none).
+    // The mission's 1-based place in its location; 0 shows none. Without an override it is read
+    // from the current campaign mission in the mission catalogue.
     static inline std::function<int()> positionInLocation;
+    static int CurrentPositionInLocation();
 
     void Start() override;
     void OnEnable() override;

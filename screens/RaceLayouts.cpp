@@ -397,7 +397,51 @@ HeaderWithLinesAnimationUI* Header(GameObject* parent, Vector2 pos) {
 PreFinishWindow* BuildPreFinishWindow(GameObject* parent) {
     auto* root = WindowRoot(parent, "PreFinishWindow", true);
     auto* w = root->AddComponent<PreFinishWindow>();
+    // cinema bars from the top and bottom edges, for the end of a planet
+    auto* box = root->AddComponent<LetterboxingAnimationUI>();
+    box->_animationTime = 0.35f;
+    for (bool up : {true, false}) {
+        auto* bar = Node(root, up ? "LetterboxUp" : "LetterboxDown", {0, 0}, {0, 0});
+        auto* r = eui::RectOf(bar);
+        r->SetAnchors({0, up ? 1.f : 0.f}, {1, up ? 1.f : 0.f});
+        r->pivot = {0.5f, up ? 1.f : 0.f};
+        r->SetSizeDelta({0, 0});
+        auto* img = Plain(bar, C(0.02f, 0.03f, 0.08f, 0.92f));
+        img->raycastTarget = false;
+        (up ? box->_uiImageUp : box->_uiImageDown) = img;
+    }
+    w->_letterboxingAnimator = box;
+    // a light band that opens behind the header before the planet's headline
+    auto* maskO = Node(root, "HeaderMask", {0, 40}, {0, 190});
+    eui::RectOf(maskO)->SetAnchors({0, 0.5f}, {1, 0.5f});
+    eui::RectOf(maskO)->SetSizeDelta({0, 190});
+    Plain(maskO, C(0.55f, 0.78f, 1.f, 0.22f))->raycastTarget = false;
+    auto* mask = maskO->AddComponent<FadeScaleAnimationUI>();
+    mask->_uiContainerMain = eui::RectOf(maskO);
+    mask->_containerCanvas = maskO->AddComponent<eui::CanvasGroup>();
+    mask->_startScale = {0, 1};
+    mask->_scaleEase = engine::tween::EaseType::OutCubic;
+    w->_headerMaskAnimation = mask;
     w->_headerAnimator = Header(root, {0, 40});
+    auto particles = [&](const char* name, const char* sprite, C colour, Vector2 pos, float speed, float life, float size,
+                         float radius, Vector2 gravity) {
+        auto* o = Node(root, name, pos, {10, 10});
+        auto* p = o->AddComponent<UIParticleSystem>();
+        p->sprite = sprite;
+        p->color = colour;
+        p->startSpeed = speed;
+        p->startLifetime = life;
+        p->startSize = size;
+        p->shapeRadius = radius;
+        p->gravity = gravity;
+        p->endSize = 0.4f;
+        p->raycastTarget = false;
+        return p;
+    };
+    w->_uiParticleOnFinishIdle = particles("IdleParticles", "Fx/soft_dot", C(1.f, 0.86f, 0.45f, 0.8f), {0, 40}, 40, 2.4f, 14, 560, {0, 30});
+    w->_uiParticleOnFinish = particles("FinishParticles", "Fx/spark", C(1.f, 0.93f, 0.6f, 1), {0, 40}, 520, 1.1f, 26, 40, {0, -420});
+    w->_uiParticleOnFinishFarmingNewRecord =
+        particles("FarmingRecordParticles", "Fx/spark", C(0.6f, 1.f, 0.75f, 1), {0, 40}, 420, 0.9f, 22, 10, {0, -300});
     auto* tap = Full(root, "Tap");
     tap->AddComponent<eui::EmptyGraphic>();
     w->_uiButtonTapToContinue = tap->AddComponent<eui::Button>();

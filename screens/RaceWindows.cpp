@@ -273,18 +273,50 @@ void PreFinishWindow::InitTextFields() {
 
 void PreFinishWindow::PlayExtraOpenAnimation() {
     _windowOpenAnim.Kill();
+    if (auto* l = _letterboxingAnimator.Get()) l->SetInitialValues();
+    if (auto* m = _headerMaskAnimation.Get()) m->SetInitialValues();
+    if (auto* p = _uiParticleOnFinishIdle.Get()) p->GetGameObject()->SetActive(false);
     if (auto* t = _uiTextTapToContinue.Get()) t->color.a = 0;
     const auto reason = _config ? _config->EndReason : GameModes::RaceEndReason::PilotDown;
-    std::string header = reason == GameModes::RaceEndReason::Finish && _config && _config->IsLastMissionOnPlanet
-                             ? TextPresets::GetLocalization(InGameText::PLANET_COMPLETE)
-                             : ReasonName(reason);
-    if (_kind == HeaderType::FarmingRecord) header = TextPresets::GetLocalization(InGameText::FARMING_NEW_RECORD);
+    const bool planetComplete = reason == GameModes::RaceEndReason::Finish && _config && _config->IsLastMissionOnPlanet;
+    std::string header = planetComplete ? TextPresets::GetLocalization(InGameText::PLANET_COMPLETE) : ReasonName(reason);
     auto seq = Tweens::NewSequence();
+    if (planetComplete) {
+        seq.InsertCallback(_idleParticlesDelay, [this] {
+            if (auto* p = _uiParticleOnFinishIdle.Get()) {
+                p->GetGameObject()->SetActive(true);
+                p->Emit(_idleBurst);
+            }
+        });
+        if (auto* l = _letterboxingAnimator.Get())
+            if (auto box = l->GetAnimationSequence()) seq.Insert(0, *box);
+        if (auto* m = _headerMaskAnimation.Get())
+            if (auto mask = m->GetAnimationSequence()) {
+                seq.AppendInterval(_textMaskDelay);
+                seq.Append(*mask);
+            }
+    }
+    if (_kind == HeaderType::FarmingRecord) {
+        header = TextPresets::GetLocalization(InGameText::FARMING_NEW_RECORD);
+        if (auto* h = _headerAnimator.Get()) {
+            if (_starHandler) h->OnStarExplosion.Remove(_starHandler);
+            // once: the handler takes itself off before the burst
+            _starHandler = h->OnStarExplosion.Add([this] {
+                if (auto* hh = _headerAnimator.Get()) hh->OnStarExplosion.Remove(_starHandler);
+                _starHandler = 0;
+                if (auto* p = _uiParticleOnFinishFarmingNewRecord.Get()) p->Emit(_farmingRecordBurst);
+            });
+        }
+    }
     seq.AppendCallback([kind = _kind] {
         Audio::PlayInterfaceSound(kind == HeaderType::FarmingRecord ? Audio::AudioClipsEnum::FarmingNewRecord : Audio::AudioClipsEnum::OpenRaceEndWindow);
     });
     if (auto* h = _headerAnimator.Get()) {
         auto forward = h->GetAnimation(header, _kind);
+        if (planetComplete)
+            forward.OnComplete([this] {
+                if (auto* p = _uiParticleOnFinish.Get()) p->Emit(_finishBurst);
+            });
         forward.Play();
         seq.Append(forward);
     }

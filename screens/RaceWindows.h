@@ -16,6 +16,8 @@
 #include "screens/RaceStatsWindowConfig.h"
 #include "ui/Buttons.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/ElementAnimations.h"
+#include "ui/widgets/Particles.h"
 #include "ui/widgets/Widgets.h"
 
 #include <functional>
@@ -90,6 +92,11 @@ public:
     engine::Ref<engine::ui::Button> _uiButtonTapToContinue;
     engine::Ref<engine::ui::Text> _uiTextTapToContinue;
     engine::Ref<HeaderWithLinesAnimationUI> _headerAnimator;
+    engine::Ref<FadeScaleAnimationUI> _headerMaskAnimation;
+    engine::Ref<LetterboxingAnimationUI> _letterboxingAnimator;
+    engine::Ref<UIParticleSystem> _uiParticleOnFinish, _uiParticleOnFinishIdle, _uiParticleOnFinishFarmingNewRecord;
+    // How many particles each burst emits.
+    int _finishBurst = 60, _idleBurst = 24, _farmingRecordBurst = 40;
     float _idleParticlesDelay = 0.2f, _textMaskDelay = 0.2f, _textContinueTapFadeTime = 0.4f;
 
     bool IsOpenAnimationCompleted() const override { return _isOpenAnimationCompleted; }
@@ -111,6 +118,7 @@ private:
     engine::tween::Sequence _windowOpenAnim;
     bool _isOpenAnimationCompleted = true;
     HeaderWithLinesAnimationUI::HeaderType _kind = HeaderWithLinesAnimationUI::HeaderType::Fail;
+    CoreToolkit::HandlerList<>::Token _starHandler = 0;
 };
 
 // ---- checkpoint proposal

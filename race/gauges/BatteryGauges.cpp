@@ -1,4 +1,5 @@
 #include "race/gauges/BatteryGauges.h"
+#include "race/gauges/DamageText.h"
 
 #include "engine/base/Time.h"
 #include "engine/kernel/Fields.h"
@@ -54,6 +55,7 @@ void RegisterGaugeComponents() {
     engine::RegisterComponent<FadeAnimation>("FadeAnimation");
     engine::RegisterComponent<PingPongAnimation>("PingPongAnimation");
     engine::RegisterComponent<BatteryViewRover>("BatteryViewRover");
+    RegisterDamageText();
 }
 
 }  // namespace Zelv

@@ -2,6 +2,8 @@
 
 #include "core/flow/FlowServices.h"
 #include "data/catalogue/GameDataLoader.h"
+#include "data/catalogue/GameLocations.h"
+#include "screens/RaceGauges.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "engine/services/Preferences.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -17,6 +19,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/reactive/LoopInstall.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/LoopInstall.h"
 #include "engine/ui/Canvas.h"
@@ -202,6 +205,16 @@ bool RaceDemo::LoadRace(const std::string& mission, const std::string& biome, st
     if (!track) {
         if (error) *error = why;
         return false;
+    }
+    // the demo plays without a player's campaign: the label takes the mission's place from the catalogue
+    Zelv::UI::ProgressViewUI::positionInLocation = [mission] {
+        return int(Zelv::Data::GameLocationsManager::Instance().GetPositionInLocation(mission));
+    };
+    // daylight over the lit sprites of the track and the rover (the game's scene carries its own)
+    if (!engine::GameObject::Find("DemoSun")) {
+        auto* sun = engine::GameObject::Create("DemoSun")->AddComponent<engine::render::Light2D>();
+        sun->type = engine::render::LightType::Global;
+        sun->intensity = 1;
     }
     auto& world = *Flow::Services().raceWorld;
     world.InitTrack();

@@ -110,5 +110,65 @@ TEST_F(RaceViews, TheHeadlineNamesTheOutcomeAndCompletesWhilePaused) {
     }
 }
 
+// The end of a planet: bars close in, the band opens behind the header, idle particles from 0.2 s
+// and the finish burst once the header is in; an ordinary finish shows none of it.
+TEST_F(RaceViews, ThePlanetsLastMissionGetsBarsBandAndParticles) {
+    auto* headline = static_cast<PreFinishWindow*>(manager->GetWindowByType(Zelv::Flow::UiWindows::PreFinishWindow));
+    for (bool last : {true, false}) {
+        auto record = std::make_shared<RaceStatsWindowConfig>();
+        record->EndReason = RaceEndReason::Finish;
+        record->IsLastMissionOnPlanet = last;
+        manager->OpenWindow(Zelv::Flow::UiWindows::PreFinishWindow, record);
+        Frames(1);
+        auto* idle = headline->_uiParticleOnFinishIdle.Get();
+        auto* burst = headline->_uiParticleOnFinish.Get();
+        auto* bar = headline->_letterboxingAnimator->_uiImageUp->GetRectTransform();
+        auto* band = headline->_headerMaskAnimation->_uiContainerMain.Get();
+        EXPECT_FALSE(idle->GetGameObject()->ActiveSelf()) << last;
+        EXPECT_EQ(bar->sizeDelta.y, 0.f);
+        EXPECT_EQ(band->GetTransform()->LocalScale().x, 0.f);
+        Seconds(0.3);
+        EXPECT_EQ(idle->GetGameObject()->ActiveSelf(), last);
+        EXPECT_EQ(idle->ParticleCount() > 0, last);
+        Seconds(0.6);
+        EXPECT_EQ(bar->sizeDelta.y, last ? headline->_letterboxingAnimator->_height : 0.f);
+        EXPECT_NEAR(band->GetTransform()->LocalScale().x, last ? 1.f : 0.f, 1e-3);
+        EXPECT_EQ(burst->ParticleCount(), 0) << "the header is still coming in";
+        Seconds(2.0);
+        EXPECT_EQ(burst->ParticleCount() > 0, last);
+        EXPECT_EQ(headline->_headerAnimator->_uiTextHeader->text,
+                  last ? Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::PLANET_COMPLETE) : "到达终点");
+        Seconds(2);
+        EXPECT_TRUE(headline->IsOpenAnimationCompleted());
+        headline->Close();
+        Frames(30);
+    }
+}
+
+TEST_F(RaceViews, TheMissionLabelCarriesThePlaceInTheLocationWhenThereIsOne) {
+    SimpleRover();
+    const auto label = Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::MISSION_LABEL);
+    struct Case {
+        std::function<int()> position;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[] { return 3; }, label + " 3"},
+        {[] { return 0; }, label},  // not a campaign mission
+        {nullptr, label},           // no player progress to read the current mission from
+    };
+    EnterRaceScene();
+    ASSERT_TRUE(hud.progress->GetGameObject()->ActiveInHierarchy());
+    auto* o = hud.progress->GetGameObject();
+    for (const auto& c : cases) {
+        ProgressViewUI::positionInLocation = c.position;
+        o->SetActive(false);
+        o->SetActive(true);
+        Frames(1);
+        EXPECT_EQ(hud.progress->_missionName->text, c.text);
+    }
+    ProgressViewUI::positionInLocation = {};
+}
+
 }  // namespace
 }  // namespace screentest

@@ -1,5 +1,5 @@
 // Writes the pictures of the race screens into a folder: the HUD mid-race on the green hills and on
-// the dunes, the pause window, the checkpoint offer and repair mode.
+// the dunes, the pause window, the checkpoint offer, repair mode and a planet's race-end headline.
 #include "core/flow/GameModeManager.h"
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
@@ -81,6 +81,16 @@ int main(int argc, char** argv) {
         if (auto* w = dynamic_cast<RepairWindow*>(demo->Manager()->GetWindowByType(Zelv::Flow::UiWindows::Repair)); w && cockpit) w->TapPart(cockpit);
         demo->Frames(5);
         ok &= Write(*demo, dir, "repair.png");
+        // the headline of a planet's last mission: bars, the band behind the header and the particles
+        gm->SetGameState(GS::CONTINUE_GAME);
+        demo->Manager()->CloseAllWindows();
+        demo->Frames(20);
+        auto planet = std::make_shared<RaceStatsWindowConfig>();
+        planet->EndReason = Zelv::GameModes::RaceEndReason::Finish;
+        planet->IsLastMissionOnPlanet = true;
+        demo->Manager()->OpenWindow(Zelv::Flow::UiWindows::PreFinishWindow, planet);
+        demo->Frames(int(2.7 * 60));
+        ok &= Write(*demo, dir, "headline.png");
     }
     return ok ? 0 : 1;
 }

@@ -1,11 +1,18 @@
-// The segmented energy gauge: cell shares, fills, the blink of a partly filled cell.
+// The segmented energy gauge: cell shares, fills, the blink of a partly filled cell; the floating
+// damage numbers.
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
 #include "race/gauges/BatteryGauges.h"
+#include "race/gauges/DamageText.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/LoopInstall.h"
+#include "engine/tween/Tweens.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,6 +102,64 @@ TEST_F(GaugeTest, APartlyFilledCellBlinksNoFasterThanAtThirtyPercent) {
     gauge->UpdatePercents({1, 1});
     EXPECT_FALSE(cell->Blinking());
     EXPECT_EQ(alphas[0]->value, 1.f);
+}
+
+TEST(DamageTextRules, TheThrowGrowsWithTheFourTenthsPowerOfTheDamage) {
+    const std::pair<int, float> cases[] = {{1, 9.f}, {32, 36.f}, {0, 0.f}, {-5, 0.f}};
+    for (auto [value, force] : cases) EXPECT_NEAR(DamageText::ForceOf(value), force, 1e-4) << value;
+}
+
+// The number pops in to 1.5, settles at 1, holds, fades from its colour and removes itself.
+TEST_F(GaugeTest, ADamageNumberPopsHoldsFadesAndGoes) {
+    engine::tween::InstallInLoop();
+    auto* o = engine::GameObject::Create("Number");
+    auto* box = o->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({1, 0.3f});
+    auto* text = o->AddComponent<DamageText>();
+    text->_box = box;
+    const engine::Color orange{255, 160, 0, 200};
+    text->Init({0, 1}, 123, orange);
+    EXPECT_EQ(text->Text(), "123");
+    auto digits = o->GetComponentsInChildren<engine::render::SpriteRenderer>(true);
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_EQ(digits[0]->color, orange);
+    EXPECT_NEAR(box->Size().x, 3 * DamageText::kAdvance, 1e-5);
+    EXPECT_NEAR(box->Size().y, 0.3f, 1e-5);
+    engine::Ref<engine::GameObject> alive = o;
+    float peak = 0;
+    auto at = [&](double until, double& now) {
+        for (; now < until - 1e-9; now += 0.01) {
+            engine::Loop::Frame(0.01);
+            if (alive.Get()) peak = std::max(peak, o->GetTransform()->LocalScale().x);
+        }
+    };
+    double now = 0;
+    at(0.02, now);
+    EXPECT_LT(o->GetTransform()->LocalScale().x, 0.2f) << "pops in from nothing";
+    at(0.5, now);
+    EXPECT_NEAR(peak, 1.5f, 1e-3);
+    EXPECT_NEAR(o->GetTransform()->LocalScale().x, 1.f, 1e-3);
+    at(1.35, now);
+    EXPECT_EQ(digits[2]->color.a, 200) << "still held";
+    at(1.52, now);
+    EXPECT_GT(digits[2]->color.a, 0);
+    EXPECT_LT(digits[2]->color.a, 200);
+    at(1.8, now);
+    EXPECT_EQ(alive.Get(), nullptr);
+    engine::tween::Tweens::Reset();
+}
+
+// A number removed early stops its animation with it.
+TEST_F(GaugeTest, ADamageNumberDestroyedEarlyStopsItsAnimation) {
+    engine::tween::InstallInLoop();
+    auto* o = engine::GameObject::Create("Number");
+    o->AddComponent<DamageText>()->Init({1, 0}, 5, engine::Color::White);
+    engine::Loop::Frame(0.05);
+    EXPECT_GT(engine::tween::Tweens::PlayingCount(), 0);
+    engine::Destroy(o);
+    engine::Loop::Frame(0.05);
+    EXPECT_EQ(engine::tween::Tweens::PlayingCount(), 0);
+    engine::tween::Tweens::Reset();
 }
 
 }  // namespace
