@@ -90,6 +90,31 @@ void RoverPartGyroSpecialPhysics::PhysicsStep() {
     if (body && body->Alive()) body->AddTorque(torque);
 }
 
+void RoverPartGyroSpecialPhysics::AlignIndicator() {
+    engine::Transform* indicator = _rotationIndicator.Get();
+    RoverPhysicsElement* e = RPE();
+    if (!indicator || !e) return;
+    const engine::Transform* element = e->GetTransform();
+    const engine::Quaternion world = element->Rotation();
+    indicator->SetLocalRotation(element->LossyScale().x > 0 ? world.Inverse() : world);
+}
+
+engine::Routine RoverPartGyroSpecialPhysics::IndicatorRoutine() {
+    for (;;) {
+        co_await engine::WaitForEndOfFrame{};  // the next frame's end once already there
+        AlignIndicator();
+    }
+}
+
+void RoverPartGyroSpecialPhysics::OnEnable() {
+    if (_rotationIndicator) _indicatorRoutine = StartRoutine(IndicatorRoutine());
+}
+
+void RoverPartGyroSpecialPhysics::OnDisable() {
+    StopRoutine(_indicatorRoutine);
+    _indicatorRoutine = {};
+}
+
 // ---- gyro platform -------------------------------------------------------------------------------
 
 void RoverPartGyroplatformSpecialPhysics::OnCreated() {

@@ -60,6 +60,7 @@ public:
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
     BodyPtr _rb;
     Curve _forceModifier = Curve::Linear(0, 0.5f, 0.5f, 1);  // torque factor over the hold time
+    engine::Ref<engine::Transform> _rotationIndicator;         // optional: kept at its world angle
 
     RoverPhysicsElement* RPE() const { return _roverPhysicsElement.Get(); }
     float Power() const { return _power; }
@@ -69,11 +70,17 @@ public:
 
     void SetupProperties() override;
     void PhysicsStep();
+    // Turns the indicator against the element so that it keeps its world orientation.
+    void AlignIndicator();
 
 protected:
     void FixedUpdate() override { PhysicsStep(); }
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    engine::Routine IndicatorRoutine();
+    engine::RoutineHandle _indicatorRoutine;
     float _tapTime = 0;
     float _power = std::numeric_limits<float>::quiet_NaN();
     float _forwardSpeed = std::numeric_limits<float>::quiet_NaN();

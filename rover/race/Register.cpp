@@ -214,7 +214,8 @@ void RegisterRaceComponents() {
                 .Add("additionalTorqueMultiplier", &HingeJointMuscle::additionalTorqueMultiplier);
         });
         engine::RegisterComponent<RoverPartGyroSpecialPhysics>("RoverPartGyroSpecialPhysics", [](Fields<RoverPartGyroSpecialPhysics>& f) {
-            f.Add("_roverPhysicsElement", &RoverPartGyroSpecialPhysics::_roverPhysicsElement);
+            f.Add("_roverPhysicsElement", &RoverPartGyroSpecialPhysics::_roverPhysicsElement)
+                .Add("_rotationIndicator", &RoverPartGyroSpecialPhysics::_rotationIndicator);
         });
         engine::RegisterComponent<RoverPartGravitySpecialPhysics>("RoverPartGravitySpecialPhysics", [](Fields<RoverPartGravitySpecialPhysics>& f) {
             f.Add("_rpe", &RoverPartGravitySpecialPhysics::_rpe)

@@ -382,17 +382,39 @@ def write_pilot_art():
                 '<rect x="7" y="6" width="42" height="3.4" rx="2" fill="#FFFFFF" opacity="0.22"/>\n</svg>\n')
 
 
+# The seated figure's slots: (slot, skinner field, body it rides on, position on that body, angle, order).
+# Back limbs are drawn behind the cockpit's pilot, front limbs over the torso.
+PILOT_SLOTS = (
+    ("Torso", "_torsoSR", "Body", (0, 0.04), 0, 3), ("Belly", "_bellySR", "Body", (0.02, -0.14), 0, 4),
+    ("Ass", "_assSR", "Body", (-0.02, -0.22), 0, 3), ("Neck", "_neckSR", "Body", (0.01, 0.25), 0, 2),
+    ("Arm", "_armSR", "Body", (0.05, 0.02), 20, 6), ("ForeArm", "_foreArmSR", "Body", (0.15, -0.08), 0, 6),
+    ("BackArm", "_backArmSR", "Body", (-0.01, 0.04), 20, 1), ("BackForearm", "_backForearmSR", "Body", (0.1, -0.05), 0, 1),
+    ("Leg", "_legSR", "Body", (0.12, -0.24), 0, 5), ("BackLeg", "_backLegSR", "Body", (0.09, -0.21), 0, 1),
+    ("Foot", "_footSR", "Body", (0.3, -0.3), 0, 5), ("BackFoot", "_backFootSR", "Body", (0.27, -0.27), 0, 0),
+    ("Head", "_headSR", "Head", (0, 0), 0, 4),
+)
+PILOT_SUIT = "rookie"  # the suit the figure wears before the player's skins are applied
+
+
 def dress_pilot(p):
-    """Helmet on the head body, suit on the body (idempotent)."""
-    for part, sprite, scale in (("Body", "Parts/pilot_torso", (0.62, 1.05)), ("Head", "Parts/pilot_head", (0.62, 0.62))):
-        o = next(c for c in p["children"] if c["name"] == part)
-        o["children"] = [c for c in o.get("children", []) if c["name"] != "Look"]
-        o["children"].insert(0, look(sprite, scale, 4 if part == "Head" else 3))
-    # The skinner dresses the two slots this figure draws; the other slots stay empty.
+    """Every slot of the figure on the body it rides on, dressed in the first suit (idempotent)."""
     root = p["components"][0]["fields"]["_head"].split("/Pilot/")[0]
+    names = {slot for slot, *_ in PILOT_SLOTS} | {"Look"}
+    for part in ("Body", "Head"):
+        o = next(c for c in p["children"] if c["name"] == part)
+        o["children"] = [c for c in o.get("children", []) if c["name"] not in names]
+    fields = {}
+    for slot, field, part, (x, y), angle, order in reversed(PILOT_SLOTS):
+        o = next(c for c in p["children"] if c["name"] == part)
+        name = "Look" if slot in ("Torso", "Head") else slot
+        child = look("Pilot/%s_%s" % (PILOT_SUIT, slot), (1, 1), order, name=name)
+        child["transform"]["position"] = [x, y, 0]
+        if angle:
+            child["transform"]["rotation"] = angle
+        o["children"].insert(0, child)
+        fields[field] = "%s/Pilot/%s/%s:SpriteRenderer" % (root, part, name)
     p["components"] = [c for c in p["components"] if c["type"] != "PilotSkinner"]
-    p["components"].append(comp("PilotSkinner", _headSR=root + "/Pilot/Head/Look:SpriteRenderer",
-                                _torsoSR=root + "/Pilot/Body/Look:SpriteRenderer"))
+    p["components"].append(comp("PilotSkinner", **dict(sorted(fields.items()))))
     return p
 
 
@@ -419,6 +441,14 @@ def main():
         write(os.path.join(shadow_dir, pid + ".json"), shadow(pid, templates[pid]))
         if pid not in TUNED:
             entries[PHYSICS_ADDR.format(pid)] = "parts/physics/%s.json" % pid
+        entries[SHADOW_ADDR.format(pid)] = "parts/shadow/%s.json" % pid
+    # The special parts' race templates are written apart (special_parts.py); their shadows are made here.
+    for fname in sorted(os.listdir(phys_dir)):
+        pid = fname[:-len(".json")]
+        if not fname.endswith(".json") or pid in templates:
+            continue
+        with open(os.path.join(phys_dir, fname)) as f:
+            write(os.path.join(shadow_dir, fname), shadow(pid, json.load(f)))
         entries[SHADOW_ADDR.format(pid)] = "parts/shadow/%s.json" % pid
     entries["Assets/GameData/AAResources/Fx/DamageNumber.prefab"] = "parts/fx/damage_number.json"
     write(os.path.join(CONTENT, "catalogue", "rover_templates.json"), {"entries": entries})

@@ -1,8 +1,11 @@
 // Muscle, gyroscope and gravity part.
 #include "SpecialTestSupport.h"
 
+#include "engine/kernel/Loop.h"
 #include "engine/physics/Physics2D.h"
 #include "rover/race/GyroParts.h"
+
+#include <cmath>
 
 namespace racetest {
 namespace {
@@ -90,6 +93,37 @@ TEST_F(GyroTest, GyroscopeTorqueFollowsThePedalAndHoldTime) {
     gyro->PhysicsStep();
     EXPECT_EQ(body.torque, 0.f);
     EXPECT_EQ(hub->RealEnergy.Value(), energy);  // a gyroscope spends nothing
+}
+
+// The indicator keeps its world angle at the end of each frame, mirrored or not, until the part is off.
+TEST_F(GyroTest, GyroscopeIndicatorKeepsItsWorldAngle) {
+    engine::Transform* indicator = nullptr;
+    auto* gyro = AddPart<RoverPartGyroSpecialPhysics>("Gyro", "part_gyro", RoverPartCategories::Frame, 10,
+                                                       [&](RoverPartGyroSpecialPhysics& g, RoverPhysicsElement& e) {
+                                                           g._roverPhysicsElement = &e;
+                                                           indicator = engine::GameObject::Create("Indicator", e.GetGameObject())->GetTransform();
+                                                           g._rotationIndicator = indicator;
+                                                       });
+    Build();
+    engine::Transform* element = gyro->RPE()->GetTransform();
+    struct Case {
+        float angle, scaleX, localAngle;  // local angle of the indicator after the frame
+    };
+    for (const Case& c : {Case{30, 1, 330}, Case{-75, 1, 75}, Case{40, -1, 40}, Case{0, 1, 0}}) {
+        element->SetLocalScale({c.scaleX, 1, 1});
+        element->SetEulerAngles({0, 0, c.angle});
+        engine::Loop::Frame(0.02);
+        const float got = indicator->LocalEulerAngles().z;
+        EXPECT_NEAR(std::remainder(got - c.localAngle, 360.f), 0, 1e-3) << c.angle << " " << c.scaleX;
+    }
+    element->SetLocalScale({1, 1, 1});
+    element->SetEulerAngles({0, 0, 30});
+    engine::Loop::Frame(0.02);
+    EXPECT_NEAR(indicator->EulerAngles().z, 0, 1e-3);  // the world angle it keeps
+    gyro->SetEnabled(false);
+    element->SetEulerAngles({0, 0, 60});
+    engine::Loop::Frame(0.02);
+    EXPECT_NEAR(std::remainder(indicator->LocalEulerAngles().z - 330.f, 360.f), 0, 1e-3);  // no longer turned
 }
 
 TEST_F(GyroTest, GravityPartHoversWithinReachAndCompensatesFarAway) {

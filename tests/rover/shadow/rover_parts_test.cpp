@@ -1,7 +1,8 @@
-// Every ordinary part of the catalogue raced and replayed from its own templates: the physics
+// Every part of the catalogue raced and replayed from its own templates: the physics
 // template builds into a rover beside the starter's parts, the shadow template into a shadow rover.
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/RoverPartsManager.h"
+#include "data/catalogue/SkinsManager.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -50,14 +51,6 @@ using race_test::Construction;
 using race_test::Starter;
 namespace rs = Zelv::ReplaySystem;
 constexpr double kStep = 0.02;
-
-// Kinds whose templates and behaviours are built apart from the ordinary parts.
-const std::set<std::string> kSpecialKinds = {
-    "part_terra_damper",     "part_terra_wheel_big",   "part_terra_turbo",       "part_terra_propeller",
-    "part_terra_gyroscope",  "part_terra_exhaust",     "part_sand_wheel_track",  "part_sand_broom",
-    "part_sand_nitro",       "part_sand_auto_turbo",   "part_cave_muscle_arm",   "part_cave_chain_saw",
-    "part_cave_propeller_twin", "part_ice_wheel_sticky", "part_ice_gyro_platform", "part_acid_wheel_multi",
-    "part_acid_exhaust_twin", "part_acid_gravity",     "part_speedpack_platform", "part_speedpack_turbine"};
 
 class RoverParts : public ::testing::Test {
 protected:
@@ -120,14 +113,13 @@ bool ArtExists(const std::string& address) {
            std::filesystem::exists(std::filesystem::path(ROVER_CONTENT_DIR) / "Art" / address.substr(0, slash) / (address.substr(slash + 1) + ".svg"));
 }
 
-// Each ordinary part on the starter rover (a cockpit in place of the starter's): its templates load,
+// Each part on the starter rover (a cockpit in place of the starter's): its templates load,
 // the part is built and joined to the cockpit, its looks name shipped art, and it settles and drives
 // without breaking or leaving the rover.
-TEST_F(RoverParts, EveryOrdinaryPartBuildsRacesAndHasAShadow) {
+TEST_F(RoverParts, EveryPartBuildsRacesAndHasAShadow) {
     int checked = 0;
     for (const auto& item : Zelv::Data::RoverPartsManager::Instance().GetAllParts(false)) {
         const std::string id = item->ID();
-        if (kSpecialKinds.count(id)) continue;
         SCOPED_TRACE(id);
         SetUp();
         ASSERT_NE(engine::Templates::Load(item->RoverPartPhysicsEl), nullptr);
@@ -171,7 +163,7 @@ TEST_F(RoverParts, EveryOrdinaryPartBuildsRacesAndHasAShadow) {
         engine::Loop::Reset();
         ++checked;
     }
-    EXPECT_GE(checked, 24);
+    EXPECT_GE(checked, 44);
 }
 
 // Freezing holds every part's x while the wheels push; unfreezing lets the rover go again.
@@ -525,6 +517,66 @@ TEST_F(RoverParts, PilotSkinnerDressesTheSlotsASkinNames) {
     const int head = race->_headSR->sortingOrder;
     pilot->CatapultPilot();
     EXPECT_EQ(race->_headSR->sortingOrder, head + 1000);
+}
+
+// Every skin of the catalogue names shipped art, and the race pilot draws every slot: dressed in two
+// suits on the starter rover, each slot shows its suit's sprite. Kept in <build>/rover_screens/.
+TEST_F(RoverParts, RacePilotWearsEverySkinOfTheCatalogue) {
+    namespace fs = std::filesystem;
+    using Zelv::Data::SkinsManager;
+    const auto& skins = SkinsManager::Instance();
+    ASSERT_GT(skins.Count(), 0u);
+    for (const auto& id : skins.GetAllItemsID()) {
+        const auto skin = skins.GetGameItemByID(id);
+        ASSERT_NE(skin, nullptr) << id;
+        for (const auto& part : skin->GetSkinPartDataItem()) EXPECT_TRUE(ArtExists(part.Model)) << id << " " << part.Model;
+        for (const auto& d : skin->GetSkinPartDetailItem()) EXPECT_TRUE(ArtExists(d.Model)) << id << " " << d.Model;
+    }
+    const fs::path out = fs::path(ROVER_BINARY_DIR) / "rover_screens";
+    fs::create_directories(out);
+    for (const char* suit : {"astro", "hazmat"}) {
+        SCOPED_TRACE(suit);
+        SetUp();
+        engine::DisplayOptions o;
+        o.backend = engine::DisplayBackend::Surface;
+        o.width = 320, o.height = 240;
+        auto display = engine::Display::Open(o);
+        ASSERT_NE(display, nullptr);
+        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        auto* cam = engine::GameObject::Create("MainCamera");
+        auto* camera = cam->AddComponent<engine::render::Camera>();
+        camera->orthographicSize = 1;
+        camera->background = engine::Color::Hex(0x5DA9E9);
+        auto* sun = engine::GameObject::Create("Sun")->AddComponent<engine::render::Light2D>();
+        sun->type = engine::render::LightType::Global;
+        sun->intensity = 1;
+        ASSERT_NE(Build(Starter()), nullptr);
+        auto* skinner = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotSkinner>(true);
+        ASSERT_NE(skinner, nullptr);
+        for (auto member : PilotSkinner::SlotMembers()) {
+            ASSERT_TRUE(skinner->*member);
+            EXPECT_TRUE(ArtExists((skinner->*member)->sprite.Address())) << (skinner->*member)->sprite.Address();
+        }
+        for (const auto& id : skins.GetAllItemsID())
+            if (id.find(std::string("pilot_") + suit) == 0) skinner->ApplySkin(*skins.GetGameItemByID(id));
+        for (auto member : PilotSkinner::SlotMembers()) {
+            const std::string address = (skinner->*member)->sprite.Address();
+            EXPECT_EQ(address.rfind(std::string("Pilot/") + suit + "_", 0), 0u) << address;
+        }
+        for (int i = 0; i < 10; ++i) engine::Loop::Frame(kStep);
+        const auto p = skinner->_headSR->GetTransform()->Position();
+        cam->GetTransform()->SetPosition({p.x, p.y - 0.3f, -10});
+        auto& renderer = display->GetRenderer();
+        renderer.Clear(engine::Color::Black);
+        engine::render::RenderSystem::RenderFrame();
+        auto image = renderer.ReadPixels();
+        ASSERT_TRUE(image);
+        image->SavePng(out / (std::string("pilot_") + suit + ".png"));
+        const auto c = image->At(160, 120 - 48);  // the helmet, not the sky
+        EXPECT_FALSE(std::abs(c.r - 0x5D) < 12 && std::abs(c.g - 0xA9) < 12 && std::abs(c.b - 0xE9) < 12);
+        engine::render::RenderSystem::SetRenderer(nullptr);
+        engine::Loop::Reset();
+    }
 }
 
 // A part in a fluid gets its dirt overlay until it leaves; other triggers leave it clean.
