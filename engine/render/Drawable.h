@@ -95,6 +95,7 @@ struct DrawCommand {
     bool lit = false;
     bool maskSource = false;  // the shape of a sprite mask (not drawn): cuts masked commands on layers maskFront..maskBack
     int maskFront = 0, maskBack = 1 << 30;
+    uint32_t maskGroup = 0;  // shapes cut only masked commands of their own group (0: the world's sprite masks)
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
 };
 

@@ -190,7 +190,7 @@ void DrawMasked(const DrawList& list, const DrawCommand* begin, const DrawComman
     // The masks whose layer range holds the run's layer.
     std::vector<const DrawCommand*> shapes;
     for (auto* c : allShapes)
-        if (begin->key.layer >= c->maskFront && begin->key.layer <= c->maskBack) shapes.push_back(c);
+        if (c->maskGroup == begin->maskGroup && begin->key.layer >= c->maskFront && begin->key.layer <= c->maskBack) shapes.push_back(c);
     if (shapes.empty()) {
         if (begin->mask == MaskInteraction::VisibleOutsideMask) DrawCommands(list, begin, end);
         return;
@@ -249,7 +249,9 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
         const DrawCommand* q = p;
         const bool lit = lights && p->lit;
         const MaskInteraction mask = p->mask;
-        while (q != end && (lights && q->lit) == lit && q->mask == mask && (mask == MaskInteraction::None || q->key.layer == p->key.layer)) ++q;
+        while (q != end && (lights && q->lit) == lit && q->mask == mask &&
+               (mask == MaskInteraction::None || (q->key.layer == p->key.layer && q->maskGroup == p->maskGroup)))
+            ++q;
         if (lit) {
             RenderTarget* layer = Scratch(kLit, targetSize);
             if (layer) {

@@ -61,6 +61,8 @@ public:
     virtual void Populate(MeshSink& sink, const Rect& rect, const Affine& world, const ColorF& tint) = 0;
     // Whether a local point counts as a hit (inside the rect by default).
     virtual bool HitTest(const Rect& rect, Vector2 local) const { return rect.Contains(local); }
+    // Whether it covers its whole rect with full coverage (a mask of it is then a plain rect).
+    virtual bool FillsRect() const { return false; }
 
     // Tweens the cross-fade colour (multiplied over `color`) to target; useAlpha false keeps its alpha.
     void CrossFadeColor(const ColorF& target, float duration, bool ignoreTimeScale, bool useAlpha);
@@ -107,6 +109,7 @@ public:
     void SetNativeSize();
     float PreferredSize(Axis a) override;
     float MinSize(Axis) override { return 0; }
+    bool FillsRect() const override { return sprite.empty() && (type != ImageType::Filled || fillAmount >= 1); }
 
     void Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& world, const ColorF& tint) override;
 
@@ -130,6 +133,7 @@ class EmptyGraphic : public Graphic {
 public:
     static void DeclareFields(Fields<EmptyGraphic>& f);
     void Populate(MeshSink&, const engine::ui::Rect&, const Affine&, const ColorF&) override {}
+    bool FillsRect() const override { return true; }
 };
 
 }  // namespace engine::ui

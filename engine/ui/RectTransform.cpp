@@ -1,4 +1,5 @@
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Mask.h"
 
 #include "engine/kernel/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -39,6 +40,8 @@ const UiRoles& RectTransform::Roles() const {
         if (!_roles.canvas) _roles.canvas = dynamic_cast<Canvas*>(c);
         if (!_roles.group) _roles.group = dynamic_cast<CanvasGroup*>(c);
         if (!_roles.mask) _roles.mask = dynamic_cast<RectMask*>(c);
+        if (!_roles.shapeMask) _roles.shapeMask = dynamic_cast<Mask*>(c);
+        if (!_roles.maskShape) _roles.maskShape = dynamic_cast<IMaskShape*>(c);
         if (auto* g = dynamic_cast<Graphic*>(c)) _roles.graphics.push_back(g);
         if (auto* e = dynamic_cast<ILayoutElement*>(c)) _roles.elements.emplace_back(c, e);
         if (auto* lc = dynamic_cast<ILayoutController*>(c)) (lc->IsGroup() ? groups : _roles.controllers).emplace_back(c, lc);

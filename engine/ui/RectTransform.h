@@ -24,6 +24,8 @@ class Canvas;
 class CanvasGroup;
 class Graphic;
 class RectMask;
+class Mask;
+class IMaskShape;
 class ILayoutElement;
 class ILayoutController;
 
@@ -37,6 +39,8 @@ struct UiRoles {
     Canvas* canvas = nullptr;
     CanvasGroup* group = nullptr;
     RectMask* mask = nullptr;
+    Mask* shapeMask = nullptr;
+    IMaskShape* maskShape = nullptr;
     std::vector<Graphic*> graphics;
     std::vector<std::pair<Component*, ILayoutElement*>> elements;
     std::vector<std::pair<Component*, ILayoutController*>> controllers;  // self-controllers first, then groups

@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -37,6 +38,10 @@ SystemState& St() {
 }
 
 // One canvas walk: placement, group alpha, masks; calls visit for every enabled graphic in draw order.
+struct MaskState {
+    uint32_t group = 0;  // the per-pixel mask the graphics are cut by (0: none)
+    render::MaskInteraction mode = render::MaskInteraction::None;
+};
 struct WalkItem {
     Graphic* graphic;
     Rect rect;
@@ -44,11 +49,30 @@ struct WalkItem {
     float alpha;
     bool blocks;
     std::optional<Rect> clip;  // screen pixels, y-up
+    std::optional<Rect> hitClip;  // the clip of hits (per-pixel masks cut hits to their bounds)
+    MaskState mask;
+    bool drawn = true;        // false: a mask's hidden graphic (hits only)
+    bool maskSource = false;  // the graphic's shape for mask group mask.group (not drawn, no hits)
 };
+
+// Mask groups handed out in one frame's walks.
+uint32_t& MaskGroups() {
+    static uint32_t n = 0;
+    return n;
+}
+
+Rect ScreenBox(const Rect& rect, const Affine& world, bool* axisAligned = nullptr) {
+    Vector2 corners[4] = {world.Apply(rect.Min()), world.Apply({rect.xMin(), rect.yMax()}), world.Apply(rect.Max()),
+                          world.Apply({rect.xMax(), rect.yMin()})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (auto& p : corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    if (axisAligned) *axisAligned = std::abs(world.b) < 1e-5f && std::abs(world.c) < 1e-5f;
+    return Rect::MinMax(x0, y0, x1, y1);
+}
 
 template <typename Visit>
 void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, float alpha, bool blocks,
-          std::optional<Rect> clip, bool isRoot, Visit& visit) {
+          std::optional<Rect> clip, std::optional<Rect> hitClip, MaskState mask, bool isRoot, Visit& visit) {
     if (!o->ActiveInHierarchy()) return;
     RectTransform* rt = RectOf(o);
     if (!rt) return;  // interface objects have a rect; anything else draws nothing here
@@ -63,16 +87,48 @@ void Walk(GameObject* o, const Rect& parentRect, const Affine& parentWorld, floa
         blocks = g->ignoreParentGroups ? g->blocksRaycasts : blocks && g->blocksRaycasts;
     }
     if (auto* m = roles.mask; m && m->IsActiveAndEnabled()) {
-        Vector2 corners[4] = {world.Apply(rect.Min()), world.Apply({rect.xMin(), rect.yMax()}), world.Apply(rect.Max()),
-                              world.Apply({rect.xMax(), rect.yMin()})};
-        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-        for (auto& p : corners) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-        Rect box = Rect::MinMax(x0, y0, x1, y1);
+        Rect box = ScreenBox(rect, world);
         clip = clip ? Rect::Intersect(*clip, box) : box;
+        hitClip = hitClip ? Rect::Intersect(*hitClip, box) : box;
     }
-    for (Graphic* g : roles.graphics)
-        if (g->IsActiveAndEnabled()) visit(WalkItem{g, rect, world, alpha, blocks, clip});
-    for (GameObject* child : o->Children()) Walk(child, rect, world, alpha, blocks, clip, false, visit);
+    Mask* shape = roles.shapeMask && roles.shapeMask->IsActiveAndEnabled() ? roles.shapeMask : nullptr;
+    Graphic* shapeGraphic = nullptr;
+    if (shape)
+        for (Graphic* g : roles.graphics)
+            if (g->IsActiveAndEnabled()) {
+                shapeGraphic = g;
+                break;
+            }
+    const bool addsToMask = mask.group && roles.maskShape && roles.maskShape->AddsToMask();
+    for (Graphic* g : roles.graphics) {
+        if (!g->IsActiveAndEnabled()) continue;
+        WalkItem item{g, rect, world, alpha, blocks, clip, hitClip, mask};
+        item.drawn = !(shape && g == shapeGraphic && !shape->showMaskGraphic);
+        visit(item);
+        if (addsToMask) {
+            item.maskSource = true;
+            visit(item);
+        }
+    }
+    if (shapeGraphic) {
+        bool aligned = false;
+        Rect box = ScreenBox(rect, world, &aligned);
+        const std::optional<Rect> outer = clip;  // the shape itself is cut by the masks above
+        if (!shape->visibleOutside) hitClip = hitClip ? Rect::Intersect(*hitClip, box) : box;
+        if (shape->visibleOutside || !aligned || !shapeGraphic->FillsRect()) {
+            // cut per pixel (children's added shapes may reach beyond the bounds)
+            if (++MaskGroups() == 0) ++MaskGroups();
+            mask.group = MaskGroups();
+            mask.mode = shape->visibleOutside ? render::MaskInteraction::VisibleOutsideMask : render::MaskInteraction::VisibleInsideMask;
+            WalkItem item{shapeGraphic, rect, world, alpha, blocks, outer, hitClip, mask};
+            item.maskSource = true;
+            visit(item);
+        } else {
+            clip = clip ? Rect::Intersect(*clip, box) : box;
+            mask = {};  // the clip rect says it all
+        }
+    }
+    for (GameObject* child : o->Children()) Walk(child, rect, world, alpha, blocks, clip, hitClip, mask, false, visit);
 }
 
 // Quads of one sorting canvas into the render pass's draw list, all with the canvas's sort key (the
@@ -89,9 +145,15 @@ public:
         int y0 = int(std::floor(_h - clip->yMax())), y1 = int(std::ceil(_h - clip->yMin()));
         _base.clip = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
+    void SetMask(const MaskState& m, bool source) {
+        _base.maskSource = source;
+        _base.maskGroup = m.group;
+        _base.mask = source ? render::MaskInteraction::None : m.mode;
+    }
     void Quad(SDL_Texture* tex, const Vector2 p[4], const Vector2 uv[4], Color color) override {
         render::DrawCommand cmd = _base;
         cmd.texture = tex;
+        if (cmd.maskSource) color = Color(255, 255, 255, color.a);  // a shape is its coverage
         // our corners run bottom-left, top-left, top-right, bottom-right (y-up)
         const SDL_FPoint corners[4] = {{p[1].x, _h - p[1].y}, {p[2].x, _h - p[2].y}, {p[3].x, _h - p[3].y}, {p[0].x, _h - p[0].y}};
         _list.AddQuad(cmd, corners, uv[1].x, uv[1].y, uv[3].x, uv[3].y, color);
@@ -165,13 +227,16 @@ void UiSystem::CollectCanvas(Canvas* canvas, render::DrawList& list, const rende
     StartOf(canvas, pr, pw);
     auto [alpha, blocks] = GroupsAbove(canvas->GetGameObject());
     auto visit = [&](const WalkItem& w) {
-        if (w.alpha <= 0) return;
+        if (!w.maskSource && (w.alpha <= 0 || !w.drawn)) return;
         sink.SetClip(w.clip);
+        sink.SetMask(w.mask, w.maskSource);
         const ColorF& fade = w.graphic->CrossFadeTint();
-        w.graphic->Populate(sink, w.rect, w.world, ColorF{fade.r, fade.g, fade.b, fade.a * w.alpha});
+        // a shape cuts by its coverage whatever the group's alpha
+        float a = w.maskSource ? 1.f : fade.a * w.alpha;
+        w.graphic->Populate(sink, w.rect, w.world, ColorF{fade.r, fade.g, fade.b, a});
         ++St().stats.graphics;
     };
-    Walk(canvas->GetGameObject(), pr, pw, alpha, blocks, std::nullopt, true, visit);
+    Walk(canvas->GetGameObject(), pr, pw, alpha, blocks, std::nullopt, std::nullopt, MaskState{}, true, visit);
     ++St().stats.canvases;
 }
 
@@ -243,9 +308,10 @@ void RaycastCanvases(Vector2 screen, std::vector<RaycastResult>& out) {
         auto [alpha, blocks] = GroupsAbove(sc.canvas->GetGameObject());
         int depth = 0;
         auto visit = [&](const WalkItem& w) {
+            if (w.maskSource) return;
             int d = depth++;
             if (!w.blocks || !w.graphic->raycastTarget) return;
-            if (w.clip && !w.clip->Contains(screen)) return;
+            if (w.hitClip && !w.hitClip->Contains(screen)) return;
             auto inv = w.world.Inverse();
             if (!inv) return;
             Vector2 local = inv->Apply(screen);
@@ -258,7 +324,7 @@ void RaycastCanvases(Vector2 screen, std::vector<RaycastResult>& out) {
             r.depth = d;
             hits.push_back({r, hits.size()});
         };
-        Walk(sc.canvas->GetGameObject(), pr, pw, alpha, blocks, std::nullopt, true, visit);
+        Walk(sc.canvas->GetGameObject(), pr, pw, alpha, blocks, std::nullopt, std::nullopt, MaskState{}, true, visit);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.r.sortKey != b.r.sortKey) return a.r.sortKey > b.r.sortKey;
@@ -285,6 +351,7 @@ void UiSystem::RegisterComponents() {
     RegisterComponent<Slider>("Slider");
     RegisterComponent<ScrollRect>("ScrollRect");
     RegisterComponent<RectMask>("RectMask");
+    RegisterComponent<Mask>("Mask");
     RegisterComponent<LayoutElement>("LayoutElement");
     RegisterComponent<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");

@@ -1,4 +1,5 @@
 #include "ui/widgets/SmallWidgets.h"
+#include "ui/widgets/ConnectionIndicator.h"
 
 #include "core/flow/TimeManager.h"
 #include "core/toolkit/TextPresets.h"
@@ -195,6 +196,7 @@ void RegisterSmallWidgets() {
     engine::RegisterComponent<UITimer>("UITimer");
     engine::RegisterComponent<ImageNativeSize>("ImageNativeSize");
     engine::RegisterComponent<MaskChild>("MaskChild");
+    engine::RegisterComponent<UIConnectionProblemController>("UIConnectionProblemController");
     engine::RegisterComponent<UITextLocalization>("UITextLocalization");
     engine::RegisterComponent<ResizeByAnotherRectUI>("ResizeByAnotherRectUI");
     engine::RegisterComponent<UIRaycastForwarder>("UIRaycastForwarder");

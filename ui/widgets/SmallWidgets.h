@@ -3,6 +3,7 @@
 // image sized by its sprite, a graphic that adds its shape to the mask it sits in, a text showing a
 // localisation key, a rect that takes another rect's size once per activation, and a transparent
 // layer that passes clicks and drags to what lies under it.
+#include "engine/ui/Mask.h"
 #include "core/toolkit/InGameText.h"
 #include "core/toolkit/HandlerList.h"
 #include "engine/kernel/Component.h"
@@ -80,13 +81,15 @@ struct StencilDraw {
 };
 
 // Adds its graphic's shape to the stencil of the mask it is drawn in.
-class MaskChild : public engine::Component {
+class MaskChild : public engine::Component, public engine::ui::IMaskShape {
 public:
     static inline const std::string SencilIDString = "_Stencil";
     bool _isAffectingParentMask = true;
     static void DeclareFields(engine::Fields<MaskChild>& f);
 
     bool IsAffectingParentMask() const { return _isAffectingParentMask; }
+    // The interface's masks read this: the graphic's shape widens the mask it is drawn in.
+    bool AddsToMask() const override { return _isAffectingParentMask; }
     void SetIsAffectingParentMask(bool value);
     // The draw for a base material whose "_Stencil" is baseStencil: the base unchanged under no
     // mask (0) or when not affecting it; else a variant that always passes and replaces it.

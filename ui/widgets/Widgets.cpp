@@ -133,6 +133,7 @@ void GameNotification::Raise(const NotificationChanged& change) {
 
 void CurrencySlotCoinsAnimationUI::DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f) {
     f.Add("_icon", &CurrencySlotCoinsAnimationUI::_icon)
+        .Add("_materialPropertyHandler", &CurrencySlotCoinsAnimationUI::_materialPropertyHandler)
         .Add("_swellScale", &CurrencySlotCoinsAnimationUI::_swellScale)
         .Add("_swellTime", &CurrencySlotCoinsAnimationUI::_swellTime);
 }
@@ -157,6 +158,17 @@ engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int 
                                      [icon](const float& s) { icon->SetLocalScale({s, s, 1}); }, _swellScale, _swellTime)
                        .SetEase(engine::tween::EaseType::InQuad));
     }
+    UIMaterialPropertyHandler* flash = _materialPropertyHandler.Get();
+    if (flash) {
+        auto t = Tweens::To<float>([r = _materialPropertyHandler] { return r.Get() ? r.Get()->GetFloat() : 0.f; },
+                                   [r = _materialPropertyHandler](const float& v) {
+                                       if (auto* f = r.Get()) f->SetFloat(v);
+                                   },
+                                   0.f, _swellTime);
+        t.From(1.f);
+        if (icon) seq.Join(t);
+        else seq.Append(t);
+    }
     const double d = CountDuration(from, to);
     // The count follows an overshooting curve; the number shown is held between the two values.
     seq.Append(Tweens::To<float>([this] { return _count; },
@@ -173,8 +185,9 @@ engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int 
     seq.AppendCallback([setter, to] {
         if (setter) setter(to);
     });
-    seq.OnKill([icon] {
+    seq.OnKill([icon, flashRef = _materialPropertyHandler] {
         if (icon) icon->SetLocalScale({1, 1, 1});
+        if (auto* f = flashRef.Get()) f->SetFloat(0);
     });
     seq.SetLink(*this);
     return seq;

@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/widgets/MaterialComponents.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "ui/SpriteHelperUI.h"
@@ -86,6 +87,8 @@ private:
 class CurrencySlotCoinsAnimationUI : public engine::Component {
 public:
     engine::Ref<engine::ui::RectTransform> _icon;
+    // Flashes the icon's material: the property runs from 1 to 0 while the icon swells (0 after).
+    engine::Ref<UIMaterialPropertyHandler> _materialPropertyHandler;
     float _swellScale = 1.2f;
     float _swellTime = 0.1f;
 

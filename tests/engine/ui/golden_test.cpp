@@ -5,6 +5,8 @@
 #include "UiFixture.h"
 
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/window/Display.h"
@@ -153,6 +155,109 @@ TEST_F(GoldenTest, InlineIconsTurnGreyWithTheirSharedMaterial) {
     EXPECT_GT(grey.CountDifferent(Color::Black, 30), 400) << "and still drawn";
     shared->_IsGrayscale = 0;
     EXPECT_EQ(colouredIcons(Shot(Color::Black)), coloured);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Adds its object's shape to the mask it sits in.
+class AddsShape : public Component, public IMaskShape {
+public:
+    using Component::Component;
+    bool adds = true;
+    bool AddsToMask() const override { return adds; }
+};
+
+// A hidden mask graphic at the screen's centre over one large red child; each case reads pixels
+// (screen centre 320, 180) that must show the child (red) or the background.
+struct MaskCase {
+    const char* name;
+    float turn;          // the mask's rotation (degrees): a turned rect needs the per-pixel path
+    bool outside;        // children show outside the shape
+    bool nestedOuter;    // an outer rect mask 80 wide clips the whole (x 280..360)
+    std::vector<std::pair<SDL_Point, bool>> pixels;  // (pixel, shows red)
+};
+
+TEST_F(GoldenTest, MasksCutTheirChildrenInsideOrOutside) {
+    const std::vector<MaskCase> cases = {
+        {"rect inside", 0, false, false, {{{320, 180}, true}, {{355, 215}, true}, {{390, 180}, false}, {{320, 240}, false}}},
+        {"rect outside", 0, true, false, {{{320, 180}, false}, {{355, 215}, false}, {{390, 180}, true}, {{320, 240}, true}}},
+        // a diamond: the corners of its bounds lie outside it
+        {"turned inside", 45, false, false, {{{320, 180}, true}, {{365, 180}, true}, {{364, 224}, false}, {{276, 136}, false}}},
+        {"turned outside", 45, true, false, {{{320, 180}, false}, {{364, 224}, true}, {{420, 180}, true}}},
+        {"nested in a rect", 45, false, true, {{{320, 180}, true}, {{350, 180}, true}, {{368, 180}, false}, {{320, 230}, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(640, 360);
+        auto* canvas = Canvas();
+        GameObject* parent = canvas;
+        if (c.nestedOuter) {
+            parent = Node(canvas, "Outer", {0, 0}, {80, 300});
+            parent->AddComponent<RectMask>();
+        }
+        auto* m = Node(parent, "Mask", {0, 0}, {80, 80});
+        if (c.turn != 0) m->GetTransform()->SetLocalEulerAngles({0, 0, c.turn});
+        Img(m)->color = {0, 0, 1, 1};
+        auto* mask = m->AddComponent<Mask>();
+        mask->showMaskGraphic = false, mask->visibleOutside = c.outside;
+        auto* child = Node(m, "Child", {0, 0}, {300, 300});
+        if (c.turn != 0) child->GetTransform()->SetLocalEulerAngles({0, 0, -c.turn});
+        Img(child)->color = {1, 0, 0, 1};
+        auto shot = Shot(Color::Black);
+        for (auto [p, red] : c.pixels) {
+            Color px = shot.At(p.x, p.y);
+            EXPECT_EQ(px.r > 200 && px.b < 50, red) << "pixel " << p.x << "," << p.y << " = " << int(px.r) << "," << int(px.g) << "," << int(px.b);
+        }
+        DestroyImmediate(canvas);
+        render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+    }
+}
+
+TEST_F(GoldenTest, SiblingMasksAndAddedShapes) {
+    // Two turned masks side by side: each child shows only in its own diamond. A small blue square
+    // beside the right diamond adds its shape to that mask (or not) and so shows (or not).
+    for (bool adds : {true, false}) {
+        SCOPED_TRACE(adds ? "adds its shape" : "adds nothing");
+        Open(640, 360);
+        auto* canvas = Canvas();
+        GameObject* masks[2];
+        for (int i = 0; i < 2; ++i) {
+            masks[i] = Node(canvas, "Mask", {-100.f + 200.f * float(i), 0}, {80, 80});
+            masks[i]->GetTransform()->SetLocalEulerAngles({0, 0, 45});
+            Img(masks[i]);
+            masks[i]->AddComponent<Mask>()->showMaskGraphic = false;
+            auto* child = Node(masks[i], "Child", {0, 0}, {400, 400});
+            Img(child)->color = {1, 0, 0, 1};
+        }
+        auto* extra = GameObject::Create("Extra", masks[1]);
+        auto* r = extra->AddComponent<RectTransform>();
+        r->sizeDelta = {30, 30}, r->anchoredPosition = {60, -60};  // along the diamond's axis: 85 px right of its centre
+        Img(extra)->color = {0, 0, 1, 1};
+        extra->AddComponent<AddsShape>()->adds = adds;
+        auto shot = Shot(Color::Black);
+        auto red = [&](int x, int y) {
+            Color px = shot.At(x, y);
+            return px.r > 200 && px.b < 50;
+        };
+        EXPECT_TRUE(red(220, 180));
+        EXPECT_TRUE(red(420, 180));
+        EXPECT_FALSE(red(320, 180));  // between them: each child is cut by its own mask only
+        EXPECT_FALSE(red(260, 140));  // inside the bounds, outside the diamond
+        Color px = shot.At(420 + 85, 180);
+        EXPECT_EQ(px.b > 200, adds) << int(px.r) << "," << int(px.g) << "," << int(px.b);
+        // hits follow the inside of a mask: the child takes taps inside, not beyond its bounds
+        auto hits = HitNames({220, 180});
+        EXPECT_FALSE(hits.empty());
+        EXPECT_TRUE(HitNames({320, 60}).empty());
+        DestroyImmediate(canvas);
+        render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+    }
 }
 
 }  // namespace

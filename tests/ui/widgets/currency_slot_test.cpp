@@ -97,3 +97,45 @@ TEST_F(CurrencySlotTest, FollowsTheDisplayedBalanceThatLagsTheSavedOne) {
 
 }  // namespace
 }  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(CurrencySlotTest, IconFlashesWhileItSwellsAndEndsDark) {
+    // (frames played at 60 a second, or a kill; the flash wanted; swell 0.1 s)
+    struct Step {
+        int frames;
+        bool kill;
+        float lo, hi;
+    };
+    const Step steps[] = {
+        {1, false, 0.5f, 0.99f},  // just started: bright, fading
+        {3, false, 0.05f, 0.5f},  // most of the swell gone
+        {5, false, 0, 0},         // the swell is over while the number counts on
+        {0, true, 0, 0},          // killed: dark
+    };
+    auto* o = Node(canvas, "Slot");
+    auto* iconObject = Node(o, "Icon");
+    iconObject->AddComponent<eui::Image>();
+    iconObject->AddComponent<UIGraphicMaterial>();
+    iconObject->AddComponent<UIMaterialCloner>();
+    auto* handler = iconObject->AddComponent<UIMaterialPropertyHandler>();
+    handler->_materialProperty = "_FlashAmount";
+    auto* anim = o->AddComponent<CurrencySlotCoinsAnimationUI>();
+    anim->_icon = engine::ui::RectOf(iconObject);
+    anim->_materialPropertyHandler = handler;
+    int shown = 0;
+    anim->Setup([&](int v) { shown = v; });
+    auto seq = anim->GetSequence(0, 80);
+    seq.Play();
+    for (const Step& s : steps) {
+        if (s.kill) seq.Kill();
+        Frames(s.frames);
+        EXPECT_GE(handler->GetFloat(), s.lo - 1e-4f) << s.frames;
+        EXPECT_LE(handler->GetFloat(), s.hi + 1e-4f) << s.frames;
+    }
+    EXPECT_FLOAT_EQ(iconObject->GetTransform()->LocalScale().x, 1);
+}
+
+}  // namespace
+}  // namespace widgettest

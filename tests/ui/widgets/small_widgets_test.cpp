@@ -7,6 +7,7 @@
 #include "engine/ui/Sprites.h"
 #include "engine/window/Texture.h"
 #include "ui/widgets/SmallWidgets.h"
+#include "ui/widgets/ConnectionIndicator.h"
 
 namespace widgettest {
 namespace {
@@ -232,6 +233,55 @@ TEST_F(SmallWidgetsTest, ForwarderPassesClicksAndDrags) {
     e = at(onTarget);
     fwd->OnPointerClick(e);
     EXPECT_EQ(receiver->clicks, 2);
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(SmallWidgetsTest, ConnectionMarkWaitsOutTheCooldownThenBeeps) {
+    // Steps of real time after Show (cooldown 1.5 s, beep 0.8 s: alpha 1 -> 0.25 at half -> 1).
+    struct Step {
+        const char* what;
+        float dt;
+        bool stop;
+        bool shown;
+        float alpha;  // checked while shown
+    };
+    const Step steps[] = {
+        {"short drop: still waiting", 1.0f, false, false, 0},
+        {"cooldown over: beep starts", 0.5f, false, true, 1},
+        {"half a beep: faded", 0.4f, false, true, 0.25f},
+        {"beep repeats", 0.4f, false, true, 1},
+        {"connection back", 0.1f, true, false, 0},
+        {"stays hidden", 5.0f, false, false, 0},
+    };
+    auto* o = engine::GameObject::Create("Connection");
+    o->AddComponent<engine::ui::RectTransform>();
+    auto* iconObject = engine::GameObject::Create("Icon", o);
+    iconObject->AddComponent<engine::ui::RectTransform>();
+    auto* icon = iconObject->AddComponent<engine::ui::Image>();
+    auto* c = o->AddComponent<Zelv::UI::UIConnectionProblemController>();
+    c->_icon = icon;
+    c->Awake();
+    EXPECT_FALSE(iconObject->ActiveSelf());
+    c->Show();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.stop) c->StopTimer();
+        c->Advance(s.dt);
+        if (&s == &steps[0]) c->Show();  // told again while waiting: the wait is not restarted
+        EXPECT_EQ(iconObject->ActiveSelf(), s.shown);
+        EXPECT_EQ(c->Showing(), s.shown);
+        if (s.shown) EXPECT_NEAR(icon->color.a, s.alpha, 0.02f);
+    }
+    c->Show();  // a new drop waits the full cooldown again
+    c->Advance(1.4f);
+    EXPECT_FALSE(c->Showing());
+    c->Advance(0.1f);
+    EXPECT_TRUE(c->Showing());
 }
 
 }  // namespace
