@@ -110,16 +110,6 @@ public:
         h->window = w;
         return h.get();
     }
-    // The race's end windows take the race result record.
-    Flow::IWindow* OpenWindowWithConfig(Flow::UiWindows id, std::shared_ptr<BaseWindowConfig> config) override {
-        auto* m = Manager();
-        WindowUI* w = m ? m->OpenWindow(id, std::move(config)) : nullptr;
-        if (!w) return nullptr;
-        if (auto* own = dynamic_cast<Flow::IWindow*>(w)) return own;
-        auto& h = _handles[int(id)];
-        if (!h) h = std::make_unique<WindowHandle>(id);
-        return h.get();
-    }
     void CloseAllWindows() override {
         if (auto* m = Manager()) m->CloseAllWindows();
     }
