@@ -420,6 +420,14 @@ TEST_F(Grid, ANewPlayerGoesStraightToTheFirstRaceUnlessTheGridClosedMeanwhile) {
     ASSERT_TRUE(Zelv::Data::UserProgress::Instance()->HasFirstMissionOnly());
     grid->ShowConstructor();
     Frames(3);
+    // the first mission's cargo is not on the starter yet: that race would fail at once
+    EXPECT_EQ(C::StandInConstructorHosts().gameSceneRequests, 0);
+    ASSERT_NE(Place("pp_terra_crate", 1.5f, 1), nullptr);
+    Frames(3);
+    ASSERT_EQ(grid->IsRaceAvailable(), RoverConstructor::PlayAvailableStatus::Available);
+    grid->ApplyRoverDataModel();  // the rover with its crate is the one the grid shows next
+    grid->ShowConstructor();
+    Frames(3);
     EXPECT_EQ(C::StandInConstructorHosts().gameSceneRequests, 1);
     grid->ShowConstructor();
     grid->ExitWithSave();
