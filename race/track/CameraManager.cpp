@@ -70,9 +70,7 @@ void CameraManager::Build() {
         main->orthographicSize = 6;
         main->background = engine::Color::Hex(0x5da9e9);
     }
-    auto* brain = main->GetGameObject()->GetComponent<engine::render::CameraBrain>();
-    if (!brain) brain = main->GetGameObject()->AddComponent<engine::render::CameraBrain>();
-    _brain = brain;
+    _main = main;
 
     static const char* names[SlotCount] = {"ConstructorCamera", "InventoryCamera", "RaceCamera",
                                            "FinishCamera", "PilotCamera"};
@@ -100,7 +98,7 @@ void CameraManager::Build() {
 }
 
 engine::render::Camera* CameraManager::MainCamera() const {
-    if (auto* b = _brain.Get()) return b->GetGameObject()->GetComponent<engine::render::Camera>();
+    if (auto* m = _main.Get()) return m;
     return engine::render::Camera::Main();
 }
 
@@ -147,6 +145,15 @@ bool CameraManager::SelectCamera(GameCameras camera) {
 }
 
 void CameraManager::SetCameraTarget(GameCameras camera, engine::Transform* target) {
+    // The brain takes the main camera over once there is something to follow; until then a scene
+    // that places the camera itself keeps it.
+    if (target && !_brain)
+        if (auto* main = _main.Get()) {
+            auto* brain = main->GetGameObject()->GetComponent<engine::render::CameraBrain>();
+            if (!brain) brain = main->GetGameObject()->AddComponent<engine::render::CameraBrain>();
+            if (auto b = BlendFor(_currentCamera)) brain->defaultBlend = *b;
+            _brain = brain;
+        }
     switch (camera) {
         case GameCameras::RoverConstructor:
         case GameCameras::Race:

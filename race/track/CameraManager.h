@@ -68,6 +68,7 @@ private:
     void Build();
     std::array<engine::Ref<engine::render::VirtualCamera>, SlotCount> _cameras;
     engine::Ref<engine::render::CameraBrain> _brain;
+    engine::Ref<engine::render::Camera> _main;
     engine::Ref<engine::Transform> _finishTarget;
     Flow::GameCameras _currentCamera = Flow::GameCameras::Race;
     float _cachedSpeedFactor = -1, _cachedCameraFov = -1;
