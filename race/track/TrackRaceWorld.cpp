@@ -1,6 +1,7 @@
 #include "race/track/TrackRaceWorld.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
 #include "race/track/CameraManager.h"
 #include "rover/race/RoverBlackBox.h"
 
@@ -28,10 +29,21 @@ CameraManager* EnsureTrackCamera() {
     return m;
 }
 
+// Daylight over the lit sprites of the track and the rover, unless the scene brings its own.
+void EnsureDaylight() {
+    for (auto* light : engine::render::Light2D::All())
+        if (light->type == engine::render::LightType::Global) return;
+    if (engine::GameObject::Find("TrackDaylight")) return;
+    auto* sun = engine::GameObject::Create("TrackDaylight")->AddComponent<engine::render::Light2D>();
+    sun->type = engine::render::LightType::Global;
+    sun->intensity = 1;
+}
+
 }  // namespace
 
 void TrackRaceWorld::InitTrack() {
     EnsureTrackCamera();
+    EnsureDaylight();
     auto* t = Track();
     t->SetTrackMode(Physics::TrackModeValue::Menu);
     t->ResetCheckpoint();
