@@ -2,6 +2,7 @@
 
 #include "core/toolkit/Presets.h"
 #include "core/toolkit/TextPresets.h"
+#include "core/toolkit/TweenHelpers.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
@@ -34,21 +35,8 @@ namespace {
 void SetScale(GameObject* o, float s) {
     if (o) o->GetTransform()->SetLocalScale({s, s, s});
 }
-engine::tween::Tween ScaleTo(GameObject* o, float s, float duration, EaseType ease = EaseType::OutBack) {
-    auto* t = o->GetTransform();
-    return Tweens::To<Vector3>([t] { return t->LocalScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); },
-                               Vector3{s, s, s}, duration)
-        .SetEase(ease);
-}
-Sequence PopIn(GameObject* o, float duration, EaseType ease = EaseType::OutBack) {
-    auto s = Tweens::NewSequence();
-    s.AppendCallback([o] {
-        o->SetActive(true);
-        SetScale(o, 0);
-    });
-    s.Append(ScaleTo(o, 1, duration, ease));
-    return s;
-}
+using ScaleTweens::PopIn;
+using ScaleTweens::ScaleTo;
 eui::ColorF ToColorF(engine::Color c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 std::string CurrencyName(CurrencyTypes type) { return TextPresets::GetLocalization(engine::EnumToString(type)); }
 // A counter written into a text from `from` to `to`.

@@ -3,6 +3,7 @@
 #include "core/flow/GameModeManager.h"
 #include "core/toolkit/TextFormatter.h"
 #include "core/toolkit/TextPresets.h"
+#include "core/toolkit/TweenHelpers.h"
 #include "data/catalogue/GameLocations.h"
 #include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
@@ -54,22 +55,8 @@ void Show(const engine::Ref<C>& c, bool on) {
 void SetScale(GameObject* o, float s) {
     if (o) o->GetTransform()->SetLocalScale({s, s, s});
 }
-engine::tween::Tween ScaleTo(GameObject* o, float s, float duration, EaseType ease = EaseType::OutBack) {
-    auto* t = o->GetTransform();
-    return Tweens::To<Vector3>([t] { return t->LocalScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); },
-                               Vector3{s, s, s}, duration)
-        .SetEase(ease);
-}
-// Shows the object at scale 0 and grows it to 1.
-Sequence PopIn(GameObject* o, float duration, EaseType ease = EaseType::OutBack) {
-    auto s = Tweens::NewSequence();
-    s.AppendCallback([o] {
-        o->SetActive(true);
-        SetScale(o, 0);
-    });
-    s.Append(ScaleTo(o, 1, duration, ease));
-    return s;
-}
+using ScaleTweens::PopIn;
+using ScaleTweens::ScaleTo;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/toolkit/TweenHelpers.h"
 
+#include "engine/tween/Tweens.h"
+
 namespace Zelv {
 
 const engine::tween::Sequence& RoverTweenExtensions::ShiftAppend(const engine::tween::Sequence& s,
@@ -29,5 +31,27 @@ engine::Routine TweenSequenceHelper::WaitWhileEnabled(engine::GameObject* target
     engine::Ref<engine::GameObject> watched(target);
     while (watched && watched->ActiveInHierarchy()) co_await engine::NextFrame{};
 }
+
+namespace ScaleTweens {
+
+engine::tween::Tween ScaleTo(engine::GameObject* o, float s, float duration, engine::tween::EaseType ease) {
+    auto* t = o->GetTransform();
+    return engine::tween::Tweens::To<engine::Vector3>([t] { return t->LocalScale(); },
+                                                      [t](const engine::Vector3& v) { t->SetLocalScale(v); },
+                                                      engine::Vector3{s, s, s}, duration)
+        .SetEase(ease);
+}
+
+engine::tween::Sequence PopIn(engine::GameObject* o, float duration, engine::tween::EaseType ease) {
+    auto s = engine::tween::Tweens::NewSequence();
+    s.AppendCallback([o] {
+        o->SetActive(true);
+        o->GetTransform()->SetLocalScale({0, 0, 0});
+    });
+    s.Append(ScaleTo(o, 1, duration, ease));
+    return s;
+}
+
+}  // namespace ScaleTweens
 
 }  // namespace Zelv

@@ -3,6 +3,7 @@
 // tween and clearing its handle, and waiting for a sequence (or an object) inside a routine.
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Routine.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 
 #include <functional>
@@ -43,5 +44,15 @@ public:
     // it also ends when the object is destroyed.
     static engine::Routine WaitWhileEnabled(engine::GameObject* target);
 };
+
+// Scale tweens of an object's local scale, used by the windows' pop-ins.
+namespace ScaleTweens {
+// Tweens the local scale to (s, s, s).
+engine::tween::Tween ScaleTo(engine::GameObject* o, float s, float duration,
+                             engine::tween::EaseType ease = engine::tween::EaseType::OutBack);
+// Shows the object at scale 0 and grows it to 1.
+engine::tween::Sequence PopIn(engine::GameObject* o, float duration,
+                              engine::tween::EaseType ease = engine::tween::EaseType::OutBack);
+}  // namespace ScaleTweens
 
 }  // namespace Zelv
