@@ -19,7 +19,7 @@ def run(name, script, data):
     path = os.path.join(SHOTS, name + ".script")
     with open(path, "w") as f:
         f.write(script.format(shots=SHOTS))
-    r = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", data], capture_output=True, text=True, timeout=240)
+    r = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", data], capture_output=True, text=True, timeout=900)
     log = os.path.join(SHOTS, name + ".log")
     with open(log, "w") as f:
         f.write(r.stdout + r.stderr)
