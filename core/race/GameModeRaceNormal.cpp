@@ -25,6 +25,7 @@
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "rover/shadow/ShadowRover.h"
 #include "screens/RaceStatsWindowConfig.h"
 
 #include <cfenv>
@@ -329,26 +330,11 @@ void GameModeRaceNormal::InGameScene() {
 
 void GameModeRaceNormal::WaitingRun() { Svc().raceWorld->SetBackgroundState(Flow::BackgroundType::None); }
 
-namespace {
-// Every part of the built rover as a recorded shadow item (the cockpit marked).
-std::vector<ReplaySystem::RoverShadowBaseItem*> RoverRealShadowItems() {
-    std::vector<ReplaySystem::RoverShadowBaseItem*> items;
-    auto* builder = RoverBuilder::Instance();
-    if (!builder) return items;
-    for (auto* e : builder->GetPhysicsElements()) {
-        auto* item = e->GetGameObject()->GetComponent<ReplaySystem::RoverShadowBaseItem>();
-        if (!item) item = e->GetGameObject()->AddComponent<ReplaySystem::RoverShadowBaseItem>();
-        item->IsCockpit = e == builder->Cockpit();
-        items.push_back(item);
-    }
-    return items;
-}
-}  // namespace
-
 void GameModeRaceNormal::RunGame() {
     auto* replay = Replay();
     try {
-        replay->StartNewRecord(RoverRealShadowItems());
+        auto* builder = RoverBuilder::Instance();
+        replay->StartNewRecord(builder ? Physics::GetRoverRealShadowItems(*builder) : std::vector<ReplaySystem::RoverShadowBaseItem*>{});
     } catch (const std::exception& e) {
         engine::log::Error(std::string("GameModeRaceNormal.RunGame: the run is not recorded: ") + e.what());
     }

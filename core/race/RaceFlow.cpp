@@ -7,6 +7,7 @@
 #include "core/race/GameModeRaceNormal.h"
 #include "engine/kernel/GameObject.h"
 #include "race/replay/ReplaySystem.h"
+#include "race/track/CameraManager.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
 #include "rover/race/InputController.h"
@@ -16,6 +17,7 @@
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
+#include "screens/RaceStatsWindowConfig.h"
 
 #include <memory>
 
@@ -61,6 +63,22 @@ private:
     Flow::IGarage* _rest;
 };
 
+// The rover's effects in the race scene: an explosion (parts breaking off, a cockpit hit) shakes the
+// race camera, one shake at a time; vibrations go on to the effects installed before.
+class RaceRoverEffects final : public Physics::IRoverEffects {
+public:
+    explicit RaceRoverEffects(Physics::IRoverEffects* rest) : _rest(rest) {}
+    void ExplosionCamera() override {
+        if (auto* camera = Track::CameraManager::Instance()) camera->ExplosionCamera();
+    }
+    void Vibrate(Vibration::VibrationTypes type) override {
+        if (_rest) _rest->Vibrate(type);
+    }
+
+private:
+    Physics::IRoverEffects* _rest;
+};
+
 }  // namespace
 
 void InstallRaceFlow() {
@@ -78,6 +96,20 @@ void InstallRaceFlow() {
         static std::unique_ptr<RaceGarage> wrapped;
         wrapped = std::make_unique<RaceGarage>(garage);
         garage = wrapped.get();
+    }
+
+    // The results' coin total is the number of coin pick-ups placed on the spawned track.
+    UI::RaceStatsWindowConfig::Sources::TrackCoinsCount = [] {
+        auto* track = Track::TrackController::Instance();
+        auto* objects = track ? track->Objects() : nullptr;
+        return objects ? int(objects->CoinsList.size()) : 0;
+    };
+
+    auto& effects = Physics::RaceServices().effects;
+    if (!dynamic_cast<RaceRoverEffects*>(effects)) {
+        static std::unique_ptr<RaceRoverEffects> wrapped;
+        wrapped = std::make_unique<RaceRoverEffects>(effects);
+        effects = wrapped.get();
     }
 
     static MachineGameStates states;

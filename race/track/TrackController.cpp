@@ -143,6 +143,17 @@ void TrackController::HideTrackGameItems() {
         if (dynamic_cast<CoinLootObst*>(loot) || dynamic_cast<EnergyLootObst*>(loot)) loot->GetGameObject()->SetActive(false);
 }
 
+void TrackController::ScaleObjectsByFov(float factor) {
+    auto* objects = _trackObjectsController.Get();
+    if (_mode != TrackModeValue::Level || !_spawned || !objects) return;
+    for (const auto& ref : objects->_foregroundObjects)
+        if (auto* go = ref.Get()) {
+            auto* t = go->GetTransform();
+            const auto s = t->LocalScale();
+            t->SetLocalScale({s.x + 0.01f * factor, s.y + 0.01f * factor, s.z});
+        }
+}
+
 void TrackController::ResetCheckpoint() {
     _lastCheckpointID = -1;
     _record = CheckpointSaveData{};

@@ -51,6 +51,9 @@ public:
     std::function<void()> OnCheckpointReached;
     // Hides every coin and energy pick-up still shown (the run is over).
     void HideTrackGameItems();
+    // The race camera's size changed by -factor: in Level mode every foreground object's scale x and
+    // y grow by 0.01 x factor, so zooming out shrinks the foreground.
+    void ScaleObjectsByFov(float factor);
 
     // While set, a checkpoint stays active after a respawn.
     static inline bool EndlessCheckpoints = true;

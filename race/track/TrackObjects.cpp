@@ -95,7 +95,9 @@ void RegisterTrackComponents() {
             .Add("LootEnergyList", &TrackObjectsController::LootEnergyList)
             .Add("CoinsList", &TrackObjectsController::CoinsList)
             .Add("Finish", &TrackObjectsController::Finish)
-            .Add("ChunkLength", &TrackObjectsController::ChunkLength);
+            .Add("ChunkLength", &TrackObjectsController::ChunkLength)
+            .Add("_foregroundObjects", &TrackObjectsController::_foregroundObjects)
+            .Add("_foregroundPositions", &TrackObjectsController::_foregroundPositions);
     });
     engine::RegisterComponent<TerrainMesh>("TerrainMesh", [](engine::Fields<TerrainMesh>& f) {
         f.Add("points", &TerrainMesh::points)

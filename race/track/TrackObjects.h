@@ -83,6 +83,9 @@ public:
     std::vector<engine::Ref<engine::GameObject>> CoinsList;
     engine::Ref<engine::GameObject> Finish;
     float ChunkLength = 0;
+    // Foreground decoration and its baked local positions (parallel lists).
+    std::vector<engine::Ref<engine::GameObject>> _foregroundObjects;
+    std::vector<engine::Vector2> _foregroundPositions;
 };
 
 // A ground drawn from its surface line: a filled body down to `depth` below the lowest point, with

@@ -26,6 +26,11 @@ CameraManager* EnsureTrackCamera() {
             if (auto* hub = Physics::RoverBlackBox::Instance()) return hub->RealSpeedGlobal.Value();
             return std::nullopt;
         };
+    // The zoom scales the track's foreground with it.
+    if (!m->onFovChanged)
+        m->onFovChanged = [](float change) {
+            if (auto* track = TrackController::Instance()) track->ScaleObjectsByFov(change);
+        };
     return m;
 }
 

@@ -214,6 +214,11 @@ TEST_F(RaceFlowTest, AMissionFromTheGarageFinishesCreditsItsCoinsAndStarsOnceAnd
     EXPECT_EQ(record->MissionName, "l1_m1");
     const int collected = record->CoinsRewarded;
     EXPECT_GT(collected, 0);
+    // The collected row counts against the coins placed on the track.
+    const int placed = int(Track::TrackController::Instance()->Objects()->CoinsList.size());
+    EXPECT_GT(placed, 0);
+    EXPECT_EQ(record->CoinsAll(), placed);
+    EXPECT_EQ(UI::RaceStatsRules::RewardRows(*record)[0].Text, std::to_string(collected) + "/" + std::to_string(placed));
     EXPECT_TRUE(Windows().LastOpened(UiWindows::PreFinishWindow)->closed);
     EXPECT_GT(record->StarsCount, 0);
     EXPECT_FALSE(record->WasCompleted);
@@ -342,3 +347,154 @@ TEST_F(RaceFlowTest, TheCheckpointOfferRespawnsOrEndsTheRunAndARestartForgetsIt)
 
 }  // namespace
 
+
+#include "rover/shadow/ShadowRover.h"
+
+#include <map>
+
+namespace {
+
+// The recorded local (x, y) of every sample of every item of a replay, by item name.
+std::map<std::string, std::vector<engine::Vector2>> RecordedPositions(const rs::ReplayStream& record) {
+    std::map<std::string, std::vector<engine::Vector2>> out;
+    auto items = rs::ParseStream(record.Stream);
+    if (!items) return out;
+    for (const auto& item : *items) {
+        auto& poses = out[item.name];
+        for (const auto& sample : item.samples) {
+            engine::Vector2 p{0, 0};
+            for (const auto& entry : sample) {
+                if (entry.size() < 2 || (entry[0] != 'x' && entry[0] != 'y')) continue;
+                int64_t v = 0;
+                if (!rs::ParseInt(std::string_view(entry).substr(1), v)) continue;
+                (entry[0] == 'x' ? p.x : p.y) = float(v) / 100.f;
+            }
+            poses.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::optional<rs::ReplayStream> StoredReplay() {
+    auto text = engine::paths::ReadFile(rs::ReplayController::LocalReplayPath());
+    if (!text) return std::nullopt;
+    return rs::DecodeFile(*text);
+}
+
+// A first finish completes the mission and keeps no replay; a faster finish of the completed mission
+// stores its run; the next race from the garage builds the shadow rover of that run out of the parts'
+// shadow templates, and every shadow part goes through the recorded poses in step with the physics
+// steps of the new run.
+TEST_F(RaceFlowTest, AFasterFinishStoresTheReplayAndTheNextRaceDrivesItsShadowInStep) {
+    Physics::InstallShadowRoverBuild();
+    const auto path = rs::ReplayController::LocalReplayPath();
+    auto* clock = TimeManager::Instance();
+    ASSERT_NE(clock, nullptr);
+    auto results = [this] { return Windows().LastOpened(UiWindows::RaceStats) != nullptr; };
+
+    EnterFromGarage();
+    ASSERT_TRUE(DriveToFinish(2.0)) << "stopped at x " << RoverX();
+    const float slowTime = clock->RaceTime.Value();
+    ASSERT_TRUE(Run(results, 5));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    BackToGarage();
+    ASSERT_EQ(State(), GameModeState::IN_MAIN_MENU);
+
+    Windows().opened.clear();
+    EnterFromGarage();
+    EXPECT_TRUE(rs::ReplayController::Instance()->Players().empty());
+    ASSERT_TRUE(DriveToFinish()) << "stopped at x " << RoverX();
+    const float fastTime = clock->RaceTime.Value();
+    EXPECT_LT(fastTime, slowTime);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    const auto record = StoredReplay();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Location, "l1_m1");
+    EXPECT_EQ(record->FixedDeltaTime, 200);
+    EXPECT_EQ(record->Rover.size(), Data::UserProgress::Instance()->ActiveRoverConstruction().size());
+    const auto recorded = RecordedPositions(*record);
+    ASSERT_FALSE(recorded.empty());
+    // One sample every ten steps of the run: the finish came after about fastTime / 0.2 of them.
+    for (const auto& [name, poses] : recorded) EXPECT_NEAR(double(poses.size()), fastTime / 0.2, 2.0) << name;
+    ASSERT_TRUE(Run(results, 5));
+    BackToGarage();
+    ASSERT_EQ(State(), GameModeState::IN_MAIN_MENU);
+
+    EnterFromGarage();
+    const auto& players = rs::ReplayController::Instance()->Players();
+    ASSERT_EQ(players.size(), 1u);
+    auto* player = players.front().Get();
+    ASSERT_TRUE(player && player->IsReady());
+    EXPECT_FALSE(player->IsPlaying());  // still until the run starts
+    std::map<std::string, rs::RoverShadowBaseItem*> shadow;
+    for (auto* item : player->GetGameObject()->GetComponentsInChildren<rs::RoverShadowBaseItem>(true))
+        shadow[item->ItemName()] = item;
+    for (const auto& [name, poses] : recorded) EXPECT_TRUE(shadow.count(name)) << "no shadow part for " << name;
+
+    Pedals().gas = true;
+    int compared = 0, playing = 0;
+    for (int frame = 0; frame < int(fastTime / kStep) && State() != GameModeState::FINISH; ++frame) {
+        engine::Loop::Frame(kStep);
+        if (!player->IsPlaying()) continue;
+        // From the frame of the first input on, the shadow moves on by one physics step each step.
+        ++playing;
+        ASSERT_NEAR(player->PlayTime(), (playing - 1) * kStep, 1e-6) << "frame " << frame;
+        const double samples = player->PlayTime() / 0.2 + 1e-6;
+        const size_t done = size_t(samples);
+        const float t = float(samples - double(done));
+        for (const auto& [name, poses] : recorded) {
+            auto it = shadow.find(name);
+            if (it == shadow.end() || done == 0 || done >= poses.size()) continue;
+            const auto want = poses[done - 1] + (poses[done] - poses[done - 1]) * t;
+            const auto at = it->second->GetTransform()->LocalPosition();
+            ASSERT_NEAR(at.x, want.x, 0.02f) << name << " at sample " << samples;
+            ASSERT_NEAR(at.y, want.y, 0.02f) << name << " at sample " << samples;
+            ++compared;
+        }
+    }
+    Pedals().gas = false;
+    EXPECT_GT(compared, int(recorded.size()) * 100);
+}
+
+}  // namespace
+
+#include "race/track/CameraManager.h"
+
+namespace {
+
+// A part breaking off the racing rover shakes the race camera once, however many break together;
+// with the pilot camera live after a loss nothing shakes.
+TEST_F(RaceFlowTest, APartBreakingOffShakesTheRaceCameraOnce) {
+    auto* camera = Track::CameraManager::Instance();
+    ASSERT_NE(camera, nullptr);
+    int flashes = 0;
+    camera->onExplosion = [&] { ++flashes; };
+    EnterFromGarage();
+    Pedals().gas = true;
+    Run([] { return false; }, 1);
+    ASSERT_EQ(State(), GameModeState::GAME_RUNING);
+    ASSERT_EQ(camera->CurrentCamera(), Flow::GameCameras::Race);
+    std::vector<Physics::RoverPhysicsElement*> parts;
+    for (auto* e : Physics::RoverBuilder::Instance()->GetPhysicsElements())
+        if (e->Name() != Hub()->Name() && e->GetElementID() != "pp_terra_crate") parts.push_back(e);
+    ASSERT_GE(parts.size(), 2u);
+    EXPECT_FALSE(camera->IsShaking());
+    parts[0]->BringDamageToPart(1e6f);
+    parts[1]->BringDamageToPart(1e6f);
+    engine::Loop::Frame(kStep);
+    EXPECT_TRUE(camera->IsShaking());
+    EXPECT_EQ(flashes, 1);
+    EXPECT_EQ(Physics::RaceStandIns().effects.shakes, 0);  // not the stand-in's any more
+    Run([&] { return !camera->IsShaking(); }, 2);
+    EXPECT_FALSE(camera->IsShaking());
+
+    Physics::RaceServices().states->RequestFail(RaceEndReason::PilotDown);
+    Run([this] { return State() == GameModeState::FAIL; }, 0.1);
+    ASSERT_EQ(camera->CurrentCamera(), Flow::GameCameras::Pilot);
+    Physics::RaceServices().effects->ExplosionCamera();
+    EXPECT_FALSE(camera->IsShaking());
+    EXPECT_EQ(flashes, 1);
+    camera->onExplosion = nullptr;
+}
+
+}  // namespace

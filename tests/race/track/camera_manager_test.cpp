@@ -152,3 +152,67 @@ TEST_F(CameraRig, RaceCameraKeepsAMovingRoverInView) {
 }
 
 }  // namespace
+
+#include "engine/kernel/Template.h"
+#include "engine/kernel/Transform.h"
+#include "race/track/TrackController.h"
+#include "race/track/TrackRaceWorld.h"
+
+namespace {
+
+// Through the track world the race camera's zoom scales the track's foreground: in Level mode the
+// scale moves by 0.01 per unit the camera's size shrank (zooming out shrinks it); in the garage the
+// foreground keeps its scale.
+TEST(TrackForeground, TheZoomScalesTheForegroundOnlyInARace) {
+    engine::Preferences::OpenInMemory();
+    engine::Loop::Reset();
+    engine::render::RegisterRenderComponents();
+    Zelv::Flow::ResetServices();
+    InstallTrackWorld();
+    const auto* tpl = engine::Templates::FromText("Test/foreground", R"({"name": "T",
+        "components": [{"type": "TrackObjectsController", "fields": {
+            "_foregroundObjects": ["T/Bush", "T/Rock"], "_foregroundPositions": [[10, 0], [30, 1]]}}],
+        "children": [{"name": "Bush", "transform": {"position": [10, 0, 0]}},
+                     {"name": "Rock", "transform": {"position": [30, 1, 0], "scale": [2, 2, 1]}}]})");
+    ASSERT_NE(tpl, nullptr);
+    auto* world = Zelv::Flow::Services().raceWorld;
+    world->SetTrackPrefab(Zelv::Flow::TemplateHandle(tpl, [](const engine::Template*) {}));
+    world->InitTrack();
+    auto* manager = CameraManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    float speed = 0;
+    manager->roverSpeed = [&]() -> std::optional<float> { return speed; };
+    manager->maxRoverSpeed = 100;
+    manager->cameraFovCurve = engine::tween::AnimationCurve::Linear(0, 6, 1, 10);
+    manager->SelectCamera(GameCameras::Race);
+    auto* root = TrackController::Instance()->SpawnedTrack();
+    ASSERT_NE(root, nullptr);
+    auto scaleOf = [&](const char* name) { return root->GetTransform()->Find(name)->LocalScale(); };
+
+    auto size = [&] { return manager->Virtual(GameCameras::Race)->orthographicSize; };
+
+    world->SetTrackMode(Zelv::Flow::TrackMode::Menu);
+    manager->Step(0.016f);
+    speed = 100;
+    manager->Step(0.016f);
+    ASSERT_GT(size(), 6.f);  // zoomed out
+    EXPECT_EQ(scaleOf("Bush"), (engine::Vector3{1, 1, 1}));
+    EXPECT_EQ(scaleOf("Rock"), (engine::Vector3{2, 2, 1}));
+
+    world->SetTrackMode(Zelv::Flow::TrackMode::Level);
+    const float atStart = size();
+    for (int i = 0; i < 20; ++i) manager->Step(0.016f);
+    const float shrank = atStart - size();
+    ASSERT_LT(shrank, -1.f);
+    EXPECT_NEAR(scaleOf("Bush").x, 1 + 0.01f * shrank, 1e-4f);
+    EXPECT_NEAR(scaleOf("Bush").y, 1 + 0.01f * shrank, 1e-4f);
+    EXPECT_NEAR(scaleOf("Rock").x, 2 + 0.01f * shrank, 1e-4f);
+    EXPECT_FLOAT_EQ(scaleOf("Rock").z, 1);
+    speed = 0;  // slowing down zooms back in and gives the scale back
+    for (int i = 0; i < 200; ++i) manager->Step(0.016f);
+    EXPECT_NEAR(scaleOf("Bush").x, 1 + 0.01f * (atStart - size()), 1e-4f);
+    Zelv::Flow::ResetServices();
+    engine::Loop::Reset();
+}
+
+}  // namespace
