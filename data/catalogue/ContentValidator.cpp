@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace Zelv::Data {
@@ -61,6 +63,7 @@ public:
         CheckFixedIds();
         CheckMarkers();
         CheckTables();
+        CheckTracks();
         CollectMissing();
     }
 
@@ -561,6 +564,25 @@ private:
         }
     }
 
+    // ---- tracks (a track not in the content yet is listed as missing below)
+
+    void CheckTracks() {
+        for (auto& [id, m] : GameMissionsManager::Instance().AllGameMissions()) {
+            if (!m || m->PrefabName.empty()) continue;
+            const std::string address =
+                std::string(GameDataLoader::TracksFolder) + m->PrefabName + std::string(GameDataLoader::TemplateExtension);
+            auto path = engine::content::Catalogue::Instance().Resolve(address);
+            if (!path) continue;
+            auto text = engine::paths::ReadFile(*path);
+            if (!text) {
+                Error("mission " + id + ", track " + m->PrefabName + ": the template cannot be read");
+                continue;
+            }
+            for (auto& fault : ContentValidator::TrackFaults(m->PrefabName, m->Length, *text))
+                Error("mission " + id + ", " + fault);
+        }
+    }
+
     // ---- content that later work adds
 
     void CollectMissing() {
@@ -618,6 +640,163 @@ std::vector<std::string> ContentValidator::MarkerFaults(std::string_view name) {
             faults.push_back(fmt::format("\"{}\" contains a reward-text separator", name));
             break;
         }
+    return faults;
+}
+
+namespace {
+
+// A member of an object; null for a missing one or when `object` is not an object.
+const nlohmann::json& Member(const nlohmann::json& object, const char* key) {
+    static const nlohmann::json none;
+    if (!object.is_object()) return none;
+    auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+std::string NameOf(const nlohmann::json& object) {
+    const auto& n = Member(object, "name");
+    return n.is_string() ? n.get<std::string>() : std::string();
+}
+
+const nlohmann::json* Child(const nlohmann::json& object, std::string_view name) {
+    const auto& children = Member(object, "children");
+    if (!children.is_array()) return nullptr;
+    for (const auto& c : children)
+        if (c.is_object() && NameOf(c) == name) return &c;
+    return nullptr;
+}
+
+bool HasComponent(const nlohmann::json& object, std::string_view type) {
+    const auto& components = Member(object, "components");
+    if (!components.is_array()) return false;
+    for (const auto& c : components)
+        if (Member(c, "type").is_string() && Member(c, "type").get<std::string>() == type) return true;
+    return false;
+}
+
+float Number(const nlohmann::json& v, size_t i, float fallback) {
+    return v.is_array() && v.size() > i && v[i].is_number() ? v[i].get<float>() : fallback;
+}
+
+// An object of the track named by a reference "<root>/<child>/...", optionally ending in
+// ":<component>", with its x in the track (the parents' scales applied, rotations none).
+struct Resolved {
+    const nlohmann::json* object = nullptr;
+    float x = 0;
+};
+
+Resolved ResolveInTrack(const nlohmann::json& root, std::string_view reference) {
+    if (auto colon = reference.find(':'); colon != std::string_view::npos) reference = reference.substr(0, colon);
+    const auto parts = Split(reference, '/');
+    if (parts.empty() || parts.front() != NameOf(root)) return {};
+    const nlohmann::json* at = &root;
+    float x = 0, scale = 1;
+    for (size_t i = 0;; ++i) {
+        const auto& transform = Member(*at, "transform");
+        x += scale * Number(Member(transform, "position"), 0, 0);
+        scale *= Number(Member(transform, "scale"), 0, 1);
+        if (i + 1 == parts.size()) return {at, x};
+        at = Child(*at, parts[i + 1]);
+        if (!at) return {};
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ContentValidator::TrackFaults(std::string_view track, float missionLength, std::string_view templateText) {
+    std::vector<std::string> faults;
+    auto fault = [&](const std::string& rule) { faults.push_back(fmt::format("track {}: {}", track, rule)); };
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(templateText.begin(), templateText.end());
+    } catch (const std::exception& e) {
+        fault(std::string("the template is not JSON (") + e.what() + ")");
+        return faults;
+    }
+    if (!root.is_object()) {
+        fault("the template is not an object");
+        return faults;
+    }
+    const nlohmann::json* fields = nullptr;
+    for (const auto& c : Member(root, "components"))
+        if (Member(c, "type") == "TrackObjectsController") fields = &c;
+    if (!fields) {
+        fault("the root has no TrackObjectsController");
+        return faults;
+    }
+    const auto& f = Member(*fields, "fields");
+
+    // Each list names objects of the track with the component of its kind.
+    struct ListRule {
+        const char* list;
+        std::vector<const char*> components;  // any one of them
+    };
+    const ListRule lists[] = {
+        {"CheckpointsList", {"CheckpointObst"}},
+        {"LootEnergyList", {"EnergyLootObst"}},
+        {"CoinsList", {"CoinLootObst", "HalloweenCandyLootObst"}},
+        {"ObstaclesList", {"RoverTrackObstacle"}},
+        {"TooltipsList", {"TooltipObst"}},
+        {"_foregroundObjects", {}},
+        {"_gameObjects", {}},
+    };
+    auto entryFault = [&](const char* list, const nlohmann::json& entry, const std::vector<const char*>& components)
+        -> std::optional<Resolved> {
+        if (!entry.is_string() || entry.get<std::string>().empty()) {
+            fault(fmt::format("{} holds an empty entry", list));
+            return std::nullopt;
+        }
+        const std::string ref = entry.get<std::string>();
+        auto r = ResolveInTrack(root, ref);
+        if (!r.object) {
+            fault(fmt::format("{} entry {} is not an object of the track", list, ref));
+            return std::nullopt;
+        }
+        if (!components.empty() &&
+            std::none_of(components.begin(), components.end(), [&](const char* c) { return HasComponent(*r.object, c); })) {
+            fault(fmt::format("{} entry {} has no {}", list, ref, components.front()));
+            return std::nullopt;
+        }
+        return r;
+    };
+    for (const auto& rule : lists) {
+        const auto& entries = Member(f, rule.list);
+        if (entries.is_null()) continue;
+        if (!entries.is_array()) {
+            fault(fmt::format("{} is not a list", rule.list));
+            continue;
+        }
+        for (const auto& e : entries) entryFault(rule.list, e, rule.components);
+    }
+    auto sameLength = [&](const char* objects, const char* positions) {
+        const auto& a = Member(f, objects);
+        const auto& b = Member(f, positions);
+        if (a.is_array() && b.is_array() && a.size() != b.size())
+            fault(fmt::format("{} has {} entries but {} has {}", objects, a.size(), positions, b.size()));
+    };
+    sameLength("_foregroundObjects", "_foregroundPositions");
+    sameLength("_gameObjects", "_positions");
+
+    // The finish, where the mission's length says.
+    if (Member(f, "Finish").is_null()) {
+        fault("Finish names no object");
+    } else if (auto finish = entryFault("Finish", Member(f, "Finish"), {"FinishObst"})) {
+        if (std::fabs(finish->x - missionLength) > TrackLengthTolerance)
+            fault(fmt::format("the finish stands at x {:.1f}, more than {} from the mission's Length {:.1f}", finish->x,
+                              TrackLengthTolerance, missionLength));
+    }
+
+    // Object names, unique over the whole track.
+    std::set<std::string> names, repeated;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        const std::string name = NameOf(o);
+        if (!names.insert(name).second && repeated.insert(name).second) fault(fmt::format("the object name \"{}\" is used more than once", name));
+        const auto& children = Member(o, "children");
+        if (children.is_array())
+            for (const auto& c : children)
+                if (c.is_object()) walk(c);
+    };
+    walk(root);
     return faults;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Checks the game content as a whole: every item list, the game config and the config tables load;
 // every id one of them names exists; every reward text reads the same in each grammar that reads
-// it; no id carries another reward marker; and which referenced templates, tracks and sprites are
+// it; no id carries another reward marker; every mission's track keeps the track rules; and which referenced templates, tracks and sprites are
 // not in the content yet (reported, not a fault: later content adds them).
 #include <string>
 #include <string_view>
@@ -28,6 +28,12 @@ struct ContentValidator {
     static void CheckTableIndexes(std::string_view tablesJson, ContentReport& report);
     // Whether an address resolves through the content catalogue or names a file under content/.
     static bool ReferenceExists(std::string_view address);
+    // Faults of one mission's track template, given as its JSON text: every list of the track's
+    // TrackObjectsController names objects of the track that carry the list's component, the
+    // finish stands within TrackLengthTolerance of the mission's Length, and no two objects of the
+    // track share a name. Each fault names the track and the rule it breaks.
+    static constexpr float TrackLengthTolerance = 5;
+    static std::vector<std::string> TrackFaults(std::string_view track, float missionLength, std::string_view templateText);
     // Faults of one reward-text name (a card, mission, skin or pack name as a text writes it).
     static std::vector<std::string> MarkerFaults(std::string_view name);
 };

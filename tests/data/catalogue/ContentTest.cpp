@@ -34,6 +34,8 @@ TEST_F(ShippedContent, LoadsAndIsConsistent) {
     std::cout << "[ content ] " << report.MissingReferences.size() << " referenced assets are not in the content yet:\n";
     for (auto& [kind, n] : byKind) std::cout << "[ content ]   " << kind << ": " << n << "\n";
     for (auto& m : report.MissingReferences) std::cout << "[ missing ] " << m << "\n";
+    // Every mission's track is in the content, so the track rules above were checked on all of them.
+    EXPECT_EQ(byKind.count("track template"), 0u);
 }
 
 TEST_F(ShippedContent, CoversEveryPartKindAndRarity) {
@@ -264,6 +266,77 @@ TEST(ContentTables, StoredIndexesMustMatchTheRows) {
     ContentReport shipped;
     ContentValidator::CheckTableIndexes(*text, shipped);
     EXPECT_TRUE(shipped.Ok()) << (shipped.Errors.empty() ? "" : shipped.Errors.front());
+}
+
+// A small well-formed track: start at 0, a checkpoint, two coins and a candy (one in a group), an
+// energy cell, and the finish at x 320 under a parent at 300.
+nlohmann::json GoodTrack() {
+    return nlohmann::json::parse(R"({"name": "T",
+        "components": [{"type": "TrackObjectsController", "fields": {
+            "CheckpointsList": ["T/Check"], "LootEnergyList": ["T/Cell"],
+            "CoinsList": ["T/Coin_0", "T/Group/Coin_1", "T/Candy"], "Finish": "T/End/Finish",
+            "_foregroundObjects": ["T/Bush"], "_foregroundPositions": [[40, 0]], "ChunkLength": 330}}],
+        "children": [
+            {"name": "Start", "components": [{"type": "StartObstacle"}]},
+            {"name": "Check", "transform": {"position": [150, 2, 0]}, "components": [{"type": "CheckpointObst"}]},
+            {"name": "Cell", "components": [{"type": "EnergyLootObst"}]},
+            {"name": "Coin_0", "components": [{"type": "CoinLootObst"}]},
+            {"name": "Group", "components": [{"type": "LootObstGroup"}],
+             "children": [{"name": "Coin_1", "components": [{"type": "CoinLootObst"}]}]},
+            {"name": "Candy", "components": [{"type": "HalloweenCandyLootObst"}]},
+            {"name": "Rock", "components": [{"type": "SpriteRenderer"}]},
+            {"name": "Bush"},
+            {"name": "End", "transform": {"position": [300, 0, 0]},
+             "children": [{"name": "Finish", "transform": {"position": [20, 1, 0]}, "components": [{"type": "FinishObst"}]}]}]})");
+}
+
+// Each broken track is refused with the track's name and the rule it breaks; the well-formed one
+// passes.
+TEST(ContentTracks, EachTrackRuleIsRefusedWithTheTrackAndTheRule) {
+    using Edit = std::function<void(nlohmann::json&)>;
+    auto fields = [](nlohmann::json& t) -> nlohmann::json& { return t["components"][0]["fields"]; };
+    struct Case {
+        const char* what;
+        Edit edit;
+        std::string fault;  // empty: no fault
+    } cases[] = {
+        {"well formed", [](nlohmann::json&) {}, ""},
+        {"finish short of the length", [](nlohmann::json& t) { t["children"][8]["transform"]["position"][0] = 250; },
+         "the finish stands at x 270.0, more than 5 from the mission's Length 320.0"},
+        {"finish within the tolerance", [](nlohmann::json& t) { t["children"][8]["transform"]["position"][0] = 304; }, ""},
+        {"no finish", [&](nlohmann::json& t) { fields(t).erase("Finish"); }, "Finish names no object"},
+        {"finish without its component", [&](nlohmann::json& t) { fields(t)["Finish"] = "T/Rock"; }, "Finish entry T/Rock has no FinishObst"},
+        {"a coin that is a rock", [&](nlohmann::json& t) { fields(t)["CoinsList"].push_back("T/Rock"); },
+         "CoinsList entry T/Rock has no CoinLootObst"},
+        {"an energy cell that is a coin", [&](nlohmann::json& t) { fields(t)["LootEnergyList"].push_back("T/Coin_0"); },
+         "LootEnergyList entry T/Coin_0 has no EnergyLootObst"},
+        {"a checkpoint not in the track", [&](nlohmann::json& t) { fields(t)["CheckpointsList"].push_back("T/Nowhere"); },
+         "CheckpointsList entry T/Nowhere is not an object of the track"},
+        {"a reference into another track", [&](nlohmann::json& t) { fields(t)["CoinsList"][0] = "U/Coin_0"; },
+         "CoinsList entry U/Coin_0 is not an object of the track"},
+        {"an empty entry", [&](nlohmann::json& t) { fields(t)["TooltipsList"] = {""}; }, "TooltipsList holds an empty entry"},
+        {"an ice wall that is not one", [&](nlohmann::json& t) { fields(t)["ObstaclesList"] = {"T/Rock"}; },
+         "ObstaclesList entry T/Rock has no RoverTrackObstacle"},
+        {"foreground without its positions", [&](nlohmann::json& t) { fields(t)["_foregroundPositions"] = nlohmann::json::array(); },
+         "_foregroundObjects has 1 entries but _foregroundPositions has 0"},
+        {"a repeated name", [](nlohmann::json& t) { t["children"][6]["name"] = "Coin_1"; },
+         "the object name \"Coin_1\" is used more than once"},
+        {"no controller", [](nlohmann::json& t) { t["components"] = nlohmann::json::array(); }, "the root has no TrackObjectsController"},
+    };
+    for (const auto& c : cases) {
+        auto track = GoodTrack();
+        c.edit(track);
+        const auto faults = ContentValidator::TrackFaults("track_t", 320, track.dump());
+        if (c.fault.empty()) {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : faults.front());
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.what << (faults.empty() ? "" : ": " + faults.front());
+        EXPECT_EQ(faults.front(), "track track_t: " + c.fault) << c.what;
+    }
+    const auto notJson = ContentValidator::TrackFaults("track_t", 320, "{\"name\": ");
+    ASSERT_EQ(notJson.size(), 1u);
+    EXPECT_EQ(notJson.front().rfind("track track_t: the template is not JSON", 0), 0u) << notJson.front();
 }
 
 }  // namespace
