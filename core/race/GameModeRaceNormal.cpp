@@ -24,6 +24,7 @@
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/PilotController.h"
+#include "rover/race/RaceServices.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/shadow/ShadowRover.h"
 #include "screens/RaceStatsWindowConfig.h"
@@ -74,6 +75,11 @@ ReplaySystem::ReplayController* Replay() {
 }
 
 void PlaySound(Audio::AudioClipsEnum clip) { Audio::PlayInterfaceSound(clip); }
+
+// The rover's engine sound (through the rover's sound service, as the rover hub starts it too).
+void StartEngineSound() {
+    if (auto* sounds = Physics::RaceServices().sounds) sounds->StartEngine();
+}
 
 TimeManager* Clock() { return TimeManager::Instance(); }
 
@@ -287,6 +293,7 @@ void GameModeRaceNormal::ToGameSceneWithConstructorSkip() {
             Request(Manager(), GameModeState::FAIL_NEXT_FRAME,
                     std::make_shared<FailStateContext>(RaceEndReason::MissingCargoOrPackage, false));
         if (RoverOutOfEnergy()) Request(Manager(), GameModeState::FUEL_EMPTY);
+        StartEngineSound();
         s.agendas->StartTrackAgendas(CurrentMissionId());
         s.windows->SetScreen(UiScreens::Race);
         s.windows->SetTopPanelVisible(true);
@@ -321,6 +328,7 @@ void GameModeRaceNormal::InGameScene() {
         engine::log::Error("GameModeRaceNormal.InGameScene: there is no rover to race");
     }
     s.raceWorld->DisableBackgroundPitchEffect();
+    StartEngineSound();
     s.windows->SetScreen(UiScreens::Race);
     if (CurrentMissionId() == "l1_m1") {
         s.tutorial->Step(Flow::TutorialStep::StartRace, false);
@@ -393,6 +401,7 @@ void GameModeRaceNormal::Repaired() {
 void GameModeRaceNormal::ContinueWithRefuel() {
     if (auto* hub = RoverBlackBox::Instance()) hub->Refuel(hub->GetGameObject());
     Svc().raceWorld->SetSnapshot(Flow::SnapshotTypes::Default);
+    StartEngineSound();
     Svc().raceWorld->DisableBackgroundPitchEffect();
     Svc().windows->SetScreen(UiScreens::Race);
     if (auto* clock = Clock()) clock->StartRaceTimer(false);

@@ -6,6 +6,8 @@
 #include "core/flow/RaceScreen.h"
 #include "core/race/GameModeRaceNormal.h"
 #include "engine/kernel/GameObject.h"
+#include "race/audio/AudioManager.h"
+#include "race/audio/EngineAudioController.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/CameraManager.h"
 #include "race/track/TrackController.h"
@@ -79,6 +81,38 @@ private:
     Physics::IRoverEffects* _rest;
 };
 
+Audio::EngineAudioController* EngineSound() {
+    auto* manager = Audio::AudioManager::Existing();
+    return manager ? manager->EngineAudioController.Get() : nullptr;
+}
+
+// The rover's sounds in the race scene: its engine starts and stops the engine sound; every sound
+// goes on to the sounds installed before as well.
+class RaceRoverSounds final : public Physics::IRoverSounds {
+public:
+    explicit RaceRoverSounds(Physics::IRoverSounds* rest) : _rest(rest) {}
+    void PlayAudioEffect(int type, int id) override { _rest->PlayAudioEffect(type, id); }
+    void PlayPartHitEffect(Physics::SpecialAudioFX fx, int otherLayer, engine::Vector2 relativeVelocity,
+                           std::optional<engine::Vector2> position) override {
+        _rest->PlayPartHitEffect(fx, otherLayer, relativeVelocity, position);
+    }
+    void StartEngine() override {
+        _rest->StartEngine();
+        if (auto* engine = EngineSound()) engine->StartEngine();
+    }
+    void StopEngine(bool smooth) override {
+        _rest->StopEngine(smooth);
+        if (auto* engine = EngineSound()) engine->StopEngine(smooth);
+    }
+    void EnableBackgroundPitchEffect() override { _rest->EnableBackgroundPitchEffect(); }
+    void DisableBackgroundPitchEffect() override { _rest->DisableBackgroundPitchEffect(); }
+    void BoostStart() override { _rest->BoostStart(); }
+    void BoostStop() override { _rest->BoostStop(); }
+
+private:
+    Physics::IRoverSounds* _rest;
+};
+
 }  // namespace
 
 void InstallRaceFlow() {
@@ -111,6 +145,19 @@ void InstallRaceFlow() {
         wrapped = std::make_unique<RaceRoverEffects>(effects);
         effects = wrapped.get();
     }
+
+    auto& sounds = Physics::RaceServices().sounds;
+    if (!dynamic_cast<RaceRoverSounds*>(sounds)) {
+        static std::unique_ptr<RaceRoverSounds> wrapped;
+        wrapped = std::make_unique<RaceRoverSounds>(sounds);
+        sounds = wrapped.get();
+    }
+    // The engine sound follows the racing rover's wheel speed and throttle.
+    Audio::EngineAudioController::Rover = []() -> std::optional<Audio::EngineReadings> {
+        auto* hub = Physics::RoverBlackBox::Instance();
+        if (!hub) return std::nullopt;
+        return Audio::EngineReadings{hub->RealRPM.Value(), hub->RealAccelerate.Value()};
+    };
 
     static MachineGameStates states;
     Physics::RaceServices().states = &states;

@@ -269,7 +269,17 @@ void RegisterAudioComponents() {
     engine::RegisterComponent<BackgroundAudioController>("BackgroundAudioController", [](engine::Fields<BackgroundAudioController>& f) {
         f.Add("_audioSource1", &BackgroundAudioController::_audioSource1).Add("_audioSource2", &BackgroundAudioController::_audioSource2);
     });
-    engine::RegisterComponent<EngineAudioController>("EngineAudioController");
+    engine::RegisterComponent<EngineAudioController>("EngineAudioController", [](engine::Fields<EngineAudioController>& f) {
+        f.Add("_isDebug", &EngineAudioController::_isDebug)
+            .Add("_lowAccel", &EngineAudioController::_lowAccel)
+            .Add("_highAccel", &EngineAudioController::_highAccel)
+            .Add("_lowDeccel", &EngineAudioController::_lowDeccel)
+            .Add("_highDeccel", &EngineAudioController::_highDeccel)
+            .Add("lowAccelClip", &EngineAudioController::lowAccelClip)
+            .Add("lowDecelClip", &EngineAudioController::lowDecelClip)
+            .Add("highAccelClip", &EngineAudioController::highAccelClip)
+            .Add("highDecelClip", &EngineAudioController::highDecelClip);
+    });
 }
 
 }  // namespace Zelv::Audio

@@ -26,6 +26,7 @@
 #include "engine/services/Preferences.h"
 #include "engine/tween/LoopInstall.h"
 #include "engine/tween/Tweens.h"
+#include "race/audio/EngineAudioController.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/replay/ShadowItems.h"
 #include "race/track/TrackController.h"
@@ -133,6 +134,7 @@ protected:
         engine::Loop::Reset();
         engine::tween::Tweens::Reset();
         rs::ResetReplayHooks();
+        Audio::EngineAudioController::Rover = nullptr;
         Flow::ResetServices();
         Physics::ResetRaceServices();
         Construction::ResetServices();
@@ -200,6 +202,16 @@ TEST_F(RaceFlowTest, AMissionFromTheGarageFinishesCreditsItsCoinsAndStarsOnceAnd
     const int coinsBefore = SavedCoins();
     EnterFromGarage();
     EXPECT_EQ(Windows().screen, Flow::UiScreens::Race);
+    // The race entry turns the engine sound on, which follows the rover's wheels and throttle.
+    const auto& sounds = Physics::RaceStandIns().sounds.calls;
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "StartEngine"), 1);
+    ASSERT_TRUE(Audio::EngineAudioController::Rover);
+    Pedals().gas = true;
+    Run([] { return false; }, 2);
+    const auto heard = Audio::EngineAudioController::Rover();
+    ASSERT_TRUE(heard);
+    EXPECT_GT(heard->rpm, 0.1f);
+    EXPECT_GT(heard->throttle, 0.5f);
     ASSERT_TRUE(DriveToFinish(1.0)) << "stopped at x " << RoverX();
     // With the world stopped, the headline still comes after 0.2 s of real time, then the results.
     Zelv::GameManager::SetTimeScale(0);
