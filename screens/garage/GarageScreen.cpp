@@ -389,7 +389,12 @@ ScrollPartMoverUI* RoverConstructorScreen::FirstUnseenCard() const {
 
 engine::Routine RoverConstructorScreen::DelayedScroll(RoverConstructorScreen* self, engine::Ref<ScrollPartMoverUI> card) {
     if (!card.Get()) co_return;
-    if (auto* section = self->SectionOf(card->partID); section && !section->IsOpen()) section->SetCategoryState(true, true);
+    if (auto* section = self->SectionOf(card->partID); section && !section->IsOpen()) {
+        // The other list closes at once too: a list still closing would move the card after the scroll.
+        for (auto& ref : self->_sections)
+            if (auto* other = ref.Get(); other && other != section && other->IsOpen()) other->SetCategoryState(false, true);
+        section->SetCategoryState(true, true);
+    }
     co_await engine::WaitForEndOfFrame{};
     if (auto* c = card.Get()) self->ScrollToCard(c);
 }

@@ -233,7 +233,7 @@ ScrollPartMoverUI* PartsCategorySelectUI::CardAt(size_t index) {
         auto* card = o ? o->GetComponent<ScrollPartMoverUI>() : nullptr;
         if (!card) return nullptr;
         card->ItemsPanelRect = _itemsPanel;
-        card->_scrollRect = container->GetGameObject()->GetComponentInParent<engine::ui::ScrollRect>();
+        card->_scrollRect = container->GetGameObject()->GetComponentInParent<engine::ui::ScrollRect>(true);
         _cards.emplace_back(card);
         _countTokens.push_back(0);
     }
