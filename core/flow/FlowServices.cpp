@@ -1,6 +1,7 @@
 #include "core/flow/FlowServices.h"
 
 #include "core/toolkit/TimerManager.h"
+#include "data/profile/UserProgress.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/content/Remote.h"
@@ -63,6 +64,17 @@ Registry& R() {
 }  // namespace
 
 FlowServices& Services() { return R().services; }
+
+bool ITutorial::IsStepComplete(TutorialStep step) const {
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return false;
+    const auto& steps = progress->TutorialSteps.Value();
+    return std::find(steps.begin(), steps.end(), int32_t(step)) != steps.end();
+}
+
+void ITutorial::MarkStepComplete(TutorialStep step) {
+    if (auto* progress = Data::UserProgress::Instance()) progress->AddTutorialStep(int32_t(step));
+}
 StandIns& StandInServices() { return *R().standIns; }
 
 IPlayerProgress* PlayerProgress() { return R().progress.get(); }

@@ -183,8 +183,8 @@ public:
     virtual engine::Transform* ConstructorTransform() = 0;
 };
 
-// The tutorial steps the flow runs itself.
-#define ZELV_TUTORIAL_STEP(X) X(StartRace, 3)
+// The tutorial steps the flow and the garage name.
+#define ZELV_TUTORIAL_STEP(X) X(None, 0) X(SetupWheel, 1) X(StartRace, 3) X(WheelBasicUpgradeStart, 26)
 ROVER_NAMED_ENUM(TutorialStep, int, ZELV_TUTORIAL_STEP)
 
 class ITutorial {
@@ -194,6 +194,11 @@ public:
     virtual void EnsureInstance() = 0;
     // Runs a tutorial step (no parameter).
     virtual void Step(TutorialStep step, bool ignoreWindowCheck) {}
+    // The step running now; None when no step runs.
+    virtual TutorialStep CurrentActiveStep() const { return TutorialStep::None; }
+    // Completed steps are kept in the player's profile.
+    virtual bool IsStepComplete(TutorialStep step) const;
+    virtual void MarkStepComplete(TutorialStep step);
 };
 
 // ---- publisher SDK and analytics facts --------------------------------------------------------

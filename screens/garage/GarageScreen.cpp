@@ -56,7 +56,35 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_tooltip", &RoverConstructorScreen::_tooltip)
         .Add("_taskList", &RoverConstructorScreen::_taskList)
         .Add("_gridMover", &RoverConstructorScreen::_gridMover)
-        .Add("_sections", &RoverConstructorScreen::_sections);
+        .Add("_sections", &RoverConstructorScreen::_sections)
+        .Add("_missionsButton", &RoverConstructorScreen::_missionsButton)
+        .Add("_shopButton", &RoverConstructorScreen::_shopButton)
+        .Add("_agendasButton", &RoverConstructorScreen::_agendasButton)
+        .Add("_partsNotificationMark", &RoverConstructorScreen::_partsNotificationMark)
+        .Add("_missionsNotificationMark", &RoverConstructorScreen::_missionsNotificationMark)
+        .Add("_shopNotificationMark", &RoverConstructorScreen::_shopNotificationMark)
+        .Add("_agendaNotificationMark", &RoverConstructorScreen::_agendaNotificationMark)
+        .Add("_hintsNotificationMark", &RoverConstructorScreen::_hintsNotificationMark)
+        .Add("_playBubbleTip", &RoverConstructorScreen::_playBubbleTip)
+        .Add("_partsBubbleTip", &RoverConstructorScreen::_partsBubbleTip)
+        .Add("_uiHandController", &RoverConstructorScreen::_uiHandController)
+        .Add("_uiImageGrid", &RoverConstructorScreen::_uiImageGrid)
+        .Add("_partsScroll", &RoverConstructorScreen::_partsScroll)
+        .Add("_partsScrollContent", &RoverConstructorScreen::_partsScrollContent);
+}
+
+bool GarageAgendas::IsOpening() {
+    if (isOpening) return isOpening();
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return false;
+    const auto& missions = progress->CompanyMissions.Value();
+    auto it = missions.find(OPENING_MISSION);
+    return it != missions.end() && it->second && it->second->IsCompleted;
+}
+
+AgendaNotifierType GarageAgendas::GetNotifierType(int& count) {
+    count = 0;
+    return getNotifierType ? getNotifierType(count) : AgendaNotifierType::None;
 }
 
 namespace {
@@ -69,6 +97,21 @@ void Bind(UI::ViewUI& view, engine::ui::Button* b, std::function<void()> fn) {
     }));
 }
 
+UI::UIManager* Windows() { return engine::FindObjectOfType<UI::UIManager>(); }
+
+// Opens a window through the window manager, which logs a window the interface does not hold.
+void OpenWindow(UI::UiWindows id) {
+    if (auto* m = Windows())
+        m->OpenWindow(id);
+    else
+        engine::log::Warningf("RoverConstructorScreen: no window manager to open {}", int(id));
+}
+
+engine::Vector2 CenterOf(const engine::Component* c) {
+    auto* rect = c ? c->GetComponent<engine::ui::RectTransform>() : nullptr;
+    return rect ? rect->WorldBounds().Center() : engine::Vector2{0, 0};
+}
+
 Data::MissionPtr ActiveMission() {
     auto* progress = Data::UserProgress::Instance();
     if (!progress) return nullptr;
@@ -77,6 +120,15 @@ Data::MissionPtr ActiveMission() {
 }  // namespace
 
 void RoverConstructorScreen::Open(bool isForce) {
+    // The play tip rises over the play button, leftwards from the screen's right edge.
+    if (auto* tip = _playBubbleTip.Get()) {
+        tip->SetAnchor(UI::TipAnchor::DownRight);
+        tip->_tipOptions.BodyWidth = 300;
+    }
+    if (auto* tip = _partsBubbleTip.Get()) {
+        tip->SetAnchor(UI::TipAnchor::DownLeft);
+        tip->_tipOptions.BodyWidth = 300;
+    }
     UI::ViewUI::Open(isForce);
     C::Services().screen = this;
     EnsureBackdrop();
@@ -105,11 +157,32 @@ void RoverConstructorScreen::Open(bool isForce) {
     }
     // The cells light for the construction already on the grid.
     if (auto* grid = Grid(); grid && !grid->Parts().empty()) grid->MarkCrossingCells();
+    // A hand left from an earlier visit goes; pressing a package hides the hand that points at it.
+    if (auto* hand = _uiHandController.Get()) hand->HideAll();
+    if (auto* list = _taskList.Get()) {
+        engine::Ref<RoverConstructorScreen> self(this);
+        for (auto& item : list->AvailablePackages())
+            if (auto* mover = item.Get() ? item->PartMover() : nullptr)
+                _gridSubscriptions.Add(mover->IsMoving.Subscribe([self](const bool& moving) {
+                    if (auto* s = self.Get(); s && moving && s->_uiHandController.Get()) s->_uiHandController->HideAll();
+                }));
+    }
+    if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
+    engine::Ref<RoverConstructorScreen> self(this);
+    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged&) {
+        if (auto* s = self.Get()) s->LoadNotifiers();
+    });
+    OnAgendasUpdated();
+    LoadNotifiers();
     CheckPlayButtonStatus();
 }
 
 void RoverConstructorScreen::Close() {
     _gridSubscriptions.Clear();
+    if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
+    _notificationHandler = 0;
+    if (auto* hand = _uiHandController.Get()) hand->HideAll();
+    if (auto* tip = _playBubbleTip.Get()) tip->Close(true);
     if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
     if (auto* tip = _tooltip.Get()) tip->Close();
     UI::ViewUI::Close();
@@ -117,6 +190,8 @@ void RoverConstructorScreen::Close() {
 
 void RoverConstructorScreen::OnDestroy() {
     _gridSubscriptions.Dispose();
+    if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
+    _notificationHandler = 0;
     if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
     for (size_t i = 0; i < _sectionTokens.size() && i < _sections.size(); ++i)
         if (auto* s = _sections[i].Get()) s->OnOpened.Remove(_sectionTokens[i]);
@@ -132,9 +207,10 @@ void RoverConstructorScreen::InitButtons() {
     Bind(*this, _deleteButton.Get(), [] {
         if (auto* grid = Grid()) grid->DeleteRoverConstruction();
     });
-    Bind(*this, _hintButton.Get(), [] {
-        if (auto* m = engine::FindObjectOfType<UI::UIManager>()) m->OpenWindow(UI::UiWindows::PopUpHint);
-    });
+    Bind(*this, _hintButton.Get(), [] { OpenWindow(UI::UiWindows::PopUpHint); });
+    Bind(*this, _missionsButton.Get(), [] { OpenWindow(UI::UiWindows::Missions); });
+    Bind(*this, _shopButton.Get(), [] { OpenWindow(UI::UiWindows::Shop); });
+    Bind(*this, _agendasButton.Get(), [] { OpenWindow(UI::UiWindows::DailyActivities); });
     Bind(*this, _partsButton.Get(), [self] {
         if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Parts);
     });
@@ -176,18 +252,10 @@ void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState st
     if (auto* b = _deleteButton.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenState::Parts);
     if (old == ConstructorScreenState::Parts && state != ConstructorScreenState::Parts) engine::Preferences::Save();
     InitConstructorParts();
-    // In the lists, the first part not seen yet shows: its list opens.
+    // In the lists, the first part not seen yet comes into view.
     if (state == ConstructorScreenState::Parts && old != ConstructorScreenState::Parts)
-        for (auto& ref : _sections) {
-            auto* section = ref.Get();
-            if (!section) continue;
-            bool unseen = false;
-            for (auto& c : section->Cards())
-                if (auto* card = c.Get(); card && card->GetGameObject()->ActiveSelf() && card->IsOwned() && !card->IsSeen()) unseen = true;
-            if (!unseen) continue;
-            if (!section->IsOpen()) section->SetCategoryState(true, true);
-            break;
-        }
+        if (ScrollPartMoverUI* card = FirstUnseenCard()) StartRoutine(DelayedScroll(this, engine::Ref<ScrollPartMoverUI>(card)));
+    if (state == ConstructorScreenState::Main) RefreshNotifiers();
     CheckPlayButtonStatus();
 }
 
@@ -238,6 +306,118 @@ void RoverConstructorScreen::CheckPlayButtonStatus() {
     // Grey is a look only: the button still answers and says why.
     _playActive = status != Status::MissingPackage && status != Status::MissingBattery;
     if (auto* image = _playImage.Get()) image->material = _playActive ? engine::ui::UiMaterial::Default : engine::ui::UiMaterial::Grey;
+    CheckPlayTip();
+}
+
+void RoverConstructorScreen::CheckPlayTip() {
+    auto* tip = _playBubbleTip.Get();
+    if (!tip) return;
+    if (_playActive && IsFirstLaunch() && CanShowTips())
+        tip->Show();
+    else
+        tip->Close(false);
+}
+
+bool RoverConstructorScreen::CanShowTips() const {
+    auto* parts = _partsContainer.Get();
+    if (parts && parts->ActiveSelf()) return false;
+    auto* windows = Windows();
+    return !windows || windows->OpenWindowsCount() == 0;
+}
+
+bool RoverConstructorScreen::IsFirstLaunch() const {
+    auto* progress = Data::UserProgress::Instance();
+    return progress && progress->CompanyMissions.Value().size() == 1;
+}
+
+void RoverConstructorScreen::MoveHandFromToGridCenter(engine::Vector2 from) {
+    auto* hand = _uiHandController.Get();
+    auto* grid = _uiImageGrid.Get();
+    if (!hand || !grid) return;
+    hand->MovePointerFromToOnce(from, grid->WorldBounds().Center(), 0.2f);
+}
+
+// ---- badges ----------------------------------------------------------------------------------------
+
+void RoverConstructorScreen::RefreshNotifiers() {
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return;
+    const std::pair<UI::NotificationMark*, const Zelv::NotifierPtr*> marks[] = {
+        {_partsNotificationMark.Get(), &progress->GlobalPartsNotifier()},
+        {_missionsNotificationMark.Get(), &progress->GlobalMissionsNotifier()},
+        {_hintsNotificationMark.Get(), &progress->HintsNotifier()},
+    };
+    for (const auto& [mark, notifier] : marks)
+        if (mark && *notifier) mark->Refresh(**notifier);
+}
+
+void RoverConstructorScreen::LoadNotifiers() {
+    auto* mark = _shopNotificationMark.Get();
+    if (!mark) return;
+    const bool isNew = UI::GameNotification::HasNotification(UI::NotificationName::ShopNew);
+    mark->GetGameObject()->SetActive(isNew);
+    if (isNew) mark->FlagState(InGameText::NEW);
+}
+
+void RoverConstructorScreen::OnAgendasUpdated() {
+    if (auto* button = _agendasButton.Get()) button->GetGameObject()->SetActive(GarageAgendas::IsOpening());
+    auto* mark = _agendaNotificationMark.Get();
+    if (!mark) return;
+    int count = 0;
+    switch (const AgendaNotifierType type = GarageAgendas::GetNotifierType(count)) {
+        case AgendaNotifierType::New: mark->FlagState(InGameText::NEW); break;
+        case AgendaNotifierType::CanClaim: mark->FlagState(InGameText::CAN_CLAIM); break;
+        case AgendaNotifierType::HasTask: mark->CircleState(count); break;
+        case AgendaNotifierType::None: mark->Hide(); break;
+        default:
+            // A board newer than this screen: no badge rather than a wrong one.
+            engine::log::Errorf("未处理的类型:{0}", int(type));
+            mark->Hide();
+            break;
+    }
+}
+
+// ---- the part lists' scroll ------------------------------------------------------------------------
+
+ScrollPartMoverUI* RoverConstructorScreen::FirstUnseenCard() const {
+    for (auto& ref : _sections)
+        if (auto* section = ref.Get())
+            for (auto& c : section->Cards())
+                if (auto* card = c.Get(); card && card->GetGameObject()->ActiveSelf() && card->IsOwned() && !card->IsSeen()) return card;
+    return nullptr;
+}
+
+engine::Routine RoverConstructorScreen::DelayedScroll(RoverConstructorScreen* self, engine::Ref<ScrollPartMoverUI> card) {
+    if (!card.Get()) co_return;
+    if (auto* section = self->SectionOf(card->partID); section && !section->IsOpen()) {
+        // The other list closes at once too: a list still closing would move the card after the scroll.
+        for (auto& ref : self->_sections)
+            if (auto* other = ref.Get(); other && other != section && other->IsOpen()) other->SetCategoryState(false, true);
+        section->SetCategoryState(true, true);
+    }
+    co_await engine::WaitForEndOfFrame{};
+    if (auto* c = card.Get()) self->ScrollToCard(c);
+}
+
+void RoverConstructorScreen::ScrollToCard(ScrollPartMoverUI* card) {
+    auto* scroll = _partsScroll.Get();
+    auto* content = _partsScrollContent.Get();
+    auto* view = scroll ? (scroll->viewport.Get() ? scroll->viewport.Get() : scroll->GetComponent<engine::ui::RectTransform>()) : nullptr;
+    auto* rect = card ? card->GetComponent<engine::ui::RectTransform>() : nullptr;
+    if (!content || !view || !rect) return;
+    engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+    // Both in screen pixels: how far the card's centre lies below the view's centre.
+    const float below = view->WorldBounds().Center().y - rect->WorldBounds().Center().y;
+    const float scale = content->WorldBounds().height / std::max(1.f, content->Size().y);
+    const float overflow = std::max(0.f, content->Size().y - view->Size().y);
+    // Lower bound first: a list shorter than its view stays at the top.
+    const float target = std::min(std::max(content->anchoredPosition.y + below / std::max(scale, 1e-3f), 0.f), overflow);
+    scroll->StopMovement();
+    content->SetAnchoredPosition({content->anchoredPosition.x, target});
+}
+
+void RoverConstructorScreen::SetPartsScrollEnable(bool enable) {
+    if (auto* scroll = _partsScroll.Get()) scroll->SetEnabled(enable);
 }
 
 void RoverConstructorScreen::OnPlayClick() {
@@ -254,7 +434,12 @@ void RoverConstructorScreen::OnPlayClick() {
         case Status::IsOutAnimation: refusal = TextPresets::GetLocalization(InGameText::CONSTRUCTOR_NEED_WAIT); break;
         case Status::MissingBattery: refusal = TextPresets::GetLocalization(InGameText::MISSING_BATTERY); break;
         case Status::MissingPackage:
-        case Status::MissingCargo: refusal = TextPresets::GetLocalization(InGameText::MISSING_CARGO); break;
+        case Status::MissingCargo:
+            // The hand shows where the missing package comes from.
+            if (auto* list = _taskList.Get(); list && !list->AvailablePackages().empty())
+                if (auto* first = list->AvailablePackages().front().Get()) MoveHandFromToGridCenter(CenterOf(first->PartMover()));
+            refusal = TextPresets::GetLocalization(InGameText::MISSING_CARGO);
+            break;
     }
     _lastRefusal = refusal;
     if (auto* tip = _tooltip.Get()) {
@@ -384,6 +569,21 @@ void RegisterGarageComponents() {
     engine::RegisterComponent<PartsCategorySelectUI>("PartsCategorySelectUI");
     engine::RegisterComponent<PopUpHint>("PopUpHint");
     engine::RegisterComponent<RoverConstructorScreen>("RoverConstructorScreen");
+    engine::RegisterComponent<TutorialPointersController>("TutorialPointersController");
+}
+
+UI::TipManager* EnsureTipManager(engine::GameObject* canvas) {
+    if (auto* current = UI::TipManager::Current()) return current;
+    if (!canvas) return nullptr;
+    // Above the windows: the bubbles point at what lies below them.
+    auto* o = engine::GameObject::Create("Tips", canvas);
+    o->SetActive(false);
+    o->AddComponent<engine::ui::RectTransform>()->Stretch();
+    auto* manager = o->AddComponent<UI::TipManager>();
+    manager->_prefab = UI::BuildTipBubble(o);
+    o->SetActive(true);
+    if (!manager->_prefab.Get()) engine::log::Error("EnsureTipManager: the tip bubble layout cannot be built");
+    return manager;
 }
 
 bool InstallGarageScreen() {
@@ -408,6 +608,7 @@ bool InstallGarageScreen() {
     popupObject->SetActive(false);
     manager->_constructorScreen = screen;
     manager->_popUpHint = popup;
+    EnsureTipManager(canvas->GetGameObject());
     return true;
 }
 

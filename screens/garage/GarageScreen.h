@@ -8,11 +8,16 @@
 #include "engine/ui/Text.h"
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/RoverConstructor.h"
+#include "engine/kernel/Routine.h"
+#include "engine/ui/ScrollRect.h"
 #include "screens/garage/GarageBackdrop.h"
+#include "screens/garage/HandPointer.h"
 #include "screens/garage/PartCards.h"
 #include "screens/garage/TaskList.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/Tips.h"
 #include "ui/widgets/Tooltip.h"
+#include "ui/widgets/Widgets.h"
 
 #include <functional>
 #include <string>
@@ -21,6 +26,19 @@
 namespace Zelv::Garage {
 
 enum class ConstructorScreenState : int { Default = 0, Main = 1, Parts = 2 };
+
+// What the agenda board tells the garage's agendas badge.
+enum class AgendaNotifierType : int { New = 0, CanClaim = 1, HasTask = 2, None = 3 };
+
+// The weekly agenda board as the garage sees it. Until a board is installed the agendas open with
+// the mission that opens them and carry no news.
+struct GarageAgendas {
+    static constexpr const char* OPENING_MISSION = "l1_m5";
+    static inline std::function<bool()> isOpening;
+    static inline std::function<AgendaNotifierType(int& count)> getNotifierType;
+    static bool IsOpening();
+    static AgendaNotifierType GetNotifierType(int& count);
+};
 
 class RoverConstructorScreen : public UI::ViewUI, public Construction::IConstructorScreen {
 public:
@@ -45,6 +63,20 @@ public:
     engine::Ref<TaskListContainerUI> _taskList;
     engine::Ref<GridPartMoverUI> _gridMover;
     std::vector<engine::Ref<PartsCategorySelectUI>> _sections;
+    engine::Ref<engine::ui::Button> _missionsButton;
+    engine::Ref<engine::ui::Button> _shopButton;
+    engine::Ref<engine::ui::Button> _agendasButton;
+    engine::Ref<UI::NotificationMark> _partsNotificationMark;
+    engine::Ref<UI::NotificationMark> _missionsNotificationMark;
+    engine::Ref<UI::NotificationMark> _shopNotificationMark;
+    engine::Ref<UI::NotificationMark> _agendaNotificationMark;
+    engine::Ref<UI::NotificationMark> _hintsNotificationMark;
+    engine::Ref<UI::UITipAnchorComponent> _playBubbleTip;
+    engine::Ref<UI::UITipAnchorComponent> _partsBubbleTip;
+    engine::Ref<TutorialPointersController> _uiHandController;
+    engine::Ref<engine::ui::RectTransform> _uiImageGrid;
+    engine::Ref<engine::ui::ScrollRect> _partsScroll;
+    engine::Ref<engine::ui::RectTransform> _partsScrollContent;
 
     static void DeclareFields(engine::Fields<RoverConstructorScreen>& f);
 
@@ -69,6 +101,31 @@ public:
     ConstructorBackgroundWindow* Backdrop() const { return _backdrop.Get(); }
     PartsCategorySelectUI* SectionOf(const std::string& partId) const;
     ScrollPartMoverUI* CardOf(const std::string& partId) const;
+    ScrollPartMoverUI* GetPartMover(const std::string& partId) const { return CardOf(partId); }
+    // The first owned card, in list order, whose part the player has not seen yet.
+    ScrollPartMoverUI* FirstUnseenCard() const;
+
+    // ---- badges
+    void RefreshNotifiers();
+    void LoadNotifiers();
+    void OnAgendasUpdated();
+
+    // ---- tips and the hand
+    // No window is open and the part lists are hidden.
+    bool CanShowTips() const;
+    // The player holds exactly one campaign mission.
+    bool IsFirstLaunch() const;
+    UI::UITipAnchorComponent* PartsBubbleTip() const { return _partsBubbleTip.Get(); }
+    TutorialPointersController* HandPointer() const { return _uiHandController.Get(); }
+    // The hand shows once, after 0.2 s, a drag from that interface point to the grid's centre.
+    void MoveHandFromToGridCenter(engine::Vector2 from);
+
+    // ---- the part lists' scroll
+    // Opens the list holding the card and, once the layout is final, scrolls it to the card.
+    static engine::Routine DelayedScroll(RoverConstructorScreen* self, engine::Ref<ScrollPartMoverUI> card);
+    // Scrolls at once so the card sits in the middle of the view, the list kept within its ends.
+    void ScrollToCard(ScrollPartMoverUI* card);
+    void SetPartsScrollEnable(bool enable);
 
     // ---- the grid's screen
     engine::Vector2 GetPartScreenHomePosition(const Data::DataItem::RoverModelElement& part) override;
@@ -81,6 +138,8 @@ private:
     void OnGridPartsChange();
     void EnsureBackdrop();
     void OnSectionOpened(PartsCategorySelectUI* opened);
+    void CheckPlayTip();
+    int _notificationHandler = 0;
     engine::rx::CompositeDisposable _gridSubscriptions;
     std::vector<CoreToolkit::HandlerList<PartsCategorySelectUI*>::Token> _sectionTokens;
     engine::Ref<ConstructorBackgroundWindow> _backdrop;
@@ -117,6 +176,8 @@ void RegisterGarageComponents();
 // Builds the garage screen and the hints pop-up into the interface's window canvas and hands them
 // to the window manager; false (logged) when the interface or a layout is missing.
 bool InstallGarageScreen();
+// The interface's tip manager, made above the windows of that canvas when there is none yet.
+UI::TipManager* EnsureTipManager(engine::GameObject* canvas);
 // The real hosts in the grid's services (the race request goes to the game states).
 void InstallGarageHosts();
 // The main camera as the grid's camera.

@@ -11,7 +11,12 @@
 #include "engine/kernel/Transform.h"
 #include "engine/services/Preferences.h"
 #include "engine/tween/Tweens.h"
+#include "core/flow/FlowServices.h"
+#include "data/profile/UserProfile.h"
+#include "rover/construction/ConstructorServices.h"
 #include "rover/construction/RoverConstructor.h"
+#include "rover/construction/RoverDataModelElement.h"
+#include "screens/garage/GarageScreen.h"
 #include "ui/InterfaceSounds.h"
 
 #include <algorithm>
@@ -132,9 +137,47 @@ void ScrollPartMoverUI::MarkPartAsShown() {
     progress->MakePartSeemed(partID, Data::GameSetting::GetSeemPartReward(rarity));
     UpdateNewMarker();
     UpdateCardsFields();
+    ShowWhereThePartGoes();
+}
+
+void ScrollPartMoverUI::ShowWhereThePartGoes() {
+    auto* tutorial = Flow::Services().tutorial;
+    if (!tutorial || tutorial->IsStepComplete(Flow::TutorialStep::SetupWheel)) return;
+    if (const auto& model = Construction::BasicUserProfile().RoverDataModel.Value())
+        for (const auto& element : *model)
+            if (element.ElementID == partID) return;
+    if (auto* screen = GetGameObject()->GetComponentInParent<RoverConstructorScreen>())
+        if (auto* rect = GetComponent<engine::ui::RectTransform>()) screen->MoveHandFromToGridCenter(rect->WorldBounds().Center());
+    tutorial->MarkStepComplete(Flow::TutorialStep::SetupWheel);
+}
+
+void ScrollPartMoverUI::OnBeginDrag(engine::ui::PointerEventData& e) {
+    BaseScrollPartMoverUI::OnBeginDrag(e);
+    if (auto* scroll = _scrollRect.Get()) scroll->OnBeginDrag(e);
+}
+
+void ScrollPartMoverUI::OnDrag(engine::ui::PointerEventData& e) {
+    BaseScrollPartMoverUI::OnDrag(e);
+    auto* scroll = _scrollRect.Get();
+    if (!scroll || IsDragPart) return;
+    // A drag that stays in the panel, or on a card with nothing to pull, scrolls when it goes up or down.
+    auto* panel = ItemsPanelRect.Get();
+    const bool inside = !panel || panel->ContainsScreenPoint(e.position);
+    if ((inside || !IsAvailable()) && std::abs(e.delta.y) > std::abs(e.delta.x)) scroll->OnDrag(e);
+}
+
+void ScrollPartMoverUI::OnPullPartFromPanel(engine::ui::PointerEventData& e) {
+    BaseScrollPartMoverUI::OnPullPartFromPanel(e);
+    if (auto* scroll = _scrollRect.Get(); scroll && IsDragPart) scroll->OnEndDrag(e);
+}
+
+void ScrollPartMoverUI::OnEndDrag(engine::ui::PointerEventData& e) {
+    BaseScrollPartMoverUI::OnEndDrag(e);
+    if (auto* scroll = _scrollRect.Get()) scroll->OnEndDrag(e);
 }
 
 void ScrollPartMoverUI::OnPointerDown(engine::ui::PointerEventData& e) {
+    if (auto* scroll = _scrollRect.Get()) scroll->StopMovement();
     if (!_part) return;  // locked cards ignore presses
     auto* marker = _newMarker.Get();
     _pressOnNewMarker = false;
@@ -190,6 +233,7 @@ ScrollPartMoverUI* PartsCategorySelectUI::CardAt(size_t index) {
         auto* card = o ? o->GetComponent<ScrollPartMoverUI>() : nullptr;
         if (!card) return nullptr;
         card->ItemsPanelRect = _itemsPanel;
+        card->_scrollRect = container->GetGameObject()->GetComponentInParent<engine::ui::ScrollRect>(true);
         _cards.emplace_back(card);
         _countTokens.push_back(0);
     }

@@ -5,6 +5,7 @@
 #include "engine/kernel/Template.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "screens/garage/PartMovers.h"
 
@@ -25,6 +26,7 @@ public:
     engine::Ref<engine::GameObject> _lockMarker;
     engine::Ref<engine::ui::Image> _shine;            // the rarity strip
     engine::Ref<engine::ui::Image> _imageCanUpgrade;  // the arrow of a part its cards can upgrade
+    engine::Ref<engine::ui::ScrollRect> _scrollRect;  // the lists' scroll, which takes vertical drags
 
     static void DeclareFields(engine::Fields<ScrollPartMoverUI>& f);
 
@@ -42,15 +44,21 @@ public:
     void UpdateCardsFields();
     void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
+    void OnBeginDrag(engine::ui::PointerEventData& e) override;
+    void OnDrag(engine::ui::PointerEventData& e) override;
+    void OnEndDrag(engine::ui::PointerEventData& e) override;
     void Update() override;
     void OnDestroy() override;
 
 protected:
     bool CanPull() const override { return IsAvailable() && IsSeen(); }
+    void OnPullPartFromPanel(engine::ui::PointerEventData& e) override;
 
 private:
     void UpdateCountMarker();
     void UpdateNewMarker();
+    // The first look at a part not in the saved rover shows, once, where it goes.
+    void ShowWhereThePartGoes();
     std::shared_ptr<Data::ProfileItems::UserPart> _part;
     engine::rx::CompositeDisposable _subscriptions;
     bool _pressOnNewMarker = false;

@@ -60,12 +60,35 @@ def button(path, name, rt, sprite, label=None, icon=None, icon_size=44, kind="Cu
                 {"type": kind, "fields": {"targetGraphic": f"{path}/{name}:Image", "colors": BUTTON_COLORS}}, children=kids)
 
 
+def badge(path, pos=(-6, -6)):
+    """A news badge at a button's upper right corner: a red flag with a word or a counting circle."""
+    b = f"{path}/Badge"
+    return node("Badge", rect(amin=(1, 1), pivot=(0.5, 0.5), pos=pos, size=(30, 30)),
+                {"type": "NotificationMark", "fields": {"_circle": f"{b}/Circle:Image", "_circleCounter": f"{b}/Circle/Count:Text",
+                                                        "_flag": f"{b}/Flag:Image", "_flagText": f"{b}/Flag/Text:Text"}},
+                children=[node("Circle", rect(size=(30, 30)), image("Badges/circle"), children=[node("Count", stretch(), text("", 18))],
+                               active=False),
+                          node("Flag", rect(pos=(-10, 0), size=(66, 28)), image("Badges/flag_red"),
+                               children=[node("Text", stretch((2, 0, 6, 0)), text("", 16))], active=False)])
+
+
+def tip_point(pos=(0, 8)):
+    """Where a tip's arrow points: just above the middle of the button's top edge."""
+    return node("TipPoint", rect(amin=(0.5, 1), pivot=(0.5, 0.5), pos=pos, size=(8, 8)))
+
+
+def round_button(path, name, pos, icon, extra=()):
+    b = button(path, name, rect(amin=(0, 1), pivot=(0, 1), pos=pos, size=(84, 84)), "UI/button_blue", icon=icon, icon_size=56)
+    b["children"] = b.get("children", []) + [badge(f"{path}/{name}")] + list(extra)
+    return b
+
+
 def screen():
     R = "RoverConstructorScreen"
     sections = []
     heads = ["cockpits", "wheels", "battery", "utility", "frames"]
     for i, tag in enumerate(heads):
-        p = f"{R}/Parts/ItemsPanel/Section{i}"
+        p = f"{R}/Parts/ItemsPanel/Content/Section{i}"
         sections.append(node(
             f"Section{i}", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), size=(0, 44)),
             {"type": "LayoutElement", "fields": {"preferredHeight": 44}},
@@ -85,20 +108,39 @@ def screen():
                      {"type": "GridLayoutGroup", "fields": {"cellSize": [68, 68], "spacing": [6, 6], "constraint": "FixedColumnCount",
                                                             "constraintCount": 4, "padding": [4, 4, 4, 4]}}),
             ]))
+    M = f"{R}/Main"
+    play = button(M, "Play", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green",
+                  label="开始", icon="GarageUI/play")
+    play["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/Play/TipPoint:RectTransform",
+                                                                         "_body": "tutorial_campaign_button_animation"}})
+    play["children"].append(tip_point())
+    parts_button = button(M, "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件")
+    parts_button["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/PartsButton/TipPoint:RectTransform",
+                                                                                 "_body": "tutorial_start_constructor_descr"}})
+    parts_button["children"] += [badge(f"{M}/PartsButton"), tip_point()]
+    hint = button(M, "Hint", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_blue", icon="GarageUI/hint", icon_size=52)
+    hint["children"].append(badge(f"{M}/Hint"))
     main = node("Main", stretch(), children=[
-        button(f"{R}/Main", "Play", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green",
-               label="开始", icon="GarageUI/play"),
-        button(f"{R}/Main", "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件"),
-        button(f"{R}/Main", "Hint", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_blue", icon="GarageUI/hint", icon_size=52),
+        play, parts_button, hint,
         node("Mission", rect(amin=(0, 1), pivot=(0, 1), pos=(24, -86), size=(360, 44)), text("", 30, align="MiddleLeft")),
+        # The left column: the mission list, the shop and the weekly agendas (shown once they open).
+        round_button(M, "Missions", (24, -140), "GarageUI/missions"),
+        round_button(M, "Shop", (24, -240), "GarageUI/shop"),
+        round_button(M, "Agendas", (24, -340), "GarageUI/agendas"),
     ])
     parts = node("Parts", stretch(), active=False, children=[
+        # The lists scroll inside the panel; the content grows with the open list.
         node("ItemsPanel", rect(amin=(0, 0), amax=(0, 1), pivot=(0, 0.5), pos=(12, -36), size=(316, -96)),
-             image("UI/panel_dark", sliced=True, raycast=True),
-             {"type": "VerticalLayoutGroup", "fields": {"padding": [8, 8, 8, 8], "spacing": 6, "childControlWidth": True,
-                                                        "childControlHeight": True, "childForceExpandWidth": True,
-                                                        "childForceExpandHeight": False}},
-             children=sections),
+             image("UI/panel_dark", sliced=True, raycast=True), {"type": "RectMask", "fields": {}},
+             {"type": "ScrollRect", "fields": {"content": f"{R}/Parts/ItemsPanel/Content:RectTransform",
+                                               "viewport": f"{R}/Parts/ItemsPanel:RectTransform", "horizontal": False,
+                                               "vertical": True, "movementType": "Clamped", "inertia": True}},
+             children=[node("Content", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), size=(0, 0)),
+                            {"type": "VerticalLayoutGroup", "fields": {"padding": [8, 8, 8, 8], "spacing": 6, "childControlWidth": True,
+                                                                       "childControlHeight": True, "childForceExpandWidth": True,
+                                                                       "childForceExpandHeight": False}},
+                            {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}},
+                            children=sections)]),
         button(f"{R}/Parts", "Done", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green", label="确认"),
         button(f"{R}/Parts", "Delete", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_red", icon="GarageUI/trash", icon_size=52),
     ])
@@ -133,15 +175,40 @@ def screen():
                     "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
                     "_tooltip": f"{R}/Tooltip:TooltipUI", "_taskList": f"{R}/TaskList:TaskListContainerUI",
                     "_gridMover": f"{R}/GridArea:GridPartMoverUI",
-                    "_sections": [f"{R}/Parts/ItemsPanel/Section{i}:PartsCategorySelectUI" for i in range(5)]}},
+                    "_sections": [f"{R}/Parts/ItemsPanel/Content/Section{i}:PartsCategorySelectUI" for i in range(5)],
+                    "_missionsButton": f"{M}/Missions:CustomButton", "_shopButton": f"{M}/Shop:CustomButton",
+                    "_agendasButton": f"{M}/Agendas:CustomButton",
+                    "_partsNotificationMark": f"{M}/PartsButton/Badge:NotificationMark",
+                    "_missionsNotificationMark": f"{M}/Missions/Badge:NotificationMark",
+                    "_shopNotificationMark": f"{M}/Shop/Badge:NotificationMark",
+                    "_agendaNotificationMark": f"{M}/Agendas/Badge:NotificationMark",
+                    "_hintsNotificationMark": f"{M}/Hint/Badge:NotificationMark",
+                    "_playBubbleTip": f"{M}/Play:UITipAnchorComponent", "_partsBubbleTip": f"{M}/PartsButton:UITipAnchorComponent",
+                    "_uiHandController": f"{R}/Hand:TutorialPointersController", "_uiImageGrid": f"{R}/GridArea:RectTransform",
+                    "_partsScroll": f"{R}/Parts/ItemsPanel:ScrollRect",
+                    "_partsScrollContent": f"{R}/Parts/ItemsPanel/Content:RectTransform"}},
                 children=[
                     node("GridArea", rect(pos=(0, 0), size=(640, 380)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
                          {"type": "GridPartMoverUI", "fields": {}}),
                     main, parts, task, coins,
                     node("TooltipHelper", rect(amin=(0.5, 0), pivot=(0.5, 0.5), pos=(0, 148), size=(10, 10))),
                     tooltip,
+                    hand(R),
                 ])
     return root
+
+
+def hand(R):
+    """The garage's hand pointer over everything else; its fingertip is the pivot."""
+    H = f"{R}/Hand/Pointer"
+    return node("Hand", stretch(), {"type": "TutorialPointersController", "fields": {
+        "_pointerCanvas": H, "_pointer": f"{H}/Hand:Image", "_circlePointer": f"{H}/Ring:Image", "_rollerPart": f"{H}/Part:Image",
+        "_openPointerSprite": "GarageUI/hand_open", "_tapPointerSprite": "GarageUI/hand_tap"}},
+                children=[node("Pointer", stretch(), active=False, children=[
+                    node("Part", rect(amin=(0, 0), size=(64, 64)), image(None, "#FFFFFFB9", aspect=True), active=False),
+                    node("Ring", rect(amin=(0, 0), size=(64, 64)), image("GarageUI/hand_ring", "#FFFFFF00")),
+                    node("Hand", rect(amin=(0, 0), pivot=(0.37, 0.94), size=(72, 84)), image("GarageUI/hand_open")),
+                ])])
 
 
 def card():

@@ -64,4 +64,27 @@ TEST_F(GaragePicture, TheMainAndPartsStatesDraw) {
     ASSERT_TRUE(parts);
 }
 
+TEST_F(GaragePicture, TheFirstLaunchsPlayTipAndTheHandPointerDraw) {
+    ASSERT_NE(Zelv::Garage::EnsureTipManager(screen->GetGameObject()->Parent()), nullptr);
+    // Without the crate, play shows where it comes from: the hand mid-way from the task list.
+    Tap(Center(screen->_playButton.Get()));
+    Seconds(0.2 + 0.7 + 0.5);
+    auto pointing = engine::Image::LoadPng(Shoot("garage_screen_hand"));
+    const Vector2 hand = screen->HandPointer()->PointerPosition();
+    ASSERT_TRUE(pointing);
+    // Just below and right of the fingertip lies the white glove.
+    const engine::Color glove = pointing->At(int(hand.x) + 4, 720 - int(hand.y) + 14);
+    EXPECT_GT(glove.r + glove.g + glove.b, 3 * 200) << int(glove.r) << " " << int(glove.g) << " " << int(glove.b);
+    Seconds(2);
+    Place("pp_terra_crate", 0, -2.5f);
+    Seconds(1);
+    ASSERT_TRUE(screen->_playBubbleTip->IsShowing());
+    auto tip = engine::Image::LoadPng(Shoot("garage_screen_tip"));
+    ASSERT_TRUE(tip);
+    // The bubble is light, over the dark backdrop left of the play button's top.
+    const auto play = screen->_playButton->GetComponent<eui::RectTransform>()->WorldBounds();
+    const engine::Color bubble = tip->At(int(play.Center().x) - 60, 720 - int(play.yMax()) - 50);
+    EXPECT_GT(bubble.r + bubble.g + bubble.b, 3 * 180) << int(bubble.r) << " " << int(bubble.g) << " " << int(bubble.b);
+}
+
 }  // namespace garage_screen_test
