@@ -12,6 +12,7 @@
 namespace widgettest {
 namespace {
 
+using Zelv::GameCurrency::Currency;
 using Zelv::GameCurrency::CurrencyManager;
 
 using uitest::ExpectGolden;
@@ -64,6 +65,23 @@ TEST_F(WidgetGoldenTest, TopBarWithItsCurrencyRow) {
     Frames(30);
     EXPECT_EQ(bar->CurrencySlots().size(), 4u);
     ExpectGolden(Draw(), "top_bar_currency_row");
+}
+
+TEST_F(WidgetGoldenTest, StarSlotMidAnimationWithItsShine) {
+    CurrencySlot::StarBarStageHook = [] { return std::pair<int, int>{10, 20}; };
+    Currency& stars = CurrencyManager::GetCurrency(CurrencyTypes::STARS);
+    stars.SetBalance(13, true);
+    CurrencyTopPanel* bar = BuildTopBar(canvas);
+    TopPanel::State s;
+    s.ShowStarRoadButton = true;
+    bar->SetState(s);
+    Frames(30);
+    // Three stars fly in: the icon has swollen and snapped back, the gain is lit on the bar.
+    stars.SetBalance(16, false);
+    stars.IncrementVisualBalance(3);
+    Frames(9);
+    CurrencySlot::StarBarStageHook = nullptr;
+    ExpectGolden(Draw(), "top_bar_star_slot_shine");
 }
 
 TEST_F(WidgetGoldenTest, TipBubbleAtEachAnchor) {
