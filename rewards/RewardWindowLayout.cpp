@@ -17,18 +17,10 @@ namespace eui = engine::ui;
 namespace {
 constexpr eui::ColorF kOutline{0.05f, 0.07f, 0.18f, 1};
 
-GameObject* Node(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size) {
-    auto* o = GameObject::Create(name, parent);
-    auto* r = o->AddComponent<eui::RectTransform>();
-    r->anchoredPosition = pos, r->sizeDelta = size;
-    return o;
-}
+using LayoutKit::Node;
+// Pictures of this window let taps through unless made buttons.
 eui::Image* Img(GameObject* o, const std::string& sprite, eui::ImageType type = eui::ImageType::Simple) {
-    auto* i = o->AddComponent<eui::Image>();
-    i->sprite = sprite;
-    i->type = type;
-    i->raycastTarget = false;
-    return i;
+    return LayoutKit::Img(o, sprite, type, false);
 }
 eui::Text* Label(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, float fontSize) {
     auto* t = Node(parent, name, pos, size)->AddComponent<eui::Text>();

@@ -6,6 +6,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/UIManager.h"
+#include "ui/widgets/Layouts.h"
 
 namespace Zelv::UI {
 
@@ -15,38 +16,18 @@ namespace eui = engine::ui;
 using C = eui::ColorF;
 
 namespace {
-GameObject* Node(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, Vector2 anchor = {0.5f, 0.5f}) {
-    auto* o = GameObject::Create(name, parent);
-    auto* r = o->AddComponent<eui::RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->anchoredPosition = pos, r->sizeDelta = size;
-    return o;
-}
+using LayoutKit::Img;
+using LayoutKit::Label;
+using LayoutKit::Node;
 GameObject* Full(GameObject* parent, const std::string& name) {
     auto* o = GameObject::Create(name, parent);
     o->AddComponent<eui::RectTransform>()->Stretch();
     return o;
 }
-eui::Image* Img(GameObject* o, const std::string& sprite, eui::ImageType type = eui::ImageType::Simple) {
-    auto* i = o->AddComponent<eui::Image>();
-    i->sprite = sprite;
-    i->type = type;
-    return i;
-}
 eui::Image* Plain(GameObject* o, C c) {
     auto* i = o->AddComponent<eui::Image>();
     i->color = c;
     return i;
-}
-eui::Text* Label(GameObject* o, float size, eui::TextAnchor align = eui::TextAnchor::MiddleCenter, bool outline = true) {
-    auto* t = o->AddComponent<eui::Text>();
-    t->fontSize = size;
-    t->alignment = align;
-    t->wordWrap = false;
-    t->monospaceDigits = true;
-    t->raycastTarget = false;
-    if (outline) t->outlineColor = {0.05f, 0.07f, 0.18f, 1}, t->outlineWidth = 2;
-    return t;
 }
 eui::Text* LabelNode(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, float font, Vector2 anchor = {0.5f, 0.5f},
                      eui::TextAnchor align = eui::TextAnchor::MiddleCenter) {
@@ -383,7 +364,10 @@ HeaderWithLinesAnimationUI* Header(GameObject* parent, Vector2 pos) {
     auto* glow = Node(container, "Glow", {0, 0}, {760, 90});
     h->_uiImageTextExtraGlow = Img(glow, "UI/panel_dark", eui::ImageType::Sliced);
     h->_uiTextHeader = LabelNode(container, "Text", {0, 0}, {1000, 90}, 60);
-    h->_uiTextHeader->outlineWidth = 4;
+    // A soft halo in the kind's glow colour (set as the outline colour) instead of a hard outline.
+    h->_uiTextHeader->outlineWidth = 0;
+    h->_uiTextHeader->glowSize = 14;
+    h->_uiTextHeader->glowStrength = 2.5f;
     auto* star = Node(container, "Star", {0, 0}, {60, 60});
     h->_starImage = Plain(star, C(1, 1, 1, 0));
     h->_uiContainerHeader = container;

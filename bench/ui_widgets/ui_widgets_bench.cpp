@@ -1,16 +1,6 @@
 // A frame of the top bar under the software renderer while its coins slot counts up every frame
 // while accrual particles fly to it: input, tweens, particles and layout (one loop frame) plus the draw.
-#include "data/profile/Wallet.h"
-#include "engine/kernel/GameObject.h"
-#include "engine/kernel/Loop.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/Screen.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/window/Display.h"
-#include "ui/FlowBridge.h"
+#include "bench/support/UiBenchScreen.h"
 #include "ui/widgets/Layouts.h"
 
 #include <benchmark/benchmark.h>
@@ -22,25 +12,10 @@ using Zelv::GameCurrency::CurrencyManager;
 using Zelv::GameCurrency::CurrencyTypes;
 
 void TopBarCounting(benchmark::State& state, bool draw, bool bar = true) {
-    engine::DisplayOptions d;
-    d.backend = engine::DisplayBackend::Surface;
-    d.width = 1280, d.height = 720;
-    auto display = engine::Display::Open(d);
-    if (!display) {
-        state.SkipWithError("no software renderer");
-        return;
-    }
-    engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
-    engine::ui::Screen::SetSizeOverride(engine::Vector2{1280, 720});
-    EnsureTweensInLoop();
-    engine::ui::UiSystem::Install();
-    RegisterComponents();
-    RegisterWidgetComponents();
+    benchsupport::UiBenchScreen screen(state);
+    if (!screen.Ok()) return;
     {
-        auto* canvas = engine::GameObject::Create("Canvas");
-        canvas->AddComponent<engine::ui::RectTransform>();
-        canvas->AddComponent<engine::ui::Canvas>();
-        canvas->AddComponent<engine::ui::GraphicRaycaster>();
+        auto* canvas = screen.Canvas();
         auto& coins = CurrencyManager::GetCurrency(CurrencyTypes::COINS);
         coins.SetBalance(1000000000, false);
         CurrencyTopPanel* top = BuildTopBar(canvas);
@@ -52,25 +27,16 @@ void TopBarCounting(benchmark::State& state, bool draw, bool bar = true) {
         AccrualParticlesControllerUI* accrual =
             BuildAccrualParticles(canvas, coinSlot ? coinSlot->_currencyIcon.Get()->GetTransform() : top->GetTransform());
         accrual->GetGameObject()->SetActive(bar);
-        auto& r = display->GetRenderer();
         int frame = 0;
         for (auto _ : state) {
             coins.IncrementVisualBalance(37);  // a new count starts every frame
             // A new accrual every 1.5 s: sprayed for 0.225 s, waiting, then flying to the slot.
             if (frame++ % 90 == 0) accrual->CustomEmit(30, true);
             engine::Loop::Frame(1.0 / 60);
-            if (!draw) continue;
-            r.Clear(engine::Color::Hex(0x5DA9E9));
-            engine::ui::UiSystem::DrawAll(r);
-            r.Present();
+            if (draw) screen.Draw();
         }
         if (auto* slot = top->GetCurrencySlotPosition(CurrencyTypes::COINS)) state.counters["shown"] = double(slot->FormattedCount());
     }
-    engine::Loop::Reset();
-    engine::ui::EventSystem::Instance().Reset();
-    engine::ui::UiSystem::Uninstall();
-    engine::render::RenderSystem::SetRenderer(nullptr);
-    CurrencyManager::ClearAllCurrency();
 }
 // The whole frame: counting, tweens, layout and the draw.
 void BM_TopBarCountingFrame(benchmark::State& state) { TopBarCounting(state, true); }

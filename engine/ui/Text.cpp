@@ -161,6 +161,10 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(uint32_t cp, int px) {
     return _glyphs.emplace(key, g).first->second;
 }
 
+const ::engine::Image* GlyphAtlas::PagePixels(int page) const {
+    return page >= 0 && page < int(_pages.size()) ? &_pages[size_t(page)].pixels : nullptr;
+}
+
 SDL_Texture* GlyphAtlas::PageTexture(int page) {
     if (page < 0 || page >= int(_pages.size())) return nullptr;
     Renderer* current = render::RenderSystem::CurrentRenderer();
@@ -466,6 +470,9 @@ void Text::DeclareFields(Fields<Text>& f) {
         .Add("monospaceDigits", &Text::monospaceDigits)
         .Add("outlineColor", &Text::outlineColor)
         .Add("outlineWidth", &Text::outlineWidth)
+        .Add("glowColor", &Text::glowColor)
+        .Add("glowSize", &Text::glowSize)
+        .Add("glowStrength", &Text::glowStrength)
         .Add("spriteMaterial", &Text::spriteMaterial);
 }
 
@@ -507,6 +514,7 @@ const TextLayout& Text::LayoutFor(float width, float height, bool forPreferred) 
         }
     }
     c.layout.overflowed = height >= 0 && c.layout.height > height + 0.5f;
+    if (!forPreferred) ++_layoutGeneration;
     c.text = text, c.width = width, c.height = height, c.size = fontSize, c.scale = scale, c.wrap = wrapNow;
     c.rich = richText, c.autoSize = autoSize, c.mono = monospaceDigits, c.spacing = lineSpacing, c.minSize = minSize;
     c.valid = true;
@@ -565,12 +573,111 @@ void Text::Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& 
             }
         }
     };
+    if (glowSize > 0) PopulateGlow(sink, l, rect, world, top, hAlign, base);
     if (outlineWidth > 0 && outlineColor.a > 0) {
         float o = outlineWidth;
         const float offsets[8][2] = {{-o, 0}, {o, 0}, {0, -o}, {0, o}, {-o, -o}, {o, o}, {-o, o}, {o, -o}};
         for (auto& d : offsets) emit(d[0], d[1], &outlineColor);
     }
     emit(0, 0, nullptr);
+}
+
+namespace {
+
+// One box-blur pass along rows (step 1) or columns (step = row length) of an alpha plane.
+void BoxBlur(std::vector<uint16_t>& a, std::vector<uint16_t>& tmp, int w, int h, int r, bool rows) {
+    const int n = rows ? w : h, lines = rows ? h : w;
+    const size_t step = rows ? 1 : size_t(w);
+    const int window = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const size_t base = rows ? size_t(line) * size_t(w) : size_t(line);
+        uint32_t sum = 0;
+        for (int i = 0; i <= r && i < n; ++i) sum += a[base + size_t(i) * step];
+        for (int i = 0; i < n; ++i) {
+            tmp[base + size_t(i) * step] = uint16_t(sum / uint32_t(window));
+            if (i + r + 1 < n) sum += a[base + size_t(i + r + 1) * step];
+            if (i - r >= 0) sum -= a[base + size_t(i - r) * step];
+        }
+    }
+    a.swap(tmp);
+}
+
+constexpr int kMaxGlowSide = 2048;
+
+}  // namespace
+
+void Text::PopulateGlow(MeshSink& sink, const TextLayout& l, const engine::ui::Rect& rect, const Affine& world, float top,
+                        float hAlign, const ColorF& base) {
+    ColorF c = glowColor.a > 0 ? glowColor : outlineColor;
+    c.a *= base.a;
+    if (c.a <= 0 || l.items.empty()) return;
+    Renderer* r = render::RenderSystem::CurrentRenderer();
+    if (!r)
+        if (auto* d = Display::Current()) r = &d->GetRenderer();
+    if (!r || r->IsNull()) return;  // nothing is drawn: no picture to make
+    const float scale = CanvasScale();
+    const int radius = std::max(1, int(std::lround(glowSize * scale)));
+    if (_glow.generation != _layoutGeneration || _glow.radius != radius || _glow.strength != glowStrength ||
+        _glow.hAlign != hAlign) {
+        // The letters' coverage at screen resolution, with room for the halo around them.
+        const int pad = radius + 1;
+        const int w = int(std::ceil(l.width * scale)) + 2 * pad, h = int(std::ceil(l.height * scale)) + 2 * pad;
+        _glow = Glow{_layoutGeneration, radius, glowStrength, hAlign, pad, {}, std::move(_glow.texture), _glow.builds};
+        if (w > kMaxGlowSide || h > kMaxGlowSide) {
+            _glow.texture.reset();
+            return;  // a wall of text gets no halo rather than a huge picture
+        }
+        std::vector<uint16_t> a(size_t(w) * size_t(h), 0), tmp(a.size());
+        auto& atlas = GlyphAtlas::Instance();
+        for (const auto& it : l.items) {
+            if (it.sprite) continue;  // icons have no halo
+            const ::engine::Image* page = atlas.PagePixels(it.page);
+            if (!page || it.uv.w <= 0 || it.uv.h <= 0) continue;
+            const float lineW = it.line < int(l.lineWidths.size()) ? l.lineWidths[size_t(it.line)] : l.width;
+            const int ox = int(std::lround(((l.width - lineW) * hAlign + it.x) * scale)) + pad;
+            const int oy = int(std::lround(it.y * scale)) + pad;
+            const int dw = std::max(1, int(std::lround(it.w * scale))), dh = std::max(1, int(std::lround(it.h * scale)));
+            for (int y = 0; y < dh; ++y) {
+                const int ty = oy + y;
+                if (ty < 0 || ty >= h) continue;
+                const int sy = it.uv.y + y * it.uv.h / dh;
+                for (int x = 0; x < dw; ++x) {
+                    const int tx = ox + x;
+                    if (tx < 0 || tx >= w) continue;
+                    const uint16_t v = page->At(it.uv.x + x * it.uv.w / dw, sy).a;
+                    uint16_t& d = a[size_t(ty) * size_t(w) + size_t(tx)];
+                    d = std::max(d, v);
+                }
+            }
+        }
+        // Two box passes each way: a smooth, nearly round halo reaching about `radius` pixels.
+        const int box = std::max(1, radius / 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            BoxBlur(a, tmp, w, h, box, true);
+            BoxBlur(a, tmp, w, h, box, false);
+        }
+        _glow.pixels = ::engine::Image(w, h, Color{255, 255, 255, 0});
+        uint8_t* px = _glow.pixels.Data();
+        for (size_t i = 0; i < a.size(); ++i) px[i * 4 + 3] = uint8_t(std::min(255.f, float(a[i]) * glowStrength));
+        if (_glow.texture && _glow.texture->Sdl() && _glow.texture->Width() == w && _glow.texture->Height() == h) {
+            r->UpdateTexture(*_glow.texture, _glow.pixels);
+        } else {
+            _glow.texture = r->CreateTexture(_glow.pixels, "text glow");
+            if (_glow.texture) r->KeepPixels(*_glow.texture, _glow.pixels);
+        }
+        ++_glow.builds;
+    } else if (_glow.texture && !_glow.texture->Sdl() && !_glow.pixels.Empty()) {
+        _glow.texture = r->CreateTexture(_glow.pixels, "text glow");  // its renderer ended: upload again
+        if (_glow.texture) r->KeepPixels(*_glow.texture, _glow.pixels);
+    }
+    if (!_glow.texture || !_glow.texture->Sdl()) return;
+    const float pad = float(_glow.pad) / scale;
+    const float x0 = rect.xMin() + (rect.width - l.width) * hAlign - pad;
+    const float x1 = x0 + float(_glow.pixels.Width()) / scale;
+    const float y1 = top + pad, y0 = y1 - float(_glow.pixels.Height()) / scale;
+    const Vector2 p[4] = {world.Apply({x0, y0}), world.Apply({x0, y1}), world.Apply({x1, y1}), world.Apply({x1, y0})};
+    const Vector2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    sink.Quad(_glow.texture->Sdl(), p, uv, ToColor(c));
 }
 
 }  // namespace engine::ui

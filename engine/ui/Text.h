@@ -1,7 +1,7 @@
 #pragma once
 // Interface text: glyphs from the one font (Chinese and Latin) packed into a glyph atlas, word wrap
 // (between words, and between any two CJK characters), nine alignments, auto-size, preferred sizes
-// for layout, an optional outline, tabular digits, and rich-text tags:
+// for layout, an optional outline, an optional soft glow, tabular digits, and rich-text tags:
 //   <sprite=N>  <sprite=N color=#RRGGBBAA>   an inline icon of the rich-text icon sheet, one line
 //                                           high (N: the icon number, see RichTextIcons)
 //   <size=N%>...</size>  <size=N>...</size> a relative or absolute size
@@ -60,6 +60,8 @@ public:
     Metrics LineMetrics(int pixelSize);
     // The page's texture, uploaded when new glyphs were added; nullptr under the null renderer.
     SDL_Texture* PageTexture(int page);
+    // The page's pixels (white, coverage in alpha); null for no such page.
+    const ::engine::Image* PagePixels(int page) const;
     int PageSize() const { return kPage; }
     size_t GlyphCount() const { return _glyphs.size(); }
     // Drops every page (the renderer changed, tests).
@@ -123,6 +125,12 @@ public:
     bool monospaceDigits = false;
     ColorF outlineColor{0, 0, 0, 0};
     float outlineWidth = 0;
+    // A soft halo under the letters: their shapes blurred over glowSize canvas units (0: none),
+    // in glowColor (alpha 0: the outline colour), its coverage multiplied by glowStrength. The
+    // blurred picture is made once per laid-out text and size; colour changes cost nothing.
+    ColorF glowColor{0, 0, 0, 0};
+    float glowSize = 0;
+    float glowStrength = 2;
     // The material of its inline icons (nullptr: none; content: "spriteMaterial" by name).
     IconMaterial* spriteMaterial = nullptr;
 
@@ -139,8 +147,16 @@ public:
 
     void Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& world, const ColorF& tint) override;
 
+    // Pixels of the current glow picture (white, halo in alpha); null before the first draw with
+    // a glow or without a renderer.
+    const ::engine::Image* GlowPixels() const { return _glow.pixels.Empty() ? nullptr : &_glow.pixels; }
+    // How many times the glow picture was made (for tests and benchmarks).
+    int GlowBuilds() const { return _glow.builds; }
+
 private:
     const TextLayout& LayoutFor(float width, float height, bool forPreferred);
+    void PopulateGlow(MeshSink& sink, const TextLayout& l, const engine::ui::Rect& rect, const Affine& world, float top,
+                      float hAlign, const ColorF& base);
     float CanvasScale() const;
     struct Cache {
         std::string text;
@@ -151,6 +167,17 @@ private:
         bool valid = false;
     };
     Cache _cache, _preferred;
+    uint64_t _layoutGeneration = 0;  // counts new layouts of _cache
+    struct Glow {
+        uint64_t generation = 0;
+        int radius = -1;
+        float strength = 0, hAlign = -1;
+        int pad = 0;
+        ::engine::Image pixels;
+        std::shared_ptr<Texture> texture;
+        int builds = 0;
+    };
+    Glow _glow;
 };
 
 // UTF-8 to code points (bad bytes become U+FFFD).

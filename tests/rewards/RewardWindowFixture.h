@@ -8,7 +8,7 @@
 #include "rewards/RewardCrediting.h"
 #include "rewards/RewardWindow.h"
 #include "tests/data/catalogue/Fixture.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WidgetTestSupport.h"
 #include "ui/widgets/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +31,13 @@ protected:
     void SetUp() override {
         CatalogueTest::SetUp();
         world.Load();
-        uitest::StartUi();
-        RegisterWidgetComponents();
-        engine::ui::EventSystem::Instance().Reset();
-        engine::ui::LayoutRebuilder::Clear();
-        CurrencyManager::ClearAllCurrency();
+        uitest::StartWidgets();
         Zelv::Presets::TextPresets::ApplyLocalization(kTexts, kTexts);
         canvas = uitest::MakeCanvas();
         window = UIRewardWindow::Build(canvas);
     }
     void TearDown() override {
-        engine::Loop::Reset();
-        engine::tween::Tweens::Reset();
-        engine::ui::EventSystem::Instance().Reset();
-        engine::ui::LayoutRebuilder::Clear();
-        engine::ui::Screen::Reset();
-        CurrencyManager::ClearAllCurrency();
+        uitest::StopWidgets();
         Zelv::Presets::TextPresets::Clear();
         CatalogueTest::TearDown();
     }

@@ -3,9 +3,7 @@
 #include "RewardWindowFixture.h"
 
 #include "engine/content/TextResources.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/window/Display.h"
+#include "tests/ui/WidgetTestSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +15,7 @@ using uitest::ExpectGolden;
 class RewardWindowGoldenTest : public RewardWindowTest {
 protected:
     void SetUp() override {
-        engine::DisplayOptions d;
-        d.backend = engine::DisplayBackend::Surface;
-        d.width = 1280, d.height = 720;
-        std::string error;
-        display = engine::Display::Open(d, &error);
-        ASSERT_TRUE(display) << error;
-        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        screen.Open();
         RewardWindowTest::SetUp();
         engine::ui::UiSystem::Install();
         auto texts = engine::content::LoadTextResource("Config/ChineseSimplified");
@@ -43,18 +35,10 @@ protected:
     void TearDown() override {
         RewardWindowTest::TearDown();
         engine::ui::UiSystem::Uninstall();
-        engine::render::RenderSystem::SetRenderer(nullptr);
-        display.reset();
+        screen.Close();
     }
-    engine::Image Draw() {
-        auto& r = display->GetRenderer();
-        r.Clear(engine::Color::Hex(0x5DA9E9));
-        engine::ui::UiSystem::DrawAll(r);
-        auto image = r.ReadPixels();
-        EXPECT_TRUE(image);
-        return image ? *image : engine::Image();
-    }
-    std::unique_ptr<engine::Display> display;
+    engine::Image Draw() { return screen.Draw(); }
+    uitest::SoftwareScreen screen;
 };
 
 TEST_F(RewardWindowGoldenTest, APartCardOnItsOwn) {

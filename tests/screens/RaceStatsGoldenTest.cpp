@@ -3,9 +3,7 @@
 #include "RaceStatsWindowFixture.h"
 
 #include "engine/content/TextResources.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/window/Display.h"
+#include "tests/ui/WidgetTestSupport.h"
 #include "ui/widgets/Layouts.h"
 
 namespace {
@@ -23,13 +21,7 @@ std::string Texts() {
 class RaceStatsGoldenTest : public RaceStatsWindowTest {
 protected:
     void SetUp() override {
-        engine::DisplayOptions d;
-        d.backend = engine::DisplayBackend::Surface;
-        d.width = 1280, d.height = 720;
-        std::string error;
-        display = engine::Display::Open(d, &error);
-        ASSERT_TRUE(display) << error;
-        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        screen.Open();
         RaceStatsWindowTest::SetUp();
         engine::ui::UiSystem::Install();
         const std::string texts = Texts();
@@ -40,18 +32,10 @@ protected:
         RaceStatsWindowTest::TearDown();
         engine::ui::UiSystem::Uninstall();
         TextPresets::Clear();
-        engine::render::RenderSystem::SetRenderer(nullptr);
-        display.reset();
+        screen.Close();
     }
-    engine::Image Draw() {
-        auto& r = display->GetRenderer();
-        r.Clear(engine::Color::Hex(0x5DA9E9));
-        engine::ui::UiSystem::DrawAll(r);
-        auto image = r.ReadPixels();
-        EXPECT_TRUE(image);
-        return image ? *image : engine::Image();
-    }
-    std::unique_ptr<engine::Display> display;
+    engine::Image Draw() { return screen.Draw(); }
+    uitest::SoftwareScreen screen;
     CurrencyTopPanel* bar = nullptr;
 };
 

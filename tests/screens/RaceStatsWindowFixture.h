@@ -9,7 +9,7 @@
 #include "rewards/UIFx.h"
 #include "screens/RaceStatsWindow.h"
 #include "tests/data/catalogue/Fixture.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WidgetTestSupport.h"
 #include "ui/widgets/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +33,7 @@ protected:
     void SetUp() override {
         CatalogueTest::SetUp();
         world.Load();
-        uitest::StartUi();
-        RegisterWidgetComponents();
-        engine::ui::EventSystem::Instance().Reset();
-        engine::ui::LayoutRebuilder::Clear();
-        CurrencyManager::ClearAllCurrency();
+        uitest::StartWidgets();
         RaceStatsWindowConfig::Sources::CurrentMission = [] {
             return Zelv::Data::GameMissionsManager::Instance().GetGameItemByID("l1_m1");
         };
@@ -66,15 +62,10 @@ protected:
         Fx::UIFxManager::Build(canvas);
     }
     void TearDown() override {
-        engine::Loop::Reset();
-        engine::tween::Tweens::Reset();
-        engine::ui::EventSystem::Instance().Reset();
-        engine::ui::LayoutRebuilder::Clear();
-        engine::ui::Screen::Reset();
+        uitest::StopWidgets();
         RaceStatsWindow::Hooks = {};
         RaceStatsWindowConfig::Sources::CurrentMission = nullptr;
         RaceStatsWindowConfig::Sources::TrackCoinsCount = nullptr;
-        CurrencyManager::ClearAllCurrency();
         CatalogueTest::TearDown();
     }
 

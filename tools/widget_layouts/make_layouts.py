@@ -21,16 +21,30 @@ def node(name, comps, children=None, active=None, rotation=None):
     if rotation is not None: o["transform"]={"rotation":rotation}
     if children: o["children"]=children
     return o
-def slot(name, root, pos=(0,0), anchor=(0.5,0.5), add_active=True):
+def slot(name, root, pos=(0,0), anchor=(0.5,0.5), add_active=True, star_bar=False):
     p=root+"/"+name if root else name
+    kind="CurrencySlotStarAnimationUI" if star_bar else "CurrencySlotCoinsAnimationUI"
+    anim={"_icon":p+"/Icon:RectTransform"}
+    children=[node("Icon",[rect((-78,0),(64,64)), img("Currencies/coins")])]
+    if star_bar:
+        # The number sits higher to make room for the stage bar under it; the bright segment
+        # over the bar marks the stars just gained and shrinks away.
+        anim.update({"_customSlider":p+"/Bar:CustomSliderUI","_customSliderShine":p+"/Bar/Fill/Shine:RectTransform",
+                     "_customSliderShineDuration":0.6,"_customSliderShineEase":"OutCubic"})
+        children.append(node("Label",[rect((6,8),(120,34)), label(26,False)]))
+        children.append(node("Bar",[rect((6,-15),(116,12)), img("TopBar/star_bar_track",True,False),
+                {"type":"CustomSliderUI","fields":{"_fillRect":p+"/Bar/Fill:Image","m_WholeNumbers":True}}],
+            [node("Fill",[rect((0,0),(-4,-4),amin=(0,0),amax=(1,1)),
+                {"type":"Image","fields":{"sprite":"TopBar/star_bar_fill","type":"Filled","fillMethod":"Horizontal","raycastTarget":False}}],
+                [node("Shine",[rect((0,0),(0,4),(1,0.5),(1,0.5),amin=(1,0),amax=(1,1)), img("TopBar/star_bar_shine",True,False)])])]))
+    else:
+        children.append(node("Label",[rect((6,0),(120,50)), label(30,False)]))
+    children+=[node("Add",[rect((80,0),(44,44)), img("TopBar/plus"), {"type":"Button"}], active=None if add_active else False),
+         node("TipAnchor",[rect((0,-34),(10,10)), {"type":"UITipAnchorComponent","fields":{"_anchor":p+"/TipAnchor:RectTransform"}}])]
     return node(name,[rect(pos,(200,60),anchor), img("TopBar/slot",True),
         {"type":"CurrencySlot","fields":{"_currencyIcon":p+"/Icon:Image","_currencyLabel":p+"/Label:Text",
-          "_uiButtonAddCurrency":p+"/Add:Button","_currencySlotAnimation":p+":CurrencySlotCoinsAnimationUI","_tipAnchor":p+"/TipAnchor:UITipAnchorComponent"}},
-        {"type":"CurrencySlotCoinsAnimationUI","fields":{"_icon":p+"/Icon:RectTransform"}}],
-        [node("Icon",[rect((-78,0),(64,64)), img("Currencies/coins")]),
-         node("Label",[rect((6,0),(120,50)), label(30,False)]),
-         node("Add",[rect((80,0),(44,44)), img("TopBar/plus"), {"type":"Button"}], active=None if add_active else False),
-         node("TipAnchor",[rect((0,-34),(10,10)), {"type":"UITipAnchorComponent","fields":{"_anchor":p+"/TipAnchor:RectTransform"}}])])
+          "_uiButtonAddCurrency":p+"/Add:Button","_currencySlotAnimation":p+":"+kind,"_tipAnchor":p+"/TipAnchor:UITipAnchorComponent"}},
+        {"type":kind,"fields":anim}], children)
 
 json.dump(slot("CurrencySlot",""), open("content/UI/currency_slot.json","w"), indent=1, ensure_ascii=False)
 
@@ -57,7 +71,7 @@ bar=node("TopPanel",[
               "_flag":R+"/StarRoadContainer/Badge/Flag:Image","_flagText":R+"/StarRoadContainer/Badge/Flag/Text:Text"}}],
               [node("Circle",[rect((0,0),(30,30)), img("Badges/circle")],[node("Count",[rect((0,0),(30,30)), label(18,False)])], active=False),
                node("Flag",[rect((0,0),(66,28)), img("Badges/flag_red")],[node("Text",[rect((-3,0),(60,28)), label(16,False)])], active=False)])]),
-   slot("StarsSlot", R, (300,-4), (0,0.5), add_active=False),
+   slot("StarsSlot", R, (300,-4), (0,0.5), add_active=False, star_bar=True),
    node("Title",[rect((-90,-4),(360,60)), label(34,True)]),
    node("Settings",[rect((-54,-4),(76,76),(1,0.5)), img("UI/button_grey",True), {"type":"Button"}],
         [node("Icon",[rect((0,0),(52,52)), img("TopBar/settings")])]),

@@ -10,18 +10,19 @@ using engine::GameObject;
 using engine::Vector2;
 namespace eui = engine::ui;
 
-namespace {
-GameObject* Node(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, Vector2 anchor = {0.5f, 0.5f}) {
+namespace LayoutKit {
+GameObject* Node(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, Vector2 anchor) {
     auto* o = GameObject::Create(name, parent);
     auto* r = o->AddComponent<eui::RectTransform>();
     r->anchorMin = r->anchorMax = anchor;
     r->anchoredPosition = pos, r->sizeDelta = size;
     return o;
 }
-eui::Image* Img(GameObject* o, const std::string& sprite, eui::ImageType type = eui::ImageType::Simple) {
+eui::Image* Img(GameObject* o, const std::string& sprite, eui::ImageType type, bool raycast) {
     auto* i = o->AddComponent<eui::Image>();
     i->sprite = sprite;
     i->type = type;
+    i->raycastTarget = raycast;
     return i;
 }
 eui::Text* Label(GameObject* o, float size, eui::TextAnchor align, bool outline) {
@@ -30,9 +31,16 @@ eui::Text* Label(GameObject* o, float size, eui::TextAnchor align, bool outline)
     t->alignment = align;
     t->wordWrap = false;
     t->monospaceDigits = true;
+    t->raycastTarget = false;
     if (outline) t->outlineColor = {0.05f, 0.07f, 0.18f, 1}, t->outlineWidth = 2;
     return t;
 }
+}  // namespace LayoutKit
+
+namespace {
+using LayoutKit::Img;
+using LayoutKit::Label;
+using LayoutKit::Node;
 }  // namespace
 
 CurrencySlot* BuildCurrencySlot(GameObject* parent, const std::string& name) {

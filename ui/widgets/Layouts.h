@@ -8,6 +8,20 @@
 
 namespace Zelv::UI {
 
+// Pieces of the layouts built by code.
+namespace LayoutKit {
+// A child rect with both anchors at `anchor`, its pivot at pos from them, of that size.
+engine::GameObject* Node(engine::GameObject* parent, const std::string& name, engine::Vector2 pos, engine::Vector2 size,
+                         engine::Vector2 anchor = {0.5f, 0.5f});
+// An image of the sprite drawn as `type`; without raycast it lets taps through.
+engine::ui::Image* Img(engine::GameObject* o, const std::string& sprite,
+                       engine::ui::ImageType type = engine::ui::ImageType::Simple, bool raycast = true);
+// A one-line label with tabular digits that lets taps through; `outline` gives it the dark outline
+// of the game's light texts.
+engine::ui::Text* Label(engine::GameObject* o, float size, engine::ui::TextAnchor align = engine::ui::TextAnchor::MiddleCenter,
+                        bool outline = true);
+}  // namespace LayoutKit
+
 inline constexpr const char* kTopBarLayout = "Assets/UI/TopBar.prefab";
 inline constexpr const char* kCurrencySlotLayout = "Assets/UI/CurrencySlot.prefab";
 

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
+#include "data/catalogue/RewardRoadManager.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
@@ -129,17 +130,75 @@ void GameNotification::Raise(const NotificationChanged& change) {
         if (h) h(change);
 }
 
-// ---------------------------------------------------------------- count animation
+// ---------------------------------------------------------------- slot animations
+
+CurrencySlotAnimationConfig CurrencySlotAnimationConfig::GetSimpleConfig(int to) {
+    CurrencySlotAnimationConfig c;
+    c.ToValue = to;
+    return c;
+}
+CurrencySlotAnimationConfig CurrencySlotAnimationConfig::GetCoinsSlotConfig(int from, int to) {
+    CurrencySlotAnimationConfig c = GetSimpleConfig(to);
+    c.FromValue = from;
+    return c;
+}
+CurrencySlotAnimationConfig CurrencySlotAnimationConfig::GetStarSlotConfig(int from, int to, int min, int max) {
+    CurrencySlotAnimationConfig c = GetCoinsSlotConfig(from, to);
+    c.MinValue = min, c.MaxValue = max;
+    return c;
+}
+
+namespace {
+engine::tween::TweenOf<float> IconScale(engine::Transform* icon, float to, double d) {
+    return Tweens::To<float>([icon] { return icon->LocalScale().x; },
+                             [icon](const float& s) { icon->SetLocalScale({s, s, 1}); }, to, d);
+}
+}  // namespace
+
+void BaseCurrencySlotAnimationUI::DeclareFields(engine::Fields<BaseCurrencySlotAnimationUI>& f) {
+    f.Add("_icon", &BaseCurrencySlotAnimationUI::_icon)
+        .Add("_materialPropertyHandler", &BaseCurrencySlotAnimationUI::_materialPropertyHandler)
+        .Add("_swellScale", &BaseCurrencySlotAnimationUI::_swellScale)
+        .Add("_swellTime", &BaseCurrencySlotAnimationUI::_swellTime);
+}
+
+void BaseCurrencySlotAnimationUI::Setup(const GameCurrency::Currency&, std::function<void(int)> setter) {
+    _setter = std::move(setter);
+}
+
+engine::Transform* BaseCurrencySlotAnimationUI::AppendSwell(engine::tween::Sequence& seq) {
+    engine::Transform* icon = _icon.Get() ? _icon.Get()->GetTransform() : nullptr;
+    if (icon) seq.Append(IconScale(icon, _swellScale, _swellTime).SetEase(engine::tween::EaseType::InQuad));
+    if (_materialPropertyHandler.Get()) {
+        auto t = Tweens::To<float>([r = _materialPropertyHandler] { return r.Get() ? r.Get()->GetFloat() : 0.f; },
+                                   [r = _materialPropertyHandler](const float& v) {
+                                       if (auto* f = r.Get()) f->SetFloat(v);
+                                   },
+                                   0.f, _swellTime);
+        t.From(1.f);
+        if (icon) seq.Join(t);
+        else seq.Append(t);
+    }
+    return icon;
+}
+
+void BaseCurrencySlotAnimationUI::ResetOnKill(engine::tween::Sequence& seq, engine::Transform* icon) {
+    seq.OnKill([icon, flashRef = _materialPropertyHandler] {
+        if (icon) icon->SetLocalScale({1, 1, 1});
+        if (auto* f = flashRef.Get()) f->SetFloat(0);
+    });
+}
 
 void CurrencySlotCoinsAnimationUI::DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f) {
-    f.Add("_icon", &CurrencySlotCoinsAnimationUI::_icon)
-        .Add("_materialPropertyHandler", &CurrencySlotCoinsAnimationUI::_materialPropertyHandler)
-        .Add("_swellScale", &CurrencySlotCoinsAnimationUI::_swellScale)
-        .Add("_swellTime", &CurrencySlotCoinsAnimationUI::_swellTime);
+    f.Include<BaseCurrencySlotAnimationUI>();
 }
 
 double CurrencySlotCoinsAnimationUI::CountDuration(int from, int to) {
     return std::clamp((double(to) - double(from)) / 100.0, 0.0, 1.0);
+}
+
+engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetAnimationSequence() {
+    return GetSequence(_config.FromValue.value_or(_config.ToValue), _config.ToValue);
 }
 
 engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int to) {
@@ -152,23 +211,7 @@ engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int 
         _count = float(to < from ? to : from);
         if (setter) setter(to < from ? to : from);
     });
-    engine::Transform* icon = _icon.Get() ? _icon.Get()->GetTransform() : nullptr;
-    if (icon) {
-        seq.Append(Tweens::To<float>([icon] { return icon->LocalScale().x; },
-                                     [icon](const float& s) { icon->SetLocalScale({s, s, 1}); }, _swellScale, _swellTime)
-                       .SetEase(engine::tween::EaseType::InQuad));
-    }
-    UIMaterialPropertyHandler* flash = _materialPropertyHandler.Get();
-    if (flash) {
-        auto t = Tweens::To<float>([r = _materialPropertyHandler] { return r.Get() ? r.Get()->GetFloat() : 0.f; },
-                                   [r = _materialPropertyHandler](const float& v) {
-                                       if (auto* f = r.Get()) f->SetFloat(v);
-                                   },
-                                   0.f, _swellTime);
-        t.From(1.f);
-        if (icon) seq.Join(t);
-        else seq.Append(t);
-    }
+    engine::Transform* icon = AppendSwell(seq);
     const double d = CountDuration(from, to);
     // The count follows an overshooting curve; the number shown is held between the two values.
     seq.Append(Tweens::To<float>([this] { return _count; },
@@ -178,22 +221,91 @@ engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int 
                                  },
                                  float(to), d)
                    .SetEase(engine::tween::EaseType::OutBack));
-    if (icon)
-        seq.Join(Tweens::To<float>([icon] { return icon->LocalScale().x; },
-                                   [icon](const float& s) { icon->SetLocalScale({s, s, 1}); }, 1.f, std::max(d, 0.15))
-                     .SetEase(engine::tween::EaseType::OutBack));
+    if (icon) seq.Join(IconScale(icon, 1.f, std::max(d, 0.15)).SetEase(engine::tween::EaseType::OutBack));
     seq.AppendCallback([setter, to] {
         if (setter) setter(to);
     });
-    seq.OnKill([icon, flashRef = _materialPropertyHandler] {
-        if (icon) icon->SetLocalScale({1, 1, 1});
-        if (auto* f = flashRef.Get()) f->SetFloat(0);
-    });
+    ResetOnKill(seq, icon);
     seq.SetLink(*this);
     return seq;
 }
 
-void CurrencySlotCoinsAnimationUI::OnDestroy() {}
+void CurrencySlotStarAnimationUI::DeclareFields(engine::Fields<CurrencySlotStarAnimationUI>& f) {
+    f.Include<BaseCurrencySlotAnimationUI>();
+    f.Add("_customSlider", &CurrencySlotStarAnimationUI::_customSlider)
+        .Add("_customSliderShine", &CurrencySlotStarAnimationUI::_customSliderShine)
+        .Add("_customSliderShineDuration", &CurrencySlotStarAnimationUI::_customSliderShineDuration)
+        .Add("_customSliderShineEase", &CurrencySlotStarAnimationUI::_customSliderShineEase)
+        .Add("_punchTime", &CurrencySlotStarAnimationUI::_punchTime);
+}
+
+void CurrencySlotStarAnimationUI::Setup(const GameCurrency::Currency& model, std::function<void(int)> setter) {
+    _setter = std::move(setter);
+    const int shown = model.BarBalanceItem().Price;
+    if (_setter) _setter(shown);
+    if (auto* bar = _customSlider.Get()) {
+        const auto [lo, hi] = CurrencySlot::StarBarStage();
+        bar->SetMinValue(float(lo));
+        bar->SetMaxValue(float(hi));
+        bar->SetValue(float(shown));
+    }
+    if (auto* shine = _customSliderShine.Get()) shine->sizeDelta.x = 0;
+}
+
+int CurrencySlotStarAnimationUI::ShineUnits(const CurrencySlotAnimationConfig& c) {
+    const int from = c.FromValue.value_or(c.ToValue);
+    if (from == c.ToValue) return 0;
+    if (c.MaxValue && c.ToValue > *c.MaxValue) return 1;
+    return std::max(0, c.ToValue - from);
+}
+
+engine::tween::Sequence CurrencySlotStarAnimationUI::GetAnimationSequence() {
+    auto seq = Tweens::NewSequence();
+    const CurrencySlotAnimationConfig c = _config;
+    auto setter = _setter;
+    engine::Ref<CustomSliderUI> barRef = _customSlider;
+    engine::Ref<eui::RectTransform> shineRef = _customSliderShine;
+    seq.AppendCallback([c, setter, barRef] {
+        auto* bar = barRef.Get();
+        if (bar && c.MinValue) bar->SetMinValue(float(*c.MinValue));
+        if (bar && c.MaxValue) bar->SetMaxValue(float(*c.MaxValue));
+        const int shown = c.FromValue.value_or(c.ToValue);
+        if (bar) bar->SetValue(float(shown));
+        if (setter) setter(shown);
+    });
+    engine::Transform* icon = AppendSwell(seq);
+    // The snap back: bar and number jump to the new balance and the gain lights up on the bar.
+    seq.AppendCallback([c, setter, barRef, shineRef] {
+        auto* bar = barRef.Get();
+        if (bar) bar->SetValue(float(c.ToValue));
+        if (setter) setter(c.ToValue);
+        if (auto* shine = shineRef.Get(); shine && bar)
+            CustomSliderUIHelper::SnapToValue(*bar, *shine, float(ShineUnits(c)));
+    });
+    bool appended = false;
+    if (icon) {
+        seq.Append(IconScale(icon, 1.f, _punchTime).SetEase(engine::tween::EaseType::OutBack));
+        appended = true;
+    }
+    if (auto* shine = _customSliderShine.Get()) {
+        // The shine has its own ease: the icon's overshoot would take its width below nothing.
+        auto t = Tweens::To<float>([shineRef] { return shineRef.Get() ? shineRef.Get()->sizeDelta.x : 0.f; },
+                                   [shineRef](const float& w) {
+                                       if (auto* r = shineRef.Get()) r->sizeDelta.x = std::max(0.f, w);
+                                   },
+                                   0.f, _customSliderShineDuration);
+        if (_customSliderShineEase != engine::tween::EaseType::Unset) t.SetEase(_customSliderShineEase);
+        if (appended) seq.Join(t);
+        else seq.Append(t);
+        (void)shine;
+    }
+    ResetOnKill(seq, icon);
+    seq.OnKill([shineRef] {
+        if (auto* r = shineRef.Get()) r->sizeDelta.x = 0;
+    });
+    seq.SetLink(*this);
+    return seq;
+}
 
 // ---------------------------------------------------------------- currency slot
 
@@ -229,7 +341,13 @@ void CurrencySlot::Setup(const GameCurrency::Currency& model) {
         else
             engine::log::Warningf("Currency slot {}: no icon for {}", Name(), engine::EnumName(CurrencyType));
     }
-    if (auto* anim = _currencySlotAnimation.Get()) anim->Setup([this](int v) { SetCurrencyValue(v); });
+    if (auto* anim = _currencySlotAnimation.Get()) anim->Setup(model, [this](int v) { SetCurrencyValue(v); });
+}
+
+std::pair<int, int> CurrencySlot::StarBarStage() {
+    if (StarBarStageHook) return StarBarStageHook();
+    const Data::BarStageInfo stage = Data::RewardRoadManager::Instance().BarStage();
+    return {stage.Previous, stage.Next};
 }
 
 void CurrencySlot::SetCurrencyValue(int value) {
@@ -254,7 +372,13 @@ std::optional<engine::tween::Sequence> CurrencySlot::GetAnimationForCurrencySlot
     auto* anim = _currencySlotAnimation.Get();
     if (!anim) return std::nullopt;
     anim->Setup([this](int v) { SetCurrencyValue(v); });
-    return anim->GetSequence(_currentCurrencyValue, value);
+    if (CurrencyType == CurrencyTypes::STARS) {
+        const auto [lo, hi] = StarBarStage();
+        anim->_config = CurrencySlotAnimationConfig::GetStarSlotConfig(_currentCurrencyValue, value, lo, hi);
+    } else {
+        anim->_config = CurrencySlotAnimationConfig::GetCoinsSlotConfig(_currentCurrencyValue, value);
+    }
+    return anim->GetAnimationSequence();
 }
 
 void CurrencySlot::SetButtonsState(bool isActive) {
@@ -529,6 +653,17 @@ void CustomSliderUI::Refresh() {
     if (auto* img = _fillRect.Get(); img && img->type == eui::ImageType::Filled) img->fillAmount = NormalizedValue();
 }
 
+void CustomSliderUIHelper::SnapToValue(const CustomSliderUI& slider, eui::RectTransform& shine, float value) {
+    const eui::Image* fill = slider.FillRect();
+    const float width = fill ? fill->GetRectTransform()->GetRect().width : 0.f;
+    const float range = slider.MaxValue() - slider.MinValue();
+    shine.anchorMin.x = shine.anchorMax.x = 1;
+    shine.pivot.x = 1;
+    shine.SetAnchoredPosition({-(1 - slider.NormalizedValue()) * width, shine.anchoredPosition.y});
+    // An empty range has no units to cover.
+    shine.sizeDelta.x = range != 0 ? std::max(0.f, width * value / std::fabs(range)) : 0.f;
+}
+
 void BaseSliderWithText::DeclareFields(engine::Fields<BaseSliderWithText>& f) {
     f.Add("_uiTargetSlider", &BaseSliderWithText::_uiTargetSlider)
         .Add("_uiTextUserProgress", &BaseSliderWithText::_uiTextUserProgress)
@@ -646,6 +781,7 @@ void SwitcherUI::OnDisable() {
 void RegisterWidgetComponents() {
     engine::RegisterComponent<NotificationMark>("NotificationMark");
     engine::RegisterComponent<CurrencySlotCoinsAnimationUI>("CurrencySlotCoinsAnimationUI");
+    engine::RegisterComponent<CurrencySlotStarAnimationUI>("CurrencySlotStarAnimationUI");
     engine::RegisterComponent<CurrencySlot>("CurrencySlot");
     engine::RegisterComponent<CurrencyTopPanel>("CurrencyTopPanel");
     engine::RegisterComponent<CustomSliderUI>("CustomSliderUI");

@@ -9,6 +9,7 @@
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Fields.h"
 #include "engine/reactive/Disposable.h"
+#include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -31,6 +32,7 @@
 namespace Zelv::UI {
 
 using GameCurrency::CurrencyTypes;
+using engine::tween::EaseType;
 
 // --- badges
 
@@ -81,38 +83,97 @@ private:
 
 // --- currency slot
 
-// Counts the slot's number from one value to another while the icon swells and punches back.
-// The number shown stays between the two values (the punch's overshoot shapes only the icon) and
-// ends on the target exactly.
-class CurrencySlotCoinsAnimationUI : public engine::Component {
+// What one change of a slot's balance animates: the number to end on and, depending on the kind,
+// the number to count from and the bounds of the star bar.
+struct CurrencySlotAnimationConfig {
+    CurrencyTypes CurrencyType = CurrencyTypes::COINS;
+    int ToValue = 0;
+    std::optional<int> FromValue, MinValue, MaxValue;
+
+    static CurrencySlotAnimationConfig GetSimpleConfig(int to);
+    static CurrencySlotAnimationConfig GetCoinsSlotConfig(int from, int to);
+    static CurrencySlotAnimationConfig GetStarSlotConfig(int from, int to, int min, int max);
+};
+
+// The part every slot animation shares: the icon swells while its material flashes, then snaps
+// back; each kind adds what the number (and the star bar) do meanwhile.
+class BaseCurrencySlotAnimationUI : public engine::Component {
 public:
     engine::Ref<engine::ui::RectTransform> _icon;
     // Flashes the icon's material: the property runs from 1 to 0 while the icon swells (0 after).
     engine::Ref<UIMaterialPropertyHandler> _materialPropertyHandler;
     float _swellScale = 1.2f;
     float _swellTime = 0.1f;
+    // The configuration of the next sequence, written by the slot before it asks for one.
+    CurrencySlotAnimationConfig _config;
 
-    static void DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f);
+    static void DeclareFields(engine::Fields<BaseCurrencySlotAnimationUI>& f);
 
     void Setup(std::function<void(int)> setter) { _setter = std::move(setter); }
+    // Set up for a wallet entry: keeps the setter; a kind may also show the entry's balance.
+    virtual void Setup(const GameCurrency::Currency& model, std::function<void(int)> setter);
+    // A new sequence for _config, unplayed.
+    virtual engine::tween::Sequence GetAnimationSequence() = 0;
+
+protected:
+    // Appends the swell with its flash; returns the icon's transform (null without an icon).
+    engine::Transform* AppendSwell(engine::tween::Sequence& seq);
+    // The kill step: icon at scale 1, flash off.
+    void ResetOnKill(engine::tween::Sequence& seq, engine::Transform* icon);
+    std::function<void(int)> _setter;
+};
+
+// Counts the slot's number from one value to another while the icon swells and punches back.
+// The number shown stays between the two values (the punch's overshoot shapes only the icon) and
+// ends on the target exactly.
+class CurrencySlotCoinsAnimationUI : public BaseCurrencySlotAnimationUI {
+public:
+    static void DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f);
+
     // Duration of a count: (to - from) / 100 seconds, clamped to [0, 1]; a decrease jumps at once.
     static double CountDuration(int from, int to);
     engine::tween::Sequence GetSequence(int from, int to);
-    void OnDestroy() override;
+    // Counts from FromValue (ToValue when none is given) to ToValue.
+    engine::tween::Sequence GetAnimationSequence() override;
 
 private:
-    std::function<void(int)> _setter;
     float _count = 0;
+};
+
+class CustomSliderUI;
+
+// The stars slot: the number and the star bar move to the new balance at once when the icon
+// snaps back, and a bright segment over the bar marks the stars just gained, then shrinks away.
+class CurrencySlotStarAnimationUI : public BaseCurrencySlotAnimationUI {
+public:
+    engine::Ref<CustomSliderUI> _customSlider;
+    engine::Ref<engine::ui::RectTransform> _customSliderShine;
+    float _customSliderShineDuration = 0;
+    EaseType _customSliderShineEase = EaseType::Unset;
+    float _punchTime = 0.2f;
+
+    static void DeclareFields(engine::Fields<CurrencySlotStarAnimationUI>& f);
+
+    // Also puts the bar on the current star-road stage at the displayed balance.
+    void Setup(const GameCurrency::Currency& model, std::function<void(int)> setter) override;
+    engine::tween::Sequence GetAnimationSequence() override;
+    // Stars the shine covers for a change: none for no change, one when the balance passes the
+    // bar's end, else the gain (never negative).
+    static int ShineUnits(const CurrencySlotAnimationConfig& config);
 };
 
 class CurrencySlot : public engine::Component {
 public:
     static inline const std::string TIP_TEXT_FORMAT = "BUBBLE_CURRENCY_{0}";
+    // Lower and upper star counts of the star-road stage the star bar shows; the reward road's
+    // bar stage unless replaced.
+    static inline std::function<std::pair<int, int>()> StarBarStageHook;
+    static std::pair<int, int> StarBarStage();
 
     engine::Ref<engine::ui::Image> _currencyIcon;
     engine::Ref<engine::ui::Text> _currencyLabel;
     engine::Ref<engine::ui::Button> _uiButtonAddCurrency;
-    engine::Ref<CurrencySlotCoinsAnimationUI> _currencySlotAnimation;
+    engine::Ref<BaseCurrencySlotAnimationUI> _currencySlotAnimation;
     engine::Ref<UITipAnchorComponent> _tipAnchor;
 
     static void DeclareFields(engine::Fields<CurrencySlot>& f);
@@ -237,6 +298,12 @@ public:
 private:
     void Set(float input, bool force = false);
     void Refresh();
+};
+
+// Lays a segment over the last `value` units of a bar's filled part: right-aligned to the end of
+// the fill, as wide as that many units of the bar's range.
+struct CustomSliderUIHelper {
+    static void SnapToValue(const CustomSliderUI& slider, engine::ui::RectTransform& shine, float value);
 };
 
 // A slider with a "current / max" text.

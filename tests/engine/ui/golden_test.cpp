@@ -262,3 +262,89 @@ TEST_F(GoldenTest, SiblingMasksAndAddedShapes) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The soft glow of a text under the software renderer: a halo around the letters that fades with
+// distance, in its own colour, none when off, and one blurred picture per laid-out text.
+class TextGlowTest : public GoldenTest {
+protected:
+    engine::ui::Text* Label(float glowSize) {
+        auto* canvas = Canvas();
+        auto* node = Node(canvas, "Text", {0, 0}, {200, 100});
+        auto* t = node->AddComponent<engine::ui::Text>();
+        t->fontSize = 60, t->alignment = TextAnchor::MiddleCenter;
+        t->text = "I";
+        t->color = ColorF{1, 1, 1, 1};
+        t->glowColor = ColorF{1, 0, 0, 1};
+        t->glowSize = glowSize;
+        return t;
+    }
+    // Red at a point this many pixels right of the glyph's right edge on the middle row.
+    static int RedRightOfGlyph(const ::engine::Image& shot, int pixels) {
+        const int y = shot.Height() / 2;
+        int edge = -1;
+        for (int x = shot.Width() - 1; x >= 0 && edge < 0; --x)
+            if (shot.At(x, y).g > 200) edge = x;  // the white letter
+        EXPECT_GE(edge, 0) << "no letter on the middle row";
+        return edge < 0 ? 0 : shot.At(edge + pixels, y).r;
+    }
+};
+
+TEST_F(TextGlowTest, HaloAroundTheLettersFadingWithDistance) {
+    struct Case {
+        const char* what;
+        float glowSize;
+        bool near, far;  // red 3 px and 30 px off the letter
+    };
+    const Case cases[] = {
+        {"off", 0, false, false},
+        {"a small glow stays close", 8, true, false},
+        {"a large glow reaches further", 40, true, true},
+    };
+    Open(320, 160);
+    for (const Case& c : cases) {
+        auto* t = Label(c.glowSize);
+        const auto shot = Shot(Color::Black);
+        EXPECT_EQ(RedRightOfGlyph(shot, 3) > 20, c.near) << c.what;
+        EXPECT_EQ(RedRightOfGlyph(shot, 30) > 4, c.far) << c.what;
+        if (c.glowSize > 0) EXPECT_GT(RedRightOfGlyph(shot, 3), RedRightOfGlyph(shot, 12)) << c.what << ": fades outwards";
+        Destroy(t->GetGameObject()->GetTransform()->Parent()->GetGameObject());
+        Loop::RunFrames(1, 0);
+    }
+}
+
+TEST_F(TextGlowTest, BlursOncePerTextAndFollowsItsColour) {
+    Open(320, 160);
+    auto* t = Label(10);
+    Shot(Color::Black);
+    Shot(Color::Black);
+    EXPECT_EQ(t->GlowBuilds(), 1) << "an unchanged text reuses its picture";
+
+    t->glowColor = ColorF{0, 0, 1, 1};
+    auto shot = Shot(Color::Black);
+    EXPECT_EQ(t->GlowBuilds(), 1) << "a colour change needs no new picture";
+    const int y = shot.Height() / 2;
+    int blue = 0, red = 0;
+    for (int x = 0; x < shot.Width(); ++x) blue = std::max(blue, int(shot.At(x, y).b) - int(shot.At(x, y).g)), red = std::max(red, int(shot.At(x, y).r) - int(shot.At(x, y).g));
+    EXPECT_GT(blue, 20);
+    EXPECT_LT(red, 5);
+
+    const int width = t->GlowPixels()->Width();
+    t->SetText("III");
+    Shot(Color::Black);
+    EXPECT_EQ(t->GlowBuilds(), 2);
+    EXPECT_GT(t->GlowPixels()->Width(), width) << "the halo follows the new letters";
+
+    // Without a colour of its own the glow takes the outline colour.
+    t->glowColor = ColorF{0, 0, 0, 0};
+    t->outlineColor = ColorF{0, 1, 0, 1};
+    shot = Shot(Color::Black);
+    int green = 0;
+    for (int x = 0; x < shot.Width(); ++x) green = std::max(green, int(shot.At(x, y).g) - int(shot.At(x, y).r));
+    EXPECT_GT(green, 20);
+}
+
+}  // namespace
+}  // namespace uitest

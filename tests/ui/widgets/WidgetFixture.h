@@ -12,7 +12,7 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/FlowBridge.h"
 #include "ui/widgets/Widgets.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +26,12 @@ namespace eui = engine::ui;
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uitest::StartUi();
-        RegisterWidgetComponents();
-        eui::EventSystem::Instance().Reset();
-        eui::LayoutRebuilder::Clear();
-        Zelv::GameCurrency::CurrencyManager::ClearAllCurrency();
+        uitest::StartWidgets();
         GameNotification::Reset();
         canvas = uitest::MakeCanvas();
     }
     void TearDown() override {
-        engine::Loop::Reset();
-        engine::tween::Tweens::Reset();
-        eui::EventSystem::Instance().Reset();
-        eui::LayoutRebuilder::Clear();
-        eui::Screen::Reset();
-        Zelv::GameCurrency::CurrencyManager::ClearAllCurrency();
+        uitest::StopWidgets();
         GameNotification::Reset();
     }
     static void Frames(int n, double dt = 1.0 / 60) { engine::Loop::RunFrames(n, dt); }

@@ -139,3 +139,130 @@ TEST_F(CurrencySlotTest, IconFlashesWhileItSwellsAndEndsDark) {
 
 }  // namespace
 }  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+// The stars slot with its stage bar: a 104-wide fill (4 px in from the track), the shine on it.
+class StarSlotTest : public CurrencySlotTest {
+protected:
+    static constexpr float kFillWidth = 104;
+    void SetUp() override {
+        CurrencySlotTest::SetUp();
+        CurrencySlot::StarBarStageHook = [this] { return stage; };
+        slot = Slot(canvas, "Stars", false);
+        auto* o = slot->GetGameObject();
+        anim = o->AddComponent<CurrencySlotStarAnimationUI>();
+        anim->_icon = eui::RectOf(slot->_currencyIcon.Get()->GetGameObject());
+        anim->_customSliderShineDuration = 0.5f;
+        auto* barObject = Node(o, "Bar", {0, -16}, {kFillWidth + 4, 12});
+        bar = barObject->AddComponent<CustomSliderUI>();
+        bar->m_WholeNumbers = true;
+        auto* fill = Node(barObject, "Fill");
+        auto* fr = eui::RectOf(fill);
+        fr->Stretch();
+        fr->sizeDelta = {-4, -4};
+        auto* fillImage = fill->AddComponent<eui::Image>();
+        fillImage->type = eui::ImageType::Filled;
+        bar->_fillRect = fillImage;
+        shine = eui::RectOf(Node(fill, "Shine", {0, 0}, {0, 8}));
+        anim->_customSlider = bar;
+        anim->_customSliderShine = shine;
+        slot->_currencySlotAnimation = anim;
+    }
+    void TearDown() override {
+        CurrencySlot::StarBarStageHook = nullptr;
+        CurrencySlotTest::TearDown();
+    }
+    std::pair<int, int> stage{10, 15};
+    CurrencySlot* slot = nullptr;
+    CurrencySlotStarAnimationUI* anim = nullptr;
+    CustomSliderUI* bar = nullptr;
+    eui::RectTransform* shine = nullptr;
+};
+
+TEST_F(StarSlotTest, SetupPutsTheBarOnTheStageAtTheDisplayedBalance) {
+    CurrencyManager::GetCurrency(CurrencyTypes::STARS).SetBalance(12, true);
+    slot->Setup(CurrencyManager::GetCurrency(CurrencyTypes::STARS));
+    EXPECT_EQ(slot->CurrencyType, CurrencyTypes::STARS);
+    EXPECT_EQ(slot->FormattedCount(), 12);
+    EXPECT_FLOAT_EQ(bar->MinValue(), 10);
+    EXPECT_FLOAT_EQ(bar->MaxValue(), 15);
+    EXPECT_FLOAT_EQ(bar->Value(), 12);
+    EXPECT_FLOAT_EQ(shine->sizeDelta.x, 0);
+}
+
+TEST_F(StarSlotTest, BarNumberAndShineOfAChange) {
+    // (balance before and after, stage bounds; bar value and shine units at the snap back)
+    struct Case {
+        const char* what;
+        int from, to, lo, hi;
+        float barAtEnd;
+        int units;
+    };
+    const Case cases[] = {
+        {"one star gained", 12, 13, 10, 15, 13, 1},
+        {"three stars gained", 10, 13, 10, 15, 13, 3},
+        {"past the end of the stage: one unit at the full bar", 14, 16, 10, 15, 15, 1},
+        {"a loss lights nothing", 13, 11, 10, 15, 11, 0},
+    };
+    for (const Case& c : cases) {
+        stage = {c.lo, c.hi};
+        CurrencyManager::GetCurrency(CurrencyTypes::STARS).SetBalance(c.from, true);
+        slot->Setup(CurrencyManager::GetCurrency(CurrencyTypes::STARS));
+        slot->SetFormattedCount(c.to);
+        Frames(2);  // swelling: the old balance still shows
+        EXPECT_EQ(slot->FormattedCount(), c.from) << c.what;
+        EXPECT_FLOAT_EQ(bar->Value(), float(c.from)) << c.what;
+
+        float widest = 0, rightInset = 0;
+        for (int i = 0; i < 60; ++i) {
+            Frames(1);
+            if (shine->sizeDelta.x > widest) widest = shine->sizeDelta.x, rightInset = -shine->anchoredPosition.x;
+        }
+        const float unit = kFillWidth / float(c.hi - c.lo);
+        EXPECT_NEAR(widest, unit * float(c.units), unit * float(c.units) * 0.1f + 0.01f) << c.what;  // one frame shrinks it
+        if (c.units > 0) {
+            // Right-aligned to the end of the fill.
+            EXPECT_NEAR(rightInset, (1 - bar->NormalizedValue()) * kFillWidth, 0.01f) << c.what;
+            EXPECT_FLOAT_EQ(shine->anchorMin.x, 1) << c.what;
+            EXPECT_FLOAT_EQ(shine->pivot.x, 1) << c.what;
+        }
+        EXPECT_FLOAT_EQ(shine->sizeDelta.x, 0) << c.what << ": the shine shrank away";
+        EXPECT_FLOAT_EQ(bar->Value(), c.barAtEnd) << c.what;
+        EXPECT_EQ(slot->FormattedCount(), c.to) << c.what;
+        EXPECT_EQ(slot->_currencyLabel.Get()->text, std::to_string(c.to)) << c.what;
+    }
+}
+
+TEST_F(StarSlotTest, ANewChangeCompletesTheRunningOneAndAKillHidesTheShine) {
+    CurrencyManager::GetCurrency(CurrencyTypes::STARS).SetBalance(11, true);
+    slot->Setup(CurrencyManager::GetCurrency(CurrencyTypes::STARS));
+    slot->SetFormattedCount(12);
+    Frames(10);
+    EXPECT_GT(shine->sizeDelta.x, 0);
+    slot->SetFormattedCount(14);  // the first change ends at once, the second starts from 12
+    EXPECT_EQ(slot->FormattedCount(), 12);
+    EXPECT_FLOAT_EQ(bar->Value(), 12);
+    EXPECT_FLOAT_EQ(shine->sizeDelta.x, 0);
+    Frames(10);
+    EXPECT_NEAR(shine->sizeDelta.x, 2 * kFillWidth / 5, kFillWidth / 5);
+    engine::Destroy(slot->GetGameObject());  // the linked sequence dies with the slot
+    Frames(2);
+}
+
+TEST(CurrencySlotAnimationConfigTest, Factories) {
+    const auto simple = CurrencySlotAnimationConfig::GetSimpleConfig(7);
+    const auto coins = CurrencySlotAnimationConfig::GetCoinsSlotConfig(3, 7);
+    const auto star = CurrencySlotAnimationConfig::GetStarSlotConfig(3, 7, 0, 10);
+    EXPECT_EQ(simple.ToValue, 7);
+    EXPECT_FALSE(simple.FromValue || simple.MinValue || simple.MaxValue);
+    EXPECT_EQ(coins.FromValue, 3);
+    EXPECT_FALSE(coins.MinValue || coins.MaxValue);
+    EXPECT_EQ(star.MinValue, 0);
+    EXPECT_EQ(star.MaxValue, 10);
+    EXPECT_EQ(CurrencySlotStarAnimationUI::ShineUnits(CurrencySlotAnimationConfig::GetSimpleConfig(12)), 0);
+}
+
+}  // namespace
+}  // namespace widgettest

@@ -3,8 +3,7 @@
 #include "WidgetFixture.h"
 
 #include "core/toolkit/TextPresets.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/window/Display.h"
+#include "tests/ui/WidgetTestSupport.h"
 #include "ui/widgets/Layouts.h"
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 namespace widgettest {
 namespace {
 
+using Zelv::GameCurrency::Currency;
 using Zelv::GameCurrency::CurrencyManager;
 
 using uitest::ExpectGolden;
@@ -19,13 +19,7 @@ using uitest::ExpectGolden;
 class WidgetGoldenTest : public WidgetTest {
 protected:
     void SetUp() override {
-        engine::DisplayOptions d;
-        d.backend = engine::DisplayBackend::Surface;
-        d.width = 1280, d.height = 720;
-        std::string error;
-        display = engine::Display::Open(d, &error);
-        ASSERT_TRUE(display) << error;
-        engine::render::RenderSystem::SetRenderer(&display->GetRenderer());
+        screen.Open();
         WidgetTest::SetUp();
         eui::UiSystem::Install();
         const std::string texts =
@@ -36,18 +30,10 @@ protected:
         WidgetTest::TearDown();
         eui::UiSystem::Uninstall();
         Zelv::Presets::TextPresets::Clear();
-        engine::render::RenderSystem::SetRenderer(nullptr);
-        display.reset();
+        screen.Close();
     }
-    engine::Image Draw() {
-        auto& r = display->GetRenderer();
-        r.Clear(engine::Color::Hex(0x5DA9E9));
-        eui::UiSystem::DrawAll(r);
-        auto image = r.ReadPixels();
-        EXPECT_TRUE(image);
-        return image ? *image : engine::Image();
-    }
-    std::unique_ptr<engine::Display> display;
+    engine::Image Draw() { return screen.Draw(); }
+    uitest::SoftwareScreen screen;
 };
 
 TEST_F(WidgetGoldenTest, TopBarWithItsCurrencyRow) {
@@ -64,6 +50,23 @@ TEST_F(WidgetGoldenTest, TopBarWithItsCurrencyRow) {
     Frames(30);
     EXPECT_EQ(bar->CurrencySlots().size(), 4u);
     ExpectGolden(Draw(), "top_bar_currency_row");
+}
+
+TEST_F(WidgetGoldenTest, StarSlotMidAnimationWithItsShine) {
+    CurrencySlot::StarBarStageHook = [] { return std::pair<int, int>{10, 20}; };
+    Currency& stars = CurrencyManager::GetCurrency(CurrencyTypes::STARS);
+    stars.SetBalance(13, true);
+    CurrencyTopPanel* bar = BuildTopBar(canvas);
+    TopPanel::State s;
+    s.ShowStarRoadButton = true;
+    bar->SetState(s);
+    Frames(30);
+    // Three stars fly in: the icon has swollen and snapped back, the gain is lit on the bar.
+    stars.SetBalance(16, false);
+    stars.IncrementVisualBalance(3);
+    Frames(9);
+    CurrencySlot::StarBarStageHook = nullptr;
+    ExpectGolden(Draw(), "top_bar_star_slot_shine");
 }
 
 TEST_F(WidgetGoldenTest, TipBubbleAtEachAnchor) {
