@@ -330,7 +330,12 @@ def dress(t):
             o["components"] = [c for c in o.get("components", []) if c["type"] != "SpecialPartLook"] + [
                 look(n, None, 0, f"{b}/BladeLook", squash=True)]
     elif n == "part_terra_gyroscope":
-        add_children(t, [sprite("Look", f"Parts/{n}", s(0.6, 0.6)), sprite("Ring", "Parts/fx_gyro_ring", s(0.55, 0.55), 1)])
+        # The indicator, a dial with an up arrow, keeps its world angle while the part is on.
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.6, 0.6)), sprite("Ring", "Parts/fx_gyro_ring", s(0.55, 0.55), 1),
+                         sprite("Indicator", "Parts/fx_gyro_indicator", s(0.26, 0.26), 2)])
+        for c in t["components"]:
+            if c["type"] == "RoverPartGyroSpecialPhysics":
+                c["fields"]["_rotationIndicator"] = f"{n}/Indicator"
         set_look(t, look(n, None, 0, "Ring", 600))
     elif n in ("part_ice_gyro_platform", "part_speedpack_platform"):
         add_children(t, [sprite("Look", f"Parts/{n}", s(0.9, 0.4), 0, (0, -0.2))])

@@ -404,6 +404,15 @@ TEST_F(SpecialPartScenario, GyroscopeTurnsTheRoverInTheAirWithThePedalAndSpendsN
     const auto [gyroTurn, gyroEnergy] = spinInTheAir("part_terra_gyroscope");
     EXPECT_GT(gyroTurn, plainTurn + 2.f);  // gas turns it counter-clockwise
     EXPECT_NEAR(gyroEnergy, plainEnergy, 0.05f);
+    // Its template's indicator dial stays upright in the world while the part turns with the rover.
+    auto* gyro = Part("part_terra_gyroscope_0")->GetGameObject()->GetComponent<RoverPartGyroSpecialPhysics>();
+    ASSERT_NE(gyro->_rotationIndicator.Get(), nullptr);
+    auto signedZ = [](const engine::Transform* t) {
+        const float z = t->EulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    };
+    EXPECT_GT(std::fabs(signedZ(gyro->GetTransform())), 2.f);
+    EXPECT_NEAR(signedZ(gyro->_rotationIndicator.Get()), 0.f, 0.1f);
 }
 
 TEST_F(SpecialPartScenario, GravityPartCarriesItsOwnWeight) {
