@@ -6,6 +6,7 @@
 #include "core/flow/RaceScreen.h"
 #include "core/race/GameModeRaceNormal.h"
 #include "engine/kernel/GameObject.h"
+#include "race/gauges/DamageText.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
@@ -68,6 +69,7 @@ void InstallRaceFlow() {
     Track::RegisterTrackComponents();
     ReplaySystem::RegisterReplayComponents();
     Physics::InstallPhysicsBindings();
+    InstallDamageText();
 
     GameModeManager::SetRaceModeFactory([] { return std::make_shared<GameModes::GameModeRaceNormal>(); });
     if (auto* m = Machine(); m && !dynamic_cast<GameModes::GameModeRaceNormal*>(m->GetGameMode(GameModes::GameModeId::RACE_NORMAL)))

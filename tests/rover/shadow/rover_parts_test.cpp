@@ -364,6 +364,23 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     EXPECT_LT(digit->color.a, 200);
     for (int i = 0; i < 30; ++i) engine::Loop::Frame(kStep);
     EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
+
+    // With the race's own numbers installed the spawner hands each loss to them instead.
+    std::vector<DamageNumberRequest> asked;
+    RaceServices().damageNumbers = [&](const DamageNumberRequest& r) {
+        asked.push_back(r);
+        return nullptr;
+    };
+    const int wheelHealth = wheel->Health().Value();
+    wheel->BringDamageToPart(4.5f);
+    const engine::Vector3 up = wheel->GetTransform()->Up();
+    engine::Loop::Frame(kStep);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value, wheelHealth - wheel->Health().Value());
+    EXPECT_FLOAT_EQ(asked[0].healthShare, wheel->HPPercent());
+    EXPECT_NEAR(asked[0].direction.x, up.x, 1e-5f);  // a wheel throws its numbers along its up axis
+    EXPECT_NEAR(asked[0].direction.y, up.y, 1e-5f);
+    EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
 }
 
 // The starter rover and a rover of many ordinary parts racing on the first track, drawn by the
