@@ -33,6 +33,7 @@
 #include "rover/race/UtilityParts.h"
 #include "rover/race/physics/PhysicsBindings.h"
 #include "rover/shadow/ShadowRover.h"
+#include "tests/rover/race/physics/RaceWorld.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
@@ -52,40 +53,12 @@ using race_test::Starter;
 namespace rs = Zelv::ReplaySystem;
 constexpr double kStep = 0.02;
 
-class RoverParts : public ::testing::Test {
+class RoverParts : public race_test::RaceWorldSuite {
 protected:
-    static void SetUpTestSuite() {
-        engine::log::SetConsoleEnabled(false);
-        engine::Preferences::OpenInMemory();
-        Zelv::Data::GameDataLoader::LoadAll();
-    }
-    static void TearDownTestSuite() {
-        Zelv::Data::GameDataLoader::ResetCatalogues();
-        engine::Preferences::Close(false);
-    }
     void SetUp() override {
-        engine::Loop::Reset();
-        ResetRaceServices();
-        InputController::OnInputPressed.Clear();
-        engine::Physics2D::ResetSettings();
-        ASSERT_TRUE(engine::Physics2D::LoadLayerSettingsFromContent());
-        engine::Physics2D::InstallInLoop();
-        RegisterRaceComponents();
+        ASSERT_TRUE(race_test::ResetRaceWorld());
         rs::RegisterShadowComponents();
-        InstallPhysicsBindings();
-        SetPartPropertySource([](std::string_view id, RoverPartProperties p) {
-            return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
-        });
-        auto* ground = engine::GameObject::Create("Ground");
-        ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
-        ground->GetTransform()->SetPosition({500, -2, 0});
-        ground->AddComponent<engine::BoxCollider2D>()->SetSize({2000, 2});
-        RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
-        InputController::Instance();
-    }
-    void TearDown() override {
-        engine::Loop::Reset();
-        SetPartPropertySource({});
+        race_test::AddFlatGrass();
     }
 
     RoverBlackBox* Build(const Construction& c) {
