@@ -17,6 +17,7 @@
 #include "rover/construction/RoverConstructor.h"
 #include "tests/data/profile/ServiceStart.h"
 #include "tests/rover/construction/GarageGrid.h"
+#include "bench/rover_construction/FortyPartGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,40 +27,14 @@ namespace {
 
 namespace C = Zelv::Construction;
 
-struct World {
-    std::unique_ptr<Zelv::Backend::PreferenceProfileStore> store;
-    Zelv::Backend::CatalogueServiceData data;
-    Zelv::Backend::SeededRandom random{3};
-    Zelv::RoverConstructor* grid = nullptr;
-
+struct World : bench_support::GridWorld {
     World() {
-        engine::log::SetConsoleEnabled(false);
-        engine::Loop::Reset();
-        engine::tween::InstallInLoop();
-        Zelv::RegisterConstructionComponents();
-        engine::Preferences::OpenInMemory();
-        Zelv::Data::GameDataLoader::LoadAll();
-        Brantle::Excel2Json::Export::TableHelper::Build();
-        service_test::StartService(store, data, random);
-        grid = garage_test::OpenGrid();
-        grid->ShowConstructor();
+        ResetLoop();
+        Open();
         for (int i = 0; i < 3; ++i) engine::Loop::Frame(1.0 / 60);
-        // 34 frames joined to the starter rover: two under its chassis, two full rows below them
-        // and a row on the cockpit's roof; 40 parts in all.
-        Drop("part_terra_frame_wood", -0.5f, -1);
-        Drop("part_terra_frame_wood", 0.5f, -1);
-        for (float y : {-2.f, -3.f})
-            for (float x = -5.5f; x < 6; x += 1) Drop("part_terra_frame_wood", x, y);
-        for (float x = -3.5f; grid->Parts().size() < 40; x += 1) Drop("part_terra_frame_wood", x, 3);
+        bench_support::FillToFortyParts(grid);
     }
     engine::Vector2 Screen(float x, float y) const { return C::StandInCamera().WorldToScreenPoint({x, y}); }
-    void Drop(const char* id, float x, float y) {
-        auto* p = grid->StartDnDFromCatalogue(id);
-        p->GetTransform()->SetLocalPosition({100, 100, 0});
-        grid->SetPositionTemporaryElement(Screen(x, y));
-        grid->PutInZone();
-        engine::Loop::Frame(1.0 / 60);
-    }
 };
 
 void BM_PointerMoveWhileDragging(benchmark::State& state) {

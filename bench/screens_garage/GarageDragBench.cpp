@@ -19,6 +19,7 @@
 #include "screens/garage/GarageScreen.h"
 #include "tests/data/profile/ServiceStart.h"
 #include "tests/rover/construction/GarageGrid.h"
+#include "bench/rover_construction/FortyPartGrid.h"
 #include "ui/FlowBridge.h"
 
 #include <benchmark/benchmark.h>
@@ -30,28 +31,16 @@ namespace {
 namespace C = Zelv::Construction;
 namespace eui = engine::ui;
 
-struct World {
-    std::unique_ptr<Zelv::Backend::PreferenceProfileStore> store;
-    Zelv::Backend::CatalogueServiceData data;
-    Zelv::Backend::SeededRandom random{3};
-    Zelv::RoverConstructor* grid = nullptr;
+struct World : bench_support::GridWorld {
     Zelv::Garage::RoverConstructorScreen* screen = nullptr;
 
     World() {
-        engine::log::SetConsoleEnabled(false);
-        engine::Loop::Reset();
-        engine::tween::InstallInLoop();
-        Zelv::RegisterConstructionComponents();
+        ResetLoop();
         Zelv::UI::RegisterComponents();
         Zelv::Garage::RegisterGarageComponents();
         eui::Screen::SetSizeOverride(engine::Vector2{1280, 720});
         eui::UiSystem::Install();
-        engine::Preferences::OpenInMemory();
-        Zelv::Data::GameDataLoader::LoadAll();
-        Brantle::Excel2Json::Export::TableHelper::Build();
-        service_test::StartService(store, data, random);
-        grid = garage_test::OpenGrid();
-        grid->ShowConstructor();
+        Open();
         auto* canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<eui::RectTransform>();
         canvas->AddComponent<eui::Canvas>();
@@ -59,24 +48,11 @@ struct World {
         screen = engine::InstantiateTemplate(Zelv::Garage::GARAGE_SCREEN_ADDRESS, canvas)->GetComponent<Zelv::Garage::RoverConstructorScreen>();
         screen->Open(true);
         for (int i = 0; i < 3; ++i) engine::Loop::Frame(1.0 / 60);
-        // 34 frames joined to the starter rover: two under its chassis, two full rows below them
-        // and a row on the cockpit's roof; 40 parts in all.
-        Drop("part_terra_frame_wood", -0.5f, -1);
-        Drop("part_terra_frame_wood", 0.5f, -1);
-        for (float y : {-2.f, -3.f})
-            for (float x = -5.5f; x < 6; x += 1) Drop("part_terra_frame_wood", x, y);
-        for (float x = -3.5f; grid->Parts().size() < 40; x += 1) Drop("part_terra_frame_wood", x, 3);
+        bench_support::FillToFortyParts(grid);
     }
     // The interface point (y up) over a world point.
     engine::Vector2 Ui(float x, float y) const {
         return Zelv::Garage::InterfacePoint(C::StandInCamera().WorldToScreenPoint({x, y}));
-    }
-    void Drop(const char* id, float x, float y) {
-        auto* p = grid->StartDnDFromCatalogue(id);
-        p->GetTransform()->SetLocalPosition({100, 100, 0});
-        grid->SetPositionTemporaryElement(C::StandInCamera().WorldToScreenPoint({x, y}));
-        grid->PutInZone();
-        engine::Loop::Frame(1.0 / 60);
     }
 };
 

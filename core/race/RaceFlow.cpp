@@ -8,6 +8,7 @@
 #include "engine/kernel/GameObject.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/EngineAudioController.h"
+#include "race/gauges/DamageText.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/CameraManager.h"
 #include "race/track/TrackController.h"
@@ -120,6 +121,7 @@ void InstallRaceFlow() {
     Track::RegisterTrackComponents();
     ReplaySystem::RegisterReplayComponents();
     Physics::InstallPhysicsBindings();
+    InstallDamageText();
 
     GameModeManager::SetRaceModeFactory([] { return std::make_shared<GameModes::GameModeRaceNormal>(); });
     if (auto* m = Machine(); m && !dynamic_cast<GameModes::GameModeRaceNormal*>(m->GetGameMode(GameModes::GameModeId::RACE_NORMAL)))

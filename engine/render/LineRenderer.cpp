@@ -90,6 +90,9 @@ void LineRenderer::Emit(const CameraView& view, const SortKey& key, DrawList& ou
     const float tileLength = tex && textureMode == LineTextureMode::Tile
                                  ? std::max(1e-3f, widthAt(0) * (tex->Size().y > 0 ? tex->Size().x / tex->Size().y : 1))
                                  : total;
+    // In Tile mode the material's "_MainTex" offset shifts the repeats along the line (u + offset.x).
+    const float shift = textureMode == LineTextureMode::Tile && tex ? mat.GetTextureOffset("_MainTex").x : 0.f;
+    auto uAt = [&](float l) { return l / tileLength + shift; };
 
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
@@ -97,7 +100,7 @@ void LineRenderer::Emit(const CameraView& view, const SortKey& key, DrawList& ou
         // One piece of a segment from a (at length la) to b; in Tile mode pieces never cross a tile edge.
         Vector2 n = Normalised(Perp(b - a));
         float wa = widthAt(ta) * 0.5f, wb = widthAt(tb) * 0.5f;
-        float ua = la / tileLength, ub = lb / tileLength;
+        float ua = uAt(la), ub = uAt(lb);
         if (textureMode == LineTextureMode::Tile) {
             float base = std::floor(ua + 1e-5f);
             ua -= base, ub -= base;
@@ -134,7 +137,7 @@ void LineRenderer::Emit(const CameraView& view, const SortKey& key, DrawList& ou
             // Split at every tile edge.
             float l = la;
             while (l < lb - 1e-5f) {
-                float next = std::min(lb, (std::floor(l / tileLength + 1e-5f) + 1) * tileLength);
+                float next = std::min(lb, (std::floor(uAt(l) + 1e-5f) + 1 - shift) * tileLength);
                 Vector2 pa = a + (b - a) * ((l - la) / (lb - la)), pb = a + (b - a) * ((next - la) / (lb - la));
                 quad(pa, pb, l / total, next / total, l, next);
                 l = next;

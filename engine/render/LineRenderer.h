@@ -5,7 +5,8 @@
 // wide as widthCurve(t) * widthMultiplier and coloured colorGradient(t), t the share of the length
 // up to that point. numCornerVertices > 0 rounds the joins, numCapVertices > 0 rounds the ends.
 // texture (optional) is laid along the line: Stretch once over the whole length, Tile repeated
-// every (width * texture aspect) units.
+// every (width * texture aspect) units; in Tile mode the material's "_MainTex" texture offset x shifts
+// the repeats along the line (u + offset.x), which scrolls a chain or a belt.
 #include "engine/base/EnumNames.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Sprite.h"

@@ -1,5 +1,6 @@
 #include "race/gauges/DamageText.h"
 
+#include "core/toolkit/Presets.h"
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -83,6 +84,30 @@ void RegisterDamageText() {
         f.Add("_box", &DamageText::_box);
         f.Add("_numbers", &DamageText::_numbers);
     });
+}
+
+engine::GameObject* SpawnDamageText(const Physics::DamageNumberRequest& request) {
+    auto* go = engine::GameObject::Create("DamageText");
+    go->SetLayer(Presets::LayerPresets::TrackDecor);  // collides with nothing: never pushes the rover
+    go->GetTransform()->SetPosition(request.position);
+    auto* rb = go->AddComponent<engine::Rigidbody2D>();
+    rb->SetMass(0.2f);
+    rb->SetGravityScale(0);
+    rb->SetDrag(2);  // drifts a little way and slows down
+    auto* box = go->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({DamageText::kAdvance, 0.3f});
+    auto* numbers = engine::GameObject::Create("Numbers", go);
+    auto* text = go->AddComponent<DamageText>();
+    text->_rb2d = rb;
+    text->_box = box;
+    text->_numbers = numbers;
+    text->Init(request.direction, request.value, Presets::ColorPresets::GetHPTextColor(request.healthShare));
+    return go;
+}
+
+void InstallDamageText() {
+    RegisterDamageText();
+    Physics::RaceServices().damageNumbers = SpawnDamageText;
 }
 
 }  // namespace Zelv

@@ -6,6 +6,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/window/Color.h"
+#include "rover/race/RaceServices.h"
 
 #include <string>
 
@@ -43,5 +44,11 @@ private:
 };
 
 void RegisterDamageText();
+
+// A DamageText for a part's loss, at the request's position: a light body on a layer that meets
+// nothing, the value in the part's health colour, thrown along the request's direction.
+engine::GameObject* SpawnDamageText(const Physics::DamageNumberRequest& request);
+// Makes the rover's damage numbers DamageTexts (through RaceServices().damageNumbers).
+void InstallDamageText();
 
 }  // namespace Zelv

@@ -6,6 +6,7 @@
 #include "engine/render/RenderSystem.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/PilotSkinner.h"
+#include "rover/race/RaceServices.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/UtilityParts.h"
 
@@ -90,6 +91,17 @@ void PartDamageSpawnerFX::OnDestroy() {
 void PartDamageSpawnerFX::Show(int amount) {
     if (amount <= 0) return;
     ++_spawned;
+    if (const DamageNumberFactory& make = RaceServices().damageNumbers) {
+        DamageNumberRequest r;
+        r.spawner = this;
+        r.position = GetTransform()->Position();
+        r.direction = NumbersDirection();
+        r.value = amount;
+        r.healthShare = _element ? _element->HPPercent() : 1.f;
+        r.color = TextColor();
+        make(r);
+        return;
+    }
     const engine::Template* t = Prototype.Get();
     if (!t) return;  // no number template set: counted only
     const auto p = GetTransform()->Position();
@@ -111,6 +123,25 @@ void PartDamageSpawnerFX::Show(int amount) {
         r->SetSortingLayer("Effects");
         r->color = n->color;
     }
+}
+
+engine::Vector2 WheelPartDamageSpawnerFX::NumbersDirection() const {
+    const engine::Vector3 up = GetTransform()->Up();
+    return {up.x, up.y};
+}
+
+void DefaultPartDamageSpawnerFX::Start() {
+    PartDamageSpawnerFX::Start();
+    RoverPhysicsElement* e = Element();
+    if (!e) return;
+    engine::Ref<DefaultPartDamageSpawnerFX> self(this);
+    const auto token = e->OnCollisionEnterRPE.Add([self](const PartContact& c) {
+        if (auto* s = self.Get()) s->_lastCollisionNormal = c.normal;
+    });
+    engine::Ref<RoverPhysicsElement> element(e);
+    _unsubscribe.push_back([element, token] {
+        if (auto* el = element.Get()) el->OnCollisionEnterRPE.Remove(token);
+    });
 }
 
 void FloatingDamageNumber::Update() {

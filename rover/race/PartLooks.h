@@ -94,13 +94,16 @@ protected:
 };
 
 // Floating damage numbers over a built part, in wheel or default style. Each loss of health spawns
-// one copy of the prototype (a template whose text is set through the hook below) above the part.
+// one number: through the race's damage-number factory when one is installed (RaceServices()
+// .damageNumbers), else as a copy of the prototype with simple rising digits above the part.
 class PartDamageSpawnerFX : public engine::Component {
 public:
     engine::TemplateRef Prototype;
     // The style's colour and rise.
     virtual engine::Color TextColor() const { return engine::Color::Hex(0xFFFFFF); }
     virtual float Rise() const { return 0.9f; }
+    // The way a number is thrown.
+    virtual engine::Vector2 NumbersDirection() const { return {0, 1}; }
     // Numbers spawned so far (for tests and the HUD).
     int Spawned() const { return _spawned; }
     // Shows "-<amount>" above the part.
@@ -109,21 +112,32 @@ public:
 protected:
     void Start() override;
     void OnDestroy() override;
+    RoverPhysicsElement* Element() const { return _element.Get(); }
+    std::vector<std::function<void()>> _unsubscribe;
 
 private:
     engine::Ref<RoverPhysicsElement> _element;
     int _lastHealth = 0;
     int _spawned = 0;
-    std::vector<std::function<void()>> _unsubscribe;
 };
+// Throws its numbers along the wheel effect's up axis.
 class WheelPartDamageSpawnerFX : public PartDamageSpawnerFX {
 public:
     engine::Color TextColor() const override { return engine::Color::Hex(0xFFD25A); }
     float Rise() const override { return 0.6f; }
+    engine::Vector2 NumbersDirection() const override;
 };
+// Throws its numbers along the normal of the part's last contact (none before the first).
 class DefaultPartDamageSpawnerFX : public PartDamageSpawnerFX {
 public:
     engine::Color TextColor() const override { return engine::Color::Hex(0xFF6B5A); }
+    engine::Vector2 NumbersDirection() const override { return _lastCollisionNormal; }
+
+protected:
+    void Start() override;
+
+private:
+    engine::Vector2 _lastCollisionNormal{0, 0};
 };
 
 // The fluid-dirt overlay of a part: a tinted copy of the part's sprite drawn over it while the part

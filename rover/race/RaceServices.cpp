@@ -13,6 +13,7 @@ void Install() {
     g_services.sounds = &g_standIns->sounds;
     g_services.effects = &g_standIns->effects;
     g_services.pedals = &g_standIns->pedals;
+    g_services.damageNumbers = {};
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the race rover uses of its neighbours: the track (mode, start, checkpoint record), the game
-// state, sounds, camera shake, vibration and the touch pedals of the race screen.
+// state, sounds, camera shake, vibration, the touch pedals of the race screen and the floating
+// damage numbers.
 //
 // The rover reaches them only through the interfaces below. RaceServices() holds the ones in use;
 // until the race world and the race screen install their own, each slot holds a stand-in with the
@@ -8,7 +9,9 @@
 #include "core/flow/GameModeTypes.h"
 #include "core/toolkit/DeviceUtils.h"
 #include "engine/kernel/Math.h"
+#include "engine/window/Color.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,12 +101,27 @@ public:
     virtual bool BoostPressed() const = 0;
 };
 
+class PartDamageSpawnerFX;
+
+// A floating damage number a part's spawner asks for when the part loses health.
+struct DamageNumberRequest {
+    PartDamageSpawnerFX* spawner = nullptr;  // on the part's object
+    engine::Vector3 position;                // where the number appears
+    engine::Vector2 direction;               // the way it is thrown (unit length, or zero: not thrown)
+    int value = 0;                           // the health lost
+    float healthShare = 1;                   // the part's health share after the loss
+    engine::Color color = engine::Color::White;  // the spawner's own style colour
+};
+// Makes the number; the object made, or nullptr when it shows nothing.
+using DamageNumberFactory = std::function<engine::GameObject*(const DamageNumberRequest&)>;
+
 struct RoverServices {
     ITrack* track = nullptr;
     IGameStates* states = nullptr;
     IRoverSounds* sounds = nullptr;
     IRoverEffects* effects = nullptr;
     ITouchPedals* pedals = nullptr;  // nullptr: the race screen shows none (keyboard only)
+    DamageNumberFactory damageNumbers;  // empty: each spawner's own simple rising digits
 };
 
 RoverServices& RaceServices();
@@ -175,7 +193,8 @@ struct RoverStandIns {
 };
 
 RoverStandIns& RaceStandIns();
-// Fresh stand-ins in every slot (the pedals slot included), for start-up and tests.
+// Fresh stand-ins in every slot (the pedals slot included, the damage numbers back to the simple
+// ones), for start-up and tests.
 void ResetRaceServices();
 
 }  // namespace Zelv::Physics

@@ -142,7 +142,8 @@ void RegisterRaceComponents() {
                 .Add("spinSpeed", &SpecialPartLook::spinSpeed)
                 .Add("squashBlade", &SpecialPartLook::squashBlade)
                 .Add("_belt", &SpecialPartLook::_belt)
-                .Add("_beltPoints", &SpecialPartLook::_beltPoints);
+                .Add("_beltPoints", &SpecialPartLook::_beltPoints)
+                .Add("beltScroll", &SpecialPartLook::beltScroll);
         });
         engine::RegisterComponent<ChainLine>("ChainLine");
         engine::RegisterComponent<ChainRenderer>("ChainRenderer");

@@ -78,9 +78,12 @@ void SpecialPartLook::Show(float dt) {
     }
     if (auto* belt = _belt.Get())
         if (ChainLine* points = _beltPoints.Get()) {
-            belt->positions = points->Positions;
-            auto it = points->MaterialFloats.find("_MainTexOffsetX");
-            if (it != points->MaterialFloats.end()) belt->GetMaterial().SetTextureOffset("_MainTex", {it->second, 0});
+            if (!points->Positions.empty()) belt->positions = points->Positions;
+            const auto& floats = points->MaterialFloats;
+            if (auto it = floats.find("_MainTexOffsetX"); it != floats.end())
+                belt->GetMaterial().SetTextureOffset("_MainTex", {it->second, 0});
+            else if (auto speed = floats.find("_Speed"); speed != floats.end())
+                belt->GetMaterial().SetTextureOffset("_MainTex", {std::fmod(speed->second * beltScroll, 1.f), 0});
         }
 }
 

@@ -19,8 +19,12 @@ public:
     engine::Ref<engine::GameObject> _spin;                    // a blade, fan or rotor
     float spinSpeed = 900;                                    // degrees per second at full effect
     bool squashBlade = false;  // the blade turns about its own x axis: drawn as a squash of its height
+    // A belt or chain drawn as a line. The line takes the points' positions when they have any (a
+    // track wheel's belt), else keeps its own (a chain around a fixed bar); its texture scrolls by
+    // the points' "_MainTexOffsetX", or by their "_Speed" (a chain's travel) x beltScroll repeats.
     engine::Ref<engine::render::LineRenderer> _belt;
     engine::Ref<ChainLine> _beltPoints;
+    float beltScroll = 1;
 
     // What was shown last frame, for tests: the share of the effect (0..1) and the particle rate.
     float Shown() const { return _shown; }

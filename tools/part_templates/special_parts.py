@@ -243,8 +243,10 @@ def emitter(name, kind, pos, rotation, order=-1):
             "components": [{"type": "ParticleSystem", "fields": f}]}
 
 
-def look(root, particles=None, rate=40, spin=None, spin_speed=900, squash=False, belt=None):
+def look(root, particles=None, rate=40, spin=None, spin_speed=900, squash=False, belt=None, belt_scroll=None):
     f = {"particleRate": rate, "spinSpeed": spin_speed, "squashBlade": squash}
+    if belt_scroll is not None:
+        f["beltScroll"] = round(belt_scroll, 4)
     if particles:
         f["_particles"] = f"{root}/{particles}:ParticleSystem"
     if spin:
@@ -269,6 +271,29 @@ def add_children(o, items):
 
 def set_look(t, component):
     t["components"] = [c for c in t["components"] if c["type"] != "SpecialPartLook"] + ([component] if component else [])
+
+
+# The saw's chain: a line along the top of the bar out of the motor, round its tip and back under it,
+# clockwise so the texture's top (the cutters) faces out. The bar's tip is a half circle about
+# (0.31, 0.05) in the part's space; the chain runs on its edge.
+SAW_CHAIN_RADIUS, SAW_CHAIN_WIDTH = 0.19, 0.1
+SAW_CHAIN_TILE = SAW_CHAIN_WIDTH * 2  # the link art is twice as long as it is wide
+
+
+def saw_chain(root):
+    import math
+    cx, cy, r, start = 0.31, 0.05, SAW_CHAIN_RADIUS, -0.22
+    pts = [[start, cy + r, 0]]
+    for i in range(9):
+        a = math.pi / 2 - math.pi * i / 8
+        pts.append([round(cx + r * math.cos(a), 4), round(cy + r * math.sin(a), 4), 0])
+    pts.append([start, cy - r, 0])
+    return {"name": "Chain", "components": [
+        {"type": "ChainLine"},
+        {"type": "ChainRenderer", "fields": {"_trackLineRenderer": f"{root}/Chain:ChainLine"}},
+        {"type": "LineRenderer", "fields": {"sortingLayer": "Rover", "sortingOrder": 2, "useWorldSpace": False, "positions": pts,
+                                            "widthMultiplier": SAW_CHAIN_WIDTH, "textureMode": "Tile", "texture": "Fx/saw_chain",
+                                            "numCornerVertices": 1}}]}
 
 
 # Emitters point along their +y: a rotation of 90 sends them backwards (-x), 180 down.
@@ -305,7 +330,12 @@ def dress(t):
             o["components"] = [c for c in o.get("components", []) if c["type"] != "SpecialPartLook"] + [
                 look(n, None, 0, f"{b}/BladeLook", squash=True)]
     elif n == "part_terra_gyroscope":
-        add_children(t, [sprite("Look", f"Parts/{n}", s(0.6, 0.6)), sprite("Ring", "Parts/fx_gyro_ring", s(0.55, 0.55), 1)])
+        # The indicator, a dial with an up arrow, keeps its world angle while the part is on.
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.6, 0.6)), sprite("Ring", "Parts/fx_gyro_ring", s(0.55, 0.55), 1),
+                         sprite("Indicator", "Parts/fx_gyro_indicator", s(0.26, 0.26), 2)])
+        for c in t["components"]:
+            if c["type"] == "RoverPartGyroSpecialPhysics":
+                c["fields"]["_rotationIndicator"] = f"{n}/Indicator"
         set_look(t, look(n, None, 0, "Ring", 600))
     elif n in ("part_ice_gyro_platform", "part_speedpack_platform"):
         add_children(t, [sprite("Look", f"Parts/{n}", s(0.9, 0.4), 0, (0, -0.2))])
@@ -325,9 +355,13 @@ def dress(t):
         if n == "part_terra_wheel_big":
             add_children(child(t, "Arm"), [sprite("ArmLook", "Fx/square", s(1.5, 0.22), -1, (0, 0.2), color="#6B7780")])
     elif n == "part_cave_chain_saw":
-        add_children(t, [emitter("Sparks", "sparks", (0.5, -0.1), -60, 2), sprite("Look", f"Parts/{n}", s(0.5, 0.5), 1, (-0.2, 0.05))])
+        add_children(t, [emitter("Sparks", "sparks", (0.5, -0.1), -60, 2), sprite("Look", f"Parts/{n}", s(0.5, 0.5), 1, (-0.2, 0.05)),
+                         saw_chain(n)])
         add_children(child(t, "Tyre"), [sprite("Look", "Parts/fx_fan", s(1.05, 1.05), 0, color="#C9D2D8")])
-        set_look(t, look(n, "Sparks", 90))
+        for c in t["components"]:
+            if c["type"] == "RoverPartChainSawSpecialPhysics":
+                c["fields"]["_chainRenderer"] = f"{n}/Chain:ChainRenderer"
+        set_look(t, look(n, "Sparks", 90, belt=("Chain", "Chain"), belt_scroll=SAW_CHAIN_RADIUS / SAW_CHAIN_TILE))
     elif n == "part_sand_wheel_track":
         add_children(t, [sprite("Look", f"Parts/{n}", s(0.9, 0.6), -1, (0, 0.1)),
                          {"name": "BeltLine", "components": [{"type": "LineRenderer", "fields": {

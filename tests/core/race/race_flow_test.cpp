@@ -7,6 +7,7 @@
 #include "core/flow/TimeManager.h"
 #include "core/race/GameModeRaceNormal.h"
 #include "core/race/RaceFlow.h"
+#include "core/toolkit/Presets.h"
 #include "core/toolkit/TimerManager.h"
 #include "data/catalogue/ConfigTables.h"
 #include "data/catalogue/GameDataLoader.h"
@@ -27,6 +28,7 @@
 #include "engine/tween/LoopInstall.h"
 #include "engine/tween/Tweens.h"
 #include "race/audio/EngineAudioController.h"
+#include "race/gauges/DamageText.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/replay/ShadowItems.h"
 #include "race/track/TrackController.h"
@@ -34,6 +36,7 @@
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
@@ -289,6 +292,28 @@ TEST_F(RaceFlowTest, APilotDownFailsTheRunAndTheRestartRacesANewRover) {
     Run([] { return false; }, 3);
     EXPECT_EQ(State(), GameModeState::GAME_RUNING);
     EXPECT_GT(RoverX(), 5.f);
+}
+
+// A part hit in the race throws the race's animated number with the health it lost, in the part's
+// health colour, instead of the rover's plain rising digits.
+TEST_F(RaceFlowTest, APartLosingHealthInTheRaceThrowsADamageTextWithTheLoss) {
+    EnterFromGarage();
+    Physics::RoverPhysicsElement* part = nullptr;
+    for (auto* e : Hub()->GetRoverPhysicsModel())
+        if (e->Category() != Data::RoverPartCategories::Cockpit && e->MaxHealth() > 10) part = e;
+    ASSERT_NE(part, nullptr);
+    const int before = part->Health().Value();
+    part->BringDamageToPart(6.5f);
+    const int lost = before - part->Health().Value();
+    ASSERT_GT(lost, 0);
+    engine::Loop::Frame(kStep);
+    auto texts = engine::FindObjectsOfType<DamageText>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->Text(), std::to_string(lost));
+    EXPECT_EQ(texts[0]->_startColor, Presets::ColorPresets::GetHPTextColor(part->HPPercent()));
+    EXPECT_TRUE(engine::FindObjectsOfType<Physics::FloatingDamageNumber>().empty());
+    Run([] { return false; }, 2);
+    EXPECT_TRUE(engine::FindObjectsOfType<DamageText>().empty()) << "gone after its animation";
 }
 
 // Half-to-even at the finish, the ceiling of the furthest x otherwise.

@@ -247,5 +247,29 @@ TEST_F(Effects, LinesAndMeshes) {
     EXPECT_TRUE(capture.ContainsSubstring("indices out of range")) << "a broken mesh is reported, not read past its end";
 }
 
+// The material's texture offset scrolls a tiled line along its length, by whole repeats and parts of one.
+TEST_F(Effects, ATiledLineScrollsByItsTextureOffset) {
+    Open(256, 64);
+    MakeCamera(1);
+    auto* line = GameObject::Create("Chain")->AddComponent<LineRenderer>();
+    line->positions = {{-2, 0, 0}, {2, 0, 0}};
+    line->widthMultiplier = 0.5f;  // square stripes: one repeat every 0.5 units, red then white
+    line->textureMode = LineTextureMode::Tile;
+    line->texture = SpriteRef("T/stripes");
+    const Color red = Color::Hex(0xe8412c), white = Color::White;
+    struct Case {
+        float offset;
+        Color first, second;  // at 0.125 and 0.375 units along the line
+    } cases[] = {{0, red, white}, {0.5f, white, red}, {-0.5f, white, red}, {1, red, white}, {0.3f, white, red}, {-2.7f, white, red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        line->GetMaterial().SetTextureOffset("_MainTex", {c.offset, 0});
+        Image img = Frame();
+        EXPECT_TRUE(Near(At(img, {-2 + 0.125f, 0}), c.first, 8));
+        EXPECT_TRUE(Near(At(img, {-2 + 0.375f, 0}), c.second, 8));
+        EXPECT_TRUE(Near(At(img, {2 - 0.125f, 0}), c.second, 8)) << "the far end, eight repeats on";
+    }
+}
+
 }  // namespace
 }  // namespace rt

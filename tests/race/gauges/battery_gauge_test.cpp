@@ -5,7 +5,10 @@
 #include "engine/kernel/Loop.h"
 #include "race/gauges/BatteryGauges.h"
 #include "race/gauges/DamageText.h"
+#include "core/toolkit/Presets.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/LoopInstall.h"
 #include "engine/tween/Tweens.h"
@@ -159,6 +162,45 @@ TEST_F(GaugeTest, ADamageNumberDestroyedEarlyStopsItsAnimation) {
     engine::Destroy(o);
     engine::Loop::Frame(0.05);
     EXPECT_EQ(engine::tween::Tweens::PlayingCount(), 0);
+    engine::tween::Tweens::Reset();
+}
+
+// The race's numbers for the rover's parts: thrown along the part's direction, in its health
+// colour; installing makes them the rover's damage numbers until the services are reset.
+TEST_F(GaugeTest, ARaceDamageNumberIsThrownAlongItsDirectionInThePartsHealthColour) {
+    engine::Physics2D::ResetSettings();
+    engine::Physics2D::InstallInLoop();
+    engine::tween::InstallInLoop();
+    Physics::ResetRaceServices();
+    InstallDamageText();
+    ASSERT_TRUE(Physics::RaceServices().damageNumbers);
+    using C = Presets::ColorPresets;
+    struct Case {
+        float share;
+        engine::Vector2 direction;
+        engine::Color colour;
+    } cases[] = {{0.9f, {0, 1}, engine::Color::White}, {0.3f, {1, 0}, C::PART_HEALTH_MIDDLE_COLOR}, {0.1f, {-0.6f, 0.8f}, C::PART_HEALTH_CRITICAL_COLOR}};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.share);
+        Physics::DamageNumberRequest r;
+        r.position = {x += 5, 2, 0};
+        r.direction = c.direction;
+        r.value = 12;
+        r.healthShare = c.share;
+        engine::GameObject* go = Physics::RaceServices().damageNumbers(r);
+        ASSERT_NE(go, nullptr);
+        auto* text = go->GetComponent<DamageText>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text(), "12");
+        EXPECT_EQ(text->_startColor, c.colour);
+        engine::Loop::Frame(0.02);
+        const engine::Vector2 v = go->GetComponent<engine::Rigidbody2D>()->Velocity();
+        ASSERT_GT(v.Magnitude(), 0.1f);
+        EXPECT_GT((v.x * c.direction.x + v.y * c.direction.y) / v.Magnitude(), 0.99f) << "thrown along the direction, not falling";
+    }
+    Physics::ResetRaceServices();
+    EXPECT_FALSE(Physics::RaceServices().damageNumbers) << "reset: the rover's own simple numbers again";
     engine::tween::Tweens::Reset();
 }
 

@@ -22,6 +22,7 @@
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
+#include "tests/rover/race/physics/RaceWorld.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +40,8 @@ constexpr double kStep = 0.02;
 using race_test::Construction;
 using race_test::Starter;
 
-class MissionScenario : public ::testing::Test {
+class MissionScenario : public race_test::RaceWorldSuite {
 protected:
-    static void SetUpTestSuite() {
-        engine::log::SetConsoleEnabled(false);
-        engine::Preferences::OpenInMemory();
-        Zelv::Data::GameDataLoader::LoadAll();
-    }
-    static void TearDownTestSuite() {
-        Zelv::Data::GameDataLoader::ResetCatalogues();
-        engine::Preferences::Close(false);
-    }
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("race_scenario_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -85,27 +77,16 @@ protected:
         };
     }
     void TearDown() override {
-        engine::Loop::Reset();
-        SetPartPropertySource({});
+        RaceWorldSuite::TearDown();
         rs::ResetReplayHooks();
         std::filesystem::remove_all(dir);
     }
 
     // The world of one race: the mission's track, the replay controller, the rover at the start.
     void Enter(bool withTrackController = false) {
-        engine::Loop::Reset();
-        ResetRaceServices();
-        InputController::OnInputPressed.Clear();
-        engine::Physics2D::ResetSettings();
-        ASSERT_TRUE(engine::Physics2D::LoadLayerSettingsFromContent());
-        engine::Physics2D::InstallInLoop();
-        RegisterRaceComponents();
+        ASSERT_TRUE(race_test::ResetRaceWorld());
         Zelv::Track::RegisterTrackComponents();
         rs::RegisterReplayComponents();
-        InstallPhysicsBindings();
-        SetPartPropertySource([](std::string_view id, Zelv::Data::RoverPartProperties p) {
-            return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
-        });
         const char* address = "Assets/GameData/AAResources/Tracks/track_l1_m1.prefab";
         if (withTrackController) {
             controller = engine::GameObject::Create("TrackController")->AddComponent<Zelv::Track::TrackController>();
@@ -119,8 +100,6 @@ protected:
         }
         ASSERT_NE(track, nullptr);
         replay = engine::GameObject::Create("ReplayController")->AddComponent<rs::ReplayController>();
-        RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
-        InputController::Instance();
         auto* go = engine::GameObject::Create("RoverBuilder");
         builder = go->AddComponent<RoverBuilder>();
         auto* container = engine::GameObject::Create("RoverContainer", go);

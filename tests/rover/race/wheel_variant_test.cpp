@@ -1,7 +1,10 @@
 // Wheel variants, the damper and the gyro platform.
 #include "SpecialTestSupport.h"
 
+#include "engine/render/LineRenderer.h"
+#include "rover/construction/TrackPoints.h"
 #include "rover/race/GyroParts.h"
+#include "rover/race/SpecialPartLooks.h"
 #include "rover/race/WheelVariants.h"
 
 #include <cmath>
@@ -70,6 +73,58 @@ TEST_F(WheelVariantTest, ChainSawPowerScales) {
     EXPECT_FLOAT_EQ(saw->DamagePower(), 0.03f);
     EXPECT_FLOAT_EQ(saw->Power(), 20);
     EXPECT_NEAR(saw->MainWheel()->motorForceCurve().Evaluate(0), plain->MainWheel()->motorForceCurve().Evaluate(0), 1e-3);
+}
+
+// The chain runs round the bar at the saw wheel's speed while the part is on, and stands still,
+// keeping where it was, while the wheel stops or the part is cut off or broken.
+TEST_F(WheelVariantTest, ChainSawChainRunsWithTheSawWhileItIsOn) {
+    std::vector<std::shared_ptr<FakeBody>> bodies;
+    auto* saw = AddWheelOf<RoverPartChainSawSpecialPhysics>("saw", 2, bodies, 1);
+    auto* chainObject = engine::GameObject::Create("Chain", saw->GetGameObject());
+    auto* points = chainObject->AddComponent<ChainLine>();
+    auto* chain = chainObject->AddComponent<ChainRenderer>();
+    chain->_trackLineRenderer = points;
+    auto* line = chainObject->AddComponent<engine::render::LineRenderer>();
+    line->useWorldSpace = false;
+    line->positions = {{-0.2f, 0.2f, 0}, {0.3f, 0.2f, 0}, {0.3f, -0.2f, 0}, {-0.2f, -0.2f, 0}};
+    auto* look = chainObject->AddComponent<SpecialPartLook>();
+    look->_belt = line;
+    look->_beltPoints = points;
+    look->beltScroll = 0.25f;
+    saw->_chainRenderer = chain;
+    Build();
+    using S = RoverPhysicsElement::ElementStates;
+    struct Case {
+        const char* name;
+        S state;
+        float degreesPerSecond;
+        bool running;
+    } cases[] = {
+        {"forward", S::Enabled, -720, true},    {"wheel stopped", S::Enabled, 0, true}, {"backward", S::Enabled, 360, true},
+        {"cut off", S::Disabled, -720, false},  {"broken", S::Broken, -720, false},     {"on again", S::Enabled, -360, true},
+    };
+    constexpr int frames = 5;
+    constexpr float dt = 0.02f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saw->RPE()->ElementState = c.state;
+        bodies[0]->angularVelocity = c.degreesPerSecond;
+        engine::Loop::Frame(dt);  // the saw hands the new speed on
+        const float offset = chain->_lineOffset, scroll = line->DrawMaterial().GetTextureOffset("_MainTex").x;
+        for (int i = 0; i < frames; ++i) {
+            bodies[0]->angularVelocity = c.degreesPerSecond;
+            engine::Loop::Frame(dt);
+        }
+        EXPECT_EQ(saw->chainRunning, c.running);
+        EXPECT_EQ(chain->Enabled(), c.running);
+        const float moved = c.running ? frames * dt * c.degreesPerSecond * 0.017453292f : 0.f;
+        EXPECT_NEAR(chain->_lineOffset - offset, moved, 1e-4f);
+        EXPECT_NEAR(points->MaterialFloats["_Speed"], chain->_lineOffset, 1e-6f);
+        const float drawn = line->DrawMaterial().GetTextureOffset("_MainTex").x;
+        const float off = std::fabs(std::fmod(drawn - scroll - moved * look->beltScroll, 1.f));  // whole repeats aside
+        EXPECT_LT(std::min(off, 1 - off), 1e-4f) << "the texture follows the chain";
+        EXPECT_EQ(line->PositionCount(), 4) << "the chain keeps its own shape round the bar";
+    }
 }
 
 // ---- track wheel ----------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "rover/race/UtilityParts.h"
 #include "rover/race/physics/PhysicsBindings.h"
 #include "rover/shadow/ShadowRover.h"
+#include "tests/rover/race/physics/RaceWorld.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
@@ -52,40 +53,12 @@ using race_test::Starter;
 namespace rs = Zelv::ReplaySystem;
 constexpr double kStep = 0.02;
 
-class RoverParts : public ::testing::Test {
+class RoverParts : public race_test::RaceWorldSuite {
 protected:
-    static void SetUpTestSuite() {
-        engine::log::SetConsoleEnabled(false);
-        engine::Preferences::OpenInMemory();
-        Zelv::Data::GameDataLoader::LoadAll();
-    }
-    static void TearDownTestSuite() {
-        Zelv::Data::GameDataLoader::ResetCatalogues();
-        engine::Preferences::Close(false);
-    }
     void SetUp() override {
-        engine::Loop::Reset();
-        ResetRaceServices();
-        InputController::OnInputPressed.Clear();
-        engine::Physics2D::ResetSettings();
-        ASSERT_TRUE(engine::Physics2D::LoadLayerSettingsFromContent());
-        engine::Physics2D::InstallInLoop();
-        RegisterRaceComponents();
+        ASSERT_TRUE(race_test::ResetRaceWorld());
         rs::RegisterShadowComponents();
-        InstallPhysicsBindings();
-        SetPartPropertySource([](std::string_view id, RoverPartProperties p) {
-            return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
-        });
-        auto* ground = engine::GameObject::Create("Ground");
-        ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
-        ground->GetTransform()->SetPosition({500, -2, 0});
-        ground->AddComponent<engine::BoxCollider2D>()->SetSize({2000, 2});
-        RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
-        InputController::Instance();
-    }
-    void TearDown() override {
-        engine::Loop::Reset();
-        SetPartPropertySource({});
+        race_test::AddFlatGrass();
     }
 
     RoverBlackBox* Build(const Construction& c) {
@@ -363,6 +336,23 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     EXPECT_GT(digit->color.a, 60);  // half-way through its life: fading, still seen
     EXPECT_LT(digit->color.a, 200);
     for (int i = 0; i < 30; ++i) engine::Loop::Frame(kStep);
+    EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
+
+    // With the race's own numbers installed the spawner hands each loss to them instead.
+    std::vector<DamageNumberRequest> asked;
+    RaceServices().damageNumbers = [&](const DamageNumberRequest& r) {
+        asked.push_back(r);
+        return nullptr;
+    };
+    const int wheelHealth = wheel->Health().Value();
+    wheel->BringDamageToPart(4.5f);
+    const engine::Vector3 up = wheel->GetTransform()->Up();
+    engine::Loop::Frame(kStep);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value, wheelHealth - wheel->Health().Value());
+    EXPECT_FLOAT_EQ(asked[0].healthShare, wheel->HPPercent());
+    EXPECT_NEAR(asked[0].direction.x, up.x, 1e-5f);  // a wheel throws its numbers along its up axis
+    EXPECT_NEAR(asked[0].direction.y, up.y, 1e-5f);
     EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
 }
 

@@ -22,6 +22,7 @@
 #include "rover/race/WheelVariants.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
+#include "tests/rover/race/physics/RaceWorld.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
@@ -48,43 +49,14 @@ constexpr double kStep = 0.02;
 using race_test::Construction;
 using race_test::Starter;
 
-class RaceScenario : public ::testing::Test {
+class RaceScenario : public race_test::RaceWorldSuite {
 protected:
-    static void SetUpTestSuite() {
-        engine::log::SetConsoleEnabled(false);
-        engine::Preferences::OpenInMemory();
-        Zelv::Data::GameDataLoader::LoadAll();
-    }
-    static void TearDownTestSuite() {
-        Zelv::Data::GameDataLoader::ResetCatalogues();
-        engine::Preferences::Close(false);
-    }
     void SetUp() override { ResetWorld(); }
-    void TearDown() override {
-        engine::Loop::Reset();
-        SetPartPropertySource({});
-    }
 
+    // A new world with flat grass, its top at y = -1 (where the starter's wheels touch).
     void ResetWorld() {
-        engine::Loop::Reset();
-        ResetRaceServices();
-        InputController::OnInputPressed.Clear();
-        engine::Physics2D::ResetSettings();
-        ASSERT_TRUE(engine::Physics2D::LoadLayerSettingsFromContent());
-        engine::Physics2D::InstallInLoop();
-        RegisterRaceComponents();
-        InstallPhysicsBindings();
-        // The parts at their first level.
-        SetPartPropertySource([](std::string_view id, RoverPartProperties p) {
-            return Zelv::Data::RoverPartsManager::Instance().GetPropertyValue(id, p, 0);
-        });
-        // Flat grass, its top at y = -1 (where the starter's wheels touch), and a wall far ahead.
-        auto* ground = engine::GameObject::Create("Ground");
-        ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
-        ground->GetTransform()->SetPosition({500, -2, 0});
-        ground->AddComponent<engine::BoxCollider2D>()->SetSize({2000, 2});
-        RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
-        InputController::Instance();
+        ASSERT_TRUE(race_test::ResetRaceWorld());
+        race_test::AddFlatGrass();
     }
 
     RoverBlackBox* Build(const Construction& c, engine::Vector3 at = {0, 0.02f, 0}, float rotation = 0) {
@@ -404,6 +376,15 @@ TEST_F(SpecialPartScenario, GyroscopeTurnsTheRoverInTheAirWithThePedalAndSpendsN
     const auto [gyroTurn, gyroEnergy] = spinInTheAir("part_terra_gyroscope");
     EXPECT_GT(gyroTurn, plainTurn + 2.f);  // gas turns it counter-clockwise
     EXPECT_NEAR(gyroEnergy, plainEnergy, 0.05f);
+    // Its template's indicator dial stays upright in the world while the part turns with the rover.
+    auto* gyro = Part("part_terra_gyroscope_0")->GetGameObject()->GetComponent<RoverPartGyroSpecialPhysics>();
+    ASSERT_NE(gyro->_rotationIndicator.Get(), nullptr);
+    auto signedZ = [](const engine::Transform* t) {
+        const float z = t->EulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    };
+    EXPECT_GT(std::fabs(signedZ(gyro->GetTransform())), 2.f);
+    EXPECT_NEAR(signedZ(gyro->_rotationIndicator.Get()), 0.f, 0.1f);
 }
 
 TEST_F(SpecialPartScenario, GravityPartCarriesItsOwnWeight) {

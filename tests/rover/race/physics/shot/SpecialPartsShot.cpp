@@ -10,6 +10,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/services/Preferences.h"
@@ -139,6 +140,10 @@ int main(int argc, char** argv) {
         RaceStandIns().pedals.gas = true;
         RaceStandIns().pedals.boost = true;
         hub->ActivateNitros();
+        // Daylight over the lit sprites of the rover and the ground.
+        auto* sun = engine::GameObject::Create("Daylight")->AddComponent<engine::render::Light2D>();
+        sun->type = engine::render::LightType::Global;
+        sun->intensity = 1;
         auto* cam = engine::GameObject::Create("Camera");
         auto* camera = cam->AddComponent<engine::render::Camera>();
         camera->orthographicSize = 7.2f;
