@@ -7,12 +7,14 @@
 // pairs, which a few disturbed blocks do not move.
 //
 //   hud_ms         the HUD's cost a frame (target: at most 2 ms under the software renderer)
-//   frame_hud_ms   a whole frame with the HUD (input, physics, the HUD's per-frame work, tweens,
-//   frame_bare_ms  layout and the draw) and without it
+//   hud_iqr_ms     the spread of that cost over the pairs (between the quartiles)
+//   frame_hud_ms   a frame with the HUD and without it
+//   frame_bare_ms
 //
-// Under the Null renderer nothing is drawn: the difference there is the HUD's own work (its
-// updates, layout and the building of what it would draw). The interface-only draws give the
-// drawing share of the software renderer without the world's.
+// HudCost: whole frames (input, physics, the HUD's per-frame work, tweens, layout and the draw).
+// HudCostNullRenderer: the same with nothing drawn, the HUD's own work (its updates, layout and the
+// building of what it would draw). HudDrawCost: the frame drawn again by the software renderer
+// without stepping anything, the HUD's drawing share.
 #include "engine/base/Log.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Display.h"
@@ -32,7 +34,7 @@ namespace {
 using namespace Zelv::UI;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBlockFrames = 20;
+constexpr int kBlockFrames = 10;
 // Frames after showing or hiding the HUD that are not timed: the switch itself (enabling, the
 // first layout) is no part of a steady frame.
 constexpr int kSettleFrames = 2;
@@ -53,62 +55,66 @@ std::unique_ptr<RaceDemo> OpenRace(benchmark::State& state, engine::DisplayBacke
     return demo;
 }
 
-double Median(std::vector<double> v) {
+// The q-quantile (0..1) of the values, between neighbours.
+double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * double(v.size() - 1);
+    const size_t i = size_t(at);
+    const double f = at - double(i);
+    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
 }
 
-// The mean frame in milliseconds over one block with the HUD shown or hidden.
-double Block(RaceDemo& demo, bool hud) {
+// The mean of one block of `step`s in milliseconds, with the HUD shown or hidden.
+template <class Step>
+double Block(RaceDemo& demo, bool hud, const Step& step) {
     demo.SetHudVisible(hud);
-    demo.Frames(kSettleFrames);
+    for (int i = 0; i < kSettleFrames; ++i) demo.Frame();
     const auto start = Clock::now();
-    demo.Frames(kBlockFrames);
+    for (int i = 0; i < kBlockFrames; ++i) step();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kBlockFrames;
 }
 
-void HudCost(benchmark::State& state, engine::DisplayBackend backend) {
-    auto demo = OpenRace(state, backend);
-    if (!demo) return;
-    Block(*demo, true);  // warm-up of both sides
-    Block(*demo, false);
+template <class Step>
+void Interleaved(benchmark::State& state, RaceDemo& demo, const Step& step) {
+    Block(demo, true, step);  // warm-up of both sides
+    Block(demo, false, step);
     std::vector<double> with, without, cost;
     bool hudFirst = true;
     for (auto _ : state) {
-        const double first = Block(*demo, hudFirst);
-        const double second = Block(*demo, !hudFirst);
+        const double first = Block(demo, hudFirst, step);
+        const double second = Block(demo, !hudFirst, step);
         with.push_back(hudFirst ? first : second);
         without.push_back(hudFirst ? second : first);
         cost.push_back(with.back() - without.back());
         hudFirst = !hudFirst;
     }
-    state.counters["hud_ms"] = Median(cost);
-    state.counters["frame_hud_ms"] = Median(with);
-    state.counters["frame_bare_ms"] = Median(without);
+    state.counters["hud_ms"] = Quantile(cost, 0.5);
+    state.counters["hud_iqr_ms"] = Quantile(cost, 0.75) - Quantile(cost, 0.25);
+    state.counters["frame_hud_ms"] = Quantile(with, 0.5);
+    state.counters["frame_bare_ms"] = Quantile(without, 0.5);
 }
 
-void BM_HudCostSoftwareRenderer(benchmark::State& state) { HudCost(state, engine::DisplayBackend::Surface); }
-void BM_HudCostNullRenderer(benchmark::State& state) { HudCost(state, engine::DisplayBackend::Null); }
-BENCHMARK(BM_HudCostSoftwareRenderer)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_HudCostNullRenderer)->Unit(benchmark::kMillisecond)->Iterations(30);
+void HudCost(benchmark::State& state, engine::DisplayBackend backend) {
+    auto demo = OpenRace(state, backend);
+    if (demo) Interleaved(state, *demo, [&] { demo->Frame(); });
+}
 
-// The interface alone drawn over a cleared frame, with the HUD and without it.
-void InterfaceDraw(benchmark::State& state, bool hud) {
+void BM_HudCost(benchmark::State& state) { HudCost(state, engine::DisplayBackend::Surface); }
+void BM_HudCostNullRenderer(benchmark::State& state) { HudCost(state, engine::DisplayBackend::Null); }
+
+void BM_HudDrawCost(benchmark::State& state) {
     auto demo = OpenRace(state, engine::DisplayBackend::Surface);
     if (!demo) return;
-    demo->SetHudVisible(hud);
-    demo->Frames(kSettleFrames);
     auto& r = demo->GetDisplay().GetRenderer();
-    for (auto _ : state) {
+    Interleaved(state, *demo, [&] {
         r.Clear(engine::Color::Hex(0x5DA9E9));
         engine::ui::UiSystem::DrawAll(r);
-    }
+    });
 }
-void BM_InterfaceDrawWithHud(benchmark::State& state) { InterfaceDraw(state, true); }
-void BM_InterfaceDrawWithoutHud(benchmark::State& state) { InterfaceDraw(state, false); }
-BENCHMARK(BM_InterfaceDrawWithHud)->Unit(benchmark::kMillisecond)->Iterations(600);
-BENCHMARK(BM_InterfaceDrawWithoutHud)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+BENCHMARK(BM_HudCost)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_HudCostNullRenderer)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_HudDrawCost)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
