@@ -480,6 +480,8 @@ RepairWindow* BuildRepairWindow(GameObject* parent) {
     tapArea->AddComponent<eui::EmptyGraphic>();
     auto* badges = Full(root, "Badges");
     auto* proto = Node(badges, "Badge", {0, 0}, {110, 40});
+    // a badge sits over its part: a tap on it goes through to the part below
+    proto->AddComponent<eui::CanvasGroup>()->blocksRaycasts = false;
     Img(proto, "UI/panel_dark", eui::ImageType::Sliced)->raycastTarget = false;
     auto* health = proto->AddComponent<RPEHealthUI>();
     health->_healthText = LabelNode(proto, "Value", {0, 8}, {100, 24}, 20);

@@ -19,6 +19,7 @@
 #include "rover/race/RoverPartWheelComponentPhysics.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "screens/ButtonBinding.h"
 
 #include <algorithm>
 #include <chrono>
@@ -406,14 +407,7 @@ void RaceScreen::InitTextFields() {
 }
 
 void RaceScreen::InitButtons() {
-    auto bind = [this](engine::ui::Button* b, std::function<void()> f) {
-        if (!b) return;
-        auto token = b->onClick.Add(std::move(f));
-        engine::Ref<engine::ui::Button> ref = b;
-        WindowActiveSubscriber.Add(engine::rx::Disposable::Create([ref, token] {
-            if (auto* button = ref.Get()) button->onClick.Remove(token);
-        }));
-    };
+    auto bind = [this](engine::ui::Button* b, std::function<void()> f) { BindClickWhileOpen(WindowActiveSubscriber, b, std::move(f)); };
     bind(_uiButtonPause.Get(), [this] { PauseRace(); });
     bind(_repairKitButton.Get(), [this] {
         auto* hub = _hub.Get();

@@ -17,6 +17,7 @@
 #include "race/track/TrackController.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "screens/ButtonBinding.h"
 #include "screens/RaceControls.h"
 #include "screens/RaceScreen.h"
 #include "ui/UIManager.h"
@@ -47,14 +48,7 @@ engine::tween::Tween Vec2Tween(std::function<engine::Vector2()> get, std::functi
 
 // ---- base and pause
 
-void BaseRaceWindow::Bind(engine::ui::Button* b, std::function<void()> f) {
-    if (!b) return;
-    auto token = b->onClick.Add(std::move(f));
-    engine::Ref<engine::ui::Button> ref = b;
-    WindowActiveSubscriber.Add(engine::rx::Disposable::Create([ref, token] {
-        if (auto* button = ref.Get()) button->onClick.Remove(token);
-    }));
-}
+void BaseRaceWindow::Bind(engine::ui::Button* b, std::function<void()> f) { BindClickWhileOpen(WindowActiveSubscriber, b, std::move(f)); }
 
 void BaseRaceWindow::InitTextFields() { SetText(_uiTextContinue, TextPresets::GetLocalization(InGameText::CONTINUE)); }
 
@@ -395,14 +389,7 @@ void CheckpointProposalWindow::InitTextFields() {
 }
 
 void CheckpointProposalWindow::InitButtons() {
-    auto bind = [this](engine::ui::Button* b, std::function<void()> f) {
-        if (!b) return;
-        auto token = b->onClick.Add(std::move(f));
-        engine::Ref<engine::ui::Button> ref = b;
-        WindowActiveSubscriber.Add(engine::rx::Disposable::Create([ref, token] {
-            if (auto* button = ref.Get()) button->onClick.Remove(token);
-        }));
-    };
+    auto bind = [this](engine::ui::Button* b, std::function<void()> f) { BindClickWhileOpen(WindowActiveSubscriber, b, std::move(f)); };
     bind(_uiButtonRespawnForCrystal.Get(), [this] { TryRespawnByCurrency(); });
     bind(_uiButtonRespawnForAd.Get(), [this] { TryRespawnByAds(); });
     if (auto* ad = _uiButtonRespawnForAd.Get()) ad->GetGameObject()->SetActive(true);
@@ -695,7 +682,8 @@ void RepairWindow::OnPointerClick(engine::ui::PointerEventData& e) {
     if (partAtScreenPoint) {
         part = partAtScreenPoint(e.position, _layerMask);
     } else if (auto* cam = engine::render::Camera::Main()) {
-        const auto world = cam->ScreenToWorldPoint({e.position.x, e.position.y, 0});
+        // the interface counts pixels up from the bottom, the camera down from the top
+        const auto world = cam->ScreenToWorldPoint({e.position.x, float(engine::ui::Screen::Height()) - e.position.y, 0});
         engine::QueryFilter2D filter{_layerMask};
         if (auto* hit = engine::Physics2D::OverlapPoint({world.x, world.y}, filter))
             part = hit->GetGameObject()->GetComponentInParent<Physics::RoverPhysicsElement>();

@@ -3,6 +3,7 @@
 #include "core/flow/FlowServices.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/GameLocations.h"
+#include "screens/ManagerWindows.h"
 #include "screens/RaceGauges.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "engine/services/Preferences.h"
@@ -40,7 +41,6 @@
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
-#include <map>
 
 namespace Zelv::UI {
 
@@ -88,38 +88,9 @@ std::vector<Record> Starter() {
 
 }  // namespace
 
-// The flow's window calls on the race screens' own manager (when the game's interface is not there).
-struct RaceDemoWindows final : Flow::IWindowManager {
-    struct Handle final : Flow::IWindow {
-        Flow::UiWindows id{};
-        Flow::UiWindows Id() const override { return id; }
-    };
-    UIManager* manager = nullptr;
-    std::map<int, Handle> handles;
-    Flow::IWindow* OpenWindow(Flow::UiWindows id) override {
-        if (!manager->OpenWindow(id)) return nullptr;
-        handles[int(id)].id = id;
-        return &handles[int(id)];
-    }
-    Zelv::Flow::IWindow* OpenWindowWithConfig(Zelv::Flow::UiWindows id, std::shared_ptr<Zelv::UI::BaseWindowConfig> config) override {
-        auto* w = manager->OpenWindow(id, std::move(config));
-        if (!w) return nullptr;
-        if (auto* own = dynamic_cast<Zelv::Flow::IWindow*>(w)) return own;
-        handles[int(id)].id = id;
-        return &handles[int(id)];
-    }
-    void CloseAllWindows() override { manager->CloseAllWindows(); }
-    void SetScreen(Flow::UiScreens screen) override { manager->SetScreen(screen); }
-    int OpenWindowsCount() const override { return manager->OpenWindowsCount(); }
-    int ProcessingWindowsCount() const override { return manager->ProcessingWindowsCount(); }
-    void SetTopPanelActive(bool) override {}
-    void SetTopPanelVisible(bool) override {}
-    void SetTopPanelButtonsActive(bool) override {}
-};
-
-std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* error, bool withInterface) {
+std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* error, bool withInterface, engine::DisplayBackend backend) {
     engine::DisplayOptions d;
-    d.backend = engine::DisplayBackend::Surface;
+    d.backend = backend;
     d.width = width, d.height = height;
     auto display = engine::Display::Open(d, error);
     if (!display) return nullptr;
@@ -166,7 +137,7 @@ std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* err
         demo->_manager->_rootRaycaster = canvas->GetComponent<engine::ui::GraphicRaycaster>();
         demo->_canvas = canvas;
         demo->_hud = InstallRaceScreens(*demo->_manager, canvas);
-        demo->_windows = std::make_unique<RaceDemoWindows>();
+        demo->_windows = std::make_unique<ManagerWindows>();
         demo->_windows->manager = demo->_manager;
         Flow::Services().windows = demo->_windows.get();
         demo->Frames(10);

@@ -2,26 +2,28 @@
 // A race to look at: a shipped track with its background, the starter rover driven with the gas
 // held, a camera that follows it, and the race HUD and windows over it, drawn by the software
 // renderer at a fixed size. The pictures of the race screens and their benchmark use it.
+#include "engine/window/Display.h"
 #include "screens/RaceLayouts.h"
 
 #include <memory>
 #include <string>
 
-namespace engine {
-class Display;
-}
 namespace Zelv::Physics {
 class RoverBlackBox;
 }
 
 namespace Zelv::UI {
 
+class ManagerWindows;
+
 class RaceDemo {
 public:
     // nullptr (with the reason) when the software renderer cannot be opened or the interface not be
     // built (every component of its template must be registered first).
-    // Without the game's interface the HUD and windows stand on a bare canvas of their own.
-    static std::unique_ptr<RaceDemo> Open(int width, int height, std::string* error, bool withInterface = true);
+    // Without the game's interface the HUD and windows stand on a bare canvas of their own. The
+    // Null backend runs every frame without drawing a pixel.
+    static std::unique_ptr<RaceDemo> Open(int width, int height, std::string* error, bool withInterface = true,
+                                          engine::DisplayBackend backend = engine::DisplayBackend::Surface);
     ~RaceDemo();
 
     // Loads "track_<mission>" with the background "bg_<biome>" and builds the starter rover at the start.
@@ -47,7 +49,7 @@ private:
     engine::GameObject* _canvas = nullptr;
     engine::GameObject* _camera = nullptr;
     RaceHudParts _hud;
-    std::unique_ptr<struct RaceDemoWindows> _windows;
+    std::unique_ptr<ManagerWindows> _windows;
 };
 
 }  // namespace Zelv::UI

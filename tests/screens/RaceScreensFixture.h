@@ -4,6 +4,7 @@
 // window calls served by that manager.
 #include "../rover/race/RaceTestSupport.h"
 #include "../ui/UiTestSupport.h"
+#include "PointerSupport.h"
 
 #include "core/flow/FlowServices.h"
 #include "core/toolkit/CoreToolkitFile.h"
@@ -18,10 +19,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Input.h"
 #include "rover/race/InputController.h"
+#include "screens/ManagerWindows.h"
 #include "screens/RaceLayouts.h"
 #include "ui/UIManager.h"
-
-#include <map>
 
 namespace screentest {
 
@@ -30,36 +30,6 @@ using Zelv::GameModes::GameModeManager;
 using Zelv::GameModes::GameModeState;
 using Zelv::GameModes::RaceEndReason;
 using GS = GameModeState;
-
-// The flow's window calls, served by the interface manager.
-class ManagerWindows final : public Zelv::Flow::IWindowManager {
-public:
-    UIManager* manager = nullptr;
-    struct Handle final : Zelv::Flow::IWindow {
-        Zelv::Flow::UiWindows id;
-        Zelv::Flow::UiWindows Id() const override { return id; }
-    };
-    Zelv::Flow::IWindow* OpenWindow(Zelv::Flow::UiWindows id) override {
-        if (!manager->OpenWindow(id)) return nullptr;
-        handles[int(id)].id = id;
-        return &handles[int(id)];
-    }
-    Zelv::Flow::IWindow* OpenWindowWithConfig(Zelv::Flow::UiWindows id, std::shared_ptr<Zelv::UI::BaseWindowConfig> config) override {
-        auto* w = manager->OpenWindow(id, std::move(config));
-        if (!w) return nullptr;
-        if (auto* own = dynamic_cast<Zelv::Flow::IWindow*>(w)) return own;
-        handles[int(id)].id = id;
-        return &handles[int(id)];
-    }
-    void CloseAllWindows() override { manager->CloseAllWindows(); }
-    void SetScreen(Zelv::Flow::UiScreens screen) override { manager->SetScreen(screen); }
-    int OpenWindowsCount() const override { return manager->OpenWindowsCount(); }
-    int ProcessingWindowsCount() const override { return manager->ProcessingWindowsCount(); }
-    void SetTopPanelActive(bool) override {}
-    void SetTopPanelVisible(bool) override {}
-    void SetTopPanelButtonsActive(bool) override {}
-    std::map<int, Handle> handles;
-};
 
 class RaceScreensTest : public racetest::RaceTest {
 protected:
@@ -119,25 +89,11 @@ protected:
         Seconds(0.5);
     }
 
-    // The pointer's screen position over an object's centre.
-    static engine::Vector2 Centre(engine::GameObject* o) {
-        auto b = engine::ui::RectOf(o)->WorldBounds();
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    static void Down(int id, engine::GameObject* o) { engine::ui::EventSystem::Instance().PointerDown(id, Centre(o)); }
-    static void Up(int id, engine::GameObject* o) { engine::ui::EventSystem::Instance().PointerUp(id, Centre(o)); }
-    static void Click(engine::GameObject* o, int id = 0) {
-        Down(id, o);
-        Up(id, o);
-    }
-    static void PressBack() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        engine::Input::ProcessEvent(e);
-        engine::Loop::Frame(1.0 / 60);
-        engine::Input::BeginFrame();  // the key is down for one frame
-    }
+    static engine::Vector2 Centre(engine::GameObject* o) { return hands::Centre(o); }
+    static void Down(int id, engine::GameObject* o) { hands::Down(id, o); }
+    static void Up(int id, engine::GameObject* o) { hands::Up(id, o); }
+    static void Click(engine::GameObject* o, int id = 0) { hands::Click(o, id); }
+    static void PressBack() { hands::PressBack(); }
 
     // A cockpit with a repair kit of `kitPower` points (none at 0) and the hub over them.
     Zelv::Physics::RoverBlackBox* SimpleRover(float kitPower = 0, std::vector<Zelv::Physics::RoverPhysicsElement*>* partsOut = nullptr);

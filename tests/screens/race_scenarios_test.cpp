@@ -1,6 +1,8 @@
-// The race screens driven through the game-state machine, as a player goes through a race: the
-// first pedal input starts the run, pause and continue, giving up, the checkpoint offer paid for in
-// crystals (or refused when the wallet cannot pay), and repair mode.
+// The race screens driven through the game-state machine over a stand-in race mode, as a player goes
+// through a race: the first pedal input starts the run, pause and continue, giving up, the checkpoint
+// offer paid for in crystals (or refused when the wallet cannot pay), and repair mode. The stand-in
+// reaches what the real race mode (tests/screens/race) makes hard to set up: two inputs in one frame,
+// a focus pause, the short-of-crystals pop-up, the back key during the offer's header.
 #include "RaceScreensFixture.h"
 
 #include "rover/race/RoverPhysicsElement.h"

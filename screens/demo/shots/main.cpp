@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         demo->Frames(5);
         ok &= Write(*demo, dir, "repair.png");
         // the headline of a planet's last mission: bars, the band behind the header and the particles
-        gm->SetGameState(GS::CONTINUE_GAME);
+        gm->SetGameState(GS::REPAIRED);  // out of repair mode as a pedal leaves it
         demo->Manager()->CloseAllWindows();
         demo->Frames(20);
         auto planet = std::make_shared<RaceStatsWindowConfig>();
