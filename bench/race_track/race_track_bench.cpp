@@ -1,7 +1,8 @@
 // Races headless on a shipped track with the starter rover.
 // BM_WholeRace: the rover is built at the start and driven with the gas held to the finish, every
 //   part sampled for the replay. "race_s" is the race time of one run; "x_real_time" how many
-//   times faster than real time the run is computed.
+//   times faster than real time the run is computed; "sub_steps_per_step" how many Box2D steps a
+//   physics step took on average (fast wheels cut steps into sub-steps).
 // BM_HardLanding: the rover dropped from a height onto the track, gas held, until it lies broken;
 //   "worst_frame_ms" is the slowest frame of the drops, "contacts" the most Box2D contacts (shape
 //   pairs with overlapping bounds) of any frame, "broken" the parts lost over all drops.
@@ -66,8 +67,9 @@ Zelv::Track::TrackObjectsController* LoadTrack(const char* track) {
     return root->GetComponent<Zelv::Track::TrackObjectsController>();
 }
 
-// One race of the mission's track; the race seconds it took to reach the finish.
-double Race(const char* track) {
+// One race of the mission's track; the race seconds it took to reach the finish. `subSteps` adds
+// the Box2D steps the race's physics steps were cut into.
+double Race(const char* track, long* subSteps = nullptr) {
     auto* controller = LoadTrack(track);
     auto* replay = engine::GameObject::Create("ReplayController")->AddComponent<Zelv::ReplaySystem::ReplayController>();
     RoverBuilder* builder = BuildRoverAt(StarterRoverRecords(), {0, 0.52f, 0});
@@ -82,6 +84,7 @@ double Race(const char* track) {
     while (t < 300 && builder->Cockpit()->GetTransform()->Position().x < finish) {
         engine::Loop::Frame(0.02);
         t += 0.02;
+        if (subSteps) *subSteps += engine::Physics2D::LastSubSteps();
     }
     replay->Recorder()->StopRecording();
     return t;
@@ -90,12 +93,15 @@ double Race(const char* track) {
 void BM_WholeRace(benchmark::State& state) {
     LoadOnce();
     double raced = 0, wall = 0;
+    long subSteps = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        raced = Race("track_l1_m5");
+        subSteps = 0;
+        raced = Race("track_l1_m5", &subSteps);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["race_s"] = raced;
+    state.counters["sub_steps_per_step"] = double(subSteps) / (raced / 0.02);
     state.counters["x_real_time"] = raced * double(state.iterations()) / wall;
 }
 BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond);
