@@ -99,7 +99,8 @@ void CheckJointBreaks(PhysicsWorld& w) {
     static std::vector<Ref<Joint2D>> breaking;
     const float invDt = w.lastInvDt;
     for (Joint2D* j : w.joints) {
-        bool brk = !(j->BreakForce() > 0) || !(j->BreakTorque() > 0);
+        bool brk = !(j->BreakForce() > 0) || !(j->BreakTorque() > 0) ||
+                   std::find(w.overloaded.begin(), w.overloaded.end(), j) != w.overloaded.end();
         if (!brk && j->NativeJoint()) {
             b2Joint* n = j->NativeJoint();
             if (j->BreakForce() < Joint2D::kUnbreakable) brk = n->GetReactionForce(invDt).LengthSquared() > j->BreakForce() * j->BreakForce();
@@ -110,6 +111,7 @@ void CheckJointBreaks(PhysicsWorld& w) {
     for (auto& ref : breaking)
         if (Joint2D* j = ref.Get(); j && !j->IsBroken() && JointAccess::Listed(j)) JointAccess::Break(j, true);
     breaking.clear();
+    w.overloaded.clear();
 }
 
 void RegisterJointAndEffectorComponents() {

@@ -9,6 +9,7 @@
 //   2. the Box2D step, cut into sub-steps when something moves fast (see SetMaxSubSteps);
 //   3. bodies write their poses back to their transforms, parents before nested children;
 //   4. joints over their break force or torque break (OnJointBreak2D, then the joint is removed);
+//      so do the joints of a body thrown by a diverging solve (put back, see LastDivergedBodies);
 //   5. effectors push the bodies inside them (applied in the next step);
 //   6. the contact and trigger events buffered during the step are dispatched (Collider2D.h).
 #include "engine/kernel/Math.h"
@@ -58,6 +59,12 @@ public:
     static void SetMaxSubSteps(int n);
     // Sub-steps taken by the last step.
     static int LastSubSteps();
+    // Bodies the last step put back because its solve diverged (a joint torn far past its limits
+    // would otherwise throw them away); their breakable joints broke after that step.
+    static int LastDivergedBodies();
+    // Box2D's contacts: pairs of shapes whose bounds overlap, touching or not (the broad phase's
+    // work, which grows with anything flying fast or far).
+    static int NativeContactCount();
 
     // --- layers (0-31)
     // Collision between two layers (symmetric). Every pair collides until told otherwise.

@@ -108,6 +108,15 @@ struct PhysicsWorld {
     int64_t stepIndex = 0;
     uint32_t queryStamp = 0;
     float lastInvDt = 50.f;
+    // A sub-step whose solve diverged: the bodies it threw, put back, and their breakable joints,
+    // which break after the step like any overloaded joint.
+    struct BodyPose {
+        b2Vec2 p, v;
+        float a, w;
+    };
+    std::vector<BodyPose> poses;  // per body, before the current sub-step
+    std::vector<Joint2D*> overloaded;
+    int lastDiverged = 0;
     int hookId = 0;
 };
 

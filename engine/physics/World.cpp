@@ -3,6 +3,7 @@
 #include "engine/base/Time.h"
 #include "engine/content/TextResources.h"
 #include "engine/kernel/Loop.h"
+#include "engine/physics/Joint2D.h"
 #include "engine/physics/PhysicsInternal.h"
 
 #include <algorithm>
@@ -277,6 +278,51 @@ int SubStepsFor(PhysicsWorld& w, float dt) {
     return std::clamp(n, 1, w.maxSubSteps);
 }
 
+void SavePoses(PhysicsWorld& w) {
+    w.poses.resize(w.bodies.size());
+    for (size_t i = 0; i < w.bodies.size(); ++i) {
+        const b2Body* b = PhysicsAccess::Body(w.bodies[i]);
+        w.poses[i] = {b->GetPosition(), b->GetLinearVelocity(), b->GetAngle(), b->GetAngularVelocity()};
+    }
+}
+
+// Box2D moves a body at most b2_maxTranslation and b2_maxRotation per step, plus a few clamped
+// position corrections; only a rigid weld's unclamped correction (a joint torn far beyond its
+// limits, typically on a hard crash) moves one further. Such a solve feeds on itself and within a
+// few steps throws the bodies to astronomic coordinates, where every later step (continuous
+// collision most of all) costs seconds. A diverging velocity solve shows as a body driven past half
+// of the sub-stepped speed cap (400 m/s at 50 steps a second, five times the fastest rover): the
+// sub-steps its speed asks for would let it go ever faster. The bodies either threw are put back
+// where they were before the sub-step, and their breakable joints are handed to the joint break
+// check. Returns how many.
+int ContainDivergence(PhysicsWorld& w, float dt) {
+    const float maxSpeed = 0.5f * float(std::max(1, w.maxSubSteps)) * b2_maxTranslation / dt;
+    constexpr float kMaxMove = b2_maxTranslation + 4 * b2_linearSlop + 4 * b2_maxLinearCorrection;
+    constexpr float kMaxTurn = b2_maxRotation + 4 * b2_maxAngularCorrection;
+    int diverged = 0;
+    for (size_t i = 0; i < w.bodies.size() && i < w.poses.size(); ++i) {
+        b2Body* b = PhysicsAccess::Body(w.bodies[i]);
+        if (b->GetType() != b2_dynamicBody) continue;
+        const auto& was = w.poses[i];
+        const b2Vec2 p = b->GetPosition();
+        const float a = b->GetAngle();
+        const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(a);
+        const float speed = b->GetLinearVelocity().Length();
+        const bool runaway = speed > maxSpeed && speed > was.v.Length();
+        if (finite && !runaway && (p - was.p).LengthSquared() <= kMaxMove * kMaxMove && std::fabs(a - was.a) <= kMaxTurn) continue;
+        ++diverged;
+        b->SetTransform(was.p, was.a);
+        b->SetLinearVelocity(was.v);
+        b->SetAngularVelocity(was.w);
+        for (const b2JointEdge* e = b->GetJointList(); e; e = e->next) {
+            auto* j = reinterpret_cast<Joint2D*>(e->joint->GetUserData().pointer);
+            if (!j || (j->BreakForce() >= Joint2D::kUnbreakable && j->BreakTorque() >= Joint2D::kUnbreakable)) continue;
+            if (std::find(w.overloaded.begin(), w.overloaded.end(), j) == w.overloaded.end()) w.overloaded.push_back(j);
+        }
+    }
+    return diverged;
+}
+
 }  // namespace
 
 void FlushEvents() {
@@ -329,6 +375,8 @@ void Physics2D::SetAutoSimulation(bool on) { World().autoSimulation = on; }
 int Physics2D::MaxSubSteps() { return World().maxSubSteps; }
 void Physics2D::SetMaxSubSteps(int n) { World().maxSubSteps = std::clamp(n, 1, 64); }
 int Physics2D::LastSubSteps() { return World().lastSubSteps; }
+int Physics2D::LastDivergedBodies() { return World().lastDiverged; }
+int Physics2D::NativeContactCount() { return World().world.GetContactCount(); }
 
 namespace {
 bool ValidLayer(int l) { return l >= 0 && l < Physics2D::kLayerCount; }
@@ -465,7 +513,13 @@ void Physics2D::Simulate(float dt) {
     w.lastSubSteps = n;
     const float h = dt / static_cast<float>(n);
     if (n > 1) w.world.SetAutoClearForces(false);
-    for (int i = 0; i < n; ++i) w.world.Step(h, w.velocityIterations, w.positionIterations);
+    w.lastDiverged = 0;
+    for (int i = 0; i < n; ++i) {
+        detail::SavePoses(w);
+        w.world.Step(h, w.velocityIterations, w.positionIterations);
+        // The rest of a diverged step is not solved: the overloaded joints break first.
+        if ((w.lastDiverged = detail::ContainDivergence(w, dt)) > 0) break;
+    }
     if (n > 1) {
         w.world.ClearForces();
         w.world.SetAutoClearForces(true);
@@ -487,6 +541,7 @@ void Physics2D::ResetSettings() {
     w.autoSimulation = true;
     w.maxSubSteps = 8;
     w.lastSubSteps = 1;
+    w.lastDiverged = 0;
     for (auto& m : w.masks) m = 0xFFFFFFFFu;
     w.ignored.clear();
     RefilterAll();

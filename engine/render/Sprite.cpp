@@ -95,16 +95,19 @@ Sheet LoadSheet(const std::string& name) {
         std::shared_ptr<Image> pixels;
         int w = (p["size"][0].get<int>() + k - 1) / k, h = (p["size"][1].get<int>() + k - 1) / k;
         const auto file = lib.dir / p["file"].get<std::string>();
+        bool read = false;
         if (drawing) {
             if (auto img = Image::LoadPng(file)) {
-                pixels = std::make_shared<Image>(half ? Half(*img) : std::move(*img));
-                texture = MakeTexture(*renderer, *pixels, file.string());
+                const Image page = half ? Half(*img) : std::move(*img);
+                texture = MakeTexture(*renderer, page, file.string());
+                read = true;
             } else {
                 log::Errorf("Sprites.Get: cannot read the page {}", file.string());
             }
         }
         if (!texture) texture = std::make_shared<Texture>(nullptr, w, h, LifeWatch{}, file.string());
-        sheet.pages.push_back(std::make_shared<AtlasPage>(texture, pixels));
+        // The decoded pixels go once uploaded; effects read them again from the file.
+        sheet.pages.push_back(read ? std::make_shared<AtlasPage>(texture, file, half) : std::make_shared<AtlasPage>(texture, nullptr));
     }
     for (auto& [spriteName, s] : doc["sprites"].items()) {
         int page = s["page"].get<int>();
@@ -148,12 +151,32 @@ Vector4 Sprite::UV() const {
     return {float(_rect.x) / w, float(_rect.y) / h, float(_rect.x + _rect.w) / w, float(_rect.y + _rect.h) / h};
 }
 
+std::shared_ptr<Image> AtlasPage::Decode() const {
+    if (_pixels || _file.empty()) return _pixels;
+    auto img = Image::LoadPng(_file);
+    if (!img) {
+        log::Errorf("Sprites.Get: cannot read the page {}", _file.string());
+        return nullptr;
+    }
+    return std::make_shared<Image>(_half ? Half(*img) : std::move(*img));
+}
+
+std::shared_ptr<Image> AtlasPage::Pixels() {
+    if (!_pixels && !_file.empty()) {
+        _pixels = Decode();
+        _file.clear();  // read once, good or not
+    }
+    return _pixels;
+}
+
 std::shared_ptr<Texture> AtlasPage::VariantTexture(Variant v) {
     auto& slot = _variants[int(v)];
     if (slot) return slot;
     Renderer* renderer = RenderSystem::CurrentRenderer();
-    if (!_pixels || !renderer || renderer->IsNull()) return _texture;
-    Image img = *_pixels;
+    if (!renderer || renderer->IsNull()) return _texture;
+    const auto pixels = Decode();  // a variant is made once: its pixels need not stay
+    if (!pixels) return _texture;
+    Image img = *pixels;
     uint8_t* p = img.Data();
     const size_t n = size_t(img.Width()) * size_t(img.Height());
     for (size_t i = 0; i < n; ++i, p += 4) {

@@ -70,15 +70,27 @@ private:
 class AtlasPage {
 public:
     enum class Variant { Grey, White };  // luminance; white with the page's alpha
+    // A page over pixels held from the start.
     AtlasPage(std::shared_ptr<Texture> texture, std::shared_ptr<Image> pixels) : _texture(std::move(texture)), _pixels(std::move(pixels)) {}
+    // A page whose pixels stay in its file (halved when `half`) until an effect needs them: once
+    // uploaded, most pages are only ever drawn from their texture.
+    AtlasPage(std::shared_ptr<Texture> texture, std::filesystem::path file, bool half)
+        : _texture(std::move(texture)), _file(std::move(file)), _half(half) {}
     const std::shared_ptr<Texture>& GetTexture() const { return _texture; }
-    const std::shared_ptr<Image>& Pixels() const { return _pixels; }
+    // The page's pixels, read from its file on the first call and kept from then on (effects that
+    // redraw regions of the page keep asking); nullptr when there are none.
+    std::shared_ptr<Image> Pixels();
     // The page with every pixel transformed (made on first use); the plain texture when there are no pixels.
     std::shared_ptr<Texture> VariantTexture(Variant v);
 
 private:
+    // The held pixels, or the file's read for this call only.
+    std::shared_ptr<Image> Decode() const;
+
     std::shared_ptr<Texture> _texture;
     std::shared_ptr<Image> _pixels;
+    std::filesystem::path _file;
+    bool _half = false;
     std::shared_ptr<Texture> _variants[2];
 };
 

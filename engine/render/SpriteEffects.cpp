@@ -41,12 +41,13 @@ float DissolveNoise(int x, int y) {
 
 std::shared_ptr<Texture> DerivedRegion(AtlasPage& page, SDL_Rect rect, const DissolveParams& p) {
     Renderer* renderer = RenderSystem::CurrentRenderer();
-    const auto& pixels = page.Pixels();
-    if (!pixels || !renderer || renderer->IsNull()) return nullptr;
+    if (!renderer || renderer->IsNull()) return nullptr;
     const int clip = Level(p.clip), dissolve = Level(p.dissolve), edge = Level(p.edgeWidth);
     Key key{&page, rect.x, rect.y, rect.w, rect.h, clip, dissolve * 100 + edge, p.white};
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const auto pixels = page.Pixels();
+    if (!pixels) return nullptr;
     if (cache.size() > 512) cache.clear();
 
     Image out(rect.w, rect.h);

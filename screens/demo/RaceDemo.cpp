@@ -36,6 +36,7 @@
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
+#include "rover/race/StarterRover.h"
 #include "rover/race/physics/PhysicsBindings.h"
 #include "ui/FlowBridge.h"
 #include "ui/UIManager.h"
@@ -44,49 +45,7 @@
 
 namespace Zelv::UI {
 
-using Physics::RoverBuilder;
-using Record = RoverBuilder::Record;
 using GS = GameModes::GameModeState;
-
-namespace {
-
-// The starter rover of a new player: two frames, cockpit, battery, two wheels.
-std::vector<Record> Starter() {
-    struct P {
-        const char* id;
-        const char* name;
-        float x, y;
-    };
-    const P parts[] = {{"part_terra_frame_wood", "part_terra_frame_wood_0", -0.5f, 0},
-                       {"part_terra_frame_wood", "part_terra_frame_wood_1", 0.5f, 0},
-                       {"part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0.5f, 1},
-                       {"part_terra_battery_small", "part_terra_battery_small_0", -0.5f, 1},
-                       {"part_terra_wheel_basic", "part_terra_wheel_basic_0", -1.5f, -0.5f},
-                       {"part_terra_wheel_basic", "part_terra_wheel_basic_1", 1.5f, -0.5f}};
-    std::vector<Record> out;
-    for (const P& p : parts) {
-        Record r;
-        r.ElementID = p.id;
-        r.ElementName = p.name;
-        r.Position = {p.x, p.y, 0};
-        out.push_back(r);
-    }
-    auto link = [&](int a, int b, float wx, float wy) {
-        out[a]._nearElementsNames.push_back(out[b].ElementName);
-        out[a]._nearElementsJointPoints.push_back({wx - out[a].Position.x, wy - out[a].Position.y, 0});
-        out[b]._nearElementsNames.push_back(out[a].ElementName);
-        out[b]._nearElementsJointPoints.push_back({wx - out[b].Position.x, wy - out[b].Position.y, 0});
-    };
-    link(0, 1, 0, 0);
-    link(1, 2, 0.5f, 0.5f);
-    link(0, 3, -0.5f, 0.5f);
-    link(3, 2, 0, 1);
-    link(4, 0, -1, -0.25f);
-    link(5, 1, 1, -0.25f);
-    return out;
-}
-
-}  // namespace
 
 std::unique_ptr<RaceDemo> RaceDemo::Open(int width, int height, std::string* error, bool withInterface, engine::DisplayBackend backend) {
     engine::DisplayOptions d;
@@ -207,12 +166,7 @@ bool RaceDemo::LoadRace(const std::string& mission, const std::string& biome, st
     auto& states = Physics::RaceStandIns().states;
     states.state = GS::IN_GAME_SCENE;
     Physics::InputController::Instance();
-    auto* go = engine::GameObject::Create("RoverBuilder");
-    auto* builder = go->AddComponent<RoverBuilder>();
-    auto* container = engine::GameObject::Create("RoverContainer", go);
-    builder->_roverPhysicModelContainer = container;
-    builder->BuildRealRover(Starter());
-    container->GetTransform()->SetPosition({0, 0.52f, 0});
+    Physics::BuildRoverAt(Physics::StarterRoverRecords(), {0, 0.52f, 0});
     return true;
 }
 

@@ -246,11 +246,16 @@ def build_background(name, rng):
         "fillBottomColor": hexcolor(pal[1]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}],
         children=[above])
     layers = []
-    for li, (height, wl, color, alpha) in enumerate(((3.0, 18.0, pal[2], "99"), (2.0, 11.0, pal[2], None))):
+    # Tiles are 40 m wide and follow each other in any order: a layer's hills repeat every 40 m / k
+    # (the same height at both ends of every tile), and each tile adds its own swell that is zero at
+    # its ends, so that neighbours meet without a step.
+    for li, (height, waves, color, alpha) in enumerate(((3.0, 2, pal[2], "99"), (2.0, 4, pal[2], None))):
         tiles = []
+        phase = rng.uniform(0, 6.28)
         for t in range(2):
-            phase = rng.uniform(0, 6.28)
-            pts = [[round(x, 2), round(height * (0.6 + 0.4 * math.sin(2 * math.pi * x / wl + phase)), 2)]
+            swell, sign = rng.choice((1, 2, 3)), rng.choice((-1, 1))
+            pts = [[round(x, 2), round(height * (0.6 + 0.3 * math.sin(2 * math.pi * waves * x / 40 + phase)
+                                                 + sign * 0.1 * math.sin(2 * math.pi * swell * (x + 20) / 40)), 2)]
                    for x in [i * 1.0 for i in range(-20, 21)]]
             tiles.append(obj("Tile_%d" % t, (0, 0), [{"type": "TerrainMesh", "fields": {
                 "points": pts, "depth": 6, "edgeWidth": 0.2, "fillColor": hexcolor(color, alpha),

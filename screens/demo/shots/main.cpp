@@ -1,5 +1,7 @@
 // Writes the pictures of the race screens into a folder: the HUD mid-race on the green hills and on
-// the dunes, the pause window, the checkpoint offer, repair mode and a planet's race-end headline.
+// the dunes, the pause window, the checkpoint offer, repair mode and a planet's race-end headline;
+// then each biome's first mission in progress twice, two seconds apart (race_<biome>_1.png and
+// _2.png), where the background layers have moved with the camera, each at its own pace.
 #include "core/flow/GameModeManager.h"
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
@@ -91,6 +93,21 @@ int main(int argc, char** argv) {
         demo->Manager()->OpenWindow(Zelv::Flow::UiWindows::PreFinishWindow, planet);
         demo->Frames(int(2.7 * 60));
         ok &= Write(*demo, dir, "headline.png");
+    }
+    const Race biomes[] = {{"l1_m1", "terra", "race_terra"}, {"l2_m1", "sand", "race_sand"}, {"l3_m1", "ice", "race_ice"},
+                           {"l4_m1", "cave", "race_cave"}, {"l5_m1", "acid", "race_acid"}};
+    for (const Race& r : biomes) {
+        std::string error;
+        auto demo = RaceDemo::Open(1280, 720, &error);
+        if (!demo || !demo->LoadRace(r.mission, r.biome, &error)) {
+            std::fprintf(stderr, "rover_race_shots: %s\n", error.c_str());
+            return 1;
+        }
+        demo->EnterRace();
+        demo->Drive(3);
+        ok &= Write(*demo, dir, (std::string(r.file) + "_1.png").c_str());
+        demo->Drive(2);
+        ok &= Write(*demo, dir, (std::string(r.file) + "_2.png").c_str());
     }
     return ok ? 0 : 1;
 }

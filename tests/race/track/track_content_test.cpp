@@ -52,6 +52,30 @@ TEST_F(TrackContent, EveryMissionHasAFinishableWellFormedTrackAndBackground) {
         const std::string bg =
             "Assets/GameData/AAResources/Tracks/Backgrounds/" + m["_backgroundPrefabName"].get<std::string>() + ".prefab";
         ASSERT_NE(engine::Templates::Load(bg, &error), nullptr) << error;
+        {
+            // The tiles of a layer follow each other in any order, 2 x bounds apart: every tile
+            // spans that width and starts and ends at the layer's one edge height (no step shows
+            // where two meet).
+            auto* background = engine::InstantiateTemplate(bg);
+            auto* container = background->GetComponent<BackgroundContainer>();
+            ASSERT_NE(container, nullptr);
+            for (const auto& layer : container->_layersTransform) {
+                ASSERT_TRUE(layer);
+                std::vector<engine::Vector2> ends;
+                for (int i = 0; i < layer->GetTransform()->ChildCount(); ++i)
+                    if (auto* mesh = layer->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<TerrainMesh>()) {
+                        ASSERT_GE(mesh->points.size(), 2u);
+                        EXPECT_NEAR(mesh->points.back().x - mesh->points.front().x, 2 * container->_boundsSize, 0.01f) << layer->Name();
+                        ends.push_back({mesh->points.front().y, mesh->points.back().y});
+                    }
+                ASSERT_FALSE(ends.empty()) << layer->Name();
+                for (const auto& e : ends) {
+                    EXPECT_FLOAT_EQ(e.x, ends.front().x) << layer->Name();
+                    EXPECT_FLOAT_EQ(e.y, ends.front().x) << layer->Name();
+                }
+            }
+            engine::DestroyImmediate(background);
+        }
 
         auto* root = engine::InstantiateTemplate(address);
         ASSERT_NE(root, nullptr);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -684,3 +685,33 @@ TEST_F(OtherSpecialScenario, MuscleArmHoldsItsBuildAngleUnderALoad) {
 }
 
 }  // namespace
+
+// A hard landing tears joints far past their limits in one step; the parts that come off must stay
+// where the crash left them, and the steps after it cost what a step costs (few shape pairs for the
+// broad phase, no bodies thrown to astronomic coordinates for continuous collision to chase).
+TEST_F(RaceScenario, AHardLandingBreaksPartsOffWithoutThrowingThemAcrossTheWorld) {
+    int broken = 0, contained = 0;
+    for (float height : {15.f, 30.f, 60.f, 120.f}) {
+        SCOPED_TRACE(height);
+        ResetWorld();
+        Build(Starter(), {0, height, 0});
+        Run(0.06);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RaceStandIns().pedals.gas = true;
+        int worstContacts = 0;
+        float farthest = 0;
+        for (int i = 0; i < 300; ++i) {
+            engine::Loop::Frame(kStep);
+            contained += engine::Physics2D::LastDivergedBodies();
+            worstContacts = std::max(worstContacts, engine::Physics2D::NativeContactCount());
+            for (auto* e : builder->GetPhysicsElements())
+                for (auto* rb : e->GetGameObject()->GetComponentsInChildren<engine::Rigidbody2D>(true))
+                    farthest = std::max({farthest, std::fabs(rb->Position().x), std::fabs(rb->Position().y)});
+        }
+        EXPECT_LT(farthest, height + 150.f);
+        EXPECT_LT(worstContacts, 40);
+        for (auto* e : builder->GetPhysicsElements()) broken += e->ElementState != ES::Enabled;
+    }
+    EXPECT_GT(broken, 0);     // the landings do break the rover up
+    EXPECT_GT(contained, 0);  // through the torn joints' diverging solve
+}
