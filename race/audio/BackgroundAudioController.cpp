@@ -97,22 +97,24 @@ void BackgroundAudioController::EnsureClips() {
     auto& clips = manager->Clips();
     _menuClip = clips.GetClip(AudioClipsEnum::MusicMenu, -1);
     _constructorClip = clips.GetClip(AudioClipsEnum::MusicConstructor, -1);
-    _raceClipTerra = clips.GetClip(AudioClipsEnum::MusicRaceTerra, -1);
-    _raceClipDesert = clips.GetClip(AudioClipsEnum::MusicRaceDesert, -1);
-    _raceClipIce = clips.GetClip(AudioClipsEnum::MusicRaceIce, -1);
-    _raceClipCave = clips.GetClip(AudioClipsEnum::MusicRaceCave, -1);
-    _raceClipAcid = clips.GetClip(AudioClipsEnum::MusicRaceAcid, -1);
 }
 
 ClipPtr BackgroundAudioController::ClipOf(AudioClipsEnum musicId) const {
+    auto race = [&](ClipPtr& slot) {
+        if (slot || !_clipsTaken) return slot;
+        auto* manager = const_cast<BackgroundAudioController*>(this)->GetComponentInParent<AudioManager>(true);
+        if (!manager) manager = AudioManager::Existing();
+        if (manager) slot = manager->Clips().GetClip(musicId, -1);
+        return slot;
+    };
     switch (musicId) {
         case AudioClipsEnum::MusicMenu: return _menuClip;
         case AudioClipsEnum::MusicConstructor: return _constructorClip;
-        case AudioClipsEnum::MusicRaceTerra: return _raceClipTerra;
-        case AudioClipsEnum::MusicRaceDesert: return _raceClipDesert;
-        case AudioClipsEnum::MusicRaceIce: return _raceClipIce;
-        case AudioClipsEnum::MusicRaceCave: return _raceClipCave;
-        case AudioClipsEnum::MusicRaceAcid: return _raceClipAcid;
+        case AudioClipsEnum::MusicRaceTerra: return race(_raceClipTerra);
+        case AudioClipsEnum::MusicRaceDesert: return race(_raceClipDesert);
+        case AudioClipsEnum::MusicRaceIce: return race(_raceClipIce);
+        case AudioClipsEnum::MusicRaceCave: return race(_raceClipCave);
+        case AudioClipsEnum::MusicRaceAcid: return race(_raceClipAcid);
         default: return nullptr;
     }
 }

@@ -60,7 +60,10 @@ private:
 
     engine::Ref<AudioSource> _currentSource;
     BackgroundType _currentBackgroundState = BackgroundType::None;
-    ClipPtr _menuClip, _constructorClip, _raceClipTerra, _raceClipDesert, _raceClipIce, _raceClipCave, _raceClipAcid;
+    ClipPtr _menuClip, _constructorClip;
+    // A planet's race music is decoded when its first race starts, not with the menu music: each
+    // track decoded is several megabytes held for the rest of the session.
+    mutable ClipPtr _raceClipTerra, _raceClipDesert, _raceClipIce, _raceClipCave, _raceClipAcid;
     bool _clipsTaken = false;
     engine::tween::Tween _backgroundPitchFade;
     engine::tween::Tween _audioFadeSequence;
