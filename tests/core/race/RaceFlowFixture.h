@@ -32,6 +32,7 @@
 #include "race/audio/EngineAudioController.h"
 #include "race/gauges/DamageText.h"
 #include "race/replay/ReplaySystem.h"
+#include "tests/race/replay/StillShadowRover.h"
 #include "race/replay/ShadowItems.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackRaceWorld.h"
@@ -110,15 +111,7 @@ protected:
         world.InitTrack();
         rs::ResetReplayHooks();
         // The shadow rover: one still object per recorded part.
-        rs::ReplayHooks().buildShadowRover = [](engine::GameObject& parent, const rs::ReplayStream& r) {
-            std::vector<rs::RoverShadowBaseItem*> items;
-            for (const auto& p : r.Rover) {
-                auto* go = engine::GameObject::Create(*p.name, &parent);
-                go->GetTransform()->SetLocalPosition({p.position->x / 100.f, p.position->y / 100.f, 0});
-                items.push_back(go->AddComponent<rs::RoverShadowBaseItem>());
-            }
-            return items;
-        };
+        rs::ReplayHooks().buildShadowRover = replaytest::BuildStillShadowRover;
         InstallScreens();
         if (HasFatalFailure()) return;
         machine = GameModeManager::Instance();

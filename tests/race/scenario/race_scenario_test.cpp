@@ -13,6 +13,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/services/Preferences.h"
 #include "race/replay/ReplaySystem.h"
+#include "tests/race/replay/StillShadowRover.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
 #include "rover/race/InputController.h"
@@ -65,16 +66,8 @@ protected:
         h.gameRunning = [] { return RaceStandIns().states.state == GameModeState::GAME_RUNING; };
         h.replaysOn = [] { return true; };
         h.userActivity = [] { return std::string("Campaign"); };
-        // The shadow rover: one still object per recorded part under the player.
-        h.buildShadowRover = [](engine::GameObject& parent, const rs::ReplayStream& r) {
-            std::vector<rs::RoverShadowBaseItem*> items;
-            for (const auto& p : r.Rover) {
-                auto* go = engine::GameObject::Create(*p.name, &parent);
-                go->GetTransform()->SetLocalPosition({p.position->x / 100.f, p.position->y / 100.f, 0});
-                items.push_back(go->AddComponent<rs::RoverShadowBaseItem>());
-            }
-            return items;
-        };
+        // The shadow rover: one still object per recorded part.
+        h.buildShadowRover = replaytest::BuildStillShadowRover;
     }
     void TearDown() override {
         RaceWorldSuite::TearDown();
