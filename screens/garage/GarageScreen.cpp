@@ -65,6 +65,7 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_shopNotificationMark", &RoverConstructorScreen::_shopNotificationMark)
         .Add("_agendaNotificationMark", &RoverConstructorScreen::_agendaNotificationMark)
         .Add("_hintsNotificationMark", &RoverConstructorScreen::_hintsNotificationMark)
+        .Add("_partsUpgradeAvailable", &RoverConstructorScreen::_partsUpgradeAvailable)
         .Add("_playBubbleTip", &RoverConstructorScreen::_playBubbleTip)
         .Add("_partsBubbleTip", &RoverConstructorScreen::_partsBubbleTip)
         .Add("_uiHandController", &RoverConstructorScreen::_uiHandController)
@@ -189,6 +190,7 @@ void RoverConstructorScreen::Close() {
 }
 
 void RoverConstructorScreen::OnDestroy() {
+    if (_partsArrowSequence) _partsArrowSequence.Kill();
     _gridSubscriptions.Dispose();
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     _notificationHandler = 0;
@@ -255,7 +257,10 @@ void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState st
     // In the lists, the first part not seen yet comes into view.
     if (state == ConstructorScreenState::Parts && old != ConstructorScreenState::Parts)
         if (ScrollPartMoverUI* card = FirstUnseenCard()) StartRoutine(DelayedScroll(this, engine::Ref<ScrollPartMoverUI>(card)));
-    if (state == ConstructorScreenState::Main) RefreshNotifiers();
+    if (state == ConstructorScreenState::Main) {
+        SetupPartsNotification(old);
+        RefreshNotifiers();
+    }
     CheckPlayButtonStatus();
 }
 
@@ -338,6 +343,32 @@ void RoverConstructorScreen::MoveHandFromToGridCenter(engine::Vector2 from) {
 }
 
 // ---- badges ----------------------------------------------------------------------------------------
+
+void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenState stateBefore) {
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return;
+    bool firstWheelUpgrade = false, anyByCards = false;
+    for (const auto& [id, part] : progress->RoverParts.Value()) {
+        if (!part) continue;
+        const bool byCards = progress->IsUpgradeByCardsAvailable(id);
+        anyByCards = anyByCards || byCards;
+        if (id == "part_terra_wheel_basic" && byCards && progress->IsUpgradeByCurrenciesAvailable(id)) firstWheelUpgrade = true;
+    }
+    // The star road's claimed parts are not known here yet, so only the first wheel upgrade counts.
+    if (auto* mark = _partsNotificationMark.Get()) mark->AllowTip = firstWheelUpgrade && CanShowTips() && !IsFirstLaunch();
+    if (auto* arrow = _partsUpgradeAvailable.Get()) arrow->GetGameObject()->SetActive(anyByCards);
+    if (firstWheelUpgrade && stateBefore == ConstructorScreenState::Main)
+        if (auto* tutorial = Flow::Services().tutorial) tutorial->Step(Flow::TutorialStep::WheelBasicUpgradeStart, false);
+    if (!anyByCards) {
+        if (_partsArrowSequence) _partsArrowSequence.Kill();
+        _partsArrowSequence = {};
+    } else if (!_partsArrowSequence) {
+        if (auto* arrow = _partsUpgradeAvailable.Get()) {
+            _partsArrowSequence = arrow->GetArrowPointerAnimation();
+            _partsArrowSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
+        }
+    }
+}
 
 void RoverConstructorScreen::RefreshNotifiers() {
     auto* progress = Data::UserProgress::Instance();

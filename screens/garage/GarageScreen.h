@@ -15,6 +15,7 @@
 #include "screens/garage/PartCards.h"
 #include "screens/garage/TaskList.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/CardSlider.h"
 #include "ui/widgets/Tips.h"
 #include "ui/widgets/Tooltip.h"
 #include "ui/widgets/Widgets.h"
@@ -71,6 +72,7 @@ public:
     engine::Ref<UI::NotificationMark> _shopNotificationMark;
     engine::Ref<UI::NotificationMark> _agendaNotificationMark;
     engine::Ref<UI::NotificationMark> _hintsNotificationMark;
+    engine::Ref<UI::UpgradeArrowAnimationUI> _partsUpgradeAvailable;
     engine::Ref<UI::UITipAnchorComponent> _playBubbleTip;
     engine::Ref<UI::UITipAnchorComponent> _partsBubbleTip;
     engine::Ref<TutorialPointersController> _uiHandController;
@@ -106,6 +108,10 @@ public:
     ScrollPartMoverUI* FirstUnseenCard() const;
 
     // ---- badges
+    // The parts button's upgrade arrow and tip, and the first-upgrade tutorial step; `stateBefore` is
+    // the state the screen held when the call began.
+    void SetupPartsNotification(ConstructorScreenState stateBefore);
+    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsArrowSequence); }
     void RefreshNotifiers();
     void LoadNotifiers();
     void OnAgendasUpdated();
@@ -134,6 +140,7 @@ public:
     void SetCenterOfMass(engine::Vector2 worldPoint) override;
 
 private:
+    engine::tween::Sequence _partsArrowSequence;
     void InitConstructorParts();
     void OnGridPartsChange();
     void EnsureBackdrop();

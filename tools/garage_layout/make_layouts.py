@@ -117,7 +117,13 @@ def screen():
     parts_button = button(M, "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件")
     parts_button["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/PartsButton/TipPoint:RectTransform",
                                                                                  "_body": "tutorial_start_constructor_descr"}})
-    parts_button["children"] += [badge(f"{M}/PartsButton"), tip_point()]
+    # The arrow over the parts button bounces while some owned part can be upgraded with its cards.
+    upgrade_arrow = node("UpgradeArrow", rect(amin=(0, 1), pivot=(0.5, 0), pos=(30, -6), size=(30, 36)),
+                         image("Cards/arrow_up", aspect=True),
+                         {"type": "UpgradeArrowAnimationUI", "fields": {"_uiImageUpgradeAvailableArrow": f"{M}/PartsButton/UpgradeArrow:Image",
+                                                                        "_arrowMovementY": 12}},
+                         active=False)
+    parts_button["children"] += [badge(f"{M}/PartsButton"), tip_point(), upgrade_arrow]
     hint = button(M, "Hint", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_blue", icon="GarageUI/hint", icon_size=52)
     hint["children"].append(badge(f"{M}/Hint"))
     main = node("Main", stretch(), children=[
@@ -183,6 +189,7 @@ def screen():
                     "_shopNotificationMark": f"{M}/Shop/Badge:NotificationMark",
                     "_agendaNotificationMark": f"{M}/Agendas/Badge:NotificationMark",
                     "_hintsNotificationMark": f"{M}/Hint/Badge:NotificationMark",
+                    "_partsUpgradeAvailable": f"{M}/PartsButton/UpgradeArrow:UpgradeArrowAnimationUI",
                     "_playBubbleTip": f"{M}/Play:UITipAnchorComponent", "_partsBubbleTip": f"{M}/PartsButton:UITipAnchorComponent",
                     "_uiHandController": f"{R}/Hand:TutorialPointersController", "_uiImageGrid": f"{R}/GridArea:RectTransform",
                     "_partsScroll": f"{R}/Parts/ItemsPanel:ScrollRect",

@@ -341,3 +341,57 @@ TEST_F(GarageLists, AnUpOrDownDragOnACardScrollsTheListsASidewaysOneOnAnUnseenCa
 }
 
 }  // namespace garage_screen_test
+
+namespace garage_screen_test {
+
+// The parts button's arrow bounces while an owned part can be upgraded with its cards; the starter
+// wheel payable by cards and coins also asks for the first-upgrade tutorial step, from the main view.
+TEST_F(GarageMenu, ThePartsArrowBouncesWhileAPartCanBeUpgradedWithItsCards) {
+    auto* arrow = screen->_partsUpgradeAvailable.Get();
+    ASSERT_NE(arrow, nullptr);
+    Zelv::Flow::StandInTutorial tutorial;
+    auto* before = Zelv::Flow::Services().tutorial;
+    Zelv::Flow::Services().tutorial = &tutorial;
+    auto setCards = [](int32_t n) {
+        auto cards = Progress().PartCards.Value();
+        if (auto* c = cards.Find(kWheel))
+            (*c)->SetValue(n);
+        else
+            cards[kWheel] = std::make_shared<engine::rx::ReactiveProperty<int32_t>>(n);
+        Progress().PartCards.SetValue(cards);
+    };
+    Zelv::GameCurrency::CurrencyManager::AddCurrency(
+        Zelv::GameCurrency::CurrencyItem(100000, Zelv::GameCurrency::CurrencyTypes::COINS), false);
+    setCards(1000);
+    ASSERT_TRUE(Progress().IsUpgradeByCardsAvailable(kWheel));
+    struct Case {
+        int32_t cards;
+        ConstructorScreenState from;
+        bool arrow;
+        size_t requests;  // of the tutorial step by the change into the main view
+    } cases[] = {{1000, ConstructorScreenState::Main, true, 1},
+                 {1000, ConstructorScreenState::Parts, true, 0},  // back from the lists
+                 {0, ConstructorScreenState::Main, false, 0},
+                 {1000, ConstructorScreenState::Main, true, 1}};
+    for (const Case& c : cases) {
+        setCards(c.cards);
+        screen->SetConstructorScreenState(c.from);
+        tutorial.steps.clear();
+        screen->SetConstructorScreenState(ConstructorScreenState::Main);
+        EXPECT_EQ(arrow->GetGameObject()->ActiveSelf(), c.arrow) << c.cards;
+        EXPECT_EQ(screen->PartsUpgradeArrowRunning(), c.arrow) << c.cards;
+        ASSERT_EQ(tutorial.steps.size(), c.requests) << c.cards << " from " << int(c.from);
+        if (c.requests) EXPECT_EQ(tutorial.steps.back(), TutorialStep::WheelBasicUpgradeStart);
+    }
+    // The bounce moves the arrow.
+    const float y0 = arrow->_uiImageUpgradeAvailableArrow->GetRectTransform()->anchoredPosition.y;
+    bool moved = false;
+    for (int i = 0; i < 40 && !moved; ++i) {
+        Frames(1);
+        moved = arrow->_uiImageUpgradeAvailableArrow->GetRectTransform()->anchoredPosition.y != y0;
+    }
+    EXPECT_TRUE(moved);
+    Zelv::Flow::Services().tutorial = before;
+}
+
+}  // namespace garage_screen_test
