@@ -87,4 +87,19 @@ TEST_F(GaragePicture, TheFirstLaunchsPlayTipAndTheHandPointerDraw) {
     EXPECT_GT(bubble.r + bubble.g + bubble.b, 3 * 180) << int(bubble.r) << " " << int(bubble.g) << " " << int(bubble.b);
 }
 
+// The parts button with its upgrade arrow, once the starter wheel's cards pay for a level.
+TEST_F(GaragePicture, ThePartsButtonShowsItsUpgradeArrow) {
+    auto& progress = *Zelv::Data::UserProgress::Instance();
+    auto cards = progress.PartCards.Value();
+    if (auto* c = cards.Find("part_terra_wheel_basic"))
+        (*c)->SetValue(1000);
+    else
+        cards["part_terra_wheel_basic"] = std::make_shared<engine::rx::ReactiveProperty<int32_t>>(1000);
+    progress.PartCards.SetValue(cards);
+    screen->SetConstructorScreenState(Zelv::Garage::ConstructorScreenState::Main);
+    ASSERT_TRUE(screen->PartsUpgradeArrowRunning());
+    Seconds(0.2);
+    ASSERT_TRUE(engine::Image::LoadPng(Shoot("garage_screen_upgrade_arrow")));
+}
+
 }  // namespace garage_screen_test
