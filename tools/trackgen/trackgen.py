@@ -328,8 +328,13 @@ def check_track(mission, track):
             if c["type"] == "EdgeCollider2D":
                 if o.get("layer") not in (31, 30, 11):
                     problems.append("%s: terrain %s is not on a terrain layer" % (where, p))
-                if not c["fields"].get("material", {}).get("name"):
+                ground = c["fields"].get("material", {}).get("name")
+                if not ground:
                     problems.append("%s: terrain %s has no ground material" % (where, p))
+                style = STYLES.get(biome_of(mission["_backgroundPrefabName"]))
+                if ground and style and ground != style["material"][0]:
+                    problems.append("%s: terrain %s is %s under the %s background (its ground is %s)"
+                                    % (where, p, ground, mission["_backgroundPrefabName"], style["material"][0]))
     return problems
 
 
