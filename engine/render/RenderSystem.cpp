@@ -120,6 +120,40 @@ void DrawCommands(const DrawList& list, const DrawCommand* begin, const DrawComm
     }
 }
 
+// The part rect of a target drawn over the same pixels of the current one.
+void DrawTargetRect(RenderTarget& t, const SDL_Rect& rect, BlendMode blend) {
+    TextureQuad q;
+    q.source = rect;
+    q.dest = {float(rect.x), float(rect.y), float(rect.w), float(rect.h)};
+    q.blend = blend;
+    S().clearedBy = nullptr;
+    S().renderer->DrawTexture(t.Sdl(), q);
+    ++S().stats.drawCalls;
+}
+
+// The pixels commands [begin, end) can touch: their vertices' bounds in whole pixels, inside the
+// target (nothing when they lie outside it).
+std::optional<SDL_Rect> PixelBounds(const DrawList& list, const DrawCommand* begin, const DrawCommand* end, SDL_Point size) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const auto& verts = list.Vertices();
+    for (const DrawCommand* c = begin; c != end; ++c)
+        for (uint32_t i = 0; i < c->vertexCount; ++i) {
+            const SDL_FPoint p = verts[c->firstVertex + i].position;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    if (!(x0 <= x1) || !(y0 <= y1)) return std::nullopt;
+    const int l = int(std::clamp(std::floor(x0) - 1, 0.f, float(size.x))), t = int(std::clamp(std::floor(y0) - 1, 0.f, float(size.y)));
+    const int r = int(std::clamp(std::ceil(x1) + 1, 0.f, float(size.x))), b = int(std::clamp(std::ceil(y1) + 1, 0.f, float(size.y)));
+    if (l >= r || t >= b) return std::nullopt;
+    return SDL_Rect{l, t, r - l, b - t};
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
 void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) {
     TextureQuad q;
     q.dest = {0, 0, float(size.x), float(size.y)};
@@ -129,8 +163,9 @@ void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) {
     ++S().stats.drawCalls;
 }
 
-// The light target for a view: ambient from the global lights plus every point and spot light added in.
-RenderTarget* BuildLights(const CameraView& view, SDL_Point size) {
+// The light target for a view: ambient from the global lights plus every point and spot light added
+// in, made only inside bounds (where lit commands are).
+RenderTarget* BuildLights(const CameraView& view, SDL_Point size, const SDL_Rect& bounds) {
     Renderer& r = *S().renderer;
     RenderTarget* t = Scratch(kLight, size);
     if (!t) return nullptr;
@@ -141,7 +176,9 @@ RenderTarget* BuildLights(const CameraView& view, SDL_Point size) {
         }
     auto clampByte = [](float v) { return uint8_t(std::clamp(v, 0.f, 255.f)); };
     r.PushTarget(*t);
-    r.Clear(Color(clampByte(ar), clampByte(ag), clampByte(ab), 255));
+    r.FillRect({float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)}, Color(clampByte(ar), clampByte(ag), clampByte(ab), 255),
+               BlendMode::None);
+    r.SetClip(bounds);
     const Bounds2D viewBounds = view.WorldBounds();
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
@@ -179,6 +216,7 @@ RenderTarget* BuildLights(const CameraView& view, SDL_Point size) {
         r.DrawGeometry(nullptr, v, idx, BlendMode::Additive);
         ++S().stats.drawCalls;
     }
+    r.SetClip(std::nullopt);
     r.PopTarget();
     return t;
 }
@@ -233,10 +271,14 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
     for (auto& c : cmds)
         if (c.maskSource) shapes.push_back(&c);
     const bool lighting = !Light2D::All().empty() && !view.screenSpace;
+    // Lit runs are drawn into a layer, lit and laid over the target only inside their bounds.
     RenderTarget* lights = nullptr;
     if (lighting) {
-        bool anyLit = std::any_of(cmds.begin(), cmds.end(), [](auto& c) { return c.lit && !c.maskSource; });
-        if (anyLit) lights = BuildLights(view, targetSize);
+        std::optional<SDL_Rect> litBounds;
+        for (auto& c : cmds)
+            if (c.lit && !c.maskSource)
+                if (auto b = PixelBounds(list, &c, &c + 1, targetSize)) litBounds = litBounds ? Union(*litBounds, *b) : *b;
+        if (litBounds) lights = BuildLights(view, targetSize, *litBounds);
     }
     // Runs of commands drawn the same way: plain, masked (inside / outside), lit.
     std::vector<DrawCommand> kept;
@@ -253,17 +295,23 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
                (mask == MaskInteraction::None || (q->key.layer == p->key.layer && q->maskGroup == p->maskGroup)))
             ++q;
         if (lit) {
-            RenderTarget* layer = Scratch(kLit, targetSize);
+            const std::optional<SDL_Rect> rect = PixelBounds(list, p, q, targetSize);
+            RenderTarget* layer = rect ? Scratch(kLit, targetSize) : nullptr;
             if (layer) {
                 s.renderer->PushTarget(*layer);
-                s.renderer->Clear(Color::Transparent);
+                s.renderer->FillRect({float(rect->x), float(rect->y), float(rect->w), float(rect->h)}, Color::Transparent, BlendMode::None);
             }
-            if (mask != MaskInteraction::None && !shapes.empty()) DrawMasked(list, p, q, shapes, targetSize);
-            else if (mask == MaskInteraction::None || mask == MaskInteraction::VisibleOutsideMask) DrawCommands(list, p, q);
+            if (!rect) {
+                // nothing of the run inside the target
+            } else if (mask != MaskInteraction::None && !shapes.empty()) {
+                DrawMasked(list, p, q, shapes, targetSize);
+            } else if (mask == MaskInteraction::None || mask == MaskInteraction::VisibleOutsideMask) {
+                DrawCommands(list, p, q);
+            }
             if (layer) {
-                DrawFullTarget(*lights, targetSize, BlendMode::Modulate);
+                DrawTargetRect(*lights, *rect, BlendMode::Modulate);
                 s.renderer->PopTarget();
-                DrawFullTarget(*layer, targetSize, BlendMode::Alpha);
+                DrawTargetRect(*layer, *rect, BlendMode::Alpha);
             }
         } else if (mask != MaskInteraction::None) {
             if (!shapes.empty()) DrawMasked(list, p, q, shapes, targetSize);

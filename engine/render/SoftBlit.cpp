@@ -391,6 +391,123 @@ void BlitQuadMode(SDL_Surface* dst, const SDL_Rect& clip, const SoftPixels& tex,
     else BlitQuad<B, true>(dst, clip, tex, q);
 }
 
+// The pixels whose centres lie inside the triangle (left and top edges in, right and bottom out,
+// so triangles sharing an edge never both take a pixel): each corner's colour interpolated, or with
+// a texture the nearest texel at each pixel centre modulated by the corners' one colour.
+template <BlendMode B>
+void FillTriangle(SDL_Surface* dst, const SDL_Rect& clip, const Triangle& t, const SoftPixels* tex) {
+    const double x0 = t.p[0].x, y0 = t.p[0].y, x1 = t.p[1].x, y1 = t.p[1].y, x2 = t.p[2].x, y2 = t.p[2].y;
+    const double det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (det == 0 || !std::isfinite(det)) return;
+    const double minY = std::min({y0, y1, y2}), maxY = std::max({y0, y1, y2});
+    const int ya = std::max(clip.y, int(std::ceil(minY - 0.5))), yb = std::min(clip.y + clip.h, int(std::ceil(maxY - 0.5)));
+    if (ya >= yb) return;
+    const bool uniform = tex || (SameColor(t.c[0], t.c[1]) && SameColor(t.c[0], t.c[2]));
+    auto argb = [](SDL_Color c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; };
+    const uint32_t flat = argb(t.c[0]);
+    const bool opaque = !tex && (B == BlendMode::None || (B == BlendMode::Alpha && t.c[0].a == 255 && t.c[1].a == 255 && t.c[2].a == 255));
+    const bool opaqueFill = uniform && opaque;
+    if (uniform && B != BlendMode::None && t.c[0].a == 0) return;
+    // Each channel as a plane over the target: value = at + dx * x + dy * y.
+    double at[4] = {}, ddx[4] = {}, ddy[4] = {};
+    if (!uniform) {
+        for (int k = 0; k < 4; ++k) {
+            auto ch = [k](SDL_Color c) { return double(k == 0 ? c.b : k == 1 ? c.g : k == 2 ? c.r : c.a); };
+            const double c0 = ch(t.c[0]), c1 = ch(t.c[1]), c2 = ch(t.c[2]);
+            ddx[k] = ((c1 - c0) * (y2 - y0) - (c2 - c0) * (y1 - y0)) / det;
+            ddy[k] = ((c2 - c0) * (x1 - x0) - (c1 - c0) * (x2 - x0)) / det;
+            at[k] = c0 - ddx[k] * x0 - ddy[k] * y0;
+        }
+    }
+    // Texel coordinates as planes too.
+    double au = 0, dux = 0, duy = 0, av = 0, dvx = 0, dvy = 0;
+    if (tex) {
+        auto plane = [&](double c0, double c1, double c2, double& a, double& dx, double& dy) {
+            dx = ((c1 - c0) * (y2 - y0) - (c2 - c0) * (y1 - y0)) / det;
+            dy = ((c2 - c0) * (x1 - x0) - (c1 - c0) * (x2 - x0)) / det;
+            a = c0 - dx * x0 - dy * y0;
+        };
+        plane(double(t.uv[0].x) * tex->w, double(t.uv[1].x) * tex->w, double(t.uv[2].x) * tex->w, au, dux, duy);
+        plane(double(t.uv[0].y) * tex->h, double(t.uv[1].y) * tex->h, double(t.uv[2].y) * tex->h, av, dvx, dvy);
+    }
+    const SDL_Color tint = t.c[0];
+    const bool tinted = !(tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255);
+    const SDL_FPoint* p = t.p;
+    thread_local std::vector<uint32_t> row;
+    auto* base = static_cast<uint8_t*>(dst->pixels);
+    for (int y = ya; y < yb; ++y) {
+        const double yc = y + 0.5;
+        double xl = INFINITY, xr = -INFINITY;
+        for (int e = 0; e < 3; ++e) {
+            const SDL_FPoint a = p[e], b = p[(e + 1) % 3];
+            if (a.y == b.y) continue;
+            const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+            if (yc < lo || yc >= hi) continue;
+            const double x = a.x + (yc - a.y) * double(b.x - a.x) / double(b.y - a.y);
+            xl = std::min(xl, x), xr = std::max(xr, x);
+        }
+        if (!(xl < xr)) continue;
+        const int xa = std::max(clip.x, int(std::ceil(std::max(xl, -1e9) - 0.5)));
+        const int xb = std::min(clip.x + clip.w, int(std::ceil(std::min(xr, 1e9) - 0.5)));
+        const int n = xb - xa;
+        if (n <= 0) continue;
+        uint32_t* drow = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst->pitch)) + xa;
+        if (tex) {
+            row.resize(size_t(n));
+            const double xc = xa + 0.5;
+            float u = float(au + dux * xc + duy * yc), v = float(av + dvx * xc + dvy * yc);
+            const float du = float(dux), dv = float(dvx);
+            const float maxU = float(tex->w - 1), maxV = float(tex->h - 1);
+            const uint32_t* texels = tex->argb.data();
+            for (int i = 0; i < n; ++i, u += du, v += dv) {
+                const int tu = int(std::clamp(std::floor(u), 0.f, maxU)), tv = int(std::clamp(std::floor(v), 0.f, maxV));
+                row[size_t(i)] = texels[size_t(tv) * size_t(tex->w) + size_t(tu)];
+            }
+            if (tinted) Row<B, true>(drow, row.data(), nullptr, n, tint);
+            else Row<B, false>(drow, row.data(), nullptr, n, tint);
+            continue;
+        }
+        if (opaqueFill) {
+            Fill(drow, n, flat);
+            continue;
+        }
+        row.resize(size_t(n));
+        uint32_t* out = opaque ? drow : row.data();  // opaque colours go straight into the target
+        if (uniform) {
+            Fill(out, n, flat);
+        } else {
+            float v[4], d[4];
+            for (int k = 0; k < 4; ++k) v[k] = float(at[k] + ddx[k] * (xa + 0.5) + ddy[k] * yc), d[k] = float(ddx[k]);
+#if defined(__SSE2__)
+            // b, g, r, a in the four lanes, stepped one pixel at a time, rounded and packed.
+            __m128 cur = _mm_loadu_ps(v);
+            const __m128 step = _mm_loadu_ps(d), lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.f);
+            for (int i = 0; i < n; ++i) {
+                const __m128i q = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(cur, lo), hi));
+                const __m128i w = _mm_packs_epi32(q, q);
+                out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+                cur = _mm_add_ps(cur, step);
+            }
+#else
+            for (int i = 0; i < n; ++i) {
+                uint32_t px = 0;
+                for (int k = 0; k < 4; ++k) px |= uint32_t(std::clamp(v[k] + d[k] * float(i), 0.f, 255.f) + 0.5f) << (8 * k);
+                out[i] = px;
+            }
+#endif
+        }
+        if (!opaque) Row<B, false>(drow, row.data(), nullptr, n, SDL_Color{255, 255, 255, 255});
+    }
+}
+
+void FillAny(SDL_Surface* dst, const SDL_Rect& clip, const Triangle& t, const SoftPixels* tex, BlendMode blend) {
+    switch (blend) {
+        case BlendMode::None: FillTriangle<BlendMode::None>(dst, clip, t, tex); break;
+        case BlendMode::Additive: FillTriangle<BlendMode::Additive>(dst, clip, t, tex); break;
+        default: FillTriangle<BlendMode::Alpha>(dst, clip, t, tex); break;
+    }
+}
+
 void BlitAny(SDL_Surface* dst, const SDL_Rect& clip, const SoftPixels& tex, const Quad& q, BlendMode blend) {
     switch (blend) {
         case BlendMode::None: BlitQuadMode<BlendMode::None>(dst, clip, tex, q); break;
@@ -403,13 +520,16 @@ void BlitAny(SDL_Surface* dst, const SDL_Rect& clip, const SoftPixels& tex, cons
 
 bool Compositor::Begin(SDL_Surface* dst) {
     _quads.clear();
-    _dst = dst && dst->format->format == SDL_PIXELFORMAT_ARGB8888 && dst->pixels ? dst : nullptr;
+    // ARGB, or a window's XRGB: the same bytes, the alpha byte unused.
+    const bool argb = dst && (dst->format->format == SDL_PIXELFORMAT_ARGB8888 || dst->format->format == SDL_PIXELFORMAT_RGB888);
+    _dst = argb && dst->pixels ? dst : nullptr;
     return _dst != nullptr;
 }
 
 bool Compositor::Add(const DrawList& list, const DrawCommand& command, const SDL_Rect& clip) {
     if (!_dst) return false;
     if (command.blend != BlendMode::Alpha && command.blend != BlendMode::None && command.blend != BlendMode::Additive) return false;
+    if (!command.texture) return AddTriangles(list, command, clip, nullptr);
     const SoftPixels* tex = Texture::SoftOf(command.texture);
     if (!tex || tex->w <= 0 || tex->h <= 0) return false;
     SDL_Rect bounds{0, 0, _dst->w, _dst->h}, c{};
@@ -418,15 +538,67 @@ bool Compositor::Add(const DrawList& list, const DrawCommand& command, const SDL
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(command.texture, &mode);
     const bool ok = ForQuads(list, command, *tex, [&](const Quad& q) {
-        _quads.push_back({q, tex, tex->id, command.blend, c});
+        _quads.push_back({q, std::nullopt, tex, tex->id, command.blend, c});
         _quads.back().quad.linear = mode != SDL_ScaleModeNearest;
         return true;
     });
-    if (!ok) _quads.resize(before);
-    return ok;
+    if (ok) return true;
+    _quads.resize(before);
+    return AddTriangles(list, command, clip, tex);  // rotated or shaped: texel by texel
+}
+
+bool Compositor::AddTriangles(const DrawList& list, const DrawCommand& command, const SDL_Rect& clip, const SoftPixels* tex) {
+    if (command.indexCount % 3 != 0) return false;
+    SDL_Rect bounds{0, 0, _dst->w, _dst->h}, c{};
+    if (!SDL_IntersectRect(&clip, &bounds, &c)) c = {0, 0, 0, 0};
+    const auto& verts = list.Vertices();
+    const int* idx = list.Indices().data() + command.firstIndex;
+    const size_t before = _quads.size();
+    for (uint32_t i = 0; i < command.indexCount; i += 3) {
+        Triangle t;
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (int k = 0; k < 3; ++k) {
+            const int id = idx[i + uint32_t(k)];
+            if (id < 0 || uint32_t(id) >= command.vertexCount) {
+                _quads.resize(before);
+                return false;
+            }
+            const SDL_Vertex& v = verts[command.firstVertex + uint32_t(id)];
+            if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y)) {
+                _quads.resize(before);
+                return false;
+            }
+            // A texture's triangles take one colour (as sprites have).
+            if (tex && k > 0 && !SameColor(v.color, t.c[0])) {
+                _quads.resize(before);
+                return false;
+            }
+            t.p[k] = v.position, t.c[k] = v.color, t.uv[k] = v.tex_coord;
+            minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+            minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
+        }
+        // Bounds in whole pixels for the tiles (the quad's rectangle is taken as truncated).
+        const float bx = std::floor(std::clamp(minX, -1e7f, 1e7f)), by = std::floor(std::clamp(minY, -1e7f, 1e7f));
+        const float ex = std::ceil(std::clamp(maxX, -1e7f, 1e7f)) + 1, ey = std::ceil(std::clamp(maxY, -1e7f, 1e7f)) + 1;
+        if (ex - bx < 1 || ey - by < 1) continue;
+        Entry& e = _quads.emplace_back();
+        e.quad = {bx, by, ex, ey, 0, 0, 0, 0, t.c[0], false};
+        e.triangle = t;
+        e.tex = tex, e.texId = tex ? tex->id : 0, e.blend = command.blend, e.clip = c;
+    }
+    return true;
 }
 
 bool Compositor::Entry::operator==(const Entry& o) const {
+    if (triangle.has_value() != o.triangle.has_value()) return false;
+    if (triangle) {
+        for (int k = 0; k < 3; ++k)
+            if (triangle->p[k].x != o.triangle->p[k].x || triangle->p[k].y != o.triangle->p[k].y ||
+                triangle->uv[k].x != o.triangle->uv[k].x || triangle->uv[k].y != o.triangle->uv[k].y ||
+                !SameColor(triangle->c[k], o.triangle->c[k]))
+                return false;
+        return tex == o.tex && texId == o.texId && blend == o.blend && clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h;
+    }
     const Quad &a = quad, &b = o.quad;
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.sx == b.sx && a.sy == b.sy && a.sw == b.sw &&
            a.sh == b.sh && SameColor(a.color, b.color) && a.linear == b.linear && tex == o.tex && texId == o.texId && blend == o.blend &&
@@ -461,7 +633,9 @@ void Compositor::DrawRange(size_t begin, size_t end, const uint32_t* restore) {
             for (uint32_t i : _bins[size_t(ty) * size_t(tilesX) + size_t(tx)]) {
                 const Entry& e = _quads[i];
                 SDL_Rect clip{};
-                if (SDL_IntersectRect(&tile, &e.clip, &clip)) BlitAny(_dst, clip, *e.tex, e.quad, e.blend);
+                if (!SDL_IntersectRect(&tile, &e.clip, &clip)) continue;
+                if (e.triangle) FillAny(_dst, clip, *e.triangle, e.tex, e.blend);
+                else BlitAny(_dst, clip, *e.tex, e.quad, e.blend);
             }
         }
 }

@@ -3,8 +3,10 @@
 // every copy on its own (clipping, blitter choice, colour-key and modulation state), which costs
 // more than the pixels of a small sprite; quads that are axis-aligned rectangles of a texture whose
 // pixels are kept (Renderer::KeepPixels) are drawn here straight into the surface instead, with
-// the same sampling (nearest texel, SDL's rectangle rounding) and blending. Anything else (rotated
-// quads, untextured geometry, other blend modes, textures without a CPU copy) stays on SDL.
+// the same sampling (nearest texel, SDL's rectangle rounding) and blending. Other triangles are
+// filled here too: untextured ones (terrain, backgrounds, flat shapes) with their colours
+// interpolated, textured ones (rotated sprites, meshes) with the nearest texel as SDL's software
+// geometry samples. Other blend modes and textures without a CPU copy stay on SDL.
 #include "engine/render/Drawable.h"
 
 #include <SDL2/SDL_surface.h>
@@ -25,13 +27,20 @@ struct Quad {
     bool linear;  // filtered when scaled (the texture's scale mode)
 };
 
+// One triangle: target pixels, the colour and texture coordinates at each corner.
+struct Triangle {
+    SDL_FPoint p[3];
+    SDL_Color c[3];
+    SDL_FPoint uv[3];
+};
+
 // Gathers the quads of consecutive commands, then draws them into the surface in their order.
 class Compositor {
 public:
-    // False when the surface cannot be drawn into (not ARGB8888).
+    // False when the surface cannot be drawn into (neither ARGB8888 nor XRGB8888).
     bool Begin(SDL_Surface* dst);
-    // Takes the command when every triangle pair of it is a rectangle it can draw; false leaves it
-    // to the SDL renderer (nothing of it taken).
+    // Takes the command unless its blend mode or texture is one it cannot draw (or a textured
+    // command's corners differ in colour); false leaves it to the SDL renderer (nothing of it taken).
     bool Add(const DrawList& list, const DrawCommand& command, const SDL_Rect& clip);
     bool Empty() const { return _quads.empty(); }
     // Draws what was added (the caller flushed SDL's queue before) and forgets it. clearedTo: the
@@ -47,7 +56,8 @@ private:
     static constexpr int kTileW = 512, kTileH = 64;
     static constexpr size_t kMinCachedQuads = 64;
     struct Entry {
-        Quad quad;
+        Quad quad;  // a triangle's: its pixel bounds
+        std::optional<Triangle> triangle;
         const SoftPixels* tex;
         uint64_t texId;
         BlendMode blend;
@@ -63,6 +73,7 @@ private:
         int w = 0, h = 0;
         uint32_t clear = 0;
     };
+    bool AddTriangles(const DrawList& list, const DrawCommand& command, const SDL_Rect& clip, const SoftPixels* tex);
     // Draws quads [begin, end) tile by tile; restore: a whole-surface copy each tile starts from.
     void DrawRange(size_t begin, size_t end, const uint32_t* restore = nullptr);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -22,6 +23,21 @@ const char* BackendName(DisplayBackend b) {
     }
     return "?";
 }
+// Whether the machine has a graphics device to accelerate drawing. Without one (Linux: nothing under
+// /dev/dri) OpenGL is itself a software rasteriser, heavier than SDL's own software renderer.
+bool HasGraphicsDevice() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 Display* Display::Current() { return g_current; }
@@ -42,6 +58,13 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options, std::strin
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");      // a mouse is a mouse pointer, not a finger
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
+    if (options.backend == DisplayBackend::Auto && !SDL_getenv("SDL_RENDER_DRIVER") && !HasGraphicsDevice()) {
+        log::Info("Display: no graphics device; drawing with the software renderer");
+        d->_backend = DisplayBackend::Software;
+    }
+    const bool software = d->_backend == DisplayBackend::Software;
+    // The software renderer draws into the window's own surface, not through an OpenGL texture.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     bool windowed = options.backend == DisplayBackend::Auto || options.backend == DisplayBackend::Software;
     Uint32 subsystem = windowed ? SDL_INIT_VIDEO : SDL_INIT_EVENTS;
     if (SDL_InitSubSystem(subsystem) != 0) return fail(std::string("cannot start SDL video: ") + SDL_GetError());
@@ -56,7 +79,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options, std::strin
         if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         d->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!d->_window) return fail(std::string("cannot open the window: ") + SDL_GetError());
-        if (options.backend == DisplayBackend::Auto) {
+        if (!software) {
             sdl = SDL_CreateRenderer(d->_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
             if (!sdl) log::Warningf("Display: no hardware renderer ({}), using the software renderer", SDL_GetError());
         }
@@ -71,6 +94,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options, std::strin
     }
     d->_renderer = std::make_unique<Renderer>(sdl, width, height);
     if (d->_surface) d->_renderer->SetDirectSurface(d->_surface);
+    d->UpdateDirectSurface();
     g_current = d.get();
 
     SDL_Point ws = d->WindowSize(), ds = d->DrawableSize();
@@ -148,8 +172,14 @@ void Display::RemoveDrawCallback(int id) {
     std::erase_if(_draws, [id](const DrawCallback& c) { return c.id == id; });
 }
 
+void Display::UpdateDirectSurface() {
+    // A window drawn by the software renderer: its surface (a new one after each resize) is drawn into directly too.
+    if (_window && _renderer && !_renderer->IsHardware() && !_renderer->IsNull()) _renderer->SetDirectSurface(SDL_GetWindowSurface(_window));
+}
+
 void Display::RenderFrame() {
     Renderer& r = *_renderer;
+    UpdateDirectSurface();
     r.Clear(_clearColor);
     // Callbacks may add or remove callbacks: added ones draw from the next frame, removed ones stop at once.
     std::vector<int> ids;

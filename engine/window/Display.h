@@ -1,7 +1,8 @@
 #pragma once
 // The game window and its renderer. One Display is current at a time (Display::Current()).
 //
-// Backends: Auto (a window; hardware-accelerated renderer, the software renderer when that fails),
+// Backends: Auto (a window; hardware-accelerated renderer, the software renderer when that fails or
+// the machine has no graphics device, unless SDL_RENDER_DRIVER names one),
 // Software (a window with the software renderer), Surface (no window: the software renderer drawing
 // into memory, for headless screenshots) and Null (no window, no pixels: draw calls are ignored).
 //
@@ -85,6 +86,7 @@ public:
 
 private:
     Display() = default;
+    void UpdateDirectSurface();
 
     DisplayBackend _backend = DisplayBackend::Null;
     SDL_Window* _window = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/render/Material.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace rt {
@@ -45,7 +46,6 @@ TEST_F(Compositor, DrawsWhatTheSdlRendererDraws) {
         {"cut by the frame's edge", [](SpriteRenderer& r) { r.GetTransform()->SetPosition({1.1f, 0.8f, 0}); }},
         {"additive", [](SpriteRenderer& r) { r.GetMaterial().SetBlend(BlendMode::Additive); }},
         {"copied without blending", [](SpriteRenderer& r) { r.GetMaterial().SetBlend(BlendMode::None); }},
-        {"rotated (left to SDL)", [](SpriteRenderer& r) { r.GetTransform()->SetEulerAngles({0, 0, 30}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +60,40 @@ TEST_F(Compositor, DrawsWhatTheSdlRendererDraws) {
         const Image sdl = FrameThroughSdl();
         EXPECT_LE(Differing(direct, sdl, 2), 1) << "direct and SDL pictures differ";  // blend rounding apart
         EXPECT_GT(direct.CountDifferent(Color::Black, 8), 200) << "something was drawn";
+    }
+}
+
+// Rotated sprites are drawn texel by texel at pixel centres; SDL rounds the corners to whole pixels
+// first, so only pixels along the outline may come out apart.
+TEST_F(Compositor, RotatedSpritesDifferFromSdlOnlyAlongTheirEdges) {
+    for (float angle : {30.f, 90.f, 200.f}) {
+        SCOPED_TRACE(angle);
+        Loop::Reset();
+        Open(64, 48);
+        MakeCamera(1.5f);
+        MakeSprite("T/quad", {-0.6f, 0.2f});
+        auto* s = MakeSprite("T/disc", {0.2f, 0.1f}, "Default", 1);
+        s->GetTransform()->SetEulerAngles({0, 0, angle});
+        s->GetTransform()->SetLocalScale({1.6f, 1.2f, 1});
+        const Image direct = Frame();
+        const Image sdl = FrameThroughSdl();
+        EXPECT_GT(direct.CountDifferent(Color::Black, 8), 300) << "something was drawn";
+        // Every pixel apart lies where either picture changes within two pixels (an edge).
+        int apart = 0, offEdge = 0;
+        for (int y = 0; y < sdl.Height(); ++y)
+            for (int x = 0; x < sdl.Width(); ++x) {
+                if (Near(direct.At(x, y), sdl.At(x, y), 24)) continue;
+                ++apart;
+                bool edge = false;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, sdl.Width() - 1), ny = std::clamp(y + dy, 0, sdl.Height() - 1);
+                        edge = edge || !Near(sdl.At(nx, ny), sdl.At(x, y), 24) || !Near(direct.At(nx, ny), direct.At(x, y), 24);
+                    }
+                if (!edge) ++offEdge;
+            }
+        EXPECT_GT(apart, 0) << "drawn by SDL after all?";
+        EXPECT_EQ(offEdge, 0) << apart << " pixels apart";
     }
 }
 
