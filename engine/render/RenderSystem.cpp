@@ -163,22 +163,20 @@ void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) {
     ++S().stats.drawCalls;
 }
 
-// The light target for a view: ambient from the global lights plus every point and spot light added
-// in, made only inside bounds (where lit commands are).
-RenderTarget* BuildLights(const CameraView& view, SDL_Point size, const SDL_Rect& bounds) {
-    Renderer& r = *S().renderer;
-    RenderTarget* t = Scratch(kLight, size);
-    if (!t) return nullptr;
+// The ambient colour of the global lights.
+Color Ambient() {
     float ar = 0, ag = 0, ab = 0;
     for (Light2D* l : Light2D::All())
         if (l->type == LightType::Global) {
             ar += float(l->color.r) * l->intensity, ag += float(l->color.g) * l->intensity, ab += float(l->color.b) * l->intensity;
         }
     auto clampByte = [](float v) { return uint8_t(std::clamp(v, 0.f, 255.f)); };
-    r.PushTarget(*t);
-    r.FillRect({float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)}, Color(clampByte(ar), clampByte(ag), clampByte(ab), 255),
-               BlendMode::None);
-    r.SetClip(bounds);
+    return Color(clampByte(ar), clampByte(ag), clampByte(ab), 255);
+}
+
+// Each point and spot light in view as triangles in target pixels, added over the ambient colour.
+template <class F>
+void ForEachLightShape(const CameraView& view, F&& shape) {
     const Bounds2D viewBounds = view.WorldBounds();
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
@@ -213,12 +211,101 @@ RenderTarget* BuildLights(const CameraView& view, SDL_Point size, const SDL_Rect
             int m0 = 1 + 2 * k, o0 = m0 + 1, m1 = m0 + 2, o1 = m0 + 3;
             idx.insert(idx.end(), {0, m0, m1, m0, o0, o1, m0, o1, m1});
         }
-        r.DrawGeometry(nullptr, v, idx, BlendMode::Additive);
+        shape(v, idx);
         ++S().stats.drawCalls;
     }
+}
+
+// The light target for a view: ambient from the global lights plus every point and spot light added
+// in, made only inside bounds (where lit commands are).
+RenderTarget* BuildLights(const CameraView& view, SDL_Point size, const SDL_Rect& bounds) {
+    Renderer& r = *S().renderer;
+    RenderTarget* t = Scratch(kLight, size);
+    if (!t) return nullptr;
+    r.PushTarget(*t);
+    r.FillRect({float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)}, Ambient(), BlendMode::None);
+    r.SetClip(bounds);
+    ForEachLightShape(view, [&](const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) { r.DrawGeometry(nullptr, v, idx, BlendMode::Additive); });
     r.SetClip(std::nullopt);
     r.PopTarget();
     return t;
+}
+
+// Lighting drawn in memory where the frame itself is drawn into directly: the light map and the
+// lit layer are plain surfaces the compositor fills, nothing goes through SDL's targets.
+struct SoftLighting {
+    SDL_Surface* light = nullptr;
+    SDL_Surface* layer = nullptr;
+    bool lightReady = false;
+    ~SoftLighting() { Release(); }
+    void Release() {
+        if (light) SDL_FreeSurface(light);
+        if (layer) SDL_FreeSurface(layer);
+        light = layer = nullptr;
+    }
+    bool Ensure(SDL_Point size) {
+        if (light && (light->w != size.x || light->h != size.y)) Release();
+        if (!light) {
+            light = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
+            layer = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_ARGB8888);
+        }
+        if (!light || !layer) Release();
+        return light != nullptr;
+    }
+};
+
+SoftLighting& Soft() {
+    static SoftLighting l;
+    return l;
+}
+
+void FillSurface(SDL_Surface* surface, const SDL_Rect& rect, Color c) {
+    SDL_FillRect(surface, &rect, SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+}
+
+// The light map in memory, inside bounds.
+bool BuildSoftLights(const CameraView& view, SDL_Point size, const SDL_Rect& bounds) {
+    SoftLighting& soft = Soft();
+    soft.lightReady = false;
+    if (!soft.Ensure(size)) return false;
+    FillSurface(soft.light, bounds, Ambient());
+    soft::Compositor& comp = S().compositor;
+    if (!comp.Begin(soft.light)) return false;
+    DrawList shapes;
+    DrawCommand cmd;
+    cmd.blend = BlendMode::Additive;
+    bool ok = true;
+    ForEachLightShape(view, [&](const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+        ok = ok && comp.Add(shapes, shapes.Add(cmd, v, idx), bounds);
+    });
+    comp.Finish();
+    soft.lightReady = ok;
+    return ok;
+}
+
+// A lit run drawn in memory: into the layer, lit by the light map, laid over the frame surface.
+// False (nothing drawn) when a command of it is one the compositor cannot take.
+bool DrawLitSoft(const DrawList& list, const DrawCommand* begin, const DrawCommand* end, const SDL_Rect& rect, SDL_Surface* frame) {
+    SoftLighting& soft = Soft();
+    if (!soft.lightReady) return false;
+    soft::Compositor& comp = S().compositor;
+    if (!comp.Begin(soft.layer)) return false;
+    for (const DrawCommand* c = begin; c != end; ++c) {
+        SDL_Rect clip = rect;
+        if (c->clip && !SDL_IntersectRect(&rect, &*c->clip, &clip)) continue;
+        if (!comp.Add(list, *c, clip)) {
+            comp.Begin(soft.layer);  // drop what was taken
+            return false;
+        }
+    }
+    FillSurface(soft.layer, rect, Color::Transparent);
+    comp.Finish();
+    S().renderer->Flush();  // what SDL still holds goes onto the frame first
+    soft::ModulateRect(soft.layer, soft.light, rect);
+    soft::BlendOverRect(frame, soft.layer, rect);
+    S().clearedBy = nullptr;
+    S().stats.drawCalls += 2;
+    return true;
 }
 
 // Draws a run of masked commands through the mask shapes (inside or outside).
@@ -271,15 +358,23 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
     for (auto& c : cmds)
         if (c.maskSource) shapes.push_back(&c);
     const bool lighting = !Light2D::All().empty() && !view.screenSpace;
-    // Lit runs are drawn into a layer, lit and laid over the target only inside their bounds.
+    // Lit runs are drawn into a layer, lit and laid over the target only inside their bounds; in
+    // memory where the frame is drawn into directly, else through SDL's targets (the light target
+    // made when a run first needs it).
     RenderTarget* lights = nullptr;
+    std::optional<SDL_Rect> litBounds;
+    SDL_Surface* direct = s.renderer->DirectSurface();
+    bool softLights = false;
     if (lighting) {
-        std::optional<SDL_Rect> litBounds;
         for (auto& c : cmds)
             if (c.lit && !c.maskSource)
                 if (auto b = PixelBounds(list, &c, &c + 1, targetSize)) litBounds = litBounds ? Union(*litBounds, *b) : *b;
-        if (litBounds) lights = BuildLights(view, targetSize, *litBounds);
+        if (litBounds && direct) softLights = BuildSoftLights(view, targetSize, *litBounds);
     }
+    auto sdlLights = [&]() -> RenderTarget* {
+        if (!lights && litBounds) lights = BuildLights(view, targetSize, *litBounds);
+        return lights;
+    };
     // Runs of commands drawn the same way: plain, masked (inside / outside), lit.
     std::vector<DrawCommand> kept;
     kept.reserve(cmds.size());
@@ -289,27 +384,29 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
     const DrawCommand* end = p + kept.size();
     while (p != end) {
         const DrawCommand* q = p;
-        const bool lit = lights && p->lit;
+        const bool lit = litBounds && p->lit;
         const MaskInteraction mask = p->mask;
-        while (q != end && (lights && q->lit) == lit && q->mask == mask &&
+        while (q != end && (litBounds && q->lit) == lit && q->mask == mask &&
                (mask == MaskInteraction::None || (q->key.layer == p->key.layer && q->maskGroup == p->maskGroup)))
             ++q;
         if (lit) {
             const std::optional<SDL_Rect> rect = PixelBounds(list, p, q, targetSize);
-            RenderTarget* layer = rect ? Scratch(kLit, targetSize) : nullptr;
+            if (!rect || (softLights && mask == MaskInteraction::None && DrawLitSoft(list, p, q, *rect, direct))) {
+                p = q;
+                continue;
+            }
+            RenderTarget* layer = sdlLights() ? Scratch(kLit, targetSize) : nullptr;
             if (layer) {
                 s.renderer->PushTarget(*layer);
                 s.renderer->FillRect({float(rect->x), float(rect->y), float(rect->w), float(rect->h)}, Color::Transparent, BlendMode::None);
             }
-            if (!rect) {
-                // nothing of the run inside the target
-            } else if (mask != MaskInteraction::None && !shapes.empty()) {
+            if (mask != MaskInteraction::None && !shapes.empty()) {
                 DrawMasked(list, p, q, shapes, targetSize);
             } else if (mask == MaskInteraction::None || mask == MaskInteraction::VisibleOutsideMask) {
                 DrawCommands(list, p, q);
             }
             if (layer) {
-                DrawTargetRect(*lights, *rect, BlendMode::Modulate);
+                DrawTargetRect(*sdlLights(), *rect, BlendMode::Modulate);
                 s.renderer->PopTarget();
                 DrawTargetRect(*layer, *rect, BlendMode::Alpha);
             }

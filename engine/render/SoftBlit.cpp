@@ -681,6 +681,45 @@ void Compositor::Finish(const void* owner, std::optional<uint32_t> clearedTo) {
     _quads.clear();
 }
 
+namespace {
+// rect inside both surfaces, or false.
+bool Inside(const SDL_Surface* a, const SDL_Surface* b, const SDL_Rect& rect, SDL_Rect& out) {
+    const SDL_Rect all{0, 0, std::min(a->w, b->w), std::min(a->h, b->h)};
+    return SDL_IntersectRect(&rect, &all, &out) == SDL_TRUE;
+}
+uint32_t* RowOf(const SDL_Surface* s, int y, int x) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch)) + x;
+}
+}  // namespace
+
+void ModulateRect(SDL_Surface* dst, const SDL_Surface* light, const SDL_Rect& rect) {
+    SDL_Rect r;
+    if (!Inside(dst, light, rect, r)) return;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* d = RowOf(dst, y, r.x);
+        const uint32_t* l = RowOf(light, y, r.x);
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i z = _mm_setzero_si128(), alphaOnly = _mm_set1_epi32(int(0xff000000u));
+        for (; i + 4 <= r.w; i += 4) {
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            // the light's alpha lane as 255: the layer's alpha is kept
+            const __m128i lv = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l + i)), alphaOnly);
+            const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, z), _mm_unpacklo_epi8(lv, z)));
+            const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, z), _mm_unpackhi_epi8(lv, z)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < r.w; ++i) d[i] = Modulate(d[i], (l[i] >> 16) & 0xff, (l[i] >> 8) & 0xff, l[i] & 0xff, 255);
+    }
+}
+
+void BlendOverRect(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& rect) {
+    SDL_Rect r;
+    if (!Inside(dst, src, rect, r)) return;
+    for (int y = r.y; y < r.y + r.h; ++y) Row<BlendMode::Alpha, false>(RowOf(dst, y, r.x), RowOf(src, y, r.x), nullptr, r.w, SDL_Color{255, 255, 255, 255});
+}
+
 void Compositor::Forget(const void* owner) { _snapshots.erase(owner); }
 void Compositor::ForgetAll() { _snapshots.clear(); }
 

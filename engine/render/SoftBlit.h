@@ -83,4 +83,9 @@ private:
     std::map<const void*, Snapshot> _snapshots;
 };
 
+// dst's colours inside rect multiplied by light's (alpha kept), as SDL's modulate blend.
+void ModulateRect(SDL_Surface* dst, const SDL_Surface* light, const SDL_Rect& rect);
+// src inside rect blended over the same pixels of dst (source over, src not premultiplied).
+void BlendOverRect(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& rect);
+
 }  // namespace engine::render::soft

@@ -102,6 +102,11 @@ protected:
         r->sortingOrder = order;
         return r;
     }
+    // The pixel of a frame at a world point (through the main camera).
+    Color At(const Image& img, Vector2 world) {
+        SDL_FPoint p = Camera::Main()->View().ToPixel(world);
+        return img.At(int(p.x), int(p.y));
+    }
     // Draws one pass and reads the frame back.
     Image Frame() {
         Renderer& r = display->GetRenderer();

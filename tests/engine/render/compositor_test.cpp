@@ -2,6 +2,7 @@
 // quad it takes, and the copy of a frame's unchanged start never showing something stale.
 #include "RenderTestSupport.h"
 
+#include "engine/render/Light2D.h"
 #include "engine/render/Material.h"
 
 #include <algorithm>
@@ -19,6 +20,25 @@ protected:
             for (int x = 0; x < a.Width(); ++x)
                 if (!Near(a.At(x, y), b.At(x, y), tolerance)) ++n;
         return n;
+    }
+    // Pixels further apart than 24 (counted in apart) that lie nowhere near an edge: where neither
+    // picture changes within two pixels.
+    static int ApartOffEdges(const Image& a, const Image& b, int& apart) {
+        int offEdge = 0;
+        apart = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x) {
+                if (Near(a.At(x, y), b.At(x, y), 24)) continue;
+                ++apart;
+                bool edge = false;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, a.Width() - 1), ny = std::clamp(y + dy, 0, a.Height() - 1);
+                        edge = edge || !Near(a.At(nx, ny), a.At(x, y), 24) || !Near(b.At(nx, ny), b.At(x, y), 24);
+                    }
+                if (!edge) ++offEdge;
+            }
+        return offEdge;
     }
     Image FrameThroughSdl() {
         Renderer& r = display->GetRenderer();
@@ -78,20 +98,8 @@ TEST_F(Compositor, RotatedSpritesDifferFromSdlOnlyAlongTheirEdges) {
         const Image direct = Frame();
         const Image sdl = FrameThroughSdl();
         EXPECT_GT(direct.CountDifferent(Color::Black, 8), 300) << "something was drawn";
-        // Every pixel apart lies where either picture changes within two pixels (an edge).
-        int apart = 0, offEdge = 0;
-        for (int y = 0; y < sdl.Height(); ++y)
-            for (int x = 0; x < sdl.Width(); ++x) {
-                if (Near(direct.At(x, y), sdl.At(x, y), 24)) continue;
-                ++apart;
-                bool edge = false;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx) {
-                        const int nx = std::clamp(x + dx, 0, sdl.Width() - 1), ny = std::clamp(y + dy, 0, sdl.Height() - 1);
-                        edge = edge || !Near(sdl.At(nx, ny), sdl.At(x, y), 24) || !Near(direct.At(nx, ny), direct.At(x, y), 24);
-                    }
-                if (!edge) ++offEdge;
-            }
+        int apart = 0;
+        const int offEdge = ApartOffEdges(direct, sdl, apart);
         EXPECT_GT(apart, 0) << "drawn by SDL after all?";
         EXPECT_EQ(offEdge, 0) << apart << " pixels apart";
     }
@@ -127,6 +135,44 @@ TEST_F(Compositor, AFrameWhoseStartRepeatsIsTheSameAsOneDrawnAfresh) {
             EXPECT_EQ(Differing(direct, fresh, 8), 0) << "frame " << k << " after the change";  // blend rounding apart
         }
     }
+}
+
+// A lit scene: upright and rotated sprites on the lit layer under a point light over an ambient one,
+// an unlit sprite in front.
+void MakeLitScene(std::function<SpriteRenderer*(const std::string&, Vector2, const std::string&)> sprite) {
+    for (float x : {-1.2f, -0.4f, 0.4f, 1.2f}) sprite("T/white", {x, 0.3f}, "Lit");
+    sprite("T/quad", {-0.5f, -0.6f}, "Lit")->GetTransform()->SetEulerAngles({0, 0, 25});
+    sprite("T/red", {1.0f, -0.7f}, "Front");
+    auto* ambient = GameObject::Create("Ambient")->AddComponent<Light2D>();
+    ambient->type = LightType::Global, ambient->color = Color(50, 50, 70), ambient->intensity = 1;
+    auto* lamp = GameObject::Create("Lamp")->AddComponent<Light2D>();
+    lamp->type = LightType::Point, lamp->color = Color::Hex(0xffb347);
+    lamp->GetTransform()->SetPosition({-0.3f, 0.1f, 0});
+    lamp->innerRadius = 0.2f, lamp->outerRadius = 1.1f;
+}
+
+// Lighting in memory against SDL's light and layer targets, and a window drawn by the software
+// renderer against the offscreen surface: the same picture, edges of the rotated sprite aside.
+TEST_F(Compositor, LitLayersAndSoftwareWindowsDrawWhatTheSurfaceAndSdlDraw) {
+    auto sprite = [this](const std::string& name, Vector2 at, const std::string& layer) { return MakeSprite(name, at, layer); };
+    Open(96, 64);
+    MakeCamera(1.5f);
+    MakeLitScene(sprite);
+    const Image direct = Frame();
+    const Image sdl = FrameThroughSdl();
+    int apart = 0;
+    EXPECT_EQ(ApartOffEdges(direct, sdl, apart), 0) << "lit in memory and through SDL's targets differ (" << apart << " pixels apart)";
+    EXPECT_GT(direct.CountDifferent(Color::Black, 8), 2000);
+    EXPECT_GT(At(direct, {-0.4f, 0.3f}).r, 200) << "under the lamp";
+    EXPECT_LT(At(direct, {1.2f, 0.3f}).r, 120) << "ambient only";
+
+    Loop::Reset();
+    Open(96, 64, DisplayBackend::Software);
+    ASSERT_NE(display->GetRenderer().DirectSurface(), nullptr) << "the window's own surface is drawn into";
+    MakeCamera(1.5f);
+    MakeLitScene(sprite);
+    const Image window = Frame();
+    EXPECT_EQ(Differing(window, direct, 2), 0) << "the window and the offscreen surface differ";
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ protected:
         Materials::Clear();
         RenderTest::TearDown();
     }
-    Color At(const Image& img, Vector2 world) {
-        SDL_FPoint p = Camera::Main()->View().ToPixel(world);
-        return img.At(int(p.x), int(p.y));
-    }
 };
 
 TEST_F(Effects, EachMaterialEffectDrawsItsOwnLook) {
