@@ -400,7 +400,9 @@ void FillTriangle(SDL_Surface* dst, const SDL_Rect& clip, const Triangle& t, con
     const double det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (det == 0 || !std::isfinite(det)) return;
     const double minY = std::min({y0, y1, y2}), maxY = std::max({y0, y1, y2});
-    const int ya = std::max(clip.y, int(std::ceil(minY - 0.5))), yb = std::min(clip.y + clip.h, int(std::ceil(maxY - 0.5)));
+    // Clamped before they become whole numbers: corners may lie far outside the target.
+    const double top = clip.y, bottom = double(clip.y) + clip.h;
+    const int ya = int(std::clamp(std::ceil(minY - 0.5), top, bottom)), yb = int(std::clamp(std::ceil(maxY - 0.5), top, bottom));
     if (ya >= yb) return;
     const bool uniform = tex || (SameColor(t.c[0], t.c[1]) && SameColor(t.c[0], t.c[2]));
     auto argb = [](SDL_Color c) { return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; };
@@ -457,6 +459,7 @@ void FillTriangle(SDL_Surface* dst, const SDL_Rect& clip, const Triangle& t, con
             const double xc = xa + 0.5;
             float u = float(au + dux * xc + duy * yc), v = float(av + dvx * xc + dvy * yc);
             const float du = float(dux), dv = float(dvx);
+            if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(du) || !std::isfinite(dv)) continue;  // a sliver
             const float maxU = float(tex->w - 1), maxV = float(tex->h - 1);
             const uint32_t* texels = tex->argb.data();
             for (int i = 0; i < n; ++i, u += du, v += dv) {

@@ -4,6 +4,7 @@
 
 #include "engine/render/Light2D.h"
 #include "engine/render/Material.h"
+#include "engine/render/SoftBlit.h"
 
 #include <algorithm>
 #include <functional>
@@ -173,6 +174,36 @@ TEST_F(Compositor, LitLayersAndSoftwareWindowsDrawWhatTheSurfaceAndSdlDraw) {
     MakeLitScene(sprite);
     const Image window = Frame();
     EXPECT_EQ(Differing(window, direct, 2), 0) << "the window and the offscreen surface differ";
+}
+
+// Untextured triangles straight into a surface: corners far outside it, slivers with no area, and
+// colours blended across.
+TEST(CompositorTriangles, FarCornersSliversAndCornerColours) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, 0xff000000u);
+    auto px = [&](int x, int y) { return static_cast<const uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x]; };
+    DrawList list;
+    DrawCommand cmd;
+    cmd.blend = BlendMode::None;
+    const SDL_Color white{255, 255, 255, 255}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    const SDL_Vertex far[3] = {{{-1e12f, -1e12f}, white, {}}, {{16, -1e12f}, white, {}}, {{16, 1e12f}, white, {}}};
+    const SDL_Vertex sliver[3] = {{{20, 12}, white, {}}, {{20 + 1e-30f, 12}, white, {}}, {{20, 12 + 1e-30f}, white, {}}};
+    const SDL_Vertex shaded[3] = {{{16, 0}, red, {}}, {{32, 0}, red, {}}, {{32, 16}, blue, {}}};
+    soft::Compositor comp;
+    ASSERT_TRUE(comp.Begin(surface));
+    const SDL_Rect all{0, 0, 32, 16};
+    for (const auto* v : {far, sliver, shaded}) ASSERT_TRUE(comp.Add(list, list.Add(cmd, {v, 3}), all));
+    comp.Finish();
+    EXPECT_EQ(px(0, 0), 0xffffffffu);
+    EXPECT_EQ(px(15, 15), 0xffffffffu) << "the far triangle fills everything left of x = 16";
+    EXPECT_EQ(px(16, 15), 0xff000000u);
+    EXPECT_EQ(px(20, 12), 0xff000000u) << "a sliver covers no pixel centre";
+    const uint32_t top = px(31, 0), mid = px(31, 8);
+    EXPECT_GT((top >> 16) & 0xff, 240u) << "red at the top corners";
+    EXPECT_NEAR(double((mid >> 16) & 0xff), 128, 12) << "half way down: half red";
+    EXPECT_NEAR(double(mid & 0xff), 128, 12) << "and half blue";
+    SDL_FreeSurface(surface);
 }
 
 }  // namespace
