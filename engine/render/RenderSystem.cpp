@@ -154,14 +154,8 @@ SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
     return u;
 }
 
-void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) {
-    TextureQuad q;
-    q.dest = {0, 0, float(size.x), float(size.y)};
-    q.blend = blend;
-    S().clearedBy = nullptr;
-    S().renderer->DrawTexture(t.Sdl(), q);
-    ++S().stats.drawCalls;
-}
+// A scratch target (made at the target's size) over the whole target.
+void DrawFullTarget(RenderTarget& t, SDL_Point size, BlendMode blend) { DrawTargetRect(t, {0, 0, size.x, size.y}, blend); }
 
 // The ambient colour of the global lights.
 Color Ambient() {

@@ -24,12 +24,6 @@ using Zelv::Presets::TextPresets;
 using Zelv::UI::GameNotification;
 using Zelv::UI::NotificationName;
 
-constexpr const char* kCockpit = "part_terra_cockpit_starter";
-constexpr const char* kWheel = "part_terra_wheel_basic";
-constexpr const char* kFrame = "part_terra_frame_wood";
-constexpr const char* kBattery = "part_terra_battery_small";
-constexpr const char* kCrate = "pp_terra_crate";
-
 // The garage under a window manager that holds the mission list only, with the interface's tips.
 class GarageMenu : public GarageScreenTest {
 protected:

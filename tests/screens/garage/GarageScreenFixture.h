@@ -17,6 +17,13 @@ namespace garage_screen_test {
 
 namespace eui = engine::ui;
 using engine::Vector2;
+
+// Parts of the default profile's terra set the garage tests place and look for.
+constexpr const char* kCockpit = "part_terra_cockpit_starter";
+constexpr const char* kWheel = "part_terra_wheel_basic";
+constexpr const char* kFrame = "part_terra_frame_wood";
+constexpr const char* kBattery = "part_terra_battery_small";
+constexpr const char* kCrate = "pp_terra_crate";
 using Zelv::Garage::RoverConstructorScreen;
 using garage_test::RoverModelElement;
 namespace C = Zelv::Construction;

@@ -14,10 +14,6 @@ using Zelv::Garage::ScrollPartMoverUI;
 using Zelv::Presets::InGameText;
 using Zelv::Presets::TextPresets;
 
-constexpr const char* kBattery = "part_terra_battery_small";
-constexpr const char* kCockpit = "part_terra_cockpit_starter";
-constexpr const char* kCrate = "pp_terra_crate";
-
 class Garage : public GarageScreenTest {
 protected:
     // Empties the grid but for the cockpit and shows the list holding the part.
