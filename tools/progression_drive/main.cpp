@@ -228,7 +228,14 @@ bool LayOutInGarage() {
     engine::Loop::Frame(1.0 / 60);
     engine::Destroy(root);
     engine::Loop::Frame(1.0 / 60);
-    return Construction::BasicUserProfile().RoverDataModel.Value() != nullptr;
+    auto model = Construction::BasicUserProfile().RoverDataModel.Value();
+    if (getenv("DRIVE_DEBUG") && model)
+        for (auto& r : *model) {
+            std::printf("  %s (%.2f %.2f):", r.ElementName.c_str(), r.Position.x, r.Position.y);
+            for (auto& n : r._nearElementsNames) std::printf(" %s", n.c_str());
+            std::printf("\n");
+        }
+    return model != nullptr;
 }
 
 std::optional<float> RoverBottom(RoverBuilder& builder) {
@@ -388,6 +395,8 @@ int main(int argc, char** argv) {
     const auto coins = LocalService::Balance(GameCurrency::CurrencyTypes::COINS);
     const auto keycards = LocalService::Balance(GameCurrency::CurrencyTypes::KEYCARDS);
     std::printf("after the campaign: %d stars, %d coins, %d keycards\n", LocalService::CalculateTotalStars(), coins, keycards);
+    if (getenv("DRIVE_DEBUG"))
+        for (auto& p : *LocalService::ProfileService().rover_parts) std::printf("  %s L%d x%d cards %d\n", p.ID->c_str(), p.level, p.count, LocalService::GetCardInfo(*p.ID).count);
 
     engine::Loop::Reset();
     engine::tween::Tweens::Reset();
