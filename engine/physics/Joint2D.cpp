@@ -362,7 +362,9 @@ void WheelJoint2D::DeclareFields(Fields<WheelJoint2D>& f) {
     f.Include<Joint2D>()
         .Add("useMotor", &WheelJoint2D::_useMotor)
         .Add("motor", &WheelJoint2D::_motor)
-        .Add("suspension", &WheelJoint2D::_suspension);
+        .Add("suspension", &WheelJoint2D::_suspension)
+        .Add("useLimits", &WheelJoint2D::_useLimits)
+        .Add("limits", &WheelJoint2D::_limits);
 }
 
 b2Joint* WheelJoint2D::Make(const Frame& f) {
@@ -378,14 +380,24 @@ b2Joint* WheelJoint2D::Make(const Frame& f) {
     d.maxMotorTorque = std::max(0.f, _motor.maxMotorTorque);
     b2LinearStiffness(d.stiffness, d.damping, _suspension.frequency, _suspension.dampingRatio, f.a, f.b);
     // At 0 Hz the axis is rigid (Box2D would let the wheel slide freely along it).
-    d.enableLimit = !(_suspension.frequency > 0);
-    d.lowerTranslation = d.upperTranslation = 0;
+    const bool rigid = !(_suspension.frequency > 0);
+    d.enableLimit = rigid || _useLimits;
+    d.lowerTranslation = rigid ? 0 : std::min(_limits.min, _limits.max);
+    d.upperTranslation = rigid ? 0 : std::max(_limits.min, _limits.max);
     return World().world.CreateJoint(&d);
+}
+
+void WheelJoint2D::ApplyLimits() {
+    if (!_joint) return;
+    const bool rigid = !(_suspension.frequency > 0);
+    Wheel(_joint)->EnableLimit(rigid || _useLimits);
+    if (rigid) Wheel(_joint)->SetLimits(0, 0);
+    else Wheel(_joint)->SetLimits(std::min(_limits.min, _limits.max), std::max(_limits.min, _limits.max));
 }
 
 void WheelJoint2D::ApplySuspension() {
     if (!_joint) return;
-    Wheel(_joint)->EnableLimit(!(_suspension.frequency > 0));
+    ApplyLimits();
     float stiffness, damping;
     b2LinearStiffness(stiffness, damping, _suspension.frequency, _suspension.dampingRatio, _joint->GetBodyA(), _joint->GetBodyB());
     Wheel(_joint)->SetStiffness(stiffness);
@@ -409,6 +421,14 @@ void WheelJoint2D::SetSuspension(const JointSuspension2D& s) {
     _suspension = s;
     if (turned) Rebuild();
     else ApplySuspension();
+}
+void WheelJoint2D::SetUseLimits(bool on) {
+    _useLimits = on;
+    ApplyLimits();
+}
+void WheelJoint2D::SetLimits(const JointTranslationLimits2D& l) {
+    _limits = l;
+    ApplyLimits();
 }
 float WheelJoint2D::JointTranslation() const { return _joint ? Wheel(_joint)->GetJointTranslation() : 0.f; }
 float WheelJoint2D::JointSpeed() const { return _joint ? Wheel(_joint)->GetJointAngularSpeed() * math::Rad2Deg : 0.f; }

@@ -178,6 +178,11 @@ public:
     const JointSuspension2D& Suspension() const { return _suspension; }
     // A new angle remakes the joint (Box2D fixes the axis when the joint is made).
     void SetSuspension(const JointSuspension2D& suspension);
+    // The travel along the axis kept within the limits (a rigid axis at 0 Hz ignores them).
+    bool UseLimits() const { return _useLimits; }
+    void SetUseLimits(bool on);
+    const JointTranslationLimits2D& Limits() const { return _limits; }
+    void SetLimits(const JointTranslationLimits2D& limits);
     float JointTranslation() const;  // along the axis, m
     float JointSpeed() const;        // the wheel's spin relative to this body, degrees/s
     static void DeclareFields(Fields<WheelJoint2D>& f);
@@ -187,9 +192,12 @@ protected:
 
 private:
     void ApplySuspension();
+    void ApplyLimits();
     bool _useMotor = false;
     JointMotor2D _motor;
     JointSuspension2D _suspension;
+    bool _useLimits = false;
+    JointTranslationLimits2D _limits;
 };
 
 // Slides along an axis at `angle` degrees in this object's local space.

@@ -229,6 +229,13 @@ TEST_F(PhysicsJointsTest, SliderSpringAndDistanceHoldTheirShapes) {
              j->SetSuspension({0.7f, 0, 90});
              return j;
          }, 5.f, 0.01f},
+        {"wheel axis limits stop a soft spring", [](GameObject* w) -> Joint2D* {
+             auto* j = w->AddComponent<WheelJoint2D>();
+             j->SetSuspension({1, 1, 90});  // would sag g / w^2 = 0.25
+             j->SetUseLimits(true);
+             j->SetLimits({-0.1f, 0.1f});
+             return j;
+         }, 4.9f, 0.01f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
