@@ -15,8 +15,9 @@
 //    capacity; cockpits: health), and the mission's packages in the cells beside the cockpit;
 //  - coins and cards then upgrade the rover's parts, one level at a time in the order wheel,
 //    battery, cockpit, frame, round after round while any upgrade can be paid.
-// The controller holds the gas and lets go while the cockpit tilts more than 30 degrees either way
-// (until it is back within 20).
+// The controller holds the gas and lets go while the rover is in the air (its cockpit a metre
+// higher over the ground than at the start) and while the cockpit tilts more than 30 degrees
+// either way (until it is back within 20).
 //
 //   build/tools/rover_progression_drive [--seed N] [--only <mission>]
 #include "core/toolkit/Presets.h"
@@ -253,6 +254,15 @@ struct Run {
     std::string why;  // why it did not finish
 };
 
+// The height of the cockpit over the ground below it (a long way when nothing is below).
+float Clearance(engine::Transform* cockpit) {
+    using Presets::LayerPresets;
+    constexpr uint32_t terrain = (1u << LayerPresets::TerrainDust) | (1u << LayerPresets::TerrainDirt) | (1u << LayerPresets::TerrainGrass);
+    const auto p = cockpit->Position();
+    const auto hit = engine::Physics2D::Raycast({p.x, p.y}, {0, -1}, 50.f, {terrain, engine::QueryTriggers::Ignore});
+    return hit ? hit.distance : 50.f;
+}
+
 float Tilt(engine::Transform* t) {
     float z = t->EulerAngles().z;
     while (z > 180) z -= 360;
@@ -280,22 +290,32 @@ Run Race(const Data::MissionPtr& mission) {
     if (!hub || !builder->Cockpit()) return run.why = "no rover", run;
     if (!hub->CheckRaceAvalibleByCurrentUserActivity(GameModes::UserActivityGameState::Campaign)) return run.why = "packages missing", run;
     run.maxEnergy = hub->MaxEnergy.Value();
-    for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+    for (int i = 0; i < 150; ++i) engine::Loop::Frame(kStep);  // settles on the start platform before the first input
 
+    if (getenv("DRIVE_DEBUG"))
+        for (auto* e : builder->GetPhysicsElements()) {
+            const auto p = e->GetTransform()->Position();
+            std::printf("    %s at (%.2f %.2f) %.0f deg\n", e->GetGameObject()->Name().c_str(), p.x, p.y, e->GetTransform()->EulerAngles().z);
+        }
     RaceStandIns().states.state = GameModeState::GAME_RUNING;
     auto* cockpit = builder->Cockpit()->GetTransform();
     const float finish = objects->Finish->GetTransform()->Position().x;
     float best = cockpit->Position().x;
     double bestAt = 0;
     bool gas = true;
+    const float standing = Clearance(cockpit);
     while (run.seconds < kMaxRaceSeconds) {
         const float tilt = std::fabs(Tilt(cockpit));
         if (tilt > 30) gas = false;
         else if (tilt < 20) gas = true;
-        RaceStandIns().pedals.gas = gas;
+        const bool airborne = Clearance(cockpit) > standing + 1;
+        RaceStandIns().pedals.gas = gas && !airborne;
         engine::Loop::Frame(kStep);
         run.seconds += kStep;
         const float x = cockpit->Position().x;
+        if (getenv("DRIVE_DEBUG") && std::fmod(run.seconds + 1e-6, 1.0) < kStep)
+            std::printf("    t %5.1f x %7.1f y %5.1f clear %5.1f of %4.1f tilt %6.1f energy %5.1f gas %d\n", run.seconds, x, cockpit->Position().y, Clearance(cockpit), standing, Tilt(cockpit),
+                        hub->RealEnergy.Value(), int(gas));
         if (x >= finish) {
             run.finished = true;
             break;
