@@ -75,6 +75,7 @@ using Data::RoverPartProperties;
 constexpr double kStep = 0.02;          // the race's fixed frame
 constexpr double kMaxRaceSeconds = 400;  // a run still going by then has stalled
 constexpr double kStallSeconds = 20;     // no metre of progress for this long: stalled
+static float kCruise = getenv("CRUISE") ? float(atof(getenv("CRUISE"))) : 1000.f;
 
 struct Slot {
     const char* name;
@@ -304,15 +305,19 @@ Run Race(const Data::MissionPtr& mission) {
     double bestAt = 0;
     bool gas = true;
     const float standing = Clearance(cockpit);
+    float speed = 0, lastX = cockpit->Position().x;  // metres a second along the track
     while (run.seconds < kMaxRaceSeconds) {
         const float tilt = std::fabs(Tilt(cockpit));
         if (tilt > 30) gas = false;
         else if (tilt < 20) gas = true;
         const bool airborne = Clearance(cockpit) > standing + 1;
-        RaceStandIns().pedals.gas = gas && !airborne;
+        const bool fast = speed > kCruise;
+        RaceStandIns().pedals.gas = gas && !airborne && !fast;
         engine::Loop::Frame(kStep);
         run.seconds += kStep;
         const float x = cockpit->Position().x;
+        speed = float((x - lastX) / kStep);
+        lastX = x;
         if (getenv("DRIVE_DEBUG") && std::fmod(run.seconds + 1e-6, 1.0) < kStep)
             std::printf("    t %5.1f x %7.1f y %5.1f clear %5.1f of %4.1f tilt %6.1f energy %5.1f gas %d\n", run.seconds, x, cockpit->Position().y, Clearance(cockpit), standing, Tilt(cockpit),
                         hub->RealEnergy.Value(), int(gas));
@@ -333,6 +338,10 @@ Run Race(const Data::MissionPtr& mission) {
     if (!run.finished && run.why.empty()) run.why = "too slow";
     if (!run.finished) run.why += " at x " + std::to_string(int(best)) + " of " + std::to_string(int(finish));
     run.energy = hub->RealEnergy.Value();
+    if (getenv("DRIVE_DEBUG"))
+        for (auto* e : builder->GetPhysicsElements())
+            if (e->ElementState != RoverPhysicsElement::ElementStates::Enabled)
+                std::printf("    lost %s (state %d)\n", e->GetGameObject()->Name().c_str(), int(e->ElementState));
     RaceStandIns().pedals.gas = false;
     return run;
 }
