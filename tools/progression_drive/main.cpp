@@ -15,11 +15,13 @@
 //    capacity; cockpits: health), and the mission's packages in the cells beside the cockpit;
 //  - coins and cards then upgrade the rover's parts, one level at a time in the order wheel,
 //    battery, cockpit, frame, round after round while any upgrade can be paid.
-// The controller holds the gas and lets go while the rover is in the air (its cockpit a metre
-// higher over the ground than at the start) and while the cockpit tilts more than 30 degrees
-// either way (until it is back within 20).
+// The controller holds the gas and lets go while the rover goes faster than the cruise speed
+// (11 m/s), while it is in the air (its cockpit a metre higher over the ground than at the start)
+// and while the cockpit tilts more than 30 degrees either way (until it is back within 20). Energy
+// cells on the track are not counted (the race world's loot credit is not installed): the energy
+// left is what the battery alone brings to the finish.
 //
-//   build/tools/rover_progression_drive [--seed N] [--only <mission>]
+//   build/tools/rover_progression_drive [--seed N] [--only <mission>] [--cruise M] [--trace]
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/ConfigTables.h"
 #include "data/catalogue/CoreData.h"
@@ -75,7 +77,8 @@ using Data::RoverPartProperties;
 constexpr double kStep = 0.02;          // the race's fixed frame
 constexpr double kMaxRaceSeconds = 400;  // a run still going by then has stalled
 constexpr double kStallSeconds = 20;     // no metre of progress for this long: stalled
-static float kCruise = getenv("CRUISE") ? float(atof(getenv("CRUISE"))) : 1000.f;
+float cruise = 11;  // metres a second the controller holds the rover to
+bool trace = false;  // a line a second of each race, the grid's joins and the parts lost
 
 struct Slot {
     const char* name;
@@ -231,7 +234,7 @@ bool LayOutInGarage() {
     engine::Destroy(root);
     engine::Loop::Frame(1.0 / 60);
     auto model = Construction::BasicUserProfile().RoverDataModel.Value();
-    if (getenv("DRIVE_DEBUG") && model)
+    if (trace && model)
         for (auto& r : *model) {
             std::printf("  %s (%.2f %.2f):", r.ElementName.c_str(), r.Position.x, r.Position.y);
             for (auto& n : r._nearElementsNames) std::printf(" %s", n.c_str());
@@ -293,7 +296,7 @@ Run Race(const Data::MissionPtr& mission) {
     run.maxEnergy = hub->MaxEnergy.Value();
     for (int i = 0; i < 150; ++i) engine::Loop::Frame(kStep);  // settles on the start platform before the first input
 
-    if (getenv("DRIVE_DEBUG"))
+    if (trace)
         for (auto* e : builder->GetPhysicsElements()) {
             const auto p = e->GetTransform()->Position();
             std::printf("    %s at (%.2f %.2f) %.0f deg\n", e->GetGameObject()->Name().c_str(), p.x, p.y, e->GetTransform()->EulerAngles().z);
@@ -311,14 +314,14 @@ Run Race(const Data::MissionPtr& mission) {
         if (tilt > 30) gas = false;
         else if (tilt < 20) gas = true;
         const bool airborne = Clearance(cockpit) > standing + 1;
-        const bool fast = speed > kCruise;
+        const bool fast = speed > cruise;
         RaceStandIns().pedals.gas = gas && !airborne && !fast;
         engine::Loop::Frame(kStep);
         run.seconds += kStep;
         const float x = cockpit->Position().x;
         speed = float((x - lastX) / kStep);
         lastX = x;
-        if (getenv("DRIVE_DEBUG") && std::fmod(run.seconds + 1e-6, 1.0) < kStep)
+        if (trace && std::fmod(run.seconds + 1e-6, 1.0) < kStep)
             std::printf("    t %5.1f x %7.1f y %5.1f clear %5.1f of %4.1f tilt %6.1f energy %5.1f gas %d\n", run.seconds, x, cockpit->Position().y, Clearance(cockpit), standing, Tilt(cockpit),
                         hub->RealEnergy.Value(), int(gas));
         if (x >= finish) {
@@ -338,7 +341,7 @@ Run Race(const Data::MissionPtr& mission) {
     if (!run.finished && run.why.empty()) run.why = "too slow";
     if (!run.finished) run.why += " at x " + std::to_string(int(best)) + " of " + std::to_string(int(finish));
     run.energy = hub->RealEnergy.Value();
-    if (getenv("DRIVE_DEBUG"))
+    if (trace)
         for (auto* e : builder->GetPhysicsElements())
             if (e->ElementState != RoverPhysicsElement::ElementStates::Enabled)
                 std::printf("    lost %s (state %d)\n", e->GetGameObject()->Name().c_str(), int(e->ElementState));
@@ -347,10 +350,14 @@ Run Race(const Data::MissionPtr& mission) {
 }
 
 void Usage() {
-    std::puts("rover_progression_drive [--seed N] [--only <mission>]\n"
+    std::puts("rover_progression_drive [--seed N] [--only <mission>] [--cruise M] [--trace]\n"
               "Races every campaign mission in play order with the rover a player can own and upgrade by then\n"
               "(see the head of tools/progression_drive/main.cpp for the rule); prints mission, rover, race time\n"
-              "and energy left. Exit status 1 when a mission is not finished with energy to spare.");
+              "and energy left. Exit status 1 when a mission is not finished with energy to spare.\n"
+              "  --seed N     the profile service's generator (part pack draws); 1 unless given\n"
+              "  --only ID    races that mission only (the road before it is still travelled)\n"
+              "  --cruise M   the controller's cruise speed in metres a second; 11 unless given\n"
+              "  --trace      a line a second of each race, the grid's joins and the parts lost");
 }
 
 }  // namespace
@@ -361,6 +368,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
+        else if (!std::strcmp(argv[i], "--cruise") && i + 1 < argc) cruise = std::strtof(argv[++i], nullptr);
+        else if (!std::strcmp(argv[i], "--trace")) trace = true;
         else {
             Usage();
             return !std::strcmp(argv[i], "--help") ? 0 : 2;
@@ -424,7 +433,7 @@ int main(int argc, char** argv) {
     const auto coins = LocalService::Balance(GameCurrency::CurrencyTypes::COINS);
     const auto keycards = LocalService::Balance(GameCurrency::CurrencyTypes::KEYCARDS);
     std::printf("after the campaign: %d stars, %d coins, %d keycards\n", LocalService::CalculateTotalStars(), coins, keycards);
-    if (getenv("DRIVE_DEBUG"))
+    if (trace)
         for (auto& p : *LocalService::ProfileService().rover_parts) std::printf("  %s L%d x%d cards %d\n", p.ID->c_str(), p.level, p.count, LocalService::GetCardInfo(*p.ID).count);
 
     engine::Loop::Reset();
