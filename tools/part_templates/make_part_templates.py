@@ -30,17 +30,21 @@ TUNED = ["part_terra_frame_wood", "part_terra_battery_small", "part_terra_cockpi
          "pp_terra_crate"]
 
 # Race bodies at the garage scale: a part races as big as the cells its garage outline covers.
-WHEEL_RADIUS = 0.96  # the tyre of a 2 x 2 wheel: the garage outline's radius
+WHEEL_RADIUS = 1.0  # the tyre of a 2 x 2 wheel fills its cells
 # A 2 x 2 cockpit: the hull fills the lower half, the cabin above is open round the pilot (a
 # roofed cockpit closes it with its roof).
 COCKPIT_CELLS = (2.0, 2.0)
-COCKPIT_HULL, COCKPIT_HULL_OFFSET = (1.84, 0.9), (0, -0.5)
+COCKPIT_HULL, COCKPIT_HULL_OFFSET = (1.92, 0.96), (0, -0.52)
 COCKPIT_ROOF, COCKPIT_ROOF_AT = (1.1, 0.16), (0.1, 0.88)
 # The pilot sits in the cabin, as big as the garage figure: its root on the seat and the ragdoll
 # grown from the size it was first drawn at (head radius 0.17).
 PILOT_SEAT = (-0.12, -0.05)
 PILOT_FIGURE_AT = (-0.12, 0.42)  # the garage figure's place in the cockpit
 PILOT_DRAWN_HEAD, PILOT_SCALE = 0.17, 1.25
+# A package's body sits inside its cell, lowest 0.15 above the cell's floor, so that one slung under
+# the frame between the wheels rides clear of the ground on the sprung wheels; it looks as big as in
+# the garage.
+PACKAGE_BODY, PACKAGE_LOOK = (0.8, 0.7), (0.92, 0.92)
 
 
 def sprite_units(part_id):
@@ -131,7 +135,7 @@ def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
 
 
 def package(name, size, mass, behaviours=()):
-    return block(name, size, mass, list(behaviours))
+    return block(name, size, mass, list(behaviours), look_extent=PACKAGE_LOOK)
 
 
 def lamp(name):
@@ -268,12 +272,15 @@ def with_look(t, name):
         add_wheel_looks(fit_wheel(t), name)
         return t
     box = next(c for c in t["components"] if c["type"] == "BoxCollider2D")["fields"]
+    if name == "pp_terra_crate":
+        box["size"] = list(PACKAGE_BODY)
     if name == "part_terra_cockpit_starter":
         box["size"], box["offset"] = list(COCKPIT_HULL), list(COCKPIT_HULL_OFFSET)
         at = next(i for i, c in enumerate(t["children"]) if c["name"] == "BrokenPieces")
         t["children"][at] = pieces(name, COCKPIT_HULL[0], COCKPIT_HULL[1], offset=COCKPIT_HULL_OFFSET)
         seat_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
-    t["children"].insert(0, part_look(name, COCKPIT_CELLS if name == "part_terra_cockpit_starter" else box["size"]))
+    extent = {"part_terra_cockpit_starter": COCKPIT_CELLS, "pp_terra_crate": PACKAGE_LOOK}.get(name, box["size"])
+    t["children"].insert(0, part_look(name, extent))
     for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
         p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=rgba(0.45, 0.33, 0.22, 1))]
@@ -342,8 +349,8 @@ def parts():
     t["part_speedpack_battery"] = battery("part_speedpack_battery", (0.9, 0.9), 10, "RoverPartSpeedPackBatterySpecialPhysics")
     t["part_terra_cargo_box"] = package("part_terra_cargo_box", (1.9, 1.9), 20)
     for pid, mass in (("pp_terra_barrel", 10), ("pp_sand_vase", 8), ("pp_cave_ore", 14), ("pp_ice_crystal", 9), ("pp_acid_canister", 10)):
-        t[pid] = package(pid, (0.8, 0.8), mass)
-    t["pp_sand_bomb"] = package("pp_sand_bomb", (0.8, 0.8), 10, [comp("RoverPartCargoBombSpecialPhysics", _rpe="pp_sand_bomb:RoverPhysicsElement")])
+        t[pid] = package(pid, PACKAGE_BODY, mass)
+    t["pp_sand_bomb"] = package("pp_sand_bomb", PACKAGE_BODY, 10, [comp("RoverPartCargoBombSpecialPhysics", _rpe="pp_sand_bomb:RoverPhysicsElement")])
     t["part_ice_cockpit"] = cockpit("part_ice_cockpit", "ice")
     t["part_acid_cockpit"] = cockpit("part_acid_cockpit", "acid")
     t["part_speedpack_cockpit"] = cockpit("part_speedpack_cockpit")

@@ -14,9 +14,9 @@ PART_LAYER, WHEEL_LAYER = 22, 23
 SPRING_FORCE = [[0, 4, 0.08, 0.08], [100, 12, 0.08, 0.08]]
 SPRING_DAMPING = [[0, 0.7, 0, 0], [100, 0.9, 0, 0]]
 AUTO_BRAKING = [[0, 1, -1, -1], [1, 0, -1, -1]]
-# Race bodies at the garage scale: a 2 x 2 wheel's tyre has the garage outline's radius; the acid
-# multi-wheel runs on two rollers reaching just below its disc and to its sides.
-WHEEL_RADIUS = 0.96
+# Race bodies at the garage scale: a 2 x 2 wheel's tyre fills its cells; the acid multi-wheel runs
+# on two rollers reaching just below its disc and to its sides.
+WHEEL_RADIUS = 1.0
 MULTI_DISC, MULTI_ROLLER, MULTI_ROLLER_AT = 0.8, 0.42, (0.52, -0.52)
 BIG_WHEEL_SCALE = 1.2  # the 3 x 3 big wheel's swing arm and tyre (radius 1.44), first drawn at 1.2
 

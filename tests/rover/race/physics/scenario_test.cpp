@@ -55,7 +55,7 @@ class RaceScenario : public race_test::RaceWorldSuite {
 protected:
     void SetUp() override { ResetWorld(); }
 
-    // A new world with flat grass, its top at y = -1.46 (where the starter's wheels touch).
+    // A new world with flat grass, its top at y = -1.5 (where the starter's wheels touch).
     void ResetWorld() {
         ASSERT_TRUE(race_test::ResetRaceWorld());
         race_test::AddFlatGrass();
