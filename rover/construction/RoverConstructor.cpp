@@ -761,6 +761,7 @@ void RoverConstructor::InstantiateObjects() {
         }
         o->GetTransform()->SetLocalPosition({r.Position.x, r.Position.y, 0});
         o->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, static_cast<float>(r.Rotation)));
+        Data::DataItem::ApplyFlip(*o->GetTransform(), r.Flip);
         o->SetName(r.ElementName);
         Adopt(part);
         part->EnsureStarted();
