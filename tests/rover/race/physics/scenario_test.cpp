@@ -189,6 +189,44 @@ TEST_F(SuspensionScenario, AHardLandingWithSpinningWheelsBottomsOutAndDamagesThe
                 int(Part(kWheels[0])->Health().Value()), int(Part(kWheels[1])->Health().Value()), int(Part(kWheels[0])->MaxHealth()));
 }
 
+TEST_F(RaceScenario, AMirroredPartRacesWithItsCollidersAndJointsMirrored) {
+    // The muscle arm's frame reaches one way from the part's origin and its hinged arm the other.
+    struct Shape {
+        float x, y, w, h;  // a collider's centre about the part's origin, and its size
+    };
+    auto build = [&](bool flip) {
+        ResetWorld();
+        Construction c = Starter();
+        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -0.5f, 2).Flip = flip;
+        c.Link("part_terra_battery_small_0", "part_cave_muscle_arm_0", -0.5f, 1.5f);
+        Build(c, {0, 20, 0});
+        engine::Loop::Frame(kStep);
+        RoverPhysicsElement* e = Part("part_cave_muscle_arm_0");
+        std::vector<Shape> shapes;
+        if (!e) return shapes;
+        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the battery
+        const engine::Vector3 o = e->GetTransform()->Position();
+        for (auto* col : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>(false)) {
+            const engine::Bounds2D b = col->Bounds();
+            shapes.push_back({b.center.x - o.x, b.center.y - o.y, b.Size().x, b.Size().y});
+        }
+        return shapes;
+    };
+    const std::vector<Shape> plain = build(false), mirrored = build(true);
+    ASSERT_GE(plain.size(), 2u);
+    ASSERT_EQ(mirrored.size(), plain.size());
+    bool offCentre = false;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        offCentre = offCentre || std::fabs(plain[i].x) > 0.2f;
+        EXPECT_NEAR(mirrored[i].x, -plain[i].x, 0.02f);
+        EXPECT_NEAR(mirrored[i].y, plain[i].y, 0.02f);
+        EXPECT_NEAR(mirrored[i].w, plain[i].w, 0.02f);
+        EXPECT_NEAR(mirrored[i].h, plain[i].h, 0.02f);
+    }
+    EXPECT_TRUE(offCentre);
+}
+
 TEST_F(RaceScenario, RoverDroppedOnItsRoofFailsWithPilotDown) {
     Build(Starter(), {0, 2.5f, 0}, 180);
     RaceStandIns().states.state = GameModeState::GAME_RUNING;
