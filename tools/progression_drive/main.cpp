@@ -12,7 +12,8 @@
 //  - the rover: the default garage layout (two wood frames, a cockpit on them, a battery beside the
 //    cockpit, a wheel at each end) with, in each slot, the owned part of that slot's size that is
 //    best by the catalogue at its level (wheels: power, of which two are owned; batteries:
-//    capacity; cockpits: health), and the mission's packages in the cells beside the cockpit;
+//    capacity, a two-cell battery lying over the rear wheel; cockpits: health), and the mission's
+//    packages in the cells beside the cockpit;
 //  - coins and cards then upgrade the rover's parts, one level at a time in the order wheel,
 //    battery, cockpit, frame, round after round while any upgrade can be paid.
 // The controller holds the gas and lets go while the rover goes faster than the cruise speed
@@ -88,13 +89,16 @@ struct Slot {
 // The default garage layout and the cells the packages take (beside the cockpit, on the wheels).
 constexpr Slot kFrames[] = {{"frame_0", -50, 0}, {"frame_1", 50, 0}};
 constexpr Slot kCockpit = {"cockpit", 0, 150};
-constexpr Slot kBattery = {"battery", -150, 100};
+constexpr Slot kBattery = {"battery", -150, 100};      // a one-cell battery beside the cockpit
+constexpr Slot kWideBattery = {"battery", -200, 100};  // a two-cell one over the rear wheel
 constexpr Slot kWheels[] = {{"wheel_0", -200, -50}, {"wheel_1", 200, -50}};
 constexpr Slot kPackages[] = {{"package_0", 150, 100}, {"package_1", -150, 200}};
 
 // The candidates of each slot, all of the slot's cell size.
 const std::vector<std::string> kWheelParts = {"part_terra_wheel_basic", "part_ice_wheel_sticky", "part_speedpack_wheel"};
-const std::vector<std::string> kBatteryParts = {"part_terra_battery_small", "part_speedpack_battery"};
+const std::vector<std::string> kBatteryParts = {"part_terra_battery_small", "part_speedpack_battery", "part_sand_battery_large",
+                                                "part_ice_battery_cold"};
+bool IsWide(const std::string& battery) { return battery == "part_sand_battery_large" || battery == "part_ice_battery_cold"; }
 const std::vector<std::string> kCockpitParts = {"part_terra_cockpit_starter", "part_ice_cockpit", "part_acid_cockpit",
                                                 "part_speedpack_cockpit"};
 const char* const kFramePart = "part_terra_frame_wood";
@@ -172,7 +176,7 @@ std::vector<Backend::SubclassRoverModelElement> GarageConstruction(const Rover& 
     };
     for (const auto& s : kFrames) add(kFramePart, s);
     add(r.cockpit, kCockpit);
-    add(r.battery, kBattery);
+    add(r.battery, IsWide(r.battery) ? kWideBattery : kBattery);
     for (const auto& s : kWheels) add(r.wheel, s);
     for (size_t i = 0; i < r.packages.size() && i < std::size(kPackages); ++i) add(r.packages[i], kPackages[i]);
     return out;

@@ -76,7 +76,7 @@ def surface(style, length, difficulty, rng):
     # smooth the roughness so that no step is steep for the rover
     for _ in range(2):
         pts = [pts[0]] + [[p[0], round((a[1] + 2 * p[1] + b[1]) / 4, 2)] for a, p, b in zip(pts, pts[1:], pts[2:])] + [pts[-1]]
-    return limit_climb(pts, style["climb"], ((-10.0, START_FLAT, 0.0), (length - FINISH_FLAT, end, 0.0)))
+    return ease(pts, style["climb"], ((-10.0, START_FLAT, 0.0), (length - FINISH_FLAT, end, 0.0)))
 
 
 def limit_climb(pts, degrees, level=()):
@@ -101,6 +101,15 @@ def limit_climb(pts, degrees, level=()):
             h = min(max(h, ph - d), ph + d)
         out.append([x, round(h, 2)])
     return out
+
+
+def ease(pts, degrees, level=(), rounds=3):
+    """The ground held within its climb and its crests and dips rounded off: a sharp crest
+    throws a fast rover into the air. The level stretches keep their height."""
+    for _ in range(rounds):
+        pts = limit_climb(pts, degrees, level)
+        pts = [pts[0]] + [[p[0], (a[1] + 2 * p[1] + b[1]) / 4] for a, p, b in zip(pts, pts[1:], pts[2:])] + [pts[-1]]
+    return limit_climb(pts, degrees, level)
 
 
 def steepest(pts):
@@ -191,7 +200,7 @@ def build_track(mission, index, count, rng):
         ground = level_under(ground, x, height_at(pts, x), half)
         # one point more either side, so that the ground meets the platform's edges level
         level.append((x - half - style["step"], x + half + style["step"], height_at(pts, x)))
-    ground = limit_climb(ground, style["climb"], level)
+    ground = ease(ground, style["climb"], level)
 
     children = []
     # terrain pieces, each overlapping the next by one point so that no seam opens
