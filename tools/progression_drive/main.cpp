@@ -247,14 +247,6 @@ bool LayOutInGarage() {
     return model != nullptr;
 }
 
-std::optional<float> RoverBottom(RoverBuilder& builder) {
-    std::optional<float> bottom;
-    for (auto* e : builder.GetPhysicsElements())
-        for (auto* c : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>())
-            if (!c->IsTrigger()) bottom = std::min(bottom.value_or(c->Bounds().Min().y), c->Bounds().Min().y);
-    return bottom;
-}
-
 struct Run {
     bool finished = false;
     double seconds = 0;
@@ -293,7 +285,7 @@ Run Race(const Data::MissionPtr& mission) {
     builder->_roverPhysicModelContainer = container;
     builder->BuildRealRover();  // the saved construction at the owned levels
     // Stood on the start platform as the race does: lifted until its lowest part clears the ground.
-    if (const auto bottom = RoverBottom(*builder); bottom && *bottom < 0.05f) container->GetTransform()->SetPosition({0, 0.05f - *bottom, 0});
+    if (const auto bottom = builder->SolidBottom(); bottom && *bottom < 0.05f) container->GetTransform()->SetPosition({0, 0.05f - *bottom, 0});
     RoverBlackBox* hub = builder->Hub();
     if (!hub || !builder->Cockpit()) return run.why = "no rover", run;
     if (!hub->CheckRaceAvalibleByCurrentUserActivity(GameModes::UserActivityGameState::Campaign)) return run.why = "packages missing", run;
