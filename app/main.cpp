@@ -3,7 +3,8 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
-#include "core/race/RaceFlow.h"
+#include "screens/race/RaceFlow.h"
+#include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
@@ -12,7 +13,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -36,6 +37,7 @@
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
+#include "screens/RaceStatsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 #include "ui/UIManager.h"
@@ -218,6 +220,14 @@ int main(int argc, char** argv) {
     auto& services = Zelv::Flow::Services();
     Zelv::InstallGarageInFlow();
     Qelto::InstallSdkHooks();
+    {
+        auto sdk = Qelto::MakeResultsWindowSdk();
+        auto& hooks = Zelv::UI::RaceStatsWindow::Hooks;
+        hooks.ShowRewardedVideo = std::move(sdk.ShowRewardedVideo);
+        hooks.ShowInterstitial = std::move(sdk.ShowInterstitial);
+        hooks.CanShare = std::move(sdk.CanShare);
+        hooks.ShareRecord = std::move(sdk.ShareRecord);
+    }
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
     Zelv::Audio::InstallRaceAudio();

@@ -189,7 +189,7 @@ TEST_F(RaceFlowTest, TheCheckpointOfferRespawnsOrEndsTheRunAndARestartForgetsIt)
 }  // namespace
 
 
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "core/race/GameModeRaceNormal.h"
+#include "screens/race/GameModeRaceNormal.h"
 
 #include "core/flow/AgendasManager.h"
 #include "core/flow/FlowServices.h"
@@ -26,7 +26,7 @@
 #include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverPhysicsElement.h"
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 #include "screens/RaceStatsWindowConfig.h"
 
 #include <cfenv>
