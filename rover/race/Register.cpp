@@ -48,9 +48,9 @@ void Kind(const char* name, F... fields) {
 // The template fields every wheel kind shares.
 #define WHEEL_FIELDS                                                                                                        \
     FIELD(_roverPhysicsElement), FIELD(mainWheel), FIELD_AS("MaxWheelMotorTorque", maxWheelMotorTorque),                    \
-        FIELD_AS("BreakingMotorTorque", breakingMotorTorque), FIELD_AS("_maxWheelMotorSpeed", maxWheelMotorSpeed),           \
-        FIELD_AS("_maxWheelMotorBackSpeed", maxWheelMotorBackSpeed), FIELD_AS("_motorForceCurve", motorForceCurve),          \
-        FIELD_AS("SpringForceCurve", springForceCurve), FIELD_AS("SpringDampingCurve", springDampingCurve),                  \
+        FIELD_AS("BreakingMotorTorque", breakingMotorTorque), FIELD_AS("_maxWheelMotorSpeed", maxWheelMotorSpeed),          \
+        FIELD_AS("_maxWheelMotorBackSpeed", maxWheelMotorBackSpeed), FIELD_AS("_motorForceCurve", motorForceCurve),         \
+        FIELD_AS("SpringForceCurve", springForceCurve), FIELD_AS("SpringDampingCurve", springDampingCurve),                 \
         FIELD_AS("_autoBrakingCurve", autoBrakingCurve), FIELD(_UseSpring), FIELD(_angle), FIELD(DisableExternalPropertes)
 
 void RegisterRaceComponents() {
