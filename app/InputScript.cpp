@@ -206,8 +206,10 @@ bool InputScript::BeforeFrame() {
             return true;
         }
         if (s.op == "shot") {
+            // Only looks: the steps after it still act in this frame, so a run plays the same with
+            // or without its screenshots.
             m.shot = s.args[0];
-            return true;
+            continue;
         }
         if (s.op == "quit") {
             m.next = m.steps.size();
