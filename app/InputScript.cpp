@@ -213,10 +213,10 @@ bool InputScript::BeforeFrame() {
         }
         if (s.op == "quit") {
             m.next = m.steps.size();
-            return false;
+            break;
         }
     }
-    return false;
+    return !m.shot.empty();  // a screenshot asked last is still drawn
 }
 
 std::string InputScript::ScreenshotRequest() { return std::exchange(_impl->shot, std::string()); }
