@@ -108,10 +108,11 @@ void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
         if (!item->RoverPartModelEl.empty())
             if (const engine::Template* model = engine::Templates::Load(item->RoverPartModelEl))
                 if (auto* me = model->Root()->GetComponent<Data::DataItem::RoverModelElement>()) center = me->CenterOfElement;
-        const engine::Vector3 local = engine::Vector3{r.Position.x, r.Position.y, 0} + Rotated(center, float(r.Rotation));
+        const engine::Vector3 local = engine::Vector3{r.Position.x, r.Position.y, 0} + Rotated(Data::DataItem::Flipped(center, r.Flip), float(r.Rotation));
         const engine::Vector3 world = container->GetTransform()->TransformPoint(local);
         engine::GameObject* go = engine::Instantiate(physics, world, engine::Quaternion::Euler(0, 0, float(r.Rotation)), container);
         if (!go) continue;
+        Data::DataItem::ApplyFlip(*go->GetTransform(), r.Flip);
         go->SetName(r.ElementName);
         auto* e = go->GetComponent<RoverPhysicsElement>();
         if (!e) {

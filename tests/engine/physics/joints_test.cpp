@@ -173,6 +173,42 @@ TEST_F(PhysicsJointsTest, HingeMotorReachesItsSpeedAndAnchorChangesRebuild) {
     EXPECT_TRUE(hinge->UseMotor());
 }
 
+TEST_F(PhysicsJointsTest, OnAMirroredObjectBodiesAndHingesTurnAsTheyAreDrawn) {
+    // A static base carries a disc 1 m to its own right, hinged to it and turned by a motor until a
+    // limit stops it 30 degrees on; the same with the base mirrored (scale x -1).
+    struct Pose {
+        float x, body, drawn, joint;
+    };
+    auto run = [](bool mirrored) {
+        Loop::Reset();
+        auto* base = Box("Base", {0, 0});
+        base->SetBodyType(RigidbodyType2D::Static);
+        if (mirrored) base->GetTransform()->SetLocalScale({-1, 1, 1});
+        auto* disc = Make("Disc", {0, 0}, base->GetGameObject());
+        disc->GetTransform()->SetLocalPosition({1, 0, 0});
+        auto* rb = disc->AddComponent<Rigidbody2D>();
+        disc->AddComponent<CircleCollider2D>()->SetRadius(0.3f);
+        rb->SetGravityScale(0);
+        auto* hinge = disc->AddComponent<HingeJoint2D>();
+        hinge->SetConnectedBody(base);
+        hinge->SetUseLimits(true);
+        hinge->SetLimits({-30, 0});
+        hinge->SetUseMotor(true);
+        hinge->SetMotor({-90, 1000});
+        Loop::RunFrames(60, 0.02);
+        const Vector3 up = disc->GetTransform()->TransformVector({0, 1, 0});
+        return Pose{rb->Position().x, rb->Rotation(), std::atan2(-up.x, up.y) * math::Rad2Deg, hinge->JointAngle()};
+    };
+    const Pose plain = run(false), mirrored = run(true);
+    EXPECT_NEAR(plain.x, 1.f, 1e-3);
+    EXPECT_NEAR(plain.body, 30.f, 0.5f);
+    EXPECT_NEAR(plain.drawn, plain.body, 0.1f);
+    EXPECT_NEAR(mirrored.x, -1.f, 1e-3);
+    EXPECT_NEAR(mirrored.body, -30.f, 0.5f);  // the other way round in the world
+    EXPECT_NEAR(mirrored.drawn, mirrored.body, 0.1f);
+    EXPECT_NEAR(mirrored.joint, plain.joint, 0.5f);  // the same in the object's own sense
+}
+
 TEST_F(PhysicsJointsTest, MotorisedWheelOnSuspensionReachesItsSpeedAndSettles) {
     // A chassis on two sprung, driven wheels on flat ground.
     Ground({0, -0.5f}, {400, 1});
@@ -255,6 +291,13 @@ TEST_F(PhysicsJointsTest, SliderSpringAndDistanceHoldTheirShapes) {
              j->SetSuspension({0.7f, 0, 90});
              return j;
          }, 5.f, 0.01f},
+        {"wheel axis limits stop a soft spring", [](GameObject* w) -> Joint2D* {
+             auto* j = w->AddComponent<WheelJoint2D>();
+             j->SetSuspension({1, 1, 90});  // would sag g / w^2 = 0.25
+             j->SetUseLimits(true);
+             j->SetLimits({-0.1f, 0.1f});
+             return j;
+         }, 4.9f, 0.01f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
