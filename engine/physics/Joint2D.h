@@ -2,7 +2,9 @@
 // Joints between the body on the joint's object and a connected body (none: a fixed point in the
 // world). Anchors are points in each object's local space (scale and mirroring included); with
 // auto-configure on, the connected anchor is taken where the anchor lies when the joint is made.
-// Angles are degrees, angular speeds degrees per second (counter-clockwise positive), lengths m.
+// Angles are degrees, angular speeds degrees per second (counter-clockwise positive), lengths m;
+// a hinge's limits, motor and angle turn in its object's own sense, so on a mirrored object they
+// turn the other way round in the world.
 //
 // Life. The Box2D joint exists while the component is enabled and both bodies exist; it is made at
 // the next step (or SyncTransforms) after that. Disabling keeps every setting; enabling again
