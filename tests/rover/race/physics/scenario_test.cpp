@@ -197,14 +197,14 @@ TEST_F(RaceScenario, AMirroredPartRacesWithItsCollidersAndJointsMirrored) {
     auto build = [&](bool flip) {
         ResetWorld();
         Construction c = Starter();
-        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -0.5f, 2).Flip = flip;
-        c.Link("part_terra_battery_small_0", "part_cave_muscle_arm_0", -0.5f, 1.5f);
+        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -2, 2).Flip = flip;  // over the battery
+        c.Link("part_terra_cockpit_starter_0", "part_cave_muscle_arm_0", -1, 2);
         Build(c, {0, 20, 0});
         engine::Loop::Frame(kStep);
         RoverPhysicsElement* e = Part("part_cave_muscle_arm_0");
         std::vector<Shape> shapes;
         if (!e) return shapes;
-        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the battery
+        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the cockpit
         const engine::Vector3 o = e->GetTransform()->Position();
         for (auto* col : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>(false)) {
             const engine::Bounds2D b = col->Bounds();
