@@ -73,6 +73,7 @@ struct JointAccess {
     static bool TryCreate(Joint2D* j) { return j->TryCreate(); }
     static void Break(Joint2D* j, bool event) { j->Break(event); }
     static void Forget(Joint2D* j) { j->_joint = nullptr; }
+    static void Release(Joint2D* j) { j->DestroyNative(); }
     static bool Pending(const Joint2D* j) { return !j->_joint && !j->_broken; }
     static bool Listed(const Joint2D* j) { return j->_listed; }
 };
@@ -89,8 +90,12 @@ b2Body* Ground() {
     return ground;
 }
 
-// Joints waiting for their bodies are made before the step.
+// Joints waiting for their bodies are made before the step. A joint queued for destruction holds
+// no further step: its constraint goes now, the component itself at the end of the frame (a weld let
+// go of in a break handler must not hold on for the rest of the frame's steps).
 void CreatePendingJoints(PhysicsWorld& w) {
+    for (Joint2D* j : w.joints)
+        if (j->IsDestroying() && j->NativeJoint()) JointAccess::Release(j);
     for (size_t i = 0; i < w.joints.size(); ++i)
         if (JointAccess::Pending(w.joints[i])) JointAccess::TryCreate(w.joints[i]);
 }
@@ -202,7 +207,7 @@ void Joint2D::Break(bool sendEvent) {
 }
 
 bool Joint2D::TryCreate() {
-    if (_joint || _broken) return _joint != nullptr;
+    if (_joint || _broken || IsDestroying()) return _joint != nullptr;
     auto& w = World();
     if (w.world.IsLocked()) return false;
     Rigidbody2D* own = AttachedRigidbody();

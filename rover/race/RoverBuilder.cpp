@@ -61,20 +61,22 @@ RoverBlackBox* RoverBuilder::Hub() const {
     return c ? c->GetGameObject()->GetComponent<RoverBlackBox>() : nullptr;
 }
 
-void RoverBuilder::BuildRealRover() {
+bool RoverBuilder::BuildRealRover() {
     auto& profile = Construction::BasicUserProfile();
     if (!profile.RoverDataModel.Value())
         if (auto* grid = Zelv::RoverConstructor::Instance()) grid->RecoveryConnectionPoints();
     auto model = profile.RoverDataModel.Value();
-    BuildRealRover(model ? *model : std::vector<Record>{});
+    return BuildRealRover(model ? *model : std::vector<Record>{});
 }
 
-void RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
+bool RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
     InstancePhysicsElements(records);
     RoverPhysicsElement* cockpit = _cockpitPhEl.Get();
     if (!cockpit) {
-        engine::log::Error("RoverBuilder.BuildRealRover: the construction has no cockpit");
-        return;
+        // Parts without a hub would lie on the track with nothing to drive them.
+        engine::log::Error("RoverBuilder.BuildRealRover: the construction has no cockpit that can be built");
+        ClearPhysicsModel();
+        return false;
     }
     auto* hub = cockpit->GetGameObject()->AddComponent<RoverBlackBox>();
     hub->AttachToCockpit(cockpit);
@@ -84,6 +86,7 @@ void RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
     ConnectPhysicsElements(records);
     hub->SetupProperties();
     hub->InitPhysicElements();
+    return true;
 }
 
 void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {

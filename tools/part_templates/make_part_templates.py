@@ -31,10 +31,11 @@ TUNED = ["part_terra_frame_wood", "part_terra_battery_small", "part_terra_cockpi
 
 # Race bodies at the garage scale: a part races as big as the cells its garage outline covers.
 WHEEL_RADIUS = 1.0  # the tyre of a 2 x 2 wheel fills its cells
-# A 2 x 2 cockpit: the hull fills the lower half, the cabin above is open round the pilot (a
-# roofed cockpit closes it with its roof).
+# A 2 x 2 cockpit: the hull fills the lower half up to just over the part's origin (where a tap
+# on the part is looked for), the cabin above is open round the pilot (a roofed cockpit closes it
+# with its roof).
 COCKPIT_CELLS = (2.0, 2.0)
-COCKPIT_HULL, COCKPIT_HULL_OFFSET = (1.92, 0.96), (0, -0.52)
+COCKPIT_HULL, COCKPIT_HULL_OFFSET = (1.92, 1.06), (0, -0.47)
 COCKPIT_ROOF, COCKPIT_ROOF_AT = (1.1, 0.16), (0.1, 0.88)
 # The pilot sits in the cabin, as big as the garage figure: its root on the seat and the ragdoll
 # grown from the size it was first drawn at (head radius 0.17).

@@ -70,6 +70,32 @@ TEST_F(PhysicsJointsTest, BreakForceAndTorqueDecideAfterEachStep) {
     }
 }
 
+// Destroys a joint when a joint on its object breaks (a part letting go of its neighbour's weld).
+class LetGoOnBreak : public Component {
+public:
+    Ref<Joint2D> weld;
+    void OnJointBreak2D(Joint2D*) override { Destroy(weld.Get()); }
+};
+
+// A joint destroyed while a frame runs holds none of the frame's later steps, so what follows a
+// break does not depend on how many steps the frame has.
+TEST_F(PhysicsJointsTest, AJointDestroyedInABreakHoldsNoLaterStepOfTheFrame) {
+    for (int stepsPerFrame : {1, 3}) {
+        SCOPED_TRACE(stepsPerFrame);
+        Loop::Reset();
+        auto* breaking = Hang<FixedJoint2D>(10, {0, 5});
+        breaking->SetBreakForce(50);  // about 98 N pull: breaks after the first step
+        FixedJoint2D* weld = Hang<FixedJoint2D>(1, {3, 5});
+        breaking->GetGameObject()->AddComponent<LetGoOnBreak>()->weld = weld;
+        Rigidbody2D* held = weld->GetComponent<Rigidbody2D>();
+        Ref<Joint2D> weldRef(weld);
+        for (int frame = 0; frame < 3 / stepsPerFrame; ++frame) Loop::Frame(0.02 * stepsPerFrame);
+        // Two steps of free fall after the break, either way.
+        EXPECT_NEAR(held->Velocity().y, -9.81f * 0.04f, 0.02f);
+        EXPECT_FALSE(weldRef);
+    }
+}
+
 TEST_F(PhysicsJointsTest, ZeroBreakForceBreaksOnANotSimulatedBodyAtTheNextStep) {
     auto* joint = Hang<HingeJoint2D>(1);
     joint->GetComponent<Rigidbody2D>()->SetSimulated(false);

@@ -197,14 +197,14 @@ TEST_F(RaceScenario, AMirroredPartRacesWithItsCollidersAndJointsMirrored) {
     auto build = [&](bool flip) {
         ResetWorld();
         Construction c = Starter();
-        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -0.5f, 2).Flip = flip;
-        c.Link("part_terra_battery_small_0", "part_cave_muscle_arm_0", -0.5f, 1.5f);
+        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -2, 2).Flip = flip;  // over the battery
+        c.Link("part_terra_cockpit_starter_0", "part_cave_muscle_arm_0", -1, 2);
         Build(c, {0, 20, 0});
         engine::Loop::Frame(kStep);
         RoverPhysicsElement* e = Part("part_cave_muscle_arm_0");
         std::vector<Shape> shapes;
         if (!e) return shapes;
-        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the battery
+        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the cockpit
         const engine::Vector3 o = e->GetTransform()->Position();
         for (auto* col : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>(false)) {
             const engine::Bounds2D b = col->Bounds();
@@ -449,6 +449,30 @@ TEST_F(SpecialPartScenario, NitroAndExhaustLetTheWheelsTurnFaster) {
     // Neither spends energy of its own: the wheels spend by the pedal alone.
     EXPECT_NEAR(nitro.energyUsed, plain.energyUsed, 0.3f);
     EXPECT_NEAR(exhaust.energyUsed, plain.energyUsed, 0.3f);
+}
+
+// A nitro damaged below half its health leaks with a push in a chance direction: the race draws it
+// from its own seeded generator, so two runs of the same input end the same to the bit.
+TEST_F(SpecialPartScenario, TwoRunsWithADamagedNitroEndBitForBitEqual) {
+    auto run = [&](bool damaged) {
+        ResetWorld();
+        Construction c = Starter();
+        c.Add("part_sand_nitro", "part_sand_nitro_0", -0.5f, 2);
+        c.Link("part_terra_battery_small_0", "part_sand_nitro_0", -0.5f, 1.5f);
+        EXPECT_NE(Build(c), nullptr);
+        Run(0.5);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RoverPhysicsElement* nitro = Part("part_sand_nitro_0");
+        EXPECT_NE(nitro, nullptr);
+        if (nitro && damaged) nitro->BringDamageToPart(float(nitro->MaxHealth()) * 0.6f);
+        Run(2, true);
+        return Poses();
+    };
+    const std::vector<float> first = run(true), second = run(true), intact = run(false);
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_EQ(first.size(), intact.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+    EXPECT_NE(std::memcmp(first.data(), intact.data(), first.size() * sizeof(float)), 0);  // the leak pushed
 }
 
 TEST_F(SpecialPartScenario, GyroscopeTurnsTheRoverInTheAirWithThePedalAndSpendsNothingOfItsOwn) {

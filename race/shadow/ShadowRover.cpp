@@ -1,4 +1,4 @@
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 
 #include "core/toolkit/FloatRounding.h"
 #include "data/catalogue/RoverPartsManager.h"

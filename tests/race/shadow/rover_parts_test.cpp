@@ -32,7 +32,7 @@
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/UtilityParts.h"
 #include "rover/race/physics/PhysicsBindings.h"
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 #include "tests/rover/race/physics/RaceWorld.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
