@@ -263,7 +263,11 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::FrameLimiter limiter;
-        const double headlessDelta = 1.0 / 60.0;
+        // A headless run, and any run that counts its frames (a script, --frames), steps the same
+        // 1/60 s of game time every frame, paced to the frame rate in a window: a script then plays
+        // the same with or without a window, however long each frame takes to draw or to save.
+        const double frameDelta = 1.0 / 60.0;
+        const bool countedFrames = options.headless || script || options.frames;
         int frames = 0;
         while (!engine::Loop::QuitRequested() && (!options.frames || frames < *options.frames)) {
             if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
@@ -271,7 +275,8 @@ int main(int argc, char** argv) {
                 if (!script->BeforeFrame()) break;
                 if (auto shot = script->ScreenshotRequest(); !shot.empty()) display->RequestScreenshot(shot);
             }
-            double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
+            double delta = options.headless ? frameDelta : limiter.WaitNextFrame();
+            if (countedFrames) delta = frameDelta;
             engine::Loop::Frame(delta);
             ++frames;
             // Buttons click by themselves; Escape clicks back.

@@ -8,28 +8,21 @@ Each step's screenshot lands in SHOT_DIR. Exits 1 with the reason when a step fa
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
+
+import scripted_game
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 
 
 def states(name, script, data):
     """Runs one process over the data folder; the game states it went through, in order."""
-    path = os.path.join(SHOTS, name + ".script")
-    with open(path, "w") as f:
-        f.write(script.format(shots=SHOTS))
-    r = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", data], capture_output=True, text=True, timeout=900)
-    log = os.path.join(SHOTS, name + ".log")
-    with open(log, "w") as f:
-        f.write(r.stdout + r.stderr)
-    if r.returncode != 0:
-        sys.exit(f"{name}: rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]} (log: {log})")
+    log = scripted_game.run(GAME, SHOTS, name, script, data)
     for shot in re.findall(r"^shot (\S+)", script.format(shots=SHOTS), re.M):
         if not os.path.exists(shot):
             sys.exit(f"{name}: the screenshot {shot} was not written")
-    return re.findall(r"-= new gamestate <(\w+)> =-", r.stdout + r.stderr)
+    return re.findall(r"-= new gamestate <(\w+)> =-", log)
 
 
 def after(seq, state):
