@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <random>
 
 namespace Zelv::UI {
@@ -171,10 +172,12 @@ void RaceStatsWindow::SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) 
 }
 
 std::vector<eui::Button*> RaceStatsWindow::GetFinishButtons(bool isFinish) {
-    const bool firstOnly = HasFirstMissionOnly();
-    if (!isFinish && firstOnly) Show(_buttons[FinishButton::RestartWithConstructorLoss], false);
+    const bool repeats = _raceEndConfig && RaceStatsRules::RunRepeatsItself(*_raceEndConfig);
+    const auto ids = RaceStatsRules::GetFinishButtons(isFinish, HasFirstMissionOnly(), _canShare, repeats);
+    if (!isFinish && std::find(ids.begin(), ids.end(), FinishButton::RestartWithConstructorLoss) == ids.end())
+        Show(_buttons[FinishButton::RestartWithConstructorLoss], false);
     std::vector<eui::Button*> out;
-    for (FinishButton b : RaceStatsRules::GetFinishButtons(isFinish, firstOnly, _canShare))
+    for (FinishButton b : ids)
         if (auto* button = _buttons[b].Get()) out.push_back(button);
     return out;
 }
@@ -198,6 +201,7 @@ void RaceStatsWindow::Open(bool isForce) {
     Show(_failGroup.Get(), !won);
     for (auto* b : GetFinishButtons(!won)) b->GetGameObject()->SetActive(false);
     for (auto* b : GetFinishButtons(won)) b->GetGameObject()->SetActive(true);
+    LayOutFinishButtons(GetFinishButtons(won));
     Show(_headerText, won);
     Show(_extraHeaderText, !won);
     WindowUI::Open(isForce);

@@ -115,6 +115,9 @@ public:
 
     // The buttons of one outcome, in order (Share last when sharing is possible).
     std::vector<engine::ui::Button*> GetFinishButtons(bool isFinish);
+    // Stands the exits of an outcome as one row centred under the panel, however many there are;
+    // share keeps its place at the side.
+    void LayOutFinishButtons(const std::vector<engine::ui::Button*>& buttons);
     void OnCloseBeginClick(CloseTarget target);
     void OnFinishAdClick();
     void OnShareClick();
@@ -130,6 +133,8 @@ public:
     static RaceStatsWindow* Build(engine::GameObject* parent);
 
 private:
+    // Each exit's x in the layout, before a row is centred.
+    std::map<const engine::ui::Button*, float> _exitLayoutX;
     void SetStars();
     void SetFailIcon();
     void SetText();

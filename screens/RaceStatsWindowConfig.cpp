@@ -39,16 +39,23 @@ int RaceStatsWindowConfig::PackageDamage() const {
 }
 
 std::vector<RaceStatsRules::FinishButton> RaceStatsRules::GetFinishButtons(bool isFinish, bool hasFirstMissionOnly,
-                                                                          bool canShare) {
+                                                                          bool canShare, bool runRepeatsItself) {
     std::vector<FinishButton> buttons;
     if (isFinish) {
         buttons = {FinishButton::RestartWithConstructorWin, FinishButton::SelectMission, FinishButton::Continue};
     } else {
-        if (!hasFirstMissionOnly) buttons.push_back(FinishButton::RestartWithConstructorLoss);
+        if (!hasFirstMissionOnly || runRepeatsItself) buttons.push_back(FinishButton::RestartWithConstructorLoss);
         buttons.push_back(FinishButton::FastRestart);
     }
     if (canShare) buttons.push_back(FinishButton::Share);
     return buttons;
+}
+
+bool RaceStatsRules::RunRepeatsItself(const RaceStatsWindowConfig& c) {
+    using GameModes::RaceEndReason;
+    if (c.IsWin()) return false;
+    return c.EndReason == RaceEndReason::MissingCargoOrPackage || c.EndReason == RaceEndReason::FuelEmpty ||
+           c.RaceTime.count() <= 0 || c.Mileage <= kStandstillMileage;
 }
 
 int RaceStatsRules::AddEarnedStars(const RaceStatsWindowConfig& config, int starSlots, bool skipAnimations) {

@@ -67,9 +67,15 @@ struct RaceStatsRules {
     enum class CloseTarget { NextMission = 0, Restart = 1, SelectMission = 2, Constructor = 3 };
     enum class FinishButton { RestartWithConstructorWin, SelectMission, Continue, RestartWithConstructorLoss, FastRestart, Share };
 
-    // The buttons of an outcome, in order. Progress with only the first mission has no
-    // restart-with-constructor on a loss; share is appended when available.
-    static std::vector<FinishButton> GetFinishButtons(bool isFinish, bool hasFirstMissionOnly, bool canShare);
+    // The buttons of an outcome, in order; share is appended when available. Progress with only
+    // the first mission has no restart-with-constructor on a loss, unless the run is one a fast
+    // restart would only repeat (`runRepeatsItself`): then the way back to the garage stays.
+    static std::vector<FinishButton> GetFinishButtons(bool isFinish, bool hasFirstMissionOnly, bool canShare,
+                                                      bool runRepeatsItself);
+    // A lost run that the same rover would lose again at once: its package was lost or its energy
+    // ran out, or it ended before the run began or before the rover got past the first metre.
+    static bool RunRepeatsItself(const RaceStatsWindowConfig& config);
+    static constexpr int kStandstillMileage = 1;
 
     // Raises the wallet's STARS balance by the stars newly earned (at most `starSlots` stars are
     // shown, and counted); the displayed balance follows at once only with `skipAnimations`.

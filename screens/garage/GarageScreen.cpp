@@ -568,6 +568,11 @@ void GarageHosts::RequestGameSceneFromConstructor() {
         engine::log::Warning("GarageHosts: no game-state machine to start the race");
 }
 
+bool GarageHosts::AwaitsFirstRace() const {
+    auto* modes = engine::FindObjectOfType<GameModes::GameModeManager>();
+    return modes && modes->State() == GameModes::GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION;
+}
+
 engine::Component* GarageHosts::RoutineHost() { return C::StandInConstructorHosts().RoutineHost(); }
 
 engine::Vector3 MainCameraAdapter::ScreenToWorldPoint(engine::Vector3 screen) const {

@@ -8,24 +8,16 @@ import json
 import os
 import shutil
 import sqlite3
-import subprocess
 import sys
 import tempfile
+
+import scripted_game
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 
 
 def run(name, script, data):
-    path = os.path.join(SHOTS, name + ".script")
-    with open(path, "w") as f:
-        f.write(script.format(shots=SHOTS))
-    r = subprocess.run([GAME, "--headless", "--script", path, "--data-dir", data], capture_output=True, text=True, timeout=900)
-    log = os.path.join(SHOTS, name + ".log")
-    with open(log, "w") as f:
-        f.write(r.stdout + r.stderr)
-    if r.returncode != 0:
-        sys.exit(f"{name}: rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]} (log: {log})")
-    return r.stdout + r.stderr
+    return scripted_game.run(GAME, SHOTS, name, script, data)
 
 
 def profile(data):

@@ -141,16 +141,51 @@ TEST_F(RaceStatsTest, FinishRewardsAreOneBundleShownAsIs) {
 TEST(RaceStatsRulesTest, ButtonsOfAnOutcome) {
     using B = Rules::FinishButton;
     const struct {
-        bool win, firstMissionOnly, share;
+        bool win, firstMissionOnly, share, repeats;
         std::vector<B> buttons;
     } cases[] = {
-        {true, false, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
-        {true, true, true, {B::RestartWithConstructorWin, B::SelectMission, B::Continue, B::Share}},
-        {false, false, false, {B::RestartWithConstructorLoss, B::FastRestart}},
-        {false, true, false, {B::FastRestart}},
-        {false, true, true, {B::FastRestart, B::Share}},
+        {true, false, false, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
+        {true, true, true, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue, B::Share}},
+        {true, true, false, true, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
+        {false, false, false, false, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, false, false, true, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, true, false, false, {B::FastRestart}},
+        {false, true, true, false, {B::FastRestart, B::Share}},
+        // a first-mission run the same rover would lose again keeps the way to the garage
+        {false, true, false, true, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, true, true, true, {B::RestartWithConstructorLoss, B::FastRestart, B::Share}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Rules::GetFinishButtons(c.win, c.firstMissionOnly, c.share), c.buttons);
+    for (const auto& c : cases)
+        EXPECT_EQ(Rules::GetFinishButtons(c.win, c.firstMissionOnly, c.share, c.repeats), c.buttons)
+            << c.win << c.firstMissionOnly << c.share << c.repeats;
+}
+
+TEST(RaceStatsRulesTest, ALostRunRepeatsItselfWhenTheRoverCouldNotGetGoing) {
+    using R = RaceEndReason;
+    const struct {
+        R reason;
+        double time;
+        int mileage;
+        bool repeats;
+    } cases[] = {
+        {R::MissingCargoOrPackage, 0, 0, true},  // failed on the start line
+        {R::MissingCargoOrPackage, 12, 40, true},
+        {R::FuelEmpty, 30, 3, true},              // stood on its own crate until the battery ran dry
+        {R::FuelEmpty, 50, 120, true},
+        {R::PilotGaveUp, 20, 1, true},            // stuck at the start
+        {R::PilotDown, 0, 0, true},
+        {R::PilotDown, 8, 2, false},              // drove off and flipped: a fast restart may do better
+        {R::PilotGaveUp, 20, 35, false},
+        {R::CriticalAltitudeDown, 15, 60, false},
+        {R::Finish, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        RaceStatsWindowConfig r;
+        r.EndReason = c.reason;
+        r.RaceTime = RaceStatsWindowConfig::Duration(c.time);
+        r.Mileage = c.mileage;
+        EXPECT_EQ(Rules::RunRepeatsItself(r), c.repeats) << engine::EnumToString(c.reason) << " " << c.time << " s " << c.mileage << " m";
+    }
 }
 
 TEST(RaceStatsRulesTest, ExitsAskForTheirGameStates) {

@@ -76,19 +76,27 @@ TEST_F(RaceStatsWindowTest, LossShowsTheTipOfItsReasonAndItsButtons) {
         std::vector<const std::vector<std::string>*> lists;
         std::string icon;
         bool firstMissionOnly;
+        int mileage;
+        bool garage;  // the restart with the garage is offered
     } cases[] = {
-        {RaceEndReason::FuelEmpty, {fuel}, "UI/fail_energy", false},
-        {RaceEndReason::MissingCargoOrPackage, {cargo}, "UI/fail_package", false},
-        {RaceEndReason::PilotDown, {pilot}, "UI/fail_pilot_down", true},
-        {RaceEndReason::CriticalAltitudeUp, {pilot}, "UI/fail_pilot_down", false},
-        {RaceEndReason::PilotGaveUp, {pilot, fuel, cargo}, "UI/fail_gave_up", false},
-        {RaceEndReason::RestartWithoutConstructor, {pilot, fuel, cargo}, "UI/fail_pilot_down", false},
+        {RaceEndReason::FuelEmpty, {fuel}, "UI/fail_energy", false, 240, true},
+        {RaceEndReason::MissingCargoOrPackage, {cargo}, "UI/fail_package", false, 240, true},
+        {RaceEndReason::PilotDown, {pilot}, "UI/fail_pilot_down", true, 240, false},
+        {RaceEndReason::CriticalAltitudeUp, {pilot}, "UI/fail_pilot_down", false, 240, true},
+        {RaceEndReason::PilotGaveUp, {pilot, fuel, cargo}, "UI/fail_gave_up", false, 240, true},
+        {RaceEndReason::RestartWithoutConstructor, {pilot, fuel, cargo}, "UI/fail_pilot_down", false, 240, true},
+        // the first mission's runs that the same rover would only repeat
+        {RaceEndReason::MissingCargoOrPackage, {cargo}, "UI/fail_package", true, 0, true},
+        {RaceEndReason::FuelEmpty, {fuel}, "UI/fail_energy", true, 240, true},
+        {RaceEndReason::PilotGaveUp, {pilot, fuel, cargo}, "UI/fail_gave_up", true, 1, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(engine::EnumToString(c.reason));
+        SCOPED_TRACE(engine::EnumToString(c.reason) + (c.firstMissionOnly ? " on the first mission" : ""));
         firstMissionOnly = c.firstMissionOnly;
         Wallet(5, 100, 2);
-        Open(Record(c.reason, 3, 0, 0, true));
+        auto record = Record(c.reason, 3, 0, 0, true);
+        record->Mileage = c.mileage;
+        Open(record);
         RunUntilCompleted();
         bool inList = false;
         for (auto* l : c.lists) inList |= std::find(l->begin(), l->end(), window->TipTag()) != l->end();
@@ -101,8 +109,16 @@ TEST_F(RaceStatsWindowTest, LossShowsTheTipOfItsReasonAndItsButtons) {
         EXPECT_EQ(ActiveCount(window->_earnedStars), 0);
         EXPECT_FALSE(Active(window->_raceTimeText) && window->_raceTimeText->GetGameObject()->GetTransform()->LocalScale().x > 0);
         EXPECT_TRUE(Active(window->_buttons[FinishButton::FastRestart]));
-        EXPECT_EQ(Active(window->_buttons[FinishButton::RestartWithConstructorLoss]), !c.firstMissionOnly);
+        EXPECT_EQ(Active(window->_buttons[FinishButton::RestartWithConstructorLoss]), c.garage);
         EXPECT_FALSE(Active(window->_buttons[FinishButton::Continue]));
+        // however many exits show, they stand centred under the panel
+        float left = 1e9f, right = -1e9f;
+        for (auto b : {FinishButton::RestartWithConstructorLoss, FinishButton::FastRestart})
+            if (Active(window->_buttons[b])) {
+                const auto bounds = engine::ui::RectOf(window->_buttons[b]->GetGameObject())->WorldBounds();
+                left = std::min(left, bounds.xMin()), right = std::max(right, bounds.xMax());
+            }
+        EXPECT_NEAR((left + right) / 2, engine::ui::RectOf(window->GetGameObject())->WorldBounds().Center().x, 0.5f);
         EXPECT_FALSE(Active(window->_adContainer));  // no coin collected
         EXPECT_EQ(Real(CurrencyTypes::STARS), 5);
         window->ForceClose();
