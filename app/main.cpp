@@ -41,6 +41,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
+    Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 

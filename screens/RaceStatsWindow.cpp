@@ -285,7 +285,10 @@ void RaceStatsWindow::SetRaceProperties() {
     auto rows = RaceStatsRules::RewardRows(c);
     RewardContainer* named[3] = {_collectedCoinsRow.Get(), _firstWinRow.Get(), _threeStarsRow.Get()};
     for (int i = 0; i < 3; ++i)
-        if (named[i]) named[i]->SetContent(rows[i].HeaderKey, rows[i].Text, rows[i].Reward, rows[i].Claimed, rows[i].InLastRace);
+        if (named[i]) {
+            named[i]->SetContent(rows[i].HeaderKey, rows[i].Text, rows[i].Reward, rows[i].Claimed, rows[i].InLastRace);
+            named[i]->Rewards = rows[i].Rewards;
+        }
 }
 
 // ---- window: actions
@@ -311,6 +314,9 @@ void RaceStatsWindow::InitButtons() {
 }
 
 void RaceStatsWindow::OnCloseBeginClick(CloseTarget target) {
+    // Whatever is still flying or was granted without a flight: the next screen's counters show
+    // the wallet.
+    CurrencyManager::SyncAllCurrencyBarBalance();
     ViewUI::Close();
     OnCloseClickFinish(target);
 }
@@ -495,15 +501,21 @@ Sequence RaceStatsWindow::MissionInfoSequence(bool showTimer) {
 
 void RaceStatsWindow::FlyRow(RewardContainer* row) {
     auto* fx = Fx::UIFxManager::Instance();
-    if (!fx) {
-        CurrencyManager::GetCurrency(row->Reward.CurrencyType).IncrementVisualBalance(row->Reward.Price);
-        return;
+    const std::vector<CurrencyItem> rewards = row->Rewards.empty() ? std::vector<CurrencyItem>{row->Reward} : row->Rewards;
+    for (const CurrencyItem& reward : rewards) {
+        if (reward.Price <= 0) continue;
+        if (!fx) {
+            CurrencyManager::GetCurrency(reward.CurrencyType).IncrementVisualBalance(reward.Price);
+            continue;
+        }
+        // The row's own currency flies as the row's icon; the rest of the grant as currency rewards.
+        auto config = reward.CurrencyType == CurrencyTypes::KEYCARDS
+                          ? fx->Storage.GetRaceStatsRewardConfig(
+                                reward, row->IconItemSize(), row->IconItemPosition(), fx->TargetOf(reward.CurrencyType),
+                                {[reward] { CurrencyManager::GetCurrency(reward.CurrencyType).IncrementVisualBalance(reward.Price); }})
+                          : fx->Storage.GetCurrencyRewardConfig(reward, row->IconItemPosition(), fx->TargetOf(reward.CurrencyType), {});
+        fx->GetSequence(std::move(config)).Play();
     }
-    const CurrencyItem reward = row->Reward;
-    auto config = fx->Storage.GetRaceStatsRewardConfig(
-        reward, row->IconItemSize(), row->IconItemPosition(), fx->TargetOf(reward.CurrencyType),
-        {[reward] { CurrencyManager::GetCurrency(reward.CurrencyType).IncrementVisualBalance(reward.Price); }});
-    fx->GetSequence(std::move(config)).Play();
 }
 
 Sequence RaceStatsWindow::RewardRowsSequence() {

@@ -34,6 +34,8 @@ public:
     bool IsClaimed = false;
     bool IsTransparent = false;
     GameCurrency::CurrencyItem Reward;
+    // Everything the row grants (its reward alone when empty): what flies to the top bar.
+    std::vector<GameCurrency::CurrencyItem> Rewards;
 
     void SetContent(const std::string& headerKey, const std::string& rewardText, const GameCurrency::CurrencyItem& reward,
                     bool claimed, bool inLastRace);
