@@ -13,6 +13,7 @@
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/shadow/ShadowRover.h"
+#include "engine/base/EnumNames.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -160,6 +161,20 @@ void PlayTitleMusic() {
 
 }  // namespace
 
+namespace {
+// What the top bar's counters show, with each scripted screenshot (tests compare it with the saved wallet).
+void LogTopBar(const std::string& shot) {
+    auto* manager = Zelv::UI::UIManager::Instance();
+    auto* bar = manager ? dynamic_cast<Zelv::UI::CurrencyTopPanel*>(manager->GetTopPanel()) : nullptr;
+    if (!bar) return;
+    std::string shown;
+    for (auto* slot : bar->CurrencySlots())
+        if (slot->GetGameObject()->ActiveInHierarchy())
+            shown += fmt::format(" {}={}", engine::EnumName(slot->CurrencyType), slot->FormattedCount());
+    engine::log::Infof("TopBar at {}:{}", shot, shown);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     Options options;
     if (auto error = Parse(argc, argv, options)) {
@@ -261,7 +276,10 @@ int main(int argc, char** argv) {
             if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
             if (script) {
                 if (!script->BeforeFrame()) break;
-                if (auto shot = script->ScreenshotRequest(); !shot.empty()) display->RequestScreenshot(shot);
+                if (auto shot = script->ScreenshotRequest(); !shot.empty()) {
+                    display->RequestScreenshot(shot);
+                    LogTopBar(shot);
+                }
             }
             double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
             engine::Loop::Frame(delta);

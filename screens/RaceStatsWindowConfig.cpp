@@ -84,9 +84,11 @@ int RaceStatsRules::AddEarnedStars(const RaceStatsWindowConfig& config, int star
     return added;
 }
 
+bool RaceStatsRules::RewardRow::Flies() const { return Grant ? !Rewards.empty() : Reward.CurrencyType != CurrencyTypes::COINS; }
+
 RaceStatsRules::RowStage RaceStatsRules::RewardRow::Stage() const {
     if (Claimed && !InLastRace) return RowStage::Hidden;
-    if (Claimed && Reward.CurrencyType != CurrencyTypes::COINS) return RowStage::PopInAndFly;
+    if (Claimed && Flies()) return RowStage::PopInAndFly;
     return RowStage::PopIn;
 }
 
@@ -117,9 +119,9 @@ std::array<RaceStatsRules::RewardRow, 3> RaceStatsRules::RewardRows(const RaceSt
     return {{
         {"COLLECTED", fmt::format("{0}/{1}", c.CoinsRewarded, c.CoinsAll()), c.IsCollectedAllCoinsReward(),
          {c.IsCollectedAllCoinsReward()}, c.IsCollectedAllCoinsPassed(), c.IsAnyCoinsCollected()},
-        {"FIRST_WIN", GrantText(grants.FirstWin), IconOf(grants.FirstWin), grants.FirstWin, c.IsFirstWinPassed(), c.IsFirstWin()},
+        {"FIRST_WIN", GrantText(grants.FirstWin), IconOf(grants.FirstWin), grants.FirstWin, c.IsFirstWinPassed(), c.IsFirstWin(), true},
         {"THREE_STARS", GrantText(grants.ThreeStars), IconOf(grants.ThreeStars), grants.ThreeStars, c.IsThreeStarsPassed(),
-         c.IsThreeStarsFirstTime()},
+         c.IsThreeStarsFirstTime(), true},
     }};
 }
 

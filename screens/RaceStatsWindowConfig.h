@@ -96,8 +96,12 @@ struct RaceStatsRules {
         std::vector<GameCurrency::CurrencyItem> Rewards;
         bool Claimed = false;     // checkmark
         bool InLastRace = false;  // opaque; semi-transparent otherwise
+        bool Grant = false;       // a grant of the mission (first win, three stars), not the coins picked up
+        // Whether an earned row flies to the top bar: every grant (the picked-up coins are counted
+        // already) and any other row whose reward is not coins.
+        bool Flies() const;
         // The staged animation: claimed rows of an earlier race are hidden; claimed rows earned
-        // now pop in and, unless they are coins, fly their reward to the top bar.
+        // now pop in and, when they fly, fly their rewards to the top bar.
         RowStage Stage() const;
     };
     // Collected coins, first win, three stars.

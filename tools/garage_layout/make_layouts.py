@@ -109,14 +109,16 @@ def screen():
                                                             "constraintCount": 4, "padding": [4, 4, 4, 4]}}),
             ]))
     M = f"{R}/Main"
+    # Bubbles take the taps on them, and a tap anywhere else closes them.
+    TAP_AWAY = {"_isBlockingRaycast": True, "_isFullscreenTransparentButton": True}
     play = button(M, "Play", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green",
                   label="开始", icon="GarageUI/play")
     play["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/Play/TipPoint:RectTransform",
-                                                                         "_body": "tutorial_campaign_button_animation"}})
+                                                                         "_body": "tutorial_campaign_button_animation", **TAP_AWAY}})
     play["children"].append(tip_point())
     parts_button = button(M, "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件")
     parts_button["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/PartsButton/TipPoint:RectTransform",
-                                                                                 "_body": "tutorial_start_constructor_descr"}})
+                                                                                 "_body": "tutorial_start_constructor_descr", **TAP_AWAY}})
     # The arrow over the parts button bounces while some owned part can be upgraded with its cards.
     upgrade_arrow = node("UpgradeArrow", rect(amin=(0, 1), pivot=(0.5, 0), pos=(30, -6), size=(30, 36)),
                          image("Cards/arrow_up", aspect=True),
