@@ -84,7 +84,7 @@ DistancePointerUI* Pointer(GameObject* band, const std::string& name, const std:
 }
 RestartProposalUI* Proposal(GameObject* parent, const std::string& name) {
     // a line that says what happened and what the button does, over the button
-    auto* o = Node(parent, name, {0, -100}, {520, 170});
+    auto* o = Node(parent, name, {0, -80}, {520, 170});
     auto* view = o->AddComponent<RestartProposalUI>();
     Img(o, "UI/panel_dark", eui::ImageType::Sliced);
     view->_uiTextMessage = LabelNode(o, "Message", {0, 38}, {480, 70}, 26);

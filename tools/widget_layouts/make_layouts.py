@@ -52,7 +52,7 @@ json.dump(slot("CurrencySlot",""), open("content/UI/currency_slot.json","w"), in
 
 R="TopPanel"
 bar=node("TopPanel",[
-  {"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,0],"sizeDelta":[0,100]}},
+  {"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,0],"sizeDelta":[0,84]}},
   {"type":"CanvasGroup"},
   {"type":"CurrencyTopPanel","fields":{
     "_canvasGroup":R+":CanvasGroup","_background":R+"/Background",

@@ -29,7 +29,7 @@ inline constexpr const char* kCurrencySlotLayout = "Assets/UI/CurrencySlot.prefa
 // tip anchor below. Null (logged) when the layout cannot be loaded.
 CurrencySlot* BuildCurrencySlot(engine::GameObject* parent, const std::string& name = "CurrencySlot");
 
-// The bar across the top of its parent (100 high): back and star-road buttons on the left, the
+// The bar across the top of its parent (84 high): back and star-road buttons on the left, the
 // title in the middle, the currency row (one pre-built slot) anchored at the right.
 CurrencyTopPanel* BuildTopBar(engine::GameObject* parent);
 
