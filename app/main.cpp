@@ -59,7 +59,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent]\n"
-    "                  [--safe-area L,B,R,T] [--script FILE] [--help]\n"
+    "                  [--safe-area L,B,R,T] [--size WxH] [--script FILE] [--help]\n"
     "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
     "  --frames N         stop after N frames (N >= 1)\n"
     "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
@@ -67,6 +67,7 @@ constexpr const char* kUsage =
     "  --font FILE        font file for all text (default: /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --accept-consent   accept the privacy consent as soon as it is asked (headless runs, tests)\n"
     "  --safe-area L,B,R,T  pretend the screen has a notch: insets in pixels from each edge\n"
+    "  --size WxH         window (or headless screen) size in pixels (default 1280x720)\n"
     "  --script FILE      play the input script (pointer and key events, waits, screenshots; see app/InputScript.h)\n"
     "  --help             show this text\n";
 
@@ -80,6 +81,7 @@ struct Options {
     std::optional<std::string> font;
     std::optional<std::string> script;
     float safeArea[4] = {0, 0, 0, 0};
+    int size[2] = {1280, 720};
 };
 
 // Fills options from the arguments; on a bad argument returns its one-line description.
@@ -122,6 +124,12 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
             float* a = o.safeArea;
             if (!v || std::sscanf(v->c_str(), "%f,%f,%f,%f", &a[0], &a[1], &a[2], &a[3]) != 4 || a[0] < 0 || a[1] < 0 || a[2] < 0 || a[3] < 0)
                 return std::string("option --safe-area needs four insets L,B,R,T of at least 0");
+        } else if (arg == "--size") {
+            auto v = takeValue(arg);
+            char x = 0, rest = 0;
+            if (!v || std::sscanf(v->c_str(), "%d%c%d%c", &o.size[0], &x, &o.size[1], &rest) != 3 || x != 'x' || o.size[0] < 16 ||
+                o.size[1] < 16 || o.size[0] > 8192 || o.size[1] > 8192)
+                return std::string("option --size needs WxH between 16 and 8192, e.g. 2400x1080");
         } else if (arg == "--screenshot" || arg == "--data-dir" || arg == "--font" || arg == "--script") {
             auto v = takeValue(arg);
             if (!v || v->empty()) return "option " + std::string(arg) + " needs a path";
@@ -206,6 +214,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::DisplayOptions displayOptions;
+    displayOptions.width = options.size[0], displayOptions.height = options.size[1];
     if (options.headless)
         displayOptions.backend = options.screenshot || script ? engine::DisplayBackend::Surface : engine::DisplayBackend::Null;
     std::string error;
