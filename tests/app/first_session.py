@@ -16,6 +16,18 @@ import tempfile
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 
+# A new player: the consent tapped, the first garage, the crate onto the grid, play; the race waits.
+TO_FIRST_RACE = """
+wait 90
+tap 640 500
+wait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800
+wait 120
+drag 1120 172 715 310 20
+wait 30
+tap 1145 652
+wait-state WAITING_RUN 600
+wait 90"""
+
 
 def run(name, script, data):
     path = os.path.join(SHOTS, name + ".script")
@@ -177,16 +189,7 @@ quit
     # is found: the log has no missing tag), and its button leads to the results.
     data = tempfile.mkdtemp(prefix="first-session-")
     try:
-        run("fuel_empty", """
-wait 90
-tap 640 500
-wait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800
-wait 120
-drag 1120 172 715 310 20
-wait 30
-tap 1145 652
-wait-state WAITING_RUN 600
-wait 90
+        run("fuel_empty", TO_FIRST_RACE + """
 key-down Left
 wait 2800
 shot {shots}/13_fuel_empty.png
