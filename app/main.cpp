@@ -179,7 +179,9 @@ void LogTopBar(const std::string& shot) {
     for (auto* slot : bar->CurrencySlots())
         if (slot->GetGameObject()->ActiveInHierarchy())
             shown += fmt::format(" {}={}", engine::EnumName(slot->CurrencyType), slot->FormattedCount());
-    engine::log::Infof("TopBar at {}:{}", shot, shown);
+    const auto* group = bar->_canvasGroup.Get();
+    const bool visible = bar->GetGameObject()->ActiveInHierarchy() && (!group || group->alpha > 0);
+    engine::log::Infof("TopBar at {}:{}{}", shot, shown, visible ? "" : " (hidden)");
 }
 }  // namespace
 

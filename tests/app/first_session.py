@@ -60,6 +60,8 @@ def expect_top_bar(out, shots, p):
     """At each screenshot the top bar shows coins, crystals and keycards as saved."""
     saved = {c.get("ID", "").upper(): c.get("count") for c in p.get("wallet", [])}
     for shot in shots:
+        if re.search(r"TopBar at [^\n]*/" + re.escape(shot) + r"\.png:[^\n]*\(hidden\)", out):
+            sys.exit(f"{shot}: the top bar is hidden")
         shown = top_bar(out, shot)
         for k in ("KEYCARDS", "COINS", "CRYSTALS"):
             if shown.get(k) != saved.get(k):

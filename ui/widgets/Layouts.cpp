@@ -75,6 +75,8 @@ CurrencyTopPanel* InstallTopBar(UIManager* manager) {
         engine::DestroyImmediate(old->GetGameObject());
     }
     manager->_topPanel = bar;
+    // Nothing to count before the profile is loaded: the flow shows the bar with its first menu.
+    bar->SetVisible(false);
     // Above every screen and window, below the screen blocker.
     if (parent != canvas->GetGameObject()) {
         if (GameObject* windows = canvas->GetGameObject()->FindChild("Windows"))

@@ -36,7 +36,8 @@ CurrencyTopPanel* BuildTopBar(engine::GameObject* parent);
 class UIManager;
 
 // Puts the top bar in the manager's interface in place of its bare panel: in the same safe-area
-// container, which is moved above the windows, with the state the bare panel held. Returns the bar
+// container, which is moved above the windows, with the state the bare panel held, invisible until
+// the flow shows it. Returns the bar
 // (null, logged, when the layout cannot be built; the bare panel then stays).
 CurrencyTopPanel* InstallTopBar(UIManager* manager);
 
