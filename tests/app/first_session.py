@@ -129,6 +129,8 @@ shot {shots}/05_race_start.png
 key-down Right
 wait 600
 shot {shots}/06_race.png
+wait 900
+shot {shots}/06_race_coins.png
 wait-state FINISH 3600
 key-up Right
 wait 700
@@ -141,8 +143,11 @@ shot {shots}/08_garage_after.png
 wait 2
 quit
 """, data)
-        for s in ("01_consent", "02_loading", "03_garage", "04_garage_crate", "05_race_start", "06_race", "07_results", "08_garage_after"):
+        for s in ("01_consent", "02_loading", "03_garage", "04_garage_crate", "05_race_start", "06_race", "06_race_coins", "07_results",
+                  "08_garage_after"):
             expect_shot(s)
+        if top_bar(out, "06_race_coins")["COINS"] <= top_bar(out, "06_race")["COINS"]:
+            sys.exit("the race's coin counter did not count the coins picked up")
         saved = profile(data)
         # the results (after the rows flew) and the next garage show the wallet the profile saved
         expect_top_bar(out, ["07_results", "08_garage_after"], saved)
