@@ -192,17 +192,18 @@ quit
             sys.exit("the coins of the new part were shown before they flew")
     finally:
         shutil.rmtree(data, ignore_errors=True)
-    # The battery runs dry (reversing off the start): the proposal says what happened (its text
-    # is found: the log has no missing tag), and its button leads to the results.
+    # The battery runs dry (rocking back and forth, then reversing off the start): the proposal
+    # says what happened (its text is found: the log has no missing tag), and its button leads to
+    # the results (tapped until it shows).
     data = tempfile.mkdtemp(prefix="first-session-")
     try:
+        rocking = "key-down Left\nwait 200\nkey-up Left\nkey-down Right\nwait 150\nkey-up Right\n" * 8
+        tapping = "wait 60\ntap 640 480\n" * 15
         run("fuel_empty", TO_FIRST_RACE + """
-key-down Left
-wait 2800
+""" + rocking + """key-down Left
+wait 900
 shot {shots}/13_fuel_empty.png
-wait 2
-tap 640 480
-wait-state FUEL_EMPTY 60
+""" + tapping + """wait-state FUEL_EMPTY 600
 wait 300
 shot {shots}/14_results_fuel_empty.png
 wait 2
