@@ -163,7 +163,6 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
         w->_buttons[b.id]->GetGameObject()->SetActive(false);
     }
     w->_shareCoinText = w->_buttonTexts[FinishButton::Share];
-    for (const auto& b : buttons) w->_exitLayoutX[w->_buttons[b.id].Get()] = b.pos.x;
 
     // Taps anywhere complete the running stage of the presentation.
     auto* full = GameObject::Create("FullscreenButton", o);
@@ -174,23 +173,6 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
 
     o->SetActive(false);
     return w;
-}
-
-void RaceStatsWindow::LayOutFinishButtons(const std::vector<eui::Button*>& buttons) {
-    const eui::Button* share = _buttons[FinishButton::Share].Get();
-    std::vector<std::pair<eui::RectTransform*, float>> row;
-    float left = 0, right = 0;
-    for (auto* b : buttons) {
-        auto home = _exitLayoutX.find(b);
-        if (b == share || home == _exitLayoutX.end()) continue;
-        auto* r = eui::RectOf(b->GetGameObject());
-        const float half = r->sizeDelta.x / 2;
-        left = row.empty() ? home->second - half : std::min(left, home->second - half);
-        right = row.empty() ? home->second + half : std::max(right, home->second + half);
-        row.emplace_back(r, home->second);
-    }
-    const float shift = -(left + right) / 2;
-    for (auto [r, x] : row) r->SetAnchoredPosition({x + shift, r->anchoredPosition.y});
 }
 
 }  // namespace Zelv::UI

@@ -615,7 +615,12 @@ UI::TipManager* EnsureTipManager(engine::GameObject* canvas) {
     auto* o = engine::GameObject::Create("Tips", canvas);
     o->SetActive(false);
     o->AddComponent<engine::ui::RectTransform>()->Stretch();
+    // A tap anywhere beside a bubble that asks for it closes the bubble and goes on to what lies below.
+    auto* full = engine::GameObject::Create("FullscreenButton", o);
+    full->AddComponent<engine::ui::RectTransform>()->Stretch();
+    full->AddComponent<engine::ui::EmptyGraphic>();
     auto* manager = o->AddComponent<UI::TipManager>();
+    manager->_fullscreenButton = full->AddComponent<UI::UITransparentButton>();
     manager->_prefab = UI::BuildTipBubble(o);
     o->SetActive(true);
     if (!manager->_prefab.Get()) engine::log::Error("EnsureTipManager: the tip bubble layout cannot be built");

@@ -419,8 +419,10 @@ void GameModeRaceNormal::OnGetSomeLoot(engine::GameObject* collector, std::strin
     if (lootClass == "EnergyLootObst") {
         if (auto* hub = RoverBlackBox::Instance()) hub->Refuel(collector);
     } else if (lootClass == "CoinLootObst" || lootClass == "HalloweenCandyLootObst") {
-        GameCurrency::CurrencyManager::AddCurrency(CurrencyItem(quantity, IsXmasMission() ? CurrencyTypes::XMAS_BELL : CurrencyTypes::COINS),
-                                           false);
+        const auto type = IsXmasMission() ? CurrencyTypes::XMAS_BELL : CurrencyTypes::COINS;
+        GameCurrency::CurrencyManager::AddCurrency(CurrencyItem(quantity, type), false);
+        // No coin flies to the top bar yet: its counter counts the pick-up at once.
+        GameCurrency::CurrencyManager::GetCurrency(type).IncrementVisualBalance(quantity);
     }
 }
 

@@ -45,6 +45,8 @@ struct Row {
 };
 
 TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
+    const char* kFirstWin = "100<sprite=0> 2<sprite=1>";
+    const char* kThreeStars = "50<sprite=0>";
     const struct {
         const char* name;
         RaceEndReason reason;
@@ -54,15 +56,15 @@ TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
         Row coinsRow, firstWin, threeStars;
     } cases[] = {
         {"first win on a mission without stars", RaceEndReason::Finish, 0, 3, 10, 10, false, 3,
-         {"10/10", true, true, Stage::PopIn}, {"1/1", true, true, Stage::PopInAndFly}, {"1/1", true, true, Stage::PopInAndFly}},
+         {"10/10", true, true, Stage::PopIn}, {kFirstWin, true, true, Stage::PopInAndFly}, {kThreeStars, true, true, Stage::PopInAndFly}},
         {"repeat win with 3 stars", RaceEndReason::Finish, 3, 3, 4, 10, true, 0,
-         {"4/10", false, true, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"1/1", true, false, Stage::Hidden}},
+         {"4/10", false, true, Stage::PopIn}, {kFirstWin, true, false, Stage::Hidden}, {kThreeStars, true, false, Stage::Hidden}},
         {"win on a mission with 1 star", RaceEndReason::Finish, 1, 3, 0, 10, true, 2,
-         {"0/10", false, false, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"1/1", true, true, Stage::PopInAndFly}},
+         {"0/10", false, false, Stage::PopIn}, {kFirstWin, true, false, Stage::Hidden}, {kThreeStars, true, true, Stage::PopInAndFly}},
         {"loss after an earlier 3-star win", RaceEndReason::PilotDown, 3, 0, 2, 10, true, 0,
-         {"2/10", false, true, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"0/1", true, false, Stage::Hidden}},
+         {"2/10", false, true, Stage::PopIn}, {kFirstWin, true, false, Stage::Hidden}, {kThreeStars, true, false, Stage::Hidden}},
         {"loss on a new mission, track without coins", RaceEndReason::FuelEmpty, 0, 0, 0, 0, false, 0,
-         {"0/0", true, false, Stage::Hidden}, {"0/1", false, false, Stage::PopIn}, {"0/1", false, false, Stage::PopIn}},
+         {"0/0", true, false, Stage::Hidden}, {kFirstWin, false, false, Stage::PopIn}, {kThreeStars, false, false, Stage::PopIn}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,8 +93,11 @@ TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
             EXPECT_EQ(rows[i].InLastRace, want[i]->opaque);
             EXPECT_EQ(rows[i].Stage(), want[i]->stage);
         }
+        // the rows show and fly what the mission grants ("r_coins 100;r_crystals 2" and "r_coins 50")
         EXPECT_EQ(rows[0].Reward, CurrencyItem(c.coins, CurrencyTypes::COINS));
-        EXPECT_EQ(rows[1].Reward, CurrencyItem(1, CurrencyTypes::KEYCARDS));
+        EXPECT_EQ(rows[1].Reward, CurrencyItem(2, CurrencyTypes::CRYSTALS));
+        EXPECT_EQ(rows[1].Rewards, (std::vector<CurrencyItem>{{100, CurrencyTypes::COINS}, {2, CurrencyTypes::CRYSTALS}}));
+        EXPECT_EQ(rows[2].Rewards, (std::vector<CurrencyItem>{{50, CurrencyTypes::COINS}}));
         EXPECT_EQ(Rules::ShowsAdvertRow(r), c.coins > 0);
         if (c.coins > 0) EXPECT_EQ(Rules::AdvertRowText(r), "+" + std::to_string(c.coins));
     }
