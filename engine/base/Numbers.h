@@ -55,6 +55,16 @@ std::optional<I> IntegerOfJson(const JsonValue& j) {
     return std::nullopt;
 }
 
+// A JSON number as a float, when it is finite and within float's range (a double beyond it would
+// not convert to a float at all).
+template <class JsonValue>
+std::optional<float> FloatOfJson(const JsonValue& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.template get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
+
 // a + b, when the sum fits.
 template <std::integral I>
     requires(!std::is_same_v<I, bool>)
