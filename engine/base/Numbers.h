@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -63,6 +65,14 @@ std::optional<float> FloatOfJson(const JsonValue& j) {
     const double d = j.template get<double>();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
     return static_cast<float>(d);
+}
+
+// The same for readers that report by exception (content field readers): std::invalid_argument
+// when the value is not such a number.
+template <class JsonValue>
+float FloatOrThrow(const JsonValue& j) {
+    if (auto v = FloatOfJson(j)) return *v;
+    throw std::invalid_argument(j.is_number() ? "a number out of range" : std::string("expected a number, got ") + j.type_name());
 }
 
 // a + b, when the sum fits.
