@@ -11,9 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace engine::render {
