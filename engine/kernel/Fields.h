@@ -300,6 +300,12 @@ void CallDeclareFields(void (*declare)(Fields<X>&), ComponentType& type) {
     declare(f);
 }
 bool BeginRegistration(ComponentType& type, const std::string& name);  // false: already declared
+// T::CheckFields, when T declares one, checks what content sets.
+template <typename T>
+void SetFieldCheckOf(ComponentType& type) {
+    if constexpr (requires(const T& t) { { T::CheckFields(t) } -> std::convertible_to<std::string>; })
+        type.SetFieldCheck([](const Component& c) -> std::string { return T::CheckFields(static_cast<const T&>(c)); });
+}
 }  // namespace detail
 
 // Gives T its content name and declares its fields (T::DeclareFields when it has one).
@@ -310,8 +316,7 @@ bool RegisterComponent(std::string name) {
     auto& type = detail::MutableTypeOf<T>();
     if (!detail::BeginRegistration(type, name)) return type.Registered() && type.Name() == name;
     if constexpr (requires { &T::DeclareFields; }) detail::CallDeclareFields(&T::DeclareFields, type);
-    if constexpr (requires(const T& t) { { T::CheckFields(t) } -> std::convertible_to<std::string>; })
-        type.SetFieldCheck([](const Component& c) -> std::string { return T::CheckFields(static_cast<const T&>(c)); });
+    detail::SetFieldCheckOf<T>(type);
     return true;
 }
 // Same, with the fields declared by declare(Fields<T>&).
@@ -322,6 +327,7 @@ bool RegisterComponent(std::string name, F&& declare) {
     if (!detail::BeginRegistration(type, name)) return type.Registered() && type.Name() == name;
     Fields<T> f(type);
     declare(f);
+    detail::SetFieldCheckOf<T>(type);
     return true;
 }
 
