@@ -7,6 +7,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -19,7 +21,26 @@ struct Step {
     int line = 0;
     std::string op;
     std::vector<std::string> args;
+    std::vector<int> nums;  // the whole-number values, read at load (0 for the others)
 };
+
+// Bounds of the numbers a step takes: window pixels either way, frames, and the moves of a drag.
+constexpr long kMaxPixel = 100000;
+constexpr long kMaxFrames = 100000000;
+constexpr long kMaxDragMoves = 10000;
+
+struct Range {
+    long lo, hi;
+};
+
+// The range of the value at `index` of a step, or nullopt when that value is not a number.
+std::optional<Range> RangeOf(const std::string& op, size_t index) {
+    if (op == "wait") return Range{0, kMaxFrames};
+    if (op == "wait-state") return index == 1 ? std::optional(Range{0, kMaxFrames}) : std::nullopt;
+    if (op == "down" || op == "move" || op == "up" || op == "tap") return Range{-kMaxPixel, kMaxPixel};
+    if (op == "drag") return index < 4 ? Range{-kMaxPixel, kMaxPixel} : Range{1, kMaxDragMoves};
+    return std::nullopt;
+}
 
 void PushMouse(Uint32 type, int x, int y) {
     SDL_Event e{};
@@ -105,13 +126,23 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& file, std::str
             error = file + ":" + std::to_string(line) + ": '" + s.op + "' needs " + std::to_string(it->second) + " values";
             return nullptr;
         }
-        for (size_t i = 0; i < s.args.size() && s.op != "shot" && s.op != "wait-state" && !s.op.starts_with("key"); ++i) {
+        s.nums.assign(s.args.size(), 0);
+        for (size_t i = 0; i < s.args.size(); ++i) {
+            const auto range = RangeOf(s.op, i);
+            if (!range) continue;
             char* end = nullptr;
-            std::strtol(s.args[i].c_str(), &end, 10);
-            if (!end || *end) {
+            errno = 0;
+            const long v = std::strtol(s.args[i].c_str(), &end, 10);
+            if (!end || *end || s.args[i].empty()) {
                 error = file + ":" + std::to_string(line) + ": '" + s.args[i] + "' is not a whole number";
                 return nullptr;
             }
+            if (errno == ERANGE || v < range->lo || v > range->hi) {
+                error = file + ":" + std::to_string(line) + ": '" + s.args[i] + "' is outside " + std::to_string(range->lo) + ".." +
+                        std::to_string(range->hi);
+                return nullptr;
+            }
+            s.nums[i] = int(v);
         }
         if (s.op == "wait-state") {
             std::istringstream names(s.args[0]);
@@ -147,7 +178,8 @@ bool InputScript::BeforeFrame() {
         auto& d = *m.drag;
         if (d.done < d.steps) {
             ++d.done;
-            PushMouse(SDL_MOUSEMOTION, d.x1 + (d.x2 - d.x1) * d.done / d.steps, d.y1 + (d.y2 - d.y1) * d.done / d.steps);
+            const auto along = [&](int a, int b) { return a + int(int64_t(b - a) * d.done / d.steps); };
+            PushMouse(SDL_MOUSEMOTION, along(d.x1, d.x2), along(d.y1, d.y2));
         } else {
             PushMouse(SDL_MOUSEBUTTONUP, d.x2, d.y2);
             m.drag.reset();
@@ -160,7 +192,7 @@ bool InputScript::BeforeFrame() {
     }
     while (m.next < m.steps.size()) {
         const Step& s = m.steps[m.next];
-        auto num = [&](size_t i) { return int(std::strtol(s.args[i].c_str(), nullptr, 10)); };
+        auto num = [&](size_t i) { return s.nums[i]; };
         if (s.op == "wait-state") {
             bool reached = false;
             std::istringstream names(s.args[0]);

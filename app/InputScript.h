@@ -3,11 +3,11 @@
 // so they take the same way through the frame loop as a player's, waits on game states, and
 // screenshots. One step a line ('#' starts a comment):
 //
-//   wait N                  N frames pass
+//   wait N                  N frames pass (0 to 100000000)
 //   wait-state STATE [N]    until the game state is STATE, or one of A|B|C (at most N frames, default 1800;
 //                           fails after)
-//   down X Y | move X Y | up X Y    the left mouse button at window pixels (y down)
-//   drag X1 Y1 X2 Y2 [N]    press, N moves a frame apart (default 12), release
+//   down X Y | move X Y | up X Y    the left mouse button at window pixels (y down; -100000 to 100000)
+//   drag X1 Y1 X2 Y2 [N]    press, N moves a frame apart (default 12, at most 10000), release
 //   tap X Y                 press and release a frame apart
 //   key-down KEY | key-up KEY | key KEY    a key by SDL name ("Right", "Escape", "Return", "D")
 //   shot FILE               a screenshot of the next drawn frame (takes no frame of its own)

@@ -6,6 +6,7 @@
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
 #include "engine/tween/Tweens.h"
@@ -51,7 +52,9 @@ engine::tween::Tween Count(eui::Text* text, int from, int to, float duration, st
 // ---- style
 
 RewardWindowStyle RewardWindowStyle::Parse(const std::string& json) {
-    const auto j = nlohmann::json::parse(json);
+    std::string why;
+    const auto j = engine::json::ParseDocument(json, &why);
+    if (j.is_discarded()) throw std::invalid_argument("the reward window style is not valid JSON (" + why + ")");
     if (!j.is_object()) throw std::invalid_argument("the reward window style is not an object");
     RewardWindowStyle s;
     const std::pair<const char*, float*> fields[] = {

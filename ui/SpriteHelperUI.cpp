@@ -1,6 +1,7 @@
 #include "ui/SpriteHelperUI.h"
 
 #include "core/toolkit/Presets.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/content/Catalogue.h"
 #include "engine/kernel/Fields.h"
@@ -122,9 +123,10 @@ const SpriteHelperUI& SpriteHelperUI::Default() {
         engine::log::Errorf("Sprite catalogue \"{}\" cannot be read", Address);
         return *cached;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    auto j = engine::json::ParseDocument(*text, &why);
     std::string error;
-    if (j.is_discarded()) error = "not JSON";
+    if (j.is_discarded()) error = "not JSON (" + why + ")";
     else cached->Read(j, error);
     if (!error.empty()) engine::log::Errorf("Sprite catalogue \"{}\": {}", Address, error);
     return *cached;

@@ -1,6 +1,8 @@
 #include "core/toolkit/LayerSetup.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/content/TextResources.h"
 #include "engine/kernel/GameObject.h"
 
@@ -30,15 +32,17 @@ std::optional<LayerSetup> LayerSetup::Load(std::string_view resource) {
 }
 
 std::optional<LayerSetup> LayerSetup::Parse(std::string_view text, std::string_view what) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return Fail(what, "not a JSON object");
+    std::string why;
+    nlohmann::json doc = engine::json::ParseDocument(text, &why);
+    if (doc.is_discarded()) return Fail(what, "not valid JSON (" + why + ")");
+    if (!doc.is_object()) return Fail(what, "not a JSON object");
     LayerSetup setup;
 
     const auto& layers = doc.value("layers", nlohmann::json::object());
     if (!layers.is_object()) return Fail(what, "\"layers\" is not an object");
     for (auto it = layers.begin(); it != layers.end(); ++it) {
         if (!it.value().is_number_integer()) return Fail(what, "layer " + it.key() + " has no number");
-        const int n = it.value().get<int>();
+        const int n = engine::numbers::IntegerOfJson<int>(it.value()).value_or(-1);
         if (n < 0 || n > 31) return Fail(what, "layer " + it.key() + " is outside 0..31");
         if (!setup.names[static_cast<size_t>(n)].empty()) return Fail(what, "layer " + std::to_string(n) + " named twice");
         setup.names[static_cast<size_t>(n)] = it.key();

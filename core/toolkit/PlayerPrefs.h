@@ -12,6 +12,7 @@
 // PlayerPrefsHelper stores values as JSON text. Main thread; only the creation of each family's
 // instance is locked.
 #include "engine/base/EnumNames.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/services/Json.h"
 #include "engine/services/Preferences.h"
@@ -209,14 +210,9 @@ public:
     static T GetPlayerPrefs(std::string_view id, const T& fallbackValue) {
         const std::string text = engine::Preferences::GetString(id, "");
         if (text.empty()) return fallbackValue;
-        engine::json::Json doc;
         std::string problem;
-        try {
-            doc = engine::json::Json::parse(text);
-        } catch (const std::exception& e) {
-            problem = e.what();
-        }
-        if (problem.empty()) {
+        const engine::json::Json doc = engine::json::ParseDocument<engine::json::Json>(text, &problem);
+        if (!doc.is_discarded()) {
             if (doc.is_null()) return fallbackValue;
             engine::json::ReadOptions options;
             options.document = id;

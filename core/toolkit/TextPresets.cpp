@@ -1,5 +1,6 @@
 #include "core/toolkit/TextPresets.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -17,12 +18,9 @@ std::vector<std::string> Numbered(const char* prefix, int count) {
 }
 
 std::shared_ptr<const TextPresets::Dictionary> ParseDictionary(const std::string& text) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw LocalizationParseError(std::string("TextPresets.ApplyLocalization: ") + e.what());
-    }
+    std::string why;
+    const nlohmann::json doc = engine::json::ParseDocument(text, &why);
+    if (doc.is_discarded()) throw LocalizationParseError("TextPresets.ApplyLocalization: " + why);
     if (!doc.is_object())
         throw LocalizationParseError("TextPresets.ApplyLocalization: the localization is not a JSON object");
     auto dict = std::make_shared<TextPresets::Dictionary>();

@@ -1,5 +1,7 @@
 #include "data/catalogue/ConfigTables.h"
 
+#include "engine/base/JsonDocument.h"
+#include "engine/base/Numbers.h"
 #include "engine/content/TextResources.h"
 
 #include <nlohmann/json.hpp>
@@ -27,16 +29,18 @@ AllTables* g_instance = nullptr;
 
 void ReadValue(const json& v, int32_t& out, const std::string& path) {
     if (v.is_number_integer()) {
-        auto n = v.get<int64_t>();
-        if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) Fail(path, "integer out of range");
-        out = static_cast<int32_t>(n);
+        const auto n = engine::numbers::IntegerOfJson<int32_t>(v);
+        if (!n) Fail(path, "integer out of range");
+        out = *n;
         return;
     }
     Fail(path, "expected an integer");
 }
 void ReadValue(const json& v, float& out, const std::string& path) {
     if (!v.is_number()) Fail(path, "expected a number");
-    out = v.get<float>();
+    const auto f = engine::numbers::FloatOfJson(v);
+    if (!f) Fail(path, "number out of range");
+    out = *f;
 }
 void ReadValue(const json& v, bool& out, const std::string& path) {
     if (!v.is_boolean()) Fail(path, "expected true or false");
@@ -158,12 +162,9 @@ AllTables::~AllTables() {
 }
 
 std::unique_ptr<AllTables> AllTables::Build(std::string_view text) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        throw TableError(std::string("AllTables.Build: invalid JSON: ") + e.what());
-    }
+    std::string why;
+    const json doc = engine::json::ParseDocument<json>(text, &why);
+    if (doc.is_discarded()) throw TableError("AllTables.Build: invalid JSON: " + why);
     if (!doc.is_object()) throw TableError("AllTables.Build: the text is not a JSON object");
     auto tables = std::make_unique<AllTables>();
 #define BRANTLE_READ_TABLE(field, Row) ReadTable(doc, #field, tables->field);

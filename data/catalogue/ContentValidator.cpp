@@ -11,6 +11,7 @@
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/catalogue/SkinsManager.h"
 #include "data/catalogue/TextSplit.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Paths.h"
 #include "engine/content/Catalogue.h"
 #include "engine/content/TextResources.h"
@@ -706,11 +707,10 @@ Resolved ResolveInTrack(const nlohmann::json& root, std::string_view reference) 
 std::vector<std::string> ContentValidator::TrackFaults(std::string_view track, float missionLength, std::string_view templateText) {
     std::vector<std::string> faults;
     auto fault = [&](const std::string& rule) { faults.push_back(fmt::format("track {}: {}", track, rule)); };
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(templateText.begin(), templateText.end());
-    } catch (const std::exception& e) {
-        fault(std::string("the template is not JSON (") + e.what() + ")");
+    std::string why;
+    const nlohmann::json root = engine::json::ParseDocument(templateText, &why);
+    if (root.is_discarded()) {
+        fault("the template is not JSON (" + why + ")");
         return faults;
     }
     if (!root.is_object()) {
@@ -809,19 +809,24 @@ bool ContentValidator::ReferenceExists(std::string_view address) {
 }
 
 void ContentValidator::CheckTableIndexes(std::string_view tablesJson, ContentReport& report) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(tablesJson.begin(), tablesJson.end());
-    } catch (const std::exception& e) {
-        report.Errors.push_back(std::string("TableTool/allInOne: ") + e.what());
+    std::string why;
+    const nlohmann::json doc = engine::json::ParseDocument(tablesJson, &why);
+    if (doc.is_discarded()) {
+        report.Errors.push_back("TableTool/allInOne: " + why);
+        return;
+    }
+    if (!doc.is_object()) {
+        report.Errors.push_back("TableTool/allInOne: not a JSON object");
         return;
     }
     auto check = [&](const std::string& table, const char* member, const char* column, const char* field) {
-        const auto& t = doc.value(table, nlohmann::json::object());
-        const auto& rows = t.value("Data", nlohmann::json::array());
+        const auto tableIt = doc.find(table);
+        const auto& t = tableIt != doc.end() && tableIt->is_object() ? *tableIt : nlohmann::json::object();
+        const auto rowsIt = t.find("Data");
+        const auto& rows = rowsIt != t.end() && rowsIt->is_array() ? *rowsIt : nlohmann::json::array();
         nlohmann::json expected = nlohmann::json::object();
         for (size_t i = 0; i < rows.size(); ++i) {
-            const auto& v = rows[i].value(field, nlohmann::json());
+            const auto& v = rows[i].is_object() ? rows[i].value(field, nlohmann::json()) : nlohmann::json();
             if (v.is_number_integer()) expected[std::to_string(v.get<int64_t>())] = i;
             else if (v.is_string() && !v.get<std::string>().empty()) expected[v.get<std::string>()] = i;
         }

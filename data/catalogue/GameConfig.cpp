@@ -1,7 +1,9 @@
 #include "data/catalogue/GameConfig.h"
 
 #include "data/catalogue/DataErrors.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,8 +54,10 @@ int32_t ReadInt(const ojson& v, const std::string& path) {
 }
 
 float ReadFloat(const ojson& v, const std::string& path) {
-    if (v.is_number()) return v.get<float>();
-    Fail(path, "expected a number");
+    if (!v.is_number()) Fail(path, "expected a number");
+    const auto f = engine::numbers::FloatOfJson(v);
+    if (!f) Fail(path, "number out of range");
+    return *f;
 }
 
 std::string ReadString(const ojson& v, const std::string& path) {
@@ -158,12 +162,9 @@ SubPartsExtraConfig ReadExtra(const ojson& v, const std::string& path) {
 }  // namespace
 
 SubGameConfig SubGameConfig::Parse(std::string_view json) {
-    ojson doc;
-    try {
-        doc = ojson::parse(json.begin(), json.end());
-    } catch (const nlohmann::json::exception& e) {
-        throw GameConfigError(std::string("SubGameConfig: invalid JSON: ") + e.what());
-    }
+    std::string why;
+    const ojson doc = engine::json::ParseDocument<ojson>(json, &why);
+    if (doc.is_discarded()) throw GameConfigError("SubGameConfig: invalid JSON: " + why);
     if (!doc.is_object()) throw GameConfigError("SubGameConfig: the document is not a JSON object");
 
     SubGameConfig c;

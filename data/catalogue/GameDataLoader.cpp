@@ -7,6 +7,8 @@
 #include "data/catalogue/RewardRoadManager.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/catalogue/SkinsManager.h"
+#include "engine/base/JsonDocument.h"
+#include "engine/base/Numbers.h"
 #include "engine/content/Catalogue.h"
 #include "engine/content/TextResources.h"
 
@@ -126,15 +128,15 @@ public:
         throw ItemListError("ItemLists: " + _path + (field.empty() ? "" : "." + field) + ": " + what);
     }
     int32_t ReadInt(const json& v, const std::string& n) const {
-        if (v.is_number_integer()) {
-            auto x = v.get<int64_t>();
-            if (x >= std::numeric_limits<int32_t>::min() && x <= std::numeric_limits<int32_t>::max()) return static_cast<int32_t>(x);
-        }
+        if (v.is_number_integer())
+            if (const auto x = engine::numbers::IntegerOfJson<int32_t>(v)) return *x;
         Fail(n, "expected an integer");
     }
     float ReadFloat(const json& v, const std::string& n) const {
         if (!v.is_number()) Fail(n, "expected a number");
-        return v.get<float>();
+        const auto f = engine::numbers::FloatOfJson(v);
+        if (!f) Fail(n, "number out of range");
+        return *f;
     }
     std::string ReadString(const json& v, const std::string& n) const {
         if (!v.is_string()) Fail(n, "expected a string");
@@ -189,11 +191,10 @@ const json& Items(const json& doc, const std::string& list) {
 }
 
 json ParseList(const std::string& text, const std::string& list) {
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        throw ItemListError("ItemLists: " + list + ": invalid JSON: " + e.what());
-    }
+    std::string why;
+    json doc = engine::json::ParseDocument<json>(text, &why);
+    if (doc.is_discarded()) throw ItemListError("ItemLists: " + list + ": invalid JSON: " + why);
+    return doc;
 }
 
 template <class F>

@@ -17,6 +17,7 @@
 //
 // The writer produces the text directly (no intermediate tree); strings are written as valid
 // UTF-8 whatever they hold (an invalid byte becomes U+FFFD), so a saved text always reads back.
+#include "engine/base/JsonDocument.h"
 #include "engine/services/Json.h"
 
 #include <cstdint>
@@ -133,15 +134,14 @@ std::string ToJson(const R& record) {
 
 // Parses a whole record with the engine's strict reader (engine/services/Json.h), whose rules are
 // the ones above; null elements of a list are skipped. Raises JsonMapError for text that is not
-// JSON or does not fit.
+// JSON, is nested too deeply (engine/base/JsonDocument.h), is null, or does not fit.
 template <class R>
 R FromJson(std::string_view text) {
-    engine::json::Json j;
-    try {
-        j = engine::json::Json::parse(text.begin(), text.end());
-    } catch (const engine::json::Json::exception& e) {
-        throw JsonMapError(std::string("not valid JSON: ") + e.what());
-    }
+    std::string why;
+    const engine::json::Json j = engine::json::ParseDocument<engine::json::Json>(text, &why);
+    if (j.is_discarded()) throw JsonMapError("not valid JSON: " + why);
+    // A record is an object: a bare null is a damaged record, not an empty one.
+    if (j.is_null()) throw JsonMapError("the text is null, not a record");
     engine::json::ReadOptions options;
     options.document = "profile";
     options.skipNullElements = true;

@@ -18,6 +18,7 @@ std::optional<AudioMixer> AudioMixer::FromJson(const nlohmann::json& j, std::str
     AudioMixer mixer;
     for (const auto& g : j["groups"]) {
         if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) return fail("every group needs a \"name\"");
+        if (g.contains("parent") && !g["parent"].is_string()) return fail("group \"" + g["name"].get<std::string>() + "\": \"parent\" is not a name");
         std::string parent = g.value("parent", std::string());
         if (mixer.AddGroup(g["name"].get<std::string>(), parent) < 0)
             return fail("group \"" + g["name"].get<std::string>() + "\" is repeated or its parent is unknown");
@@ -29,7 +30,8 @@ std::optional<AudioMixer> AudioMixer::FromJson(const nlohmann::json& j, std::str
             if (!volumes.is_object()) return fail("snapshot \"" + name + "\" must map groups to decibels");
             std::map<std::string, float> v;
             for (const auto& [group, db] : volumes.items()) {
-                if (!db.is_number()) return fail("snapshot \"" + name + "\": the volume of \"" + group + "\" is not a number");
+                if (!db.is_number() || !std::isfinite(db.get<double>()) || std::fabs(db.get<double>()) > 1000)
+                    return fail("snapshot \"" + name + "\": the volume of \"" + group + "\" is not a number of decibels from -1000 to 1000");
                 if (mixer.FindGroup(group) < 0) return fail("snapshot \"" + name + "\" names the unknown group \"" + group + "\"");
                 v[group] = db.get<float>();
             }
@@ -37,6 +39,7 @@ std::optional<AudioMixer> AudioMixer::FromJson(const nlohmann::json& j, std::str
             if (first.empty()) first = name;
         }
         // json objects keep keys sorted; an explicit "start" names the first snapshot.
+        if (j.contains("start") && !j["start"].is_string()) return fail("\"start\" is not a snapshot name");
         std::string start = j.value("start", first);
         if (!start.empty() && !mixer.TransitionToSnapshot(start, 0)) return fail("unknown start snapshot \"" + start + "\"");
     }

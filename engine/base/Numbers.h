@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -53,6 +55,24 @@ std::optional<I> IntegerOfJson(const JsonValue& j) {
     if (j.is_number_integer()) return ToInteger<I>(j.template get<int64_t>());
     if (j.is_number_float()) return ToInteger<I>(j.template get<double>());
     return std::nullopt;
+}
+
+// A JSON number as a float, when it is finite and within float's range (a double beyond it would
+// not convert to a float at all).
+template <class JsonValue>
+std::optional<float> FloatOfJson(const JsonValue& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double d = j.template get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+// The same for readers that report by exception (content field readers): std::invalid_argument
+// when the value is not such a number.
+template <class JsonValue>
+float FloatOrThrow(const JsonValue& j) {
+    if (auto v = FloatOfJson(j)) return *v;
+    throw std::invalid_argument(j.is_number() ? "a number out of range" : std::string("expected a number, got ") + j.type_name());
 }
 
 // a + b, when the sum fits.

@@ -1,5 +1,6 @@
 #include "engine/content/Assets.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -85,12 +86,13 @@ public:
             error = "cannot read " + source.file.string();
             return nullptr;
         }
-        try {
-            return std::make_shared<JsonAsset>(JsonAsset{nlohmann::json::parse(*text)});
-        } catch (const nlohmann::json::exception& e) {
-            error = "malformed JSON in " + source.file.string() + ": " + e.what();
+        std::string why;
+        auto doc = json::ParseDocument(*text, &why);
+        if (doc.is_discarded()) {
+            error = "malformed JSON in " + source.file.string() + ": " + why;
             return nullptr;
         }
+        return std::make_shared<JsonAsset>(JsonAsset{std::move(doc)});
     }
 };
 

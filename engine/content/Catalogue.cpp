@@ -1,5 +1,6 @@
 #include "engine/content/Catalogue.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 
@@ -105,9 +106,10 @@ bool Catalogue::Load(const fs::path& contentDir) {
             fail(fmt::format("Catalogue.Load: cannot read {}", part));
             continue;
         }
-        nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+        std::string why;
+        nlohmann::json doc = json::ParseDocument(*text, &why);
         if (doc.is_discarded() || !doc.is_object()) {
-            fail(fmt::format("Catalogue.Load: {} is not a JSON object", part));
+            fail(fmt::format("Catalogue.Load: {} is {}", part, why == json::TooDeepText() ? why : "not a JSON object"));
             continue;
         }
         if (doc.contains("entries")) {

@@ -19,6 +19,9 @@ enum HookBits : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate
 class ComponentType {
 public:
     using Factory = Component* (*)();
+    // What is wrong with a component's field values as a whole ("" when nothing is), for checks
+    // that no single field can make (T::CheckFields, see Fields.h).
+    using FieldCheck = std::string (*)(const Component&);
 
     const std::string& Name() const { return _name; }
     bool Registered() const { return _registered; }
@@ -28,6 +31,8 @@ public:
     uint8_t Hooks() const { return _hooks; }
     const std::vector<FieldBase*>& Fields() const { return _fields; }
     const FieldBase* FindField(std::string_view name) const;
+    // "" when the values read into `c` from content fit together, else what does not.
+    std::string CheckFields(const Component& c) const { return _check ? _check(c) : std::string(); }
 
     // The registered type of that name, or nullptr.
     static const ComponentType* Find(std::string_view name);
@@ -41,6 +46,7 @@ public:
     // Registration (Fields.h): gives the type its name in content and takes ownership of a field.
     bool RegisterName(std::string name);
     void AddField(FieldBase* field) { _fields.push_back(field); }
+    void SetFieldCheck(FieldCheck check) { _check = check; }
 
 private:
     std::string _name;
@@ -48,6 +54,7 @@ private:
     uint8_t _hooks;
     bool _registered = false;
     std::vector<FieldBase*> _fields;
+    FieldCheck _check = nullptr;
 };
 
 namespace detail {

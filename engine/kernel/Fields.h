@@ -22,7 +22,11 @@
 // colour with r g b a members ("#RRGGBB", "#RRGGBBAA", or numbers: 0..1 for float members, 0..255
 // for byte members), std::vector of any of these, Ref<T> (a path, see Template.h), TemplateRef
 // (an address), and any other type nlohmann-json can read (plain records with from_json).
-// Specialise engine::FieldCodec<T> for further types.
+// Specialise engine::FieldCodec<T> for further types. Numbers out of the field's range are load
+// errors (a float beyond float's range too). A component whose values must also fit together
+// declares
+//       static std::string CheckFields(const Wheel& w);  // "" when they do, else what is wrong
+// which runs after a scene or template has set its fields: an answer is a load error naming the file.
 #include "engine/base/EnumNames.h"
 #include "engine/kernel/Component.h"
 #include "engine/kernel/ComponentType.h"
@@ -33,10 +37,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -91,6 +98,7 @@ template <typename T>
 concept NamedEnum = std::is_enum_v<T> && requires { EnumTableOf(T{}); };
 template <typename T>
 concept ColorLike = requires(T c) { c.r; c.g; c.b; c.a; };
+bool ReadFloat(const nlohmann::json& j, float& out, FieldReader& r);  // finite, within float
 bool ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount, const char* names, FieldReader& r);
 bool ReadColor(const nlohmann::json& j, double out[4], bool bytes, FieldReader& r);
 bool ReadQuaternion(const nlohmann::json& j, Quaternion& q, FieldReader& r);
@@ -138,13 +146,19 @@ struct FieldCodec {
             }
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) return r.Fail("expected number, " + r.Got(j)), false;
-            v = j.get<T>();
+            const double d = j.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+                return r.Fail("number out of range"), false;
+            v = static_cast<T>(d);
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!j.is_string()) return r.Fail("expected string, " + r.Got(j)), false;
             v = j.get<std::string>();
         } else if constexpr (std::is_enum_v<T>) {
             if (j.is_number_integer()) {
-                v = static_cast<T>(j.get<int64_t>());
+                using U = std::underlying_type_t<T>;
+                const bool fits = j.is_number_unsigned() ? std::in_range<U>(j.get<uint64_t>()) : std::in_range<U>(j.get<int64_t>());
+                if (!fits) return r.Fail("enum number out of range"), false;
+                v = static_cast<T>(static_cast<U>(j.get<int64_t>()));
             } else if constexpr (detail::NamedEnum<T>) {
                 if (!j.is_string()) return r.Fail("expected enum name or number, " + r.Got(j)), false;
                 auto parsed = EnumParse<T>(j.get<std::string>());
@@ -286,6 +300,12 @@ void CallDeclareFields(void (*declare)(Fields<X>&), ComponentType& type) {
     declare(f);
 }
 bool BeginRegistration(ComponentType& type, const std::string& name);  // false: already declared
+// T::CheckFields, when T declares one, checks what content sets.
+template <typename T>
+void SetFieldCheckOf(ComponentType& type) {
+    if constexpr (requires(const T& t) { { T::CheckFields(t) } -> std::convertible_to<std::string>; })
+        type.SetFieldCheck([](const Component& c) -> std::string { return T::CheckFields(static_cast<const T&>(c)); });
+}
 }  // namespace detail
 
 // Gives T its content name and declares its fields (T::DeclareFields when it has one).
@@ -296,6 +316,7 @@ bool RegisterComponent(std::string name) {
     auto& type = detail::MutableTypeOf<T>();
     if (!detail::BeginRegistration(type, name)) return type.Registered() && type.Name() == name;
     if constexpr (requires { &T::DeclareFields; }) detail::CallDeclareFields(&T::DeclareFields, type);
+    detail::SetFieldCheckOf<T>(type);
     return true;
 }
 // Same, with the fields declared by declare(Fields<T>&).
@@ -306,6 +327,7 @@ bool RegisterComponent(std::string name, F&& declare) {
     if (!detail::BeginRegistration(type, name)) return type.Registered() && type.Name() == name;
     Fields<T> f(type);
     declare(f);
+    detail::SetFieldCheckOf<T>(type);
     return true;
 }
 

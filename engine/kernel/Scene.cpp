@@ -1,5 +1,6 @@
 #include "engine/kernel/Scene.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
@@ -58,8 +59,9 @@ struct SceneOps {
     static void Build(SceneOperation& op) {
         auto text = LoadObjectText(op._address);
         if (!text) return Fail(op, op._address + ": not found", "LoadSceneAsync");
-        nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-        if (doc.is_discarded()) return Fail(op, op._address + ": not valid JSON", "LoadSceneAsync");
+        std::string why;
+        nlohmann::json doc = json::ParseDocument(*text, &why);
+        if (doc.is_discarded()) return Fail(op, op._address + ": not valid JSON (" + why + ")", "LoadSceneAsync");
         if (!doc.is_object()) return Fail(op, op._address + ": a scene is an object with \"objects\"", "LoadSceneAsync");
         std::string name;
         auto slash = op._address.find_last_of('/');

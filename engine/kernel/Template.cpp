@@ -1,6 +1,8 @@
 #include "engine/kernel/Template.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/content/Catalogue.h"
 #include "engine/content/TextResources.h"
 #include "engine/kernel/Fields.h"
@@ -88,7 +90,7 @@ private:
             if (key == "layer") {
                 int layer = -1;
                 if (value.is_number_integer())
-                    layer = value.get<int>();
+                    layer = numbers::IntegerOfJson<int>(value).value_or(-1);
                 else if (value.is_string())
                     layer = Layers::NameToLayer(value.get<std::string>());
                 if (layer < 0 || layer > 31) return Fail(path, "bad layer " + value.dump());
@@ -133,9 +135,9 @@ private:
                 ok = FieldCodec<Quaternion>::Read(rot, value, r);
             } else if (key == "scale") {
                 if (value.is_number()) {
-                    float s = value.get<float>();
+                    float s = 0;
+                    ok = detail::ReadFloat(value, s, r);
                     scale = {s, s, s};
-                    ok = true;
                 } else {
                     scale.z = 1;
                     ok = detail::ReadFloats(value, &scale.x, 2, 3, "xyz", r);
@@ -181,6 +183,7 @@ private:
                 return Fail(path, typeName + ": unknown key \"" + key + "\"");
             }
         }
+        if (std::string why = type->CheckFields(*comp); !why.empty()) return Fail(path, typeName + ": " + why);
         return true;
     }
 
@@ -243,6 +246,14 @@ bool BuildObjects(const nlohmann::json& objects, std::string_view address, std::
 
 // ---------------------------------------------------------------- field readers shared by the codecs
 
+bool ReadFloat(const nlohmann::json& j, float& out, FieldReader& r) {
+    if (!j.is_number()) return r.Fail("expected numbers, " + FieldReader::Got(j)), false;
+    const auto v = numbers::FloatOfJson(j);
+    if (!v) return r.Fail("number out of range"), false;
+    out = *v;
+    return true;
+}
+
 bool ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount, const char* names, FieldReader& r) {
     if (j.is_array()) {
         int n = static_cast<int>(j.size());
@@ -251,18 +262,15 @@ bool ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount,
                                                                                            : fmt::format("{} to {}", minCount, maxCount),
                                       n)),
                    false;
-        for (int i = 0; i < n; ++i) {
-            if (!j[static_cast<size_t>(i)].is_number()) return r.Fail("expected numbers, " + FieldReader::Got(j[static_cast<size_t>(i)])), false;
-            out[i] = j[static_cast<size_t>(i)].get<float>();
-        }
+        for (int i = 0; i < n; ++i)
+            if (!ReadFloat(j[static_cast<size_t>(i)], out[i], r)) return false;
         return true;
     }
     if (j.is_object()) {
         for (auto& [key, value] : j.items()) {
             const char* p = key.size() == 1 ? std::strchr(names, key[0]) : nullptr;
             if (!p) return r.Fail("unknown component \"" + key + "\""), false;
-            if (!value.is_number()) return r.Fail("expected numbers, " + FieldReader::Got(value)), false;
-            out[p - names] = value.get<float>();
+            if (!ReadFloat(value, out[p - names], r)) return false;
         }
         return true;
     }
@@ -271,7 +279,9 @@ bool ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount,
 
 bool ReadQuaternion(const nlohmann::json& j, Quaternion& q, FieldReader& r) {
     if (j.is_number()) {
-        q = Quaternion::AboutZ(j.get<float>());
+        float z = 0;
+        if (!ReadFloat(j, z, r)) return false;
+        q = Quaternion::AboutZ(z);
         return true;
     }
     if (j.is_array() && j.size() == 3) {
@@ -368,8 +378,9 @@ const Template* Templates::Load(std::string_view address, std::string* error) {
 }
 
 const Template* Templates::FromText(std::string address, std::string_view text, std::string* error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return LoadFailed(address + ": not valid JSON", error);
+    std::string why;
+    nlohmann::json doc = json::ParseDocument(text, &why);
+    if (doc.is_discarded()) return LoadFailed(address + ": not valid JSON (" + why + ")", error);
     if (!doc.is_object()) return LoadFailed(address + ": a template is one object description", error);
     nlohmann::json list = nlohmann::json::array();
     list.push_back(std::move(doc));

@@ -1,4 +1,5 @@
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/physics/PhysicsInternal.h"
 
 #include <algorithm>
@@ -57,9 +58,11 @@ bool FieldCodec<PhysicsMaterialPtr>::Read(PhysicsMaterialPtr& v, const nlohmann:
     auto m = std::make_shared<PhysicsMaterial2D>();
     for (auto& [key, value] : j.items()) {
         if (key == "name" && value.is_string()) m->name = value.get<std::string>();
-        else if (key == "friction" && value.is_number()) m->friction = std::max(0.f, value.get<float>());
-        else if (key == "bounciness" && value.is_number()) m->bounciness = std::max(0.f, value.get<float>());
-        else return r.Fail("material: unexpected \"" + key + "\""), false;
+        else if ((key == "friction" || key == "bounciness") && value.is_number()) {
+            const auto f = numbers::FloatOfJson(value);
+            if (!f) return r.Fail("material: \"" + key + "\" is out of range"), false;
+            (key == "friction" ? m->friction : m->bounciness) = std::max(0.f, *f);
+        } else return r.Fail("material: unexpected \"" + key + "\""), false;
     }
     v = std::move(m);
     return true;

@@ -1,5 +1,7 @@
 // The world: settings, layer matrix, contact filter and listener, the step and event dispatch.
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Time.h"
 #include "engine/content/TextResources.h"
 #include "engine/kernel/Loop.h"
@@ -441,10 +443,10 @@ bool Physics2D::LoadLayerSettings(const nlohmann::json& table, std::string* erro
     std::vector<std::pair<int, std::string>> names;
     std::unordered_map<std::string, int> byName;
     for (auto& [name, value] : table["layers"].items()) {
-        if (!value.is_number_integer() || !ValidLayer(value.get<int>()))
-            return fail("layer \"" + name + "\" needs a number 0..31");
-        names.emplace_back(value.get<int>(), name);
-        byName[name] = value.get<int>();
+        const auto layer = numbers::IntegerOfJson<int>(value);
+        if (!value.is_number_integer() || !layer || !ValidLayer(*layer)) return fail("layer \"" + name + "\" needs a number 0..31");
+        names.emplace_back(*layer, name);
+        byName[name] = *layer;
     }
     uint32_t masks[kLayerCount] = {};
     if (table.contains("collisions")) {
@@ -479,10 +481,11 @@ bool Physics2D::LoadLayerSettingsFromContent(std::string* error) {
         if (error) *error = "Config/layers not found";
         return false;
     }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    auto j = json::ParseDocument(*text, &why);
     if (j.is_discarded()) {
-        log::Error("Physics2D.LoadLayerSettings: Config/layers is not valid JSON");
-        if (error) *error = "Config/layers is not valid JSON";
+        log::Error("Physics2D.LoadLayerSettings: Config/layers is not valid JSON (" + why + ")");
+        if (error) *error = "Config/layers is not valid JSON (" + why + ")";
         return false;
     }
     return LoadLayerSettings(j, error);

@@ -1,5 +1,6 @@
 #include "engine/render/Animator.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -38,7 +39,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string nam
         if (error) *error = name + ": " + what;
         return nullptr;
     };
-    auto doc = nlohmann::json::parse(json, nullptr, false);
+    std::string why;
+    auto doc = engine::json::ParseDocument(json, &why);
+    if (doc.is_discarded()) return fail("not valid JSON (" + why + ")");
     if (!doc.is_object()) return fail("not a JSON object");
     auto c = std::make_shared<AnimatorController>();
     c->name = name;
@@ -55,9 +58,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string nam
             AnimationClip clip;
             clip.name = cname;
             clip.length = j.value("length", 1.f);
-            if (!(clip.length > 0)) return fail("clip " + cname + ": length must be above 0");
+            if (!(clip.length > 0) || !std::isfinite(clip.length)) return fail("clip " + cname + ": length must be a number above 0");
             clip.loop = j.value("loop", true);
             clip.frameRate = j.value("frameRate", 12.f);
+            if (!(clip.frameRate > 0) || clip.frameRate > 1000) return fail("clip " + cname + ": frameRate must be above 0 and at most 1000");
             for (auto& f : j.value("frames", nlohmann::json::array())) {
                 auto sprite = Sprites::Get(f.get<std::string>());
                 if (!sprite) return fail("clip " + cname + ": no sprite " + f.get<std::string>());
@@ -82,6 +86,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromText(std::string nam
             AnimatorState s;
             s.name = sname;
             s.speed = j.value("speed", 1.f);
+            if (!std::isfinite(s.speed)) return fail("state " + sname + ": speed is not a number in range");
             if (j.contains("clip")) {
                 auto it = c->clips.find(j["clip"].get<std::string>());
                 if (it == c->clips.end()) return fail("state " + sname + ": no clip " + j["clip"].get<std::string>());

@@ -1,5 +1,6 @@
 #include "engine/render/Drawable.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/kernel/GameObject.h"
@@ -40,9 +41,11 @@ void EnsureLayers() {
     auto& s = Layers();
     if (!s.layers.empty()) return;
     const auto file = paths::ContentDir() / "Render" / "sorting_layers.json";
-    std::ifstream in(file);
-    auto doc = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (in && (!doc.is_object() || !doc["layers"].is_array()))
+    const auto text = paths::ReadFile(file);
+    std::string why;
+    auto doc = text ? json::ParseDocument(*text, &why) : nlohmann::json();
+    if (doc.is_discarded()) log::Errorf("SortingLayers: {} is not valid JSON ({})", file.string(), why);
+    else if (text && (!doc.is_object() || !doc["layers"].is_array()))
         log::Errorf("SortingLayers: {} has no \"layers\" list", file.string());
     if (doc.is_object() && doc["layers"].is_array()) {
         for (auto& l : doc["layers"]) {

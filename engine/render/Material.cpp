@@ -1,6 +1,8 @@
 #include "engine/render/Material.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Paths.h"
 #include "engine/tween/Tweens.h"
 
@@ -32,6 +34,8 @@ std::optional<BlendMode> ParseBlend(std::string_view name) {
     return std::nullopt;
 }
 
+using numbers::FloatOfJson;
+
 std::optional<tween::ColorF> ParseColor(const nlohmann::json& j) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
@@ -48,8 +52,9 @@ std::optional<tween::ColorF> ParseColor(const nlohmann::json& j) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return std::nullopt;
-            c[i] = j[i].get<float>();
+            auto v = FloatOfJson(j[i]);
+            if (!v) return std::nullopt;
+            c[i] = *v;
         }
         return tween::ColorF{c[0], c[1], c[2], c[3]};
     }
@@ -173,13 +178,21 @@ std::shared_ptr<Material> Materials::Default() {
 std::vector<std::string> Materials::LoadFromText(std::string_view json, const std::string& source) {
     EnsureLoaded();
     std::vector<std::string> errors;
-    auto doc = nlohmann::json::parse(json, nullptr, false);
-    if (!doc.is_object() || !doc.contains("materials") || !doc["materials"].is_object()) {
+    std::string why;
+    auto doc = engine::json::ParseDocument(json, &why);
+    if (doc.is_discarded()) {
+        errors.push_back(source + ": not valid JSON (" + why + ")");
+    } else if (!doc.is_object() || !doc.contains("materials") || !doc["materials"].is_object()) {
         errors.push_back(source + ": expected { \"materials\": { ... } }");
     } else {
         for (auto& [name, m] : doc["materials"].items()) {
             auto fail = [&](const std::string& what) { errors.push_back(source + ": material \"" + name + "\": " + what); };
             if (!m.is_object()) { fail("expected an object"); continue; }
+            if (m.contains("effect") && !m["effect"].is_string()) { fail("\"effect\" is not a name"); continue; }
+            bool sections = true;
+            for (const char* key : {"floats", "ints", "colors", "vectors", "textures"})
+                if (m.contains(key) && !m[key].is_object()) { fail(std::string("\"") + key + "\" is not an object"); sections = false; break; }
+            if (!sections) continue;
             std::string effectName = m.value("effect", "Default");
             auto effect = ParseMaterialEffect(effectName);
             if (!effect) { fail("effect \"" + effectName + "\" cannot be drawn (known: Default, Tint, Grey, Flash, Dissolve, Scroll, Lit, Unlit)"); continue; }
@@ -192,13 +205,15 @@ std::vector<std::string> Materials::LoadFromText(std::string_view json, const st
             }
             const nlohmann::json floats = m.value("floats", nlohmann::json::object());
             for (auto& [k, v] : floats.items()) {
-                if (!v.is_number()) { fail("float \"" + k + "\" is not a number"); ok = false; break; }
-                mat->SetFloat(k, v.get<float>());
+                auto f = FloatOfJson(v);
+                if (!f) { fail("float \"" + k + "\" is not a number in range"); ok = false; break; }
+                mat->SetFloat(k, *f);
             }
             const nlohmann::json ints = m.value("ints", nlohmann::json::object());
             for (auto& [k, v] : ints.items()) {
-                if (!v.is_number_integer()) { fail("int \"" + k + "\" is not a whole number"); ok = false; break; }
-                mat->SetInt(k, v.get<int>());
+                auto n = numbers::IntegerOfJson<int>(v);
+                if (!n) { fail("int \"" + k + "\" is not a whole number in range"); ok = false; break; }
+                mat->SetInt(k, *n);
             }
             const nlohmann::json colors = m.value("colors", nlohmann::json::object());
             for (auto& [k, v] : colors.items()) {
@@ -210,7 +225,7 @@ std::vector<std::string> Materials::LoadFromText(std::string_view json, const st
             for (auto& [k, v] : vectors.items()) {
                 if (!v.is_array() || v.size() < 2 || v.size() > 4) { fail("vector \"" + k + "\" needs 2 to 4 numbers"); ok = false; break; }
                 float f[4] = {0, 0, 0, 0};
-                for (size_t i = 0; i < v.size(); ++i) f[i] = v[i].is_number() ? v[i].get<float>() : 0;
+                for (size_t i = 0; i < v.size(); ++i) f[i] = v[i].is_number() ? FloatOfJson(v[i]).value_or(0) : 0;
                 mat->SetVector(k, {f[0], f[1], f[2], f[3]});
             }
             const nlohmann::json textures = m.value("textures", nlohmann::json::object());

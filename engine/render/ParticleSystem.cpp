@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/base/Numbers.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
@@ -37,7 +38,7 @@ tween::ColorF ReadColor(const nlohmann::json& j) {
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size(); ++i) c[i] = j[i].get<float>();
+        for (size_t i = 0; i < j.size(); ++i) c[i] = numbers::FloatOrThrow(j[i]);
         return {c[0], c[1], c[2], c[3]};
     }
     throw std::invalid_argument("expected a colour");
@@ -48,7 +49,7 @@ tween::AnimationCurve ReadCurve(const nlohmann::json& j) {
     std::vector<tween::Keyframe> keys;
     for (auto& k : j) {
         if (!k.is_array() || k.size() < 2) throw std::invalid_argument("a curve key is [t, v, inTangent, outTangent]");
-        keys.push_back({k[0].get<float>(), k[1].get<float>(), k.size() > 2 ? k[2].get<float>() : 0.f, k.size() > 3 ? k[3].get<float>() : 0.f});
+        keys.push_back({numbers::FloatOrThrow(k[0]), numbers::FloatOrThrow(k[1]), k.size() > 2 ? numbers::FloatOrThrow(k[2]) : 0.f, k.size() > 3 ? numbers::FloatOrThrow(k[3]) : 0.f});
     }
     return tween::AnimationCurve(std::move(keys));
 }
@@ -105,18 +106,18 @@ tween::ColorF MinMaxGradient::Evaluate(float t, float random) const {
 void from_json(const nlohmann::json& j, MinMaxCurve& c) {
     c = MinMaxCurve();
     if (j.is_number()) {
-        c.constant = j.get<float>();
+        c.constant = numbers::FloatOrThrow(j);
     } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        c = MinMaxCurve::Between(j[0].get<float>(), j[1].get<float>());
+        c = MinMaxCurve::Between(numbers::FloatOrThrow(j[0]), numbers::FloatOrThrow(j[1]));
     } else if (j.is_object() && j.contains("curve")) {
-        c = MinMaxCurve::FromCurve(ReadCurve(j["curve"]), j.value("multiplier", 1.f));
+        c = MinMaxCurve::FromCurve(ReadCurve(j["curve"]), (j.contains("multiplier") ? numbers::FloatOrThrow(j["multiplier"]) : 1.f));
     } else if (j.is_object() && j.contains("min") && j.contains("max")) {
         if (j["min"].is_number()) {
-            c = MinMaxCurve::Between(j["min"].get<float>(), j["max"].get<float>());
+            c = MinMaxCurve::Between(numbers::FloatOrThrow(j["min"]), numbers::FloatOrThrow(j["max"]));
         } else {
             c.mode = MinMaxCurve::Mode::TwoCurves;
             c.curveMin = ReadCurve(j["min"]), c.curveMax = ReadCurve(j["max"]);
-            c.multiplier = j.value("multiplier", 1.f);
+            c.multiplier = (j.contains("multiplier") ? numbers::FloatOrThrow(j["multiplier"]) : 1.f);
         }
     } else {
         throw std::invalid_argument("expected a number, [min, max], {\"curve\": ...} or {\"min\": ..., \"max\": ...}");
@@ -130,8 +131,8 @@ void from_json(const nlohmann::json& j, MinMaxGradient& g) {
     } else if (j.is_object() && (j.contains("colors") || j.contains("alphas"))) {
         std::vector<tween::GradientColorKey> ck;
         std::vector<tween::GradientAlphaKey> ak;
-        for (auto& k : j.value("colors", nlohmann::json::array())) ck.push_back({ReadColor(k.at(1)), k.at(0).get<float>()});
-        for (auto& k : j.value("alphas", nlohmann::json::array())) ak.push_back({k.at(1).get<float>(), k.at(0).get<float>()});
+        for (auto& k : j.value("colors", nlohmann::json::array())) ck.push_back({ReadColor(k.at(1)), numbers::FloatOrThrow(k.at(0))});
+        for (auto& k : j.value("alphas", nlohmann::json::array())) ak.push_back({numbers::FloatOrThrow(k.at(1)), numbers::FloatOrThrow(k.at(0))});
         g = MinMaxGradient::FromGradient(tween::Gradient(std::move(ck), std::move(ak)));
     } else {
         g = MinMaxGradient(ReadColor(j));
@@ -141,11 +142,15 @@ void from_json(const nlohmann::json& j, MinMaxGradient& g) {
 void from_json(const nlohmann::json& j, Burst& b) {
     b = Burst();
     if (!j.is_object()) throw std::invalid_argument("a burst is {\"time\", \"count\", \"cycles\", \"interval\", \"probability\"}");
-    b.time = j.value("time", 0.f);
+    b.time = (j.contains("time") ? numbers::FloatOrThrow(j["time"]) : 0.f);
     if (j.contains("count")) from_json(j["count"], b.count);
-    b.cycles = j.value("cycles", 1);
-    b.interval = std::max(0.001f, j.value("interval", 0.01f));
-    b.probability = j.value("probability", 1.f);
+    if (j.contains("cycles")) {
+        const auto cycles = numbers::IntegerOfJson<int>(j["cycles"]);
+        if (!cycles || *cycles < 0) throw std::invalid_argument("a burst's cycles are a whole number of 0 or more");
+        b.cycles = *cycles;
+    }
+    b.interval = std::max(0.001f, (j.contains("interval") ? numbers::FloatOrThrow(j["interval"]) : 0.01f));
+    b.probability = (j.contains("probability") ? numbers::FloatOrThrow(j["probability"]) : 1.f);
 }
 
 void from_json(const nlohmann::json& j, ParticleShapeModule& s) {
@@ -161,9 +166,9 @@ void from_json(const nlohmann::json& j, ParticleShapeModule& s) {
     s.radiusThickness = j.value("radiusThickness", s.radiusThickness);
     s.angle = j.value("angle", s.angle);
     s.arc = j.value("arc", s.arc);
-    if (j.contains("boxSize")) s.boxSize = {j["boxSize"][0].get<float>(), j["boxSize"][1].get<float>()};
-    if (j.contains("position")) s.position = {j["position"][0].get<float>(), j["position"][1].get<float>()};
-    s.rotation = j.value("rotation", 0.f);
+    if (j.contains("boxSize")) s.boxSize = {numbers::FloatOrThrow(j["boxSize"][0]), numbers::FloatOrThrow(j["boxSize"][1])};
+    if (j.contains("position")) s.position = {numbers::FloatOrThrow(j["position"][0]), numbers::FloatOrThrow(j["position"][1])};
+    s.rotation = (j.contains("rotation") ? numbers::FloatOrThrow(j["rotation"]) : 0.f);
 }
 
 float ParticleSystem::Random() {
@@ -378,6 +383,7 @@ void ParticleSystem::Simulate(float dt) {
             float tn = duration > 0 ? std::clamp(t0 / duration, 0.f, 1.f) : 0;
             _emitAccumulator += std::max(0.f, rateOverTime.Evaluate(tn, Random())) * step;
             _distanceAccumulator += std::max(0.f, rateOverDistance.Evaluate(tn, Random())) * moved * (dt > 0 ? step / dt : 0);
+            _emitAccumulator = DueCount(_emitAccumulator), _distanceAccumulator = DueCount(_distanceAccumulator);
             int n = int(_emitAccumulator) + int(_distanceAccumulator);
             _emitAccumulator -= float(int(_emitAccumulator));
             _distanceAccumulator -= float(int(_distanceAccumulator));
@@ -390,7 +396,8 @@ void ParticleSystem::Simulate(float dt) {
                     float at = burst.time + float(_burstDone[b]) * burst.interval;
                     if (at > t1 || (at == t1 && !cycleEnds)) break;
                     ++_burstDone[b];
-                    if (Random() <= burst.probability) Spawn(int(std::lround(burst.count.Evaluate(tn, Random()))));
+                    if (Random() <= burst.probability)
+                        Spawn(int(DueCount(std::round(burst.count.Evaluate(tn, Random())))));
                 }
             }
         }
@@ -458,6 +465,16 @@ void ParticleSystem::Emit(const CameraView& view, const SortKey& key, DrawList& 
         Color c = Color::Float(p.color.r, p.color.g, p.color.b, p.color.a);
         EmitSprite(*s, m, view, cmd, c, false, false, SpriteDrawMode::Simple, {}, mat, out);
     }
+}
+
+float ParticleSystem::DueCount(float count) const {
+    // No more than the system can hold is due at once, so counts stay integers (NaN: none).
+    return count >= 0 ? std::min(count, float(std::max(0, maxParticles))) : 0.f;
+}
+
+std::string ParticleSystem::CheckFields(const ParticleSystem& p) {
+    if (p.maxParticles < 0 || p.maxParticles > kMaxParticles) return "maxParticles must be from 0 to " + std::to_string(kMaxParticles);
+    return {};
 }
 
 void ParticleSystem::DeclareFields(Fields<ParticleSystem>& f) {

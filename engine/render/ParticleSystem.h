@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace engine::render {
@@ -106,7 +107,7 @@ public:
     float gravityModifier = 0;  // times 9.81 units/s^2 downwards
     SimulationSpace simulationSpace = SimulationSpace::Local;
     float simulationSpeed = 1;
-    int maxParticles = 1000;
+    int maxParticles = 1000;  // 0..kMaxParticles from content
     uint32_t randomSeed = 0;  // 0: a new seed each play
     // --- emission
     bool emission = true;
@@ -125,6 +126,10 @@ public:
     MinMaxCurve rotationOverLifetime = 0;  // degrees per second
     // --- look
     SpriteRef sprite;
+
+    static constexpr int kMaxParticles = 100000;
+    // maxParticles within 0..kMaxParticles.
+    static std::string CheckFields(const ParticleSystem& p);
 
     // --- control
     void Play();
@@ -162,6 +167,7 @@ public:
 private:
     float Random();
     void Spawn(int count);
+    float DueCount(float count) const;
     void SpawnOne(Vector2 pos, Vector2 vel, bool positionIsWorld);
     Vector2 EmitterPosition() const;
     Vector2 ToSimulation(Vector2 world) const;

@@ -1,14 +1,18 @@
 #include "engine/render/Sprite.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
+#include "engine/base/Paths.h"
+#include "engine/content/Catalogue.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Display.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace engine::render {
@@ -75,26 +79,122 @@ std::shared_ptr<Texture> MakeTexture(Renderer& renderer, const Image& image, con
 
 namespace {
 
+// The largest page side an index may give (the packer makes pages of at most 2048).
+constexpr int kMaxPageSide = 16384;
+
+// A whole number in [lo, hi] (a number or a list element of an index), or nullopt.
+std::optional<int> IntIn(const nlohmann::json& j, int lo, int hi) {
+    auto v = numbers::IntegerOfJson<int>(j);
+    if (!v || *v < lo || *v > hi) return std::nullopt;
+    return v;
+}
+
+// A finite number in [lo, hi], or nullopt.
+std::optional<float> FloatIn(const nlohmann::json& j, float lo, float hi) {
+    const auto v = numbers::FloatOfJson(j);
+    if (!v || *v < lo || *v > hi) return std::nullopt;
+    return v;
+}
+
+// `n` numbers of a list member of an index, each read by `read`; false when any does not fit.
+template <class T, class Read>
+bool ListOf(const nlohmann::json& entry, const char* key, size_t n, T* out, Read read) {
+    auto it = entry.find(key);
+    if (it == entry.end() || !it->is_array() || it->size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        auto v = read((*it)[i]);
+        if (!v) return false;
+        out[i] = *v;
+    }
+    return true;
+}
+
+struct PageSize {
+    int w = 0, h = 0;
+};
+
+// One sprite of an index; an error text when the entry does not fit its sheet's pages.
+std::optional<std::string> ReadSprite(Sheet& sheet, const std::vector<PageSize>& sizes, const std::string& name,
+                                      const std::string& spriteName, const nlohmann::json& s, int k) {
+    if (!s.is_object()) return std::string("not an object");
+    const auto pageIt = s.find("page");
+    const auto page = pageIt == s.end() ? std::nullopt : IntIn(*pageIt, 0, int(sheet.pages.size()) - 1);
+    if (!page) return std::string("\"page\" is not the number of a page of the sheet");
+    if (!sheet.pages[size_t(*page)]) return std::string("its page is not read");
+    const PageSize size = sizes[size_t(*page)];
+    int r[4];
+    if (!ListOf(s, "rect", 4, r, [](const nlohmann::json& v) { return IntIn(v, 0, kMaxPageSide); }) || r[0] + r[2] > size.w ||
+        r[1] + r[3] > size.h)
+        return std::string("\"rect\" is not four whole numbers inside its page");
+    float b[4];
+    if (!ListOf(s, "border", 4, b, [](const nlohmann::json& v) { return FloatIn(v, 0, float(kMaxPageSide)); }))
+        return std::string("\"border\" is not four numbers of 0 or more");
+    float pivot[2];
+    if (!ListOf(s, "pivot", 2, pivot, [](const nlohmann::json& v) { return FloatIn(v, -100, 100); }))
+        return std::string("\"pivot\" is not two numbers");
+    const auto ppuIt = s.find("pixelsPerUnit");
+    const auto ppu = ppuIt == s.end() ? std::nullopt : FloatIn(*ppuIt, 1e-3f, 1e6f);
+    if (!ppu) return std::string("\"pixelsPerUnit\" is not a number above 0");
+    const SDL_Rect rect{r[0] / k, r[1] / k, (r[2] + k - 1) / k, (r[3] + k - 1) / k};
+    const SpriteBorder border{b[0] / float(k), b[1] / float(k), b[2] / float(k), b[3] / float(k)};
+    auto& atlasPage = sheet.pages[size_t(*page)];
+    sheet.sprites[spriteName] = std::make_shared<Sprite>(
+        atlasPage->GetTexture(), rect, Vector2{pivot[0], pivot[1]}, *ppu / float(k), border, name + "/" + spriteName, atlasPage, *page);
+    return std::nullopt;
+}
+
+// A sheet index: {"rasterScale": 2, "pages": [{"file": "X_0.png", "size": [w, h]}, ...],
+// "sprites": {"<name>": {"page": 0, "rect": [x, y, w, h], "border": [l, b, r, t], "pivot": [x, y],
+// "pixelsPerUnit": 100}, ...}}. A page or sprite entry that does not fit is an error naming the index
+// file, and the sheet goes on without it (the sprites of a page that is not read go too).
 Sheet LoadSheet(const std::string& name) {
     Sheet sheet;
     auto& lib = Lib();
     const auto indexFile = lib.dir / (name + ".json");
-    std::ifstream in(indexFile);
-    if (!in) return sheet;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+    const auto text = paths::ReadFile(indexFile);
+    if (!text) return sheet;
+    std::string why;
+    auto doc = json::ParseDocument(*text, &why);
+    if (doc.is_discarded()) {
+        log::Errorf("Sprites.Get: {} is not a sheet index (not valid JSON: {})", indexFile.string(), why);
+        return sheet;
+    }
     if (!doc.is_object() || !doc["pages"].is_array() || !doc["sprites"].is_object()) {
         log::Errorf("Sprites.Get: {} is not a sheet index", indexFile.string());
         return sheet;
     }
+    double rasterScale = 1;
+    if (doc.contains("rasterScale")) {
+        const auto scale = FloatIn(doc["rasterScale"], 1e-3f, 64);
+        if (!scale) {
+            log::Errorf("Sprites.Get: {}: \"rasterScale\" is not a number above 0", indexFile.string());
+            return sheet;
+        }
+        rasterScale = *scale;
+    }
     Renderer* renderer = RenderSystem::CurrentRenderer();
     const bool drawing = renderer && !renderer->IsNull();
-    const bool half = UseHalfSize(doc.value("rasterScale", 1.0));
+    const bool half = UseHalfSize(rasterScale);
     const int k = half ? 2 : 1;
+    std::vector<PageSize> sizes;
     for (auto& p : doc["pages"]) {
+        const size_t index = sizes.size();
+        sizes.emplace_back();
+        sheet.pages.emplace_back();
+        int size[2];
+        const auto fileIt = p.is_object() ? p.find("file") : p.end();
+        if (!p.is_object() || fileIt == p.end() || !fileIt->is_string() || !content::IsSafeRelativePath(fileIt->get_ref<const std::string&>())) {
+            log::Errorf("Sprites.Get: {}: pages[{}]: \"file\" is not a file name beside the index", indexFile.string(), index);
+            continue;
+        }
+        if (!ListOf(p, "size", 2, size, [](const nlohmann::json& v) { return IntIn(v, 1, kMaxPageSide); })) {
+            log::Errorf("Sprites.Get: {}: pages[{}]: \"size\" is not two whole numbers from 1 to {}", indexFile.string(), index, kMaxPageSide);
+            continue;
+        }
+        sizes.back() = {size[0], size[1]};
         std::shared_ptr<Texture> texture;
-        std::shared_ptr<Image> pixels;
-        int w = (p["size"][0].get<int>() + k - 1) / k, h = (p["size"][1].get<int>() + k - 1) / k;
-        const auto file = lib.dir / p["file"].get<std::string>();
+        const int w = (size[0] + k - 1) / k, h = (size[1] + k - 1) / k;
+        const auto file = lib.dir / fileIt->get<std::string>();
         bool read = false;
         if (drawing) {
             if (auto img = Image::LoadPng(file)) {
@@ -107,21 +207,11 @@ Sheet LoadSheet(const std::string& name) {
         }
         if (!texture) texture = std::make_shared<Texture>(nullptr, w, h, LifeWatch{}, file.string());
         // The decoded pixels go once uploaded; effects read them again from the file.
-        sheet.pages.push_back(read ? std::make_shared<AtlasPage>(texture, file, half) : std::make_shared<AtlasPage>(texture, nullptr));
+        sheet.pages.back() = read ? std::make_shared<AtlasPage>(texture, file, half) : std::make_shared<AtlasPage>(texture, nullptr);
     }
-    for (auto& [spriteName, s] : doc["sprites"].items()) {
-        int page = s["page"].get<int>();
-        if (page < 0 || page >= int(sheet.pages.size())) continue;
-        auto& r = s["rect"];
-        SDL_Rect rect{r[0].get<int>() / k, r[1].get<int>() / k, (r[2].get<int>() + k - 1) / k, (r[3].get<int>() + k - 1) / k};
-        auto& b = s["border"];
-        SpriteBorder border{b[0].get<float>() / float(k), b[1].get<float>() / float(k), b[2].get<float>() / float(k),
-                            b[3].get<float>() / float(k)};
-        Vector2 pivot{s["pivot"][0].get<float>(), s["pivot"][1].get<float>()};
-        sheet.sprites[spriteName] = std::make_shared<Sprite>(sheet.pages[size_t(page)]->GetTexture(), rect, pivot,
-                                                             s["pixelsPerUnit"].get<float>() / float(k), border, name + "/" + spriteName,
-                                                             sheet.pages[size_t(page)], page);
-    }
+    for (auto& [spriteName, s] : doc["sprites"].items())
+        if (auto error = ReadSprite(sheet, sizes, name, spriteName, s, k))
+            log::Errorf("Sprites.Get: {}: sprite \"{}\": {}", indexFile.string(), spriteName, *error);
     sheet.ok = true;
     return sheet;
 }

@@ -1,5 +1,6 @@
 #include "engine/services/Json.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 
 #include <vector>
@@ -7,13 +8,12 @@
 namespace engine::json {
 
 std::optional<Json> Parse(std::string_view text, std::string_view what) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        if (what.empty()) log::Warningf("Json.Parse: {}", e.what());
-        else log::Warningf("Json.Parse: {}: {}", what, e.what());
-        return std::nullopt;
-    }
+    std::string why;
+    Json doc = ParseDocument<Json>(text, &why);
+    if (!doc.is_discarded()) return doc;
+    if (what.empty()) log::Warningf("Json.Parse: {}", why);
+    else log::Warningf("Json.Parse: {}: {}", what, why);
+    return std::nullopt;
 }
 
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }

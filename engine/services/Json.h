@@ -94,7 +94,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses a text; a malformed text logs "Json.Parse: <what>: <reason>" and answers nullopt.
+// Parses a text (engine/base/JsonDocument.h: nesting bounded); a malformed or too deeply nested text
+// logs "Json.Parse: <what>: <reason>" and answers nullopt.
 std::optional<Json> Parse(std::string_view text, std::string_view what = {});
 // Compact text ("{"a":1}"); invalid UTF-8 in strings is replaced, never thrown on.
 std::string Dump(const Json& j);

@@ -1,5 +1,6 @@
 #include "engine/services/Settings.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Sha256.h"
@@ -196,11 +197,10 @@ void Settings::ApplyFile(const std::filesystem::path& file, bool required) {
         log::Errorf("Settings.Load: cannot read {}; its values are not used", file.string());
         return;
     }
-    Json doc;
-    try {
-        doc = Json::parse(*text);
-    } catch (const Json::exception& e) {
-        log::Errorf("Settings.Load: {} is not valid JSON ({}); its values are not used", file.string(), e.what());
+    std::string why;
+    const Json doc = json::ParseDocument<Json>(*text, &why);
+    if (doc.is_discarded()) {
+        log::Errorf("Settings.Load: {} is not valid JSON ({}); its values are not used", file.string(), why);
         return;
     }
     if (!doc.is_object()) {

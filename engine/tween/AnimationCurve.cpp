@@ -1,4 +1,5 @@
 #include "engine/tween/AnimationCurve.h"
+#include "engine/base/Numbers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -113,7 +114,7 @@ void AnimationCurve::RemoveKey(int index) {
 namespace {
 
 float CurveNumber(const nlohmann::json& j, size_t key, const char* what) {
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) return numbers::FloatOrThrow(j);
     if (j.is_string()) {
         const auto& t = j.get_ref<const std::string&>();
         if (t == "inf" || t == "Infinity") return std::numeric_limits<float>::infinity();

@@ -1,9 +1,12 @@
 #include "engine/ui/Layout.h"
 
+#include "engine/base/Numbers.h"
 #include "engine/kernel/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace engine::ui {
 
@@ -80,12 +83,24 @@ void LayoutElement::SetPreferredSize(Axis a, float v) {
 void LayoutElement::OnEnable() { MarkParent(this); }
 void LayoutElement::OnDisable() { MarkParent(this); }
 
+namespace {
+// One side of a padding: a whole number of at most a million pixels either way.
+int PaddingSide(const nlohmann::json& j) {
+    constexpr int kMax = 1000000;
+    const auto v = numbers::IntegerOfJson<int>(j);
+    if (!v || *v < -kMax || *v > kMax) throw std::invalid_argument("padding values must be whole numbers from -1000000 to 1000000");
+    return *v;
+}
+}  // namespace
+
 void from_json(const nlohmann::json& j, RectOffset& o) {
     if (j.is_array() && j.size() == 4) {
-        o.left = j[0].get<int>(), o.right = j[1].get<int>(), o.top = j[2].get<int>(), o.bottom = j[3].get<int>();
+        o.left = PaddingSide(j[0]), o.right = PaddingSide(j[1]), o.top = PaddingSide(j[2]), o.bottom = PaddingSide(j[3]);
         return;
     }
-    o.left = j.value("left", 0), o.right = j.value("right", 0), o.top = j.value("top", 0), o.bottom = j.value("bottom", 0);
+    if (!j.is_object()) throw std::invalid_argument(std::string("expected four numbers or {left, right, top, bottom}, got ") + j.type_name());
+    auto side = [&](const char* key) { return j.contains(key) ? PaddingSide(j[key]) : 0; };
+    o.left = side("left"), o.right = side("right"), o.top = side("top"), o.bottom = side("bottom");
 }
 
 // ---- groups
@@ -246,20 +261,37 @@ void GridLayoutGroup::DeclareFields(Fields<GridLayoutGroup>& f) {
         .Add("constraintCount", &GridLayoutGroup::constraintCount);
 }
 
+std::string GridLayoutGroup::CheckFields(const GridLayoutGroup& g) {
+    if (g.cellSize.x < 0 || g.cellSize.y < 0) return "cellSize must not be negative";
+    if (g.constraint != GridConstraint::Flexible && (g.constraintCount < 1 || g.constraintCount > kMaxConstraintCount))
+        return "constraintCount must be from 1 to " + std::to_string(kMaxConstraintCount);
+    if (g.constraint == GridConstraint::Flexible && !(g.cellSize.x + g.spacing.x > 0))
+        return "cellSize.x + spacing.x must be above 0 in a flexible grid";
+    return {};
+}
+
+namespace {
+// ceil(n / k) for n >= 0, k >= 1, without overflow.
+int CeilDiv(int n, int k) { return n <= 0 ? 0 : (n - 1) / k + 1; }
+}  // namespace
+
 void GridLayoutGroup::Counts(int& columns, int& rows) const {
     int n = int(Children().size());
     int k = std::max(1, constraintCount);
     if (constraint == GridConstraint::FixedColumnCount) {
         columns = k;
-        rows = (n + k - 1) / k;
+        rows = CeilDiv(n, k);
     } else if (constraint == GridConstraint::FixedRowCount) {
         rows = k;
-        columns = (n + k - 1) / k;
+        columns = CeilDiv(n, k);
     } else {
         auto* self = RectOf(GetGameObject());
         float width = self ? self->GetRect().width : 0;
-        columns = std::max(1, int(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
-        rows = (n + columns - 1) / columns;
+        // A step of 0 or less (values set by code) lays the cells out in one column.
+        const double step = double(cellSize.x) + double(spacing.x);
+        const double fit = step > 0 ? std::floor((double(width) - padding.Horizontal() + spacing.x + 0.001) / step) : 1;
+        columns = std::isfinite(fit) ? int(std::clamp(fit, 1.0, double(1 << 20))) : 1;
+        rows = CeilDiv(n, columns);
     }
     columns = std::max(columns, 0), rows = std::max(rows, 0);
 }
@@ -269,7 +301,7 @@ void GridLayoutGroup::CalculateLayoutInput(Axis axis) {
     int i = int(axis);
     if (axis == Axis::Horizontal) {
         int minCols = constraint == GridConstraint::FixedColumnCount ? constraintCount
-                      : constraint == GridConstraint::FixedRowCount  ? (n + std::max(1, constraintCount) - 1) / std::max(1, constraintCount)
+                      : constraint == GridConstraint::FixedRowCount  ? CeilDiv(n, std::max(1, constraintCount))
                                                                       : 1;
         int prefCols = constraint == GridConstraint::Flexible ? int(std::ceil(std::sqrt(double(n)))) : minCols;
         _min[i] = padding.Horizontal() + (cellSize.x + spacing.x) * minCols - spacing.x;

@@ -113,7 +113,13 @@ public:
     GridConstraint constraint = GridConstraint::Flexible;
     int constraintCount = 2;
 
+    // The most rows or columns a constraint may fix.
+    static constexpr int kMaxConstraintCount = 1000;
+
     static void DeclareFields(Fields<GridLayoutGroup>& f);
+    // Cell sizes of 0 or more, a constraint count from 1 to kMaxConstraintCount, and a cell plus
+    // spacing above 0 across a flexible grid (it is divided by).
+    static std::string CheckFields(const GridLayoutGroup& g);
     void CalculateLayoutInput(Axis axis) override;
     void SetLayout(Axis axis) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Numbers.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
@@ -22,8 +23,8 @@ void from_json(const nlohmann::json& j, ColorBlock& b) {
     color("pressedColor", b.pressedColor);
     color("selectedColor", b.selectedColor);
     color("disabledColor", b.disabledColor);
-    if (j.contains("colorMultiplier")) b.colorMultiplier = j.at("colorMultiplier").get<float>();
-    if (j.contains("fadeDuration")) b.fadeDuration = j.at("fadeDuration").get<float>();
+    if (j.contains("colorMultiplier")) b.colorMultiplier = numbers::FloatOrThrow(j.at("colorMultiplier"));
+    if (j.contains("fadeDuration")) b.fadeDuration = numbers::FloatOrThrow(j.at("fadeDuration"));
 }
 
 void Selectable::DeclareFields(Fields<Selectable>& f) {

@@ -1,5 +1,6 @@
 #include "platform/sdk/DesktopChannelClient.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Numbers.h"
 #include "engine/base/Paths.h"
@@ -66,7 +67,7 @@ std::optional<std::string> ReadScriptFile(const std::string& name) {
 // Script
 
 bool DesktopChannelScript::Apply(std::string_view jsonText, std::string_view source) {
-    Json j = Json::parse(jsonText, nullptr, false);
+    Json j = engine::json::ParseDocument<Json>(jsonText);
     if (!j.is_object()) {
         engine::log::Errorf("DesktopChannelScript.Apply: {} is not a JSON object; the script is not used", source);
         return false;

@@ -1,6 +1,7 @@
 #include "platform/sdk/QeltoSdk.h"
 
 #include "core/toolkit/Singleton.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/http/Http.h"
 #include "engine/http/LaterFrame.h"
@@ -441,7 +442,7 @@ void QeltoSdk::LoadCdnConfig(const std::string& url, std::function<void(const nl
         if (!r.Ok()) {
             Log("load config error");
         } else {
-            auto parsed = nlohmann::json::parse(r.body, nullptr, false);
+            auto parsed = engine::json::ParseDocument(r.body);
             if (parsed.is_object()) {
                 result = std::move(parsed);
                 Log("load config done");

@@ -5,6 +5,7 @@
 #include "data/catalogue/ConfigTables.h"
 #include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/base/Sha256.h"
 #include "engine/services/Preferences.h"
@@ -166,7 +167,7 @@ namespace {
 nlohmann::json ReadLedger() {
     const std::string text = engine::Preferences::GetString(PaidOrderLedger::PreferenceKey, "");
     if (text.empty()) return nlohmann::json::object();
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = engine::json::ParseDocument(text);
     if (j.is_object()) return j;
     // Kept aside, not lost: the next write starts a new ledger.
     engine::Preferences::SetString(std::string(PaidOrderLedger::PreferenceKey) + ".corrupt", text);

@@ -1,6 +1,8 @@
 #include "race/audio/AudioClipsStorage.h"
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Paths.h"
 #include "engine/content/Catalogue.h"
 
@@ -21,7 +23,9 @@ std::mt19937& Rng() {
 
 std::optional<AudioClipsEnum> ParseId(const nlohmann::json& j) {
     if (j.is_number_integer()) {
-        const int v = j.get<int>();
+        const auto n = engine::numbers::IntegerOfJson<int>(j);
+        if (!n) return std::nullopt;
+        const int v = *n;
         for (const auto& e : engine::EnumValues<AudioClipsEnum>())
             if (static_cast<int>(e.first) == v) return e.first;
         return std::nullopt;
@@ -79,8 +83,10 @@ bool AudioClipsStorage::LoadFromJson(std::string_view text, std::string* error) 
         if (error) *error = std::move(why);
         return false;
     };
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("the sound table is not a JSON object");
+    std::string why;
+    nlohmann::json j = engine::json::ParseDocument(text, &why);
+    if (j.is_discarded()) return fail("the sound table is not valid JSON (" + why + ")");
+    if (!j.is_object()) return fail("the sound table is not a JSON object");
     std::vector<AudioEffect> keys;
     std::vector<ClipSlot> values;
     std::vector<MultiValue> multi;
@@ -96,13 +102,15 @@ bool AudioClipsStorage::LoadFromJson(std::string_view text, std::string* error) 
                 const auto& l = row["ListID"];
                 std::optional<AudioListIDs> list;
                 if (l.is_string()) list = engine::EnumParse<AudioListIDs>(l.get<std::string>());
-                else if (l.is_number_integer() && (l.get<int>() == 0 || l.get<int>() == 1)) list = static_cast<AudioListIDs>(l.get<int>());
+                else if (const auto n = engine::numbers::IntegerOfJson<int>(l); l.is_number_integer() && n && (*n == 0 || *n == 1))
+                    list = static_cast<AudioListIDs>(*n);
                 if (!list) return fail("row " + std::to_string(i) + " (" + IdText(e.ClipID) + ") has an unknown ListID");
                 e.ListID = *list;
             }
-            if (!row.value("ValueID", nlohmann::json(0)).is_number_integer())
+            const auto valueId = row.contains("ValueID") ? engine::numbers::IntegerOfJson<int>(row["ValueID"]) : std::optional<int>(0);
+            if (!valueId || (row.contains("ValueID") && !row["ValueID"].is_number_integer()))
                 return fail("row " + std::to_string(i) + " (" + IdText(e.ClipID) + ") needs a whole ValueID");
-            e.ValueID = row.value("ValueID", 0);
+            e.ValueID = *valueId;
             keys.push_back(e);
         }
     }

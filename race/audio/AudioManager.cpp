@@ -2,6 +2,7 @@
 
 #include "data/profile/UserProfile.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
 #include "engine/content/Catalogue.h"
 #include "engine/kernel/Fields.h"
@@ -59,10 +60,11 @@ void AudioManager::LoadContent() {
     if (_audioMixer.empty()) return;
     if (auto text = engine::content::LoadAddressedText(_audioMixer)) {
         std::string error;
-        auto json = nlohmann::json::parse(*text, nullptr, false);
-        auto mixer = engine::audio::AudioMixer::FromJson(json, &error);
+        std::string why;
+        auto json = engine::json::ParseDocument(*text, &why);
+        auto mixer = json.is_discarded() ? std::nullopt : engine::audio::AudioMixer::FromJson(json, &error);
         if (mixer) engine::audio::AudioEngine::SetMixer(std::move(*mixer));
-        else engine::log::Error("AudioManager: the mixer " + _audioMixer + " is not loaded: " + (json.is_discarded() ? "not JSON" : error));
+        else engine::log::Error("AudioManager: the mixer " + _audioMixer + " is not loaded: " + (json.is_discarded() ? "not JSON (" + why + ")" : error));
     } else {
         engine::log::Error("AudioManager: the mixer " + _audioMixer + " cannot be read");
     }

@@ -2,6 +2,7 @@
 
 #include "core/toolkit/ZipBase64Utils.h"
 #include "engine/base/EnumNames.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/services/Codec.h"
 
 #include <nlohmann/json.hpp>
@@ -115,8 +116,9 @@ std::optional<ReplayStream> FromJsonText(std::string_view text, std::string* err
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    Json j = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded()) return fail("it is not JSON");
+    std::string why;
+    Json j = engine::json::ParseDocument<Json>(text, &why);
+    if (j.is_discarded()) return fail("it is not JSON (" + why + ")");
     if (!j.is_object()) return fail("it is not a JSON object");
     try {
         ReplayStream r;

@@ -1,7 +1,9 @@
 #include "rover/race/GroundSurfaces.h"
 
 #include "engine/base/EnumNames.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/content/TextResources.h"
 
 #include <nlohmann/json.hpp>
@@ -39,7 +41,12 @@ bool GroundSurfaces::Load() {
         engine::log::Error("GroundSurfaces.Load: Config/ground_surfaces is missing");
         return false;
     }
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    std::string why;
+    auto doc = engine::json::ParseDocument(*text, &why);
+    if (doc.is_discarded()) {
+        engine::log::Error("GroundSurfaces.Load: Config/ground_surfaces is not valid JSON (" + why + ")");
+        return false;
+    }
     if (!doc.is_object()) {
         engine::log::Error("GroundSurfaces.Load: Config/ground_surfaces is not a JSON object");
         return false;
@@ -56,12 +63,13 @@ bool GroundSurfaces::Load() {
         for (Surface s : kSurfaces) {
             auto it = surfaces.find(SurfaceName(s));
             if (it == surfaces.end()) continue;
-            if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
-                engine::log::Error("GroundSurfaces.Load: " + biomeName + "." + SurfaceName(s) + " is not [friction, bounciness]");
+            const auto friction = it->is_array() && it->size() == 2 ? engine::numbers::FloatOfJson((*it)[0]) : std::nullopt;
+            const auto bounciness = it->is_array() && it->size() == 2 ? engine::numbers::FloatOfJson((*it)[1]) : std::nullopt;
+            if (!friction || !bounciness || *friction < 0 || *bounciness < 0) {
+                engine::log::Error("GroundSurfaces.Load: " + biomeName + "." + SurfaceName(s) + " is not [friction, bounciness] of numbers of 0 or more");
                 return false;
             }
-            table[{biome, s}] = engine::PhysicsMaterial2D::Create(biomeName + "." + SurfaceName(s), (*it)[0].get<float>(),
-                                                                  (*it)[1].get<float>());
+            table[{biome, s}] = engine::PhysicsMaterial2D::Create(biomeName + "." + SurfaceName(s), *friction, *bounciness);
         }
     }
     Materials() = std::move(table);

@@ -66,7 +66,9 @@ TEST_F(ServiceTest, UnreadableStoredProfileIsKeptAsideAndTheGameGoesOn) {
                                // numbers past the field's range, the first as a double that rounds INT64_MAX up
                                R"({"company_missions": [{"ID": "l1_m1", "seed": 9223372036854775808.0}]})",
                                R"({"company_missions": [{"ID": "l1_m1", "seed": 9223372036854775808}]})",
-                               R"({"wallet": [{"ID": "coins", "count": 2147483648}]})"};
+                               R"({"wallet": [{"ID": "coins", "count": 2147483648}]})",
+                               // a bare null, and one list nested far beyond any record
+                               "null", R"({"tutorial_steps": )" + std::string(200000, '[') + std::string(200000, ']') + "}"};
     for (const auto& text : bad) {
         world.store->committed[std::string(LocalService::KEY_SERVICE_PROFILE)] = text;
         engine::LogCapture log;

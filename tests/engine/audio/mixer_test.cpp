@@ -191,7 +191,10 @@ TEST_F(Mixer, MalformedMixersAreRefusedWithTheReason) {
     };
     for (Case c : {Case{R"({})", "groups"}, Case{R"({"groups":[{"name":"A","parent":"B"}]})", "parent"},
                    Case{R"({"groups":[{"name":"A"}],"snapshots":{"S":{"X":0}}})", "unknown group"},
-                   Case{R"({"groups":[{"name":"A"}],"exposed":{"V":"X"}})", "no known group"}}) {
+                   Case{R"({"groups":[{"name":"A"}],"exposed":{"V":"X"}})", "no known group"},
+                   Case{R"({"groups":[{"name":"A","parent":7}]})", "\"parent\" is not a name"},
+                   Case{R"({"groups":[{"name":"A"}],"snapshots":{"S":{"A":1e300}}})", "decibels"},
+                   Case{R"({"groups":[{"name":"A"}],"snapshots":{"S":{"A":0}},"start":["S"]})", "\"start\""}}) {
         std::string error;
         EXPECT_FALSE(AudioMixer::FromJson(nlohmann::json::parse(c.json), &error)) << c.json;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;

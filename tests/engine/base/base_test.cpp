@@ -1,4 +1,5 @@
 #include "engine/base/EnumNames.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/Lifetime.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -144,4 +145,37 @@ TEST(Numbers, CheckedConversionToIntegers) {
     EXPECT_EQ(n::Add<int32_t>(2000000000, 147483647), 2147483647);
     EXPECT_FALSE(n::Add<int32_t>(2000000000, 147483648));
     EXPECT_FALSE(n::Add<int32_t>(-2000000000, -147483649));
+}
+
+// Outside JSON is measured before it is built: deeper than the limit is refused with its reason,
+// brackets inside strings (escaped quotes too) do not count, and a damaged text says why.
+TEST(JsonDocument, NestingIsBoundedBeforeTheDocumentIsBuilt) {
+    namespace j = engine::json;
+    const int limit = j::kMaxNesting;
+    auto nested = [](int depth, char open, const std::string& inner, char close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open == '{' ? "{\"k\":" : std::string(1, open);
+        s += inner;
+        return s + std::string(size_t(depth), close);
+    };
+    const struct {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {nested(limit, '[', "1", ']'), true},
+        {nested(limit + 1, '[', "1", ']'), false},
+        {nested(limit + 1, '{', "1", '}'), false},
+        {nested(200000, '[', "", ']'), false},
+        {"[\"" + std::string(1000, '[') + "\\\"\", \"" + std::string(1000, '{') + "\"]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string why;
+        const auto doc = j::ParseDocument(c.text, &why);
+        EXPECT_EQ(!doc.is_discarded(), c.ok);
+        EXPECT_EQ(why, c.ok ? "" : j::TooDeepText());
+    }
+    std::string why;
+    EXPECT_TRUE(j::ParseDocument<nlohmann::ordered_json>("{\"a\": [1,", &why).is_discarded());
+    EXPECT_NE(why.find("parse error"), std::string::npos) << why;
 }

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 
 namespace rt {
 namespace {
@@ -114,6 +116,60 @@ TEST_F(SpriteLibrary, BadAddressesAnswerNothingAndAreLoggedOnce) {
         EXPECT_EQ(Sprites::Get(address), nullptr);
         EXPECT_FALSE(again.ContainsSubstring("Sprites.Get")) << address << " logged twice";
     }
+}
+
+// A damaged index (a downloaded copy or a bad build) is an error naming its file; the sheet goes on
+// without the entry that does not fit. The sheet is 2x, read at half size without a display.
+TEST_F(SpriteLibrary, DamagedIndexEntriesAreErrorsNamingTheFile) {
+    const fs::path dir = fs::temp_directory_path() / ("damaged_atlas_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Sprites::SetAtlasDir(dir);
+    const nlohmann::json sprite = {{"page", 0}, {"rect", {0, 0, 8, 8}}, {"border", {0, 0, 0, 0}}, {"pivot", {0.5, 0.5}}, {"pixelsPerUnit", 100}};
+    using Edit = std::function<void(nlohmann::json& sheet, nlohmann::json& bad)>;
+    const struct {
+        const char* what;
+        Edit edit;
+        const char* message;  // after "Sprites.Get: <file>"
+        bool goodKept;
+    } cases[] = {
+        {"no page", [](auto&, auto& b) { b.erase("page"); }, ": sprite \"bad\": \"page\"", true},
+        {"no rect", [](auto&, auto& b) { b.erase("rect"); }, ": sprite \"bad\": \"rect\"", true},
+        {"no border", [](auto&, auto& b) { b.erase("border"); }, ": sprite \"bad\": \"border\"", true},
+        {"no pivot", [](auto&, auto& b) { b.erase("pivot"); }, ": sprite \"bad\": \"pivot\"", true},
+        {"no pixels per unit", [](auto&, auto& b) { b.erase("pixelsPerUnit"); }, ": sprite \"bad\": \"pixelsPerUnit\"", true},
+        {"page 1e10", [](auto&, auto& b) { b["page"] = 1e10; }, ": sprite \"bad\": \"page\"", true},
+        {"page as text", [](auto&, auto& b) { b["page"] = "0"; }, ": sprite \"bad\": \"page\"", true},
+        {"rect past its page", [](auto&, auto& b) { b["rect"] = {60, 0, 8, 8}; }, ": sprite \"bad\": \"rect\"", true},
+        {"rect of 2^31 - 1", [](auto&, auto& b) { b["rect"] = {0, 0, 2147483647, 8}; }, ": sprite \"bad\": \"rect\"", true},
+        {"pixels per unit 0", [](auto&, auto& b) { b["pixelsPerUnit"] = 0; }, ": sprite \"bad\": \"pixelsPerUnit\"", true},
+        {"not an object", [](auto&, auto& b) { b = 5; }, ": sprite \"bad\": not an object", true},
+        {"page size near 2^31", [](auto& s, auto&) { s["pages"][0]["size"] = {2147483647, 64}; }, ": pages[0]: \"size\"", false},
+        {"page file outside", [](auto& s, auto&) { s["pages"][0]["file"] = "../x.png"; }, ": pages[0]: \"file\"", false},
+        {"raster scale as text", [](auto& s, auto&) { s["rasterScale"] = "2"; }, ": \"rasterScale\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json sheet = {{"rasterScale", 2}, {"pages", {{{"file", "D_0.png"}, {"size", {64, 64}}}}}, {"sprites", {{"good", sprite}, {"bad", sprite}}}};
+        c.edit(sheet, sheet["sprites"]["bad"]);
+        std::ofstream(dir / "D.json") << sheet.dump();
+        Sprites::Clear();
+        LogCapture log;
+        EXPECT_EQ(Sprites::Get("D/bad"), nullptr);
+        EXPECT_TRUE(log.ContainsSubstring("Sprites.Get: " + (dir / "D.json").string() + c.message)) << ::testing::PrintToString(log.Texts());
+        const auto good = Sprites::Get("D/good");
+        EXPECT_EQ(good != nullptr, c.goodKept);
+        if (good) {
+            EXPECT_EQ(good->Rect().w, 4) << "half size";
+        }
+    }
+    {
+        std::ofstream(dir / "D.json") << std::string(200000, '[') + std::string(200000, ']');
+        Sprites::Clear();
+        LogCapture log;
+        EXPECT_FALSE(Sprites::HasSheet("D"));
+        EXPECT_TRUE(log.ContainsSubstring("nested deeper than")) << ::testing::PrintToString(log.Texts());
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -88,10 +88,15 @@ TEST_F(Effects, MaterialsALookCannotDrawAreLoadErrorsNamingThem) {
         "rays": {"effect": "Rays"},
         "badColour": {"effect": "Tint", "colors": {"_Color": "red"}},
         "badTexture": {"effect": "Default", "textures": {"_DirtTex": "T/none"}},
-        "badBlend": {"blend": "Screen"}
+        "badBlend": {"blend": "Screen"},
+        "effectNumber": {"effect": 3},
+        "floatsList": {"floats": [1, 2]},
+        "floatTooBig": {"floats": {"_A": 1e300}},
+        "intTooBig": {"ints": {"_N": 4294967296}}
     }})", "test");
-    ASSERT_EQ(errors.size(), 4u);
-    for (const char* name : {"\"rays\"", "\"badColour\"", "\"badTexture\"", "\"badBlend\""})
+    ASSERT_EQ(errors.size(), 8u);
+    for (const char* name : {"\"rays\"", "\"badColour\"", "\"badTexture\"", "\"badBlend\"", "\"effectNumber\"", "\"floatsList\"",
+                             "\"floatTooBig\"", "\"intTooBig\""})
         EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](auto& e) { return e.find(name) != std::string::npos; })) << name;
     EXPECT_NE(errors[std::distance(errors.begin(), std::find_if(errors.begin(), errors.end(), [](auto& e) { return e.find("rays") != std::string::npos; }))].find("Rays"),
               std::string::npos);

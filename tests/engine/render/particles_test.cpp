@@ -51,6 +51,8 @@ TEST_F(Particles, EmissionCountsOverTimeDistanceBurstsAndTheCap) {
          }, 2.0f, 0, 5},
         {"a start delay", [](ParticleSystem& p) { p.rateOverTime = 10, p.startDelay = 0.5f; }, 1.0f, 0, 5},
         {"max particles caps everything", [](ParticleSystem& p) { p.rateOverTime = 1000, p.maxParticles = 25; }, 1.0f, 0, 25},
+        {"a rate past any integer", [](ParticleSystem& p) { p.rateOverTime = 1e30f, p.maxParticles = 25; }, 0.1f, 0, 25},
+        {"a burst past any integer", [](ParticleSystem& p) { p.rateOverTime = 0, p.maxParticles = 25, p.bursts = {Burst{0, 3e38f}}; }, 0.1f, 0, 25},
     };
     for (auto& c : cases) {
         auto* ps = Make();
@@ -184,6 +186,9 @@ TEST_F(Particles, ContentValuesReadInEveryForm) {
     FieldReader bad;
     EXPECT_FALSE(ps->Type().FindField("shape")->Read(*ps, nlohmann::json{{"shape", "Star"}}, bad));
     EXPECT_NE(bad.error.find("Star"), std::string::npos);
+    EXPECT_EQ(ps->Type().CheckFields(*ps), "");
+    ps->maxParticles = 2147483647;
+    EXPECT_EQ(ps->Type().CheckFields(*ps), "maxParticles must be from 0 to 100000");
 }
 
 }  // namespace

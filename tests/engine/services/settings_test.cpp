@@ -151,6 +151,8 @@ TEST_F(SettingsTest, BrokenFilesAndUnknownKeysAreNamed) {
         {"malformed", R"({"timeServerHost": )", "is not valid JSON", true},
         {"not an object", "[1,2,3]", "must hold a JSON object", true},
         {"empty", "", "is not valid JSON", true},
+        {"nested 200000 deep", R"({"forumUrl": )" + std::string(200000, '[') + std::string(200000, ']') + "}",
+         "is not valid JSON (nested deeper than", true},
         {"unknown key", R"({"timeServerHots":"x"})", "unknown key \"timeServerHots\" in ", false},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,12 @@
 // Layout groups and the two-pass rebuild, content size fitters, and rich text measured for layout.
 #include "UiFixture.h"
 
+#include "engine/base/Log.h"
+#include "engine/kernel/Template.h"
 #include "engine/ui/Text.h"
 
 #include <cmath>
+#include <limits>
 
 namespace uitest {
 namespace {
@@ -91,6 +94,50 @@ TEST_F(UiTest, GridFillsRowsFromTheUpperLeft) {
     EXPECT_FLOAT_EQ(c[1].x, 640 - 165 + 110);
     EXPECT_FLOAT_EQ(c[1].y, 360 + 200 - 55);
     EXPECT_FLOAT_EQ(g->PreferredSize(Axis::Vertical), 105);
+}
+
+// A layout whose grid cannot be laid out is a load error naming the file; the game goes on without
+// it. Values set by code that divide by zero lay the cells out in one column.
+TEST_F(UiTest, DamagedGridLayoutsAreLoadErrorsNamingTheFile) {
+    auto layout = [](const std::string& fields) {
+        return R"({"name": "Grid", "components": [{"type": "RectTransform"}, {"type": "GridLayoutGroup", "fields": {)" + fields + "}}]}";
+    };
+    const struct {
+        const char* fields;
+        const char* message;  // after "Tests/grid: Grid: GridLayoutGroup"
+    } cases[] = {
+        {R"("cellSize": [0, 50], "spacing": [0, 5])", ": cellSize.x + spacing.x must be above 0"},
+        {R"("cellSize": [10, 50], "spacing": [-10, 5])", ": cellSize.x + spacing.x must be above 0"},
+        {R"("cellSize": [-1, 50])", ": cellSize must not be negative"},
+        {R"("constraint": "FixedColumnCount", "constraintCount": 2147483647)", ": constraintCount must be from 1 to 1000"},
+        {R"("constraint": "FixedRowCount", "constraintCount": 0)", ": constraintCount must be from 1 to 1000"},
+        {R"("constraintCount": 2147483648)", ".constraintCount: integer out of range"},
+        {R"("cellSize": [1e39, 50])", ".cellSize: number out of range"},
+        {R"("cellSize": "big")", ".cellSize: expected a list of numbers"},
+        {R"("padding": [1e10, 0, 0, 0])", ".padding: padding values must be whole numbers"},
+        {R"("padding": 4)", ".padding: expected four numbers"},
+        {R"("constraint": 7000000000)", ".constraint: enum number out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        std::string error;
+        LogCapture log;
+        EXPECT_EQ(Templates::FromText("Tests/grid", layout(c.fields), &error), nullptr);
+        EXPECT_EQ(error.rfind(std::string("Tests/grid: Grid: GridLayoutGroup") + c.message, 0), 0u) << error;
+        EXPECT_TRUE(log.Contains("Templates.Load: " + error));
+    }
+    ASSERT_NE(Templates::FromText("Tests/grid", layout(R"("cellSize": [100, 50], "constraintCount": 1000)")), nullptr);
+    Templates::Release("Tests/grid");
+
+    auto* grid = Node(Canvas(), "Grid", {0, 0}, {330, 400});
+    auto* g = grid->AddComponent<GridLayoutGroup>();
+    g->cellSize = {0, 50};
+    for (int i = 0; i < 3; ++i) Node(grid, "Cell");
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(grid));
+    EXPECT_FLOAT_EQ(g->PreferredSize(Axis::Vertical), 150) << "three rows of one";
+    g->constraint = GridConstraint::FixedRowCount, g->constraintCount = std::numeric_limits<int>::max();
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(grid));
+    EXPECT_GT(g->PreferredSize(Axis::Vertical), 0);
 }
 
 TEST_F(UiTest, RichTextWithAnInlineSpriteIsMeasuredForLayout) {

@@ -220,6 +220,7 @@ TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
         {"not gzip", engine::codec::Base64Encode("plain bytes, no gzip header"), "gzip"},
         {"not JSON", withJson("{\"Rover\": [ unfinished"), "JSON"},
         {"JSON of another shape", withJson("[1,2,3]"), "object"},
+        {"nested 200000 deep", withJson(R"({"Rover": )" + std::string(200000, '[') + std::string(200000, ']') + "}"), "nested deeper than"},
         {"wrong field kind", withJson("{\"Rover\":[],\"FixedDeltaTime\":\"fast\"}"), "FixedDeltaTime"},
         {"huge", std::string(kMaxPackedBytes + 4, 'A'), "larger"},
         {"unpacks too large", withJson(std::string(kMaxRecordBytes + 10, ' ')), "gzip"},
