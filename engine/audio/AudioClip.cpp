@@ -25,6 +25,7 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int fr
     clip->_frames = static_cast<int64_t>(interleaved.size()) / channels;
     clip->_data.resize(static_cast<size_t>(clip->_frames * channels));
     for (size_t i = 0; i < clip->_data.size(); ++i) clip->_data[i] = ToPcm(interleaved[i]);
+    clip->_samples = clip->_data.data();
     return clip;
 }
 
@@ -43,21 +44,27 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWav(const std::filesystem::path&
         SDL_FreeWAV(buffer);
         return fail(SDL_GetError());
     }
-    std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
-    std::copy(buffer, buffer + length, work.begin());
-    SDL_FreeWAV(buffer);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
-    const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
-
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->_name = std::move(name);
     clip->_frequency = wav.freq;
     clip->_channels = channels;
-    clip->_frames = bytes / static_cast<int>(sizeof(int16_t) * channels);
-    clip->_data.resize(static_cast<size_t>(clip->_frames * channels));
-    std::memcpy(clip->_data.data(), work.data(), clip->_data.size() * sizeof(int16_t));
+    if (!cvt.needed) {
+        // Already in the mixer's format: the clip keeps the file's buffer as it was read.
+        clip->_buffer = std::shared_ptr<const void>(buffer, [](const void* p) { SDL_FreeWAV(static_cast<Uint8*>(const_cast<void*>(p))); });
+        clip->_frames = static_cast<int>(length) / static_cast<int>(sizeof(int16_t) * channels);
+        clip->_samples = static_cast<const int16_t*>(clip->_buffer.get());
+    } else {
+        std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+        std::copy(buffer, buffer + length, work.begin());
+        SDL_FreeWAV(buffer);
+        cvt.buf = work.data();
+        cvt.len = static_cast<int>(length);
+        if (SDL_ConvertAudio(&cvt) < 0) return fail(SDL_GetError());
+        clip->_frames = cvt.len_cvt / static_cast<int>(sizeof(int16_t) * channels);
+        clip->_data.resize(static_cast<size_t>(clip->_frames * channels));
+        std::memcpy(clip->_data.data(), work.data(), clip->_data.size() * sizeof(int16_t));
+        clip->_samples = clip->_data.data();
+    }
     if (clip->_frames == 0) return fail("no samples");
     return clip;
 }
