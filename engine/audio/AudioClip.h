@@ -37,7 +37,7 @@ private:
     int _channels = 1;
     int64_t _frames = 0;
     std::vector<int16_t> _data;           // made or converted samples
-    std::shared_ptr<const void> _buffer;  // or the file's own buffer, when it needed no conversion
+    std::shared_ptr<const void> _buffer;  // or the mapped file, or the buffer it was read into
     const int16_t* _samples = nullptr;    // into one of them
 };
 

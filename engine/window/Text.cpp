@@ -1,12 +1,8 @@
 #include "engine/window/Text.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/MappedFile.h"
 #include "engine/window/Renderer.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cmath>
@@ -17,41 +13,13 @@
 namespace engine {
 namespace text {
 namespace {
-// The font file mapped into memory once for every size: the font reader then reads memory instead of
-// seeking and reading the file for each table and glyph.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT_MAX) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                _data = p;
-                _size = static_cast<size_t>(st.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile() {
-        if (_data) ::munmap(_data, _size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    // A reader over the mapping (nullptr when the file could not be mapped).
-    SDL_RWops* Reader() const { return _data ? SDL_RWFromConstMem(_data, static_cast<int>(_size)) : nullptr; }
-
-private:
-    void* _data = nullptr;
-    size_t _size = 0;
-};
-
 struct FontState {
     std::mutex mutex;
     std::string path = kDefaultFontPath;
     std::map<int, TTF_Font*> fonts;
-    std::unique_ptr<MappedFile> file;  // of path, while fonts are open; outlives them
+    // The font file mapped once for every size (the font reader then reads memory instead of seeking
+    // and reading the file for each table and glyph); while fonts are open, and outliving them.
+    std::shared_ptr<const MappedFile> file;
     bool ttfStarted = false;
     std::string failedPath;  // the path whose failure was already reported
 };
@@ -84,8 +52,8 @@ TTF_Font* OpenLocked(FontState& s, int px) {
         s.failedPath = s.path;
         return nullptr;
     }
-    if (!s.file) s.file = std::make_unique<MappedFile>(s.path);
-    SDL_RWops* reader = s.file->Reader();
+    if (!s.file) s.file = MappedFile::Open(s.path);
+    SDL_RWops* reader = s.file && s.file->Size() <= INT_MAX ? SDL_RWFromConstMem(s.file->Data(), static_cast<int>(s.file->Size())) : nullptr;
     TTF_Font* f = reader ? TTF_OpenFontRW(reader, 1, px) : TTF_OpenFont(s.path.c_str(), px);
     if (!f) {
         log::Errorf("Text: cannot open font {}: {}", s.path, TTF_GetError());
