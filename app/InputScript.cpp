@@ -206,15 +206,17 @@ bool InputScript::BeforeFrame() {
             return true;
         }
         if (s.op == "shot") {
+            // Only looks: the steps after it still act in this frame, so a run plays the same with
+            // or without its screenshots.
             m.shot = s.args[0];
-            return true;
+            continue;
         }
         if (s.op == "quit") {
             m.next = m.steps.size();
-            return false;
+            break;
         }
     }
-    return false;
+    return !m.shot.empty();  // a screenshot asked last is still drawn
 }
 
 std::string InputScript::ScreenshotRequest() { return std::exchange(_impl->shot, std::string()); }

@@ -3,7 +3,8 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
-#include "core/race/RaceFlow.h"
+#include "screens/race/RaceFlow.h"
+#include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
@@ -12,7 +13,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -36,6 +37,7 @@
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
+#include "screens/RaceStatsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 #include "ui/UIManager.h"
@@ -218,6 +220,14 @@ int main(int argc, char** argv) {
     auto& services = Zelv::Flow::Services();
     Zelv::InstallGarageInFlow();
     Qelto::InstallSdkHooks();
+    {
+        auto sdk = Qelto::MakeResultsWindowSdk();
+        auto& hooks = Zelv::UI::RaceStatsWindow::Hooks;
+        hooks.ShowRewardedVideo = std::move(sdk.ShowRewardedVideo);
+        hooks.ShowInterstitial = std::move(sdk.ShowInterstitial);
+        hooks.CanShare = std::move(sdk.CanShare);
+        hooks.ShareRecord = std::move(sdk.ShareRecord);
+    }
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
     Zelv::Audio::InstallRaceAudio();
@@ -253,7 +263,11 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         engine::FrameLimiter limiter;
-        const double headlessDelta = 1.0 / 60.0;
+        // A headless run, and any run that counts its frames (a script, --frames), steps the same
+        // 1/60 s of game time every frame, paced to the frame rate in a window: a script then plays
+        // the same with or without a window, however long each frame takes to draw or to save.
+        const double frameDelta = 1.0 / 60.0;
+        const bool countedFrames = options.headless || script || options.frames;
         int frames = 0;
         while (!engine::Loop::QuitRequested() && (!options.frames || frames < *options.frames)) {
             if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
@@ -261,7 +275,8 @@ int main(int argc, char** argv) {
                 if (!script->BeforeFrame()) break;
                 if (auto shot = script->ScreenshotRequest(); !shot.empty()) display->RequestScreenshot(shot);
             }
-            double delta = options.headless ? headlessDelta : limiter.WaitNextFrame();
+            double delta = options.headless ? frameDelta : limiter.WaitNextFrame();
+            if (countedFrames) delta = frameDelta;
             engine::Loop::Frame(delta);
             ++frames;
             // Buttons click by themselves; Escape clicks back.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Zelv::Backend {
@@ -147,14 +148,21 @@ struct SubclassDropReward {
     bool operator==(const SubclassDropReward&) const = default;
 };
 
-// One part of a saved rover construction (garage_1, replays): position in hundredths, rotation in degrees.
+// One part of a saved rover construction (garage_1, replays): position in hundredths, rotation in
+// degrees; `flip` set (true) on a mirrored part. An unmirrored part is written without the key, so
+// its record reads as before and an older record without it is not mirrored.
 struct SubclassRoverModelElement {
     OptString ID;
     OptString name;
     std::optional<SubclassPosition> position;
     int32_t rotation = 0;
+    std::optional<bool> flip;
+    bool Mirrored() const { return flip.value_or(false); }
     template <class S, class V>
-    static void Fields(S& s, V&& v) { v("ID", s.ID); v("name", s.name); v("position", s.position); v("rotation", s.rotation); }
+    static void Fields(S& s, V&& v) {
+        v("ID", s.ID); v("name", s.name); v("position", s.position); v("rotation", s.rotation);
+        if (!std::is_const_v<S> || s.flip) v("flip", s.flip);
+    }
     bool operator==(const SubclassRoverModelElement&) const = default;
 };
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 namespace Zelv::Data {
 
@@ -570,6 +571,19 @@ void UserProgress::AlignWithProfile(const Backend::Profile& profile) {
 namespace {
 
 // Gives through this progress even when another one is the game's current player state.
+// Ends the replay recording once the run is committed: the run stands whatever becomes of its
+// replay, so a replay that cannot be written is logged and the finish or exit goes on.
+void StopReplayAfterCommit(bool store) {
+    if (!UserProgress::Hooks().stopReplayRecording) return;
+    try {
+        UserProgress::Hooks().stopReplayRecording(store);
+    } catch (const std::exception& e) {
+        engine::log::Errorf("UserProgress: the run's replay was not kept: {}", e.what());
+    } catch (...) {
+        engine::log::Error("UserProgress: the run's replay was not kept");
+    }
+}
+
 struct PlayerStateScope {
     IPlayerState* previous;
     explicit PlayerStateScope(IPlayerState& mine) : previous(CoreData::BasicUserProgress()) { CoreData::SetBasicUserProgress(&mine); }
@@ -619,7 +633,7 @@ ProfileAndRewardResponse UserProgress::FinishCompanyMission(std::string_view mis
         if (Hooks().stopReplayRecording) Hooks().stopReplayRecording(false);
         throw;
     }
-    if (Hooks().stopReplayRecording) Hooks().stopReplayRecording(storeReplay);
+    StopReplayAfterCommit(storeReplay);
 
     mission->IsCompleted = true;
     auto& profile = *answer.profileAndRewardResponse.profile;
@@ -658,7 +672,7 @@ void UserProgress::ExitFromCompanyMission(std::string_view missionID, const std:
         if (Hooks().stopReplayRecording) Hooks().stopReplayRecording(false);
         throw;
     }
-    if (Hooks().stopReplayRecording) Hooks().stopReplayRecording(storeReplay);
+    StopReplayAfterCommit(storeReplay);
     if (auto* e = LocalService::TryGetMissionProgress(id)) {
         MirrorMission(*e, *mission, false);
         CompanyMissions.ForceNotify();

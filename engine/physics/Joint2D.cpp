@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -71,6 +73,7 @@ struct JointAccess {
     static bool TryCreate(Joint2D* j) { return j->TryCreate(); }
     static void Break(Joint2D* j, bool event) { j->Break(event); }
     static void Forget(Joint2D* j) { j->_joint = nullptr; }
+    static void Release(Joint2D* j) { j->DestroyNative(); }
     static bool Pending(const Joint2D* j) { return !j->_joint && !j->_broken; }
     static bool Listed(const Joint2D* j) { return j->_listed; }
 };
@@ -87,8 +90,12 @@ b2Body* Ground() {
     return ground;
 }
 
-// Joints waiting for their bodies are made before the step.
+// Joints waiting for their bodies are made before the step. A joint queued for destruction holds
+// no further step: its constraint goes now, the component itself at the end of the frame (a weld let
+// go of in a break handler must not hold on for the rest of the frame's steps).
 void CreatePendingJoints(PhysicsWorld& w) {
+    for (Joint2D* j : w.joints)
+        if (j->IsDestroying() && j->NativeJoint()) JointAccess::Release(j);
     for (size_t i = 0; i < w.joints.size(); ++i)
         if (JointAccess::Pending(w.joints[i])) JointAccess::TryCreate(w.joints[i]);
 }
@@ -200,7 +207,7 @@ void Joint2D::Break(bool sendEvent) {
 }
 
 bool Joint2D::TryCreate() {
-    if (_joint || _broken) return _joint != nullptr;
+    if (_joint || _broken || IsDestroying()) return _joint != nullptr;
     auto& w = World();
     if (w.world.IsLocked()) return false;
     Rigidbody2D* own = AttachedRigidbody();
@@ -315,16 +322,29 @@ void HingeJoint2D::DeclareFields(Fields<HingeJoint2D>& f) {
         .Add("limits", &HingeJoint2D::_limits);
 }
 
+namespace {
+// +1, or -1 on a mirrored object, whose own turns go the other way round in the world.
+float TurnSense(const Transform* t) {
+    const Matrix4x4& m = t->LocalToWorldMatrix();
+    return m.m[0] * m.m[5] - m.m[1] * m.m[4] < 0 ? -1.f : 1.f;
+}
+// The limits in the world's sense, in radians, lower first.
+std::pair<float, float> WorldLimits(const JointAngleLimits2D& l, float sense) {
+    const float lo = std::min(l.min, l.max) * math::Deg2Rad, hi = std::max(l.min, l.max) * math::Deg2Rad;
+    return sense > 0 ? std::pair{lo, hi} : std::pair{-hi, -lo};
+}
+}  // namespace
+
 b2Joint* HingeJoint2D::Make(const Frame& f) {
     auto d = f.Between<b2RevoluteJointDef>();
+    const float sense = TurnSense(f.own);
     d.referenceAngle = f.b->GetAngle() - f.a->GetAngle();
     d.collideConnected = EnableCollision();
     d.enableMotor = _useMotor;
-    d.motorSpeed = _motor.motorSpeed * math::Deg2Rad;
+    d.motorSpeed = sense * _motor.motorSpeed * math::Deg2Rad;
     d.maxMotorTorque = std::max(0.f, _motor.maxMotorTorque);
     d.enableLimit = _useLimits;
-    d.lowerAngle = std::min(_limits.min, _limits.max) * math::Deg2Rad;
-    d.upperAngle = std::max(_limits.min, _limits.max) * math::Deg2Rad;
+    std::tie(d.lowerAngle, d.upperAngle) = WorldLimits(_limits, sense);
     return World().world.CreateJoint(&d);
 }
 
@@ -342,7 +362,7 @@ void HingeJoint2D::SetUseMotor(bool on) {
 void HingeJoint2D::SetMotor(const JointMotor2D& m) {
     _motor = m;
     if (!_joint) return;
-    Revolute(_joint)->SetMotorSpeed(m.motorSpeed * math::Deg2Rad);
+    Revolute(_joint)->SetMotorSpeed(TurnSense(GetTransform()) * m.motorSpeed * math::Deg2Rad);
     Revolute(_joint)->SetMaxMotorTorque(std::max(0.f, m.maxMotorTorque));
     _joint->GetBodyA()->SetAwake(true);
     _joint->GetBodyB()->SetAwake(true);
@@ -353,16 +373,24 @@ void HingeJoint2D::SetUseLimits(bool on) {
 }
 void HingeJoint2D::SetLimits(const JointAngleLimits2D& l) {
     _limits = l;
-    if (_joint) Revolute(_joint)->SetLimits(std::min(l.min, l.max) * math::Deg2Rad, std::max(l.min, l.max) * math::Deg2Rad);
+    if (!_joint) return;
+    const auto [lo, hi] = WorldLimits(l, TurnSense(GetTransform()));
+    Revolute(_joint)->SetLimits(lo, hi);
 }
-float HingeJoint2D::JointAngle() const { return _joint ? Revolute(_joint)->GetJointAngle() * math::Rad2Deg : 0.f; }
-float HingeJoint2D::JointSpeed() const { return _joint ? Revolute(_joint)->GetJointSpeed() * math::Rad2Deg : 0.f; }
+float HingeJoint2D::JointAngle() const {
+    return _joint ? TurnSense(GetTransform()) * Revolute(_joint)->GetJointAngle() * math::Rad2Deg : 0.f;
+}
+float HingeJoint2D::JointSpeed() const {
+    return _joint ? TurnSense(GetTransform()) * Revolute(_joint)->GetJointSpeed() * math::Rad2Deg : 0.f;
+}
 
 void WheelJoint2D::DeclareFields(Fields<WheelJoint2D>& f) {
     f.Include<Joint2D>()
         .Add("useMotor", &WheelJoint2D::_useMotor)
         .Add("motor", &WheelJoint2D::_motor)
-        .Add("suspension", &WheelJoint2D::_suspension);
+        .Add("suspension", &WheelJoint2D::_suspension)
+        .Add("useLimits", &WheelJoint2D::_useLimits)
+        .Add("limits", &WheelJoint2D::_limits);
 }
 
 b2Joint* WheelJoint2D::Make(const Frame& f) {
@@ -378,14 +406,24 @@ b2Joint* WheelJoint2D::Make(const Frame& f) {
     d.maxMotorTorque = std::max(0.f, _motor.maxMotorTorque);
     b2LinearStiffness(d.stiffness, d.damping, _suspension.frequency, _suspension.dampingRatio, f.a, f.b);
     // At 0 Hz the axis is rigid (Box2D would let the wheel slide freely along it).
-    d.enableLimit = !(_suspension.frequency > 0);
-    d.lowerTranslation = d.upperTranslation = 0;
+    const bool rigid = !(_suspension.frequency > 0);
+    d.enableLimit = rigid || _useLimits;
+    d.lowerTranslation = rigid ? 0 : std::min(_limits.min, _limits.max);
+    d.upperTranslation = rigid ? 0 : std::max(_limits.min, _limits.max);
     return World().world.CreateJoint(&d);
+}
+
+void WheelJoint2D::ApplyLimits() {
+    if (!_joint) return;
+    const bool rigid = !(_suspension.frequency > 0);
+    Wheel(_joint)->EnableLimit(rigid || _useLimits);
+    if (rigid) Wheel(_joint)->SetLimits(0, 0);
+    else Wheel(_joint)->SetLimits(std::min(_limits.min, _limits.max), std::max(_limits.min, _limits.max));
 }
 
 void WheelJoint2D::ApplySuspension() {
     if (!_joint) return;
-    Wheel(_joint)->EnableLimit(!(_suspension.frequency > 0));
+    ApplyLimits();
     float stiffness, damping;
     b2LinearStiffness(stiffness, damping, _suspension.frequency, _suspension.dampingRatio, _joint->GetBodyA(), _joint->GetBodyB());
     Wheel(_joint)->SetStiffness(stiffness);
@@ -409,6 +447,14 @@ void WheelJoint2D::SetSuspension(const JointSuspension2D& s) {
     _suspension = s;
     if (turned) Rebuild();
     else ApplySuspension();
+}
+void WheelJoint2D::SetUseLimits(bool on) {
+    _useLimits = on;
+    ApplyLimits();
+}
+void WheelJoint2D::SetLimits(const JointTranslationLimits2D& l) {
+    _limits = l;
+    ApplyLimits();
 }
 float WheelJoint2D::JointTranslation() const { return _joint ? Wheel(_joint)->GetJointTranslation() : 0.f; }
 float WheelJoint2D::JointSpeed() const { return _joint ? Wheel(_joint)->GetJointAngularSpeed() * math::Rad2Deg : 0.f; }

@@ -2,7 +2,9 @@
 // Joints between the body on the joint's object and a connected body (none: a fixed point in the
 // world). Anchors are points in each object's local space (scale and mirroring included); with
 // auto-configure on, the connected anchor is taken where the anchor lies when the joint is made.
-// Angles are degrees, angular speeds degrees per second (counter-clockwise positive), lengths m.
+// Angles are degrees, angular speeds degrees per second (counter-clockwise positive), lengths m;
+// a hinge's limits, motor and angle turn in its object's own sense, so on a mirrored object they
+// turn the other way round in the world.
 //
 // Life. The Box2D joint exists while the component is enabled and both bodies exist; it is made at
 // the next step (or SyncTransforms) after that. Disabling keeps every setting; enabling again
@@ -178,6 +180,11 @@ public:
     const JointSuspension2D& Suspension() const { return _suspension; }
     // A new angle remakes the joint (Box2D fixes the axis when the joint is made).
     void SetSuspension(const JointSuspension2D& suspension);
+    // The travel along the axis kept within the limits (a rigid axis at 0 Hz ignores them).
+    bool UseLimits() const { return _useLimits; }
+    void SetUseLimits(bool on);
+    const JointTranslationLimits2D& Limits() const { return _limits; }
+    void SetLimits(const JointTranslationLimits2D& limits);
     float JointTranslation() const;  // along the axis, m
     float JointSpeed() const;        // the wheel's spin relative to this body, degrees/s
     static void DeclareFields(Fields<WheelJoint2D>& f);
@@ -187,9 +194,12 @@ protected:
 
 private:
     void ApplySuspension();
+    void ApplyLimits();
     bool _useMotor = false;
     JointMotor2D _motor;
     JointSuspension2D _suspension;
+    bool _useLimits = false;
+    JointTranslationLimits2D _limits;
 };
 
 // Slides along an axis at `angle` degrees in this object's local space.

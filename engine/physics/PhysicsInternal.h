@@ -147,8 +147,12 @@ struct PhysicsAccess {
 inline Collider2D* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
 inline Rigidbody2D* RigidbodyOf(const b2Body* b) { return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body*>(b)->GetUserData().pointer); }
 
-// Pose of a transform as Box2D sees it: position and the rotation about z.
+// Pose of a transform as Box2D sees it: position and the rotation about z. Below a mirrored parent
+// the rotation is the one the object is drawn at (its world y axis), which turns the other way
+// from its own rotation; the mirroring itself stays in the shapes.
 b2Transform PoseOf(const Transform* t);
+// Whether the parent's world matrix mirrors (negative determinant in the plane).
+bool MirroredAbove(const Transform* t);
 float ZAngleRadians(const Quaternion& q);
 
 // Dispatches buffered contact events (nothing while a dispatch is already running: that one

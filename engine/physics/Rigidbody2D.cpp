@@ -359,7 +359,11 @@ void WriteBack(Rigidbody2D* rb, b2Body* body) {
             const float det = a * d - b * c;
             if (ZOnly(pq) && m.m[2] == 0 && m.m[6] == 0 && m.m[8] == 0 && m.m[9] == 0 && std::fabs(det) > 1e-12f) {
                 const float dx = xf.p.x - m.m[12], dy = xf.p.y - m.m[13];
-                t->SetLocalPositionAndRotation({(d * dx - b * dy) / det, (a * dy - c * dx) / det, lp.z}, pq.Conjugate() * FromRot(xf.q));
+                // Under a mirrored parent a local turn shows the other way round: the local angle
+                // is the parent's drawn angle less the body's (see PoseOf).
+                const Quaternion local = det < 0 ? Quaternion::AboutZ((std::atan2(-b, d) - body->GetAngle()) * math::Rad2Deg)
+                                                 : pq.Conjugate() * FromRot(xf.q);
+                t->SetLocalPositionAndRotation({(d * dx - b * dy) / det, (a * dy - c * dx) / det, lp.z}, local);
                 done = true;
             }
         }

@@ -25,8 +25,19 @@ PhysicsWorld& World() {
     return *w;
 }
 
+bool MirroredAbove(const Transform* t) {
+    const Transform* parent = t->Parent();
+    if (!parent) return false;
+    const Matrix4x4& m = parent->LocalToWorldMatrix();
+    return m.m[0] * m.m[5] - m.m[1] * m.m[4] < 0;
+}
+
 b2Transform PoseOf(const Transform* t) {
     Vector3 p = t->Position();
+    if (MirroredAbove(t)) {
+        const Matrix4x4& m = t->LocalToWorldMatrix();
+        return b2Transform(b2Vec2(p.x, p.y), b2Rot(std::atan2(-m.m[4], m.m[5])));
+    }
     return b2Transform(b2Vec2(p.x, p.y), b2Rot(ZAngleRadians(t->Rotation())));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Paces a windowed main loop to Time::targetFrameRate (no pacing when it is 0 or less) and measures
-// the real time between frames. Headless runs do not use it: they step a fixed delta.
+// the real time between frames. Headless runs and runs that count their frames step a fixed delta
+// instead (a window still waits on it).
 #include <chrono>
 
 namespace engine {

@@ -2,7 +2,6 @@
 
 #include "platform/sdk/QeltoSdk.h"
 #include "platform/sdk/QeltoSdkExtension.h"
-#include "screens/RaceStatsWindow.h"
 
 namespace Qelto {
 
@@ -11,8 +10,8 @@ QeltoSdk* Sdk() { return QeltoSdk::HasInstance() ? QeltoSdk::Instance() : nullpt
 constexpr const char* kShareTitle = "Rover Delivery";
 }  // namespace
 
-void InstallResultsWindowSdk() {
-    auto& h = Zelv::UI::RaceStatsWindow::Hooks;
+ResultsWindowSdk MakeResultsWindowSdk() {
+    ResultsWindowSdk h;
     h.ShowRewardedVideo = [](std::function<void()> success) {
         QeltoSdkExtension::TryShowVideo(nullptr, VideoScene::doubleReward, std::move(success));
     };
@@ -31,6 +30,7 @@ void InstallResultsWindowSdk() {
             },
             {}, {}, kShareTitle, {kShareTitle});
     };
+    return h;
 }
 
 }  // namespace Qelto

@@ -1,7 +1,5 @@
 #include "platform/sdk/SdkHooks.h"
 
-#include "platform/sdk/ResultsWindowSdk.h"
-
 #include "data/catalogue/CoreData.h"
 #include "data/profile/UserProgress.h"
 #include "engine/kernel/GameObject.h"
@@ -153,7 +151,6 @@ void InstallSdkHooks() {
     AppConfig::ApplySettings();
     Zelv::Data::DataHooks::SetCanGift([] { return QeltoSdk::Instance()->CanGift(); });
     Zelv::Data::UserProgress::Hooks().stopScreenRecord = [] { QeltoSdk::Instance()->StopRecord(); };
-    InstallResultsWindowSdk();
 }
 
 }  // namespace Qelto

@@ -5,7 +5,7 @@
 //     waits, toasts and the analytics events of the start-up, the game root and the state machine;
 //   - FlowContentDownloader: the flow's downloader of the first scene (Services().makeDownloader);
 //   - InstallSdkHooks(): SDK_ON from the settings, the catalogue's gift-code switch, the player
-//     progress's screen-recording stop, the results window's adverts and share.
+//     progress's screen-recording stop (the results window's adverts and share: ResultsWindowSdk.h).
 #include "core/flow/FlowServices.h"
 #include "data/profile/ServiceHooks.h"
 #include "platform/sdk/AADownloader.h"

@@ -30,6 +30,7 @@ Json PartJson(const Backend::SubclassRoverModelElement& p) {
     if (p.position) j["position"] = Json{{"x", p.position->x}, {"y", p.position->y}};
     else j["position"] = nullptr;
     j["rotation"] = p.rotation;
+    if (p.flip) j["flip"] = *p.flip;
     return j;
 }
 
@@ -78,6 +79,10 @@ Backend::SubclassRoverModelElement PartFromJson(const Json& j) {
         p.position = Backend::SubclassPosition{Int<int32_t>(*it, "x"), Int<int32_t>(*it, "y")};
     }
     p.rotation = Int<int32_t>(j, "rotation");
+    if (auto it = j.find("flip"); it != j.end() && !it->is_null()) {
+        if (!it->is_boolean()) throw ShapeError{"flip is not a boolean"};
+        p.flip = it->get<bool>();
+    }
     return p;
 }
 

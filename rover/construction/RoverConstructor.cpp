@@ -725,18 +725,24 @@ std::vector<Backend::SubclassRoverModelElement> RoverConstructor::ReadableConstr
     return StarterConstruction();
 }
 
-void RoverConstructor::InstanceRME() {
-    // Parse
+void RoverConstructor::ParseRoverDataModel() {
     std::vector<RoverDataModelElement> model;
     if (auto* progress = Data::UserProgress::Instance())
         for (const auto& saved : ReadableConstruction(progress->ActiveRoverConstruction()))
             model.push_back(RoverDataModelElement::FromSubclass(saved));
     Construction::BasicUserProfile().RoverDataModel.SetValue(
         std::make_shared<const std::vector<RoverDataModelElement>>(std::move(model)));
-    SceneClear();
-    // Reinit
+}
+
+void RoverConstructor::ReinitRoverDataModel() {
     if (!Construction::BasicUserProfile().RoverDataModel.Value())
         Construction::BasicUserProfile().RoverDataModel.SetValue(std::make_shared<const std::vector<RoverDataModelElement>>());
+}
+
+void RoverConstructor::InstanceRME() {
+    ParseRoverDataModel();
+    SceneClear();
+    ReinitRoverDataModel();
     InstantiateObjects();
     _connectionPending = true;
     if (engine::Component* host = Services().hosts->RoutineHost()) host->StartRoutine(DelayedConnection(this));
@@ -761,6 +767,7 @@ void RoverConstructor::InstantiateObjects() {
         }
         o->GetTransform()->SetLocalPosition({r.Position.x, r.Position.y, 0});
         o->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, static_cast<float>(r.Rotation)));
+        Data::DataItem::ApplyFlip(*o->GetTransform(), r.Flip);
         o->SetName(r.ElementName);
         Adopt(part);
         part->EnsureStarted();

@@ -156,6 +156,9 @@ private:
     std::string UniqueName(const std::string& templateName) const;
     void Adopt(RoverModelElement* part);
     void RemoveFromList(RoverModelElement* part);
+    // The hand-over list from the saved construction; an empty list where there is none.
+    void ParseRoverDataModel();
+    void ReinitRoverDataModel();
     void InstantiateObjects();
 
     Construction::MaterialHelper _materials;

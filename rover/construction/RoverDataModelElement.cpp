@@ -15,12 +15,22 @@ std::string WithoutClone(std::string_view name) {
     return out;
 }
 
+void ApplyFlip(engine::Transform& part, bool flip) {
+    if (!flip) return;
+    engine::Vector3 scale = part.LocalScale();
+    scale.x = -scale.x;
+    part.SetLocalScale(scale);
+}
+
 RoverDataModelElement RoverDataModelElement::FromModelElement(RoverModelElement& element) {
     RoverDataModelElement r;
     r.ElementID = element.ID();
     const engine::Transform* t = element.GetTransform();
     r.Position = t->LocalPosition();
-    const float z = engine::math::Repeat360(t->EulerAngles().z);
+    const engine::Vector3 scale = t->LocalScale();
+    r.Flip = (scale.x < 0) != (scale.y < 0);
+    const float turn = scale.y < 0 ? 180.f : 0.f;  // y mirrored: x mirrored, half a turn on
+    const float z = engine::math::Repeat360(t->EulerAngles().z + turn);
     r.Rotation = static_cast<int>(Construction::RoundHalfEven(z)) % 360;
     r.ElementName = WithoutClone(element.Name());
     for (auto& [circle, node] : element.NearElements()) {
@@ -37,6 +47,7 @@ RoverDataModelElement RoverDataModelElement::FromSubclass(const Backend::Subclas
     r.ElementID = saved.ID.value_or("");
     r.Position = Utils::FloatRounding::ToV3FromSubPosition(saved.position.value_or(Backend::SubclassPosition{}));
     r.Rotation = saved.rotation;
+    r.Flip = saved.Mirrored();
     r.ElementName = WithoutClone(saved.name.value_or(""));
     return r;
 }
@@ -47,6 +58,7 @@ Backend::SubclassRoverModelElement RoverDataModelElement::ToSubclassRME() const 
     s.name = ElementName;
     s.position = Utils::FloatRounding::ToSubclassPositionFromV3<Backend::SubclassPosition>(Position);
     s.rotation = Rotation;
+    if (Flip) s.flip = true;
     return s;
 }
 

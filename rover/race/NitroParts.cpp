@@ -21,7 +21,7 @@ using ElementStates = RoverPhysicsElement::ElementStates;
 namespace {
 
 engine::Vector2 DefaultInsideUnitCircle() {
-    static std::mt19937 rng{std::random_device{}()};
+    std::mt19937& rng = RoverBlackBox::RaceRandom();
     std::uniform_real_distribution<float> u(-1.f, 1.f);
     for (;;) {
         const engine::Vector2 p{u(rng), u(rng)};

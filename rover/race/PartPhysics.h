@@ -79,6 +79,8 @@ public:
 using JointPtr = std::shared_ptr<IPartJoint>;
 
 // The suspension of a wheel: the wheel joint's spring and the slider that bounds its travel.
+// Translation is the travel from the built place, negative towards compression (the lower limit
+// is the bottomed-out spring); the limits bound it.
 class IWheelSuspension {
 public:
     virtual ~IWheelSuspension() = default;

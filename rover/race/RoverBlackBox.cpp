@@ -37,6 +37,12 @@ float Round5(float v) {
 
 RoverBlackBox* RoverBlackBox::Instance() { return g_instance.Get(); }
 
+std::mt19937& RoverBlackBox::RaceRandom() {
+    if (RoverBlackBox* hub = g_instance.Get()) return hub->_random;
+    static std::mt19937 spare{RandomSeed};
+    return spare;
+}
+
 RoverBlackBox::~RoverBlackBox() = default;
 
 void RoverBlackBox::Awake() {

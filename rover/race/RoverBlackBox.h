@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace Zelv::Physics {
@@ -56,6 +57,11 @@ public:
     // The hub of the current rover (registered when created, gone when destroyed).
     static RoverBlackBox* Instance();
     static inline bool EndlessFuel = false;
+    // The race's chance draws (a damaged nitro's leak, a loose turbo's spin) come from the current
+    // hub's generator, seeded when the hub is made, so the same input races the same way each run.
+    // Without a hub: a generator of the same seed.
+    static constexpr uint32_t RandomSeed = 0x5eed2du;
+    static std::mt19937& RaceRandom();
 
     RoverBlackBox() = default;
     ~RoverBlackBox() override;
@@ -176,6 +182,7 @@ private:
     engine::rx::CompositeDisposable _disposables;
     engine::rx::CompositeDisposable _batteryCapacityObservable;
     uint64_t _inputToken = 0;
+    std::mt19937 _random{RandomSeed};
     engine::Vector2 _previousMileage{0, 0};
     bool _isFirstFixedTick = true;
     bool _isPartsPhysicsDisabled = false;

@@ -59,20 +59,22 @@ RoverBlackBox* RoverBuilder::Hub() const {
     return c ? c->GetGameObject()->GetComponent<RoverBlackBox>() : nullptr;
 }
 
-void RoverBuilder::BuildRealRover() {
+bool RoverBuilder::BuildRealRover() {
     auto& profile = Construction::BasicUserProfile();
     if (!profile.RoverDataModel.Value())
         if (auto* grid = Zelv::RoverConstructor::Instance()) grid->RecoveryConnectionPoints();
     auto model = profile.RoverDataModel.Value();
-    BuildRealRover(model ? *model : std::vector<Record>{});
+    return BuildRealRover(model ? *model : std::vector<Record>{});
 }
 
-void RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
+bool RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
     InstancePhysicsElements(records);
     RoverPhysicsElement* cockpit = _cockpitPhEl.Get();
     if (!cockpit) {
-        engine::log::Error("RoverBuilder.BuildRealRover: the construction has no cockpit");
-        return;
+        // Parts without a hub would lie on the track with nothing to drive them.
+        engine::log::Error("RoverBuilder.BuildRealRover: the construction has no cockpit that can be built");
+        ClearPhysicsModel();
+        return false;
     }
     auto* hub = cockpit->GetGameObject()->AddComponent<RoverBlackBox>();
     hub->AttachToCockpit(cockpit);
@@ -82,6 +84,7 @@ void RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
     ConnectPhysicsElements(records);
     hub->SetupProperties();
     hub->InitPhysicElements();
+    return true;
 }
 
 void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
@@ -105,10 +108,11 @@ void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
         if (!item->RoverPartModelEl.empty())
             if (const engine::Template* model = engine::Templates::Load(item->RoverPartModelEl))
                 if (auto* me = model->Root()->GetComponent<Data::DataItem::RoverModelElement>()) center = me->CenterOfElement;
-        const engine::Vector3 local = engine::Vector3{r.Position.x, r.Position.y, 0} + Rotated(center, float(r.Rotation));
+        const engine::Vector3 local = engine::Vector3{r.Position.x, r.Position.y, 0} + Rotated(Data::DataItem::Flipped(center, r.Flip), float(r.Rotation));
         const engine::Vector3 world = container->GetTransform()->TransformPoint(local);
         engine::GameObject* go = engine::Instantiate(physics, world, engine::Quaternion::Euler(0, 0, float(r.Rotation)), container);
         if (!go) continue;
+        Data::DataItem::ApplyFlip(*go->GetTransform(), r.Flip);
         go->SetName(r.ElementName);
         auto* e = go->GetComponent<RoverPhysicsElement>();
         if (!e) {

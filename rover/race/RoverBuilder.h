@@ -52,9 +52,10 @@ public:
     // The floating damage number each part's spawner shows.
     engine::TemplateRef _damageTextPrototype{"Assets/GameData/AAResources/Fx/DamageNumber.prefab"};
 
-    // The hand-over list of the profile (rebuilt from the saved construction when missing).
-    void BuildRealRover();
-    void BuildRealRover(const std::vector<Record>& records);
+    // The hand-over list of the profile (rebuilt from the saved construction when missing). False,
+    // with nothing built, when the construction yields no cockpit to carry the rover hub.
+    bool BuildRealRover();
+    bool BuildRealRover(const std::vector<Record>& records);
     void SetSpawnPositionRealRover();
     void ClearPhysicsModel();
     void DisablePhysics();

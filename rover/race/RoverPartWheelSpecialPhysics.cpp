@@ -114,7 +114,7 @@ void RoverPartWheelSpecialPhysics::OnCreated() {
         if (!springDampingCurve.empty()) _spring->SpringDampingCurve = std::make_shared<Curve>(CurveFromKeys(springDampingCurve));
     }
     if (autoBrakingCurve.size() >= 2) _autoBrakingCurve = CurveFromKeys(autoBrakingCurve);
-    _childWheels = GetGameObject()->GetComponentsInChildren<RoverPartWheelComponentPhysics>(false);
+    childWheels = GetGameObject()->GetComponentsInChildren<RoverPartWheelComponentPhysics>(false);
     if (_wheel && _wheel->WheelComponent) {
         engine::Ref<RoverPartWheelSpecialPhysics> self(this);
         auto* main = _wheel->WheelComponent.Get();
@@ -147,10 +147,10 @@ void RoverPartWheelSpecialPhysics::InitIfNull() {
     if (!_wheel) _wheel = std::make_shared<Wheel>();
     if (_UseSpring) {
         if (!_spring) _spring = std::make_shared<Spring>();
-        if (!_spring->SpringForceCurve) _spring->SpringForceCurve = std::make_shared<Curve>(Curve::Linear(0, 0, 100, 20));
-        if (!_spring->SpringDampingCurve) _spring->SpringDampingCurve = std::make_shared<Curve>(Curve::Linear(0, 0, 100, 20));
+        if (!_spring->SpringForceCurve) _spring->SpringForceCurve = std::make_shared<Curve>(GenerateDefaultSpringCurve());
+        if (!_spring->SpringDampingCurve) _spring->SpringDampingCurve = std::make_shared<Curve>(GenerateDefaultSpringCurve());
     }
-    if (!_hub.DistanseOfHubDamageCurve) _hub.DistanseOfHubDamageCurve = std::make_shared<Curve>(Curve::Linear(0, 0, 1, 3));
+    if (!_hub.DistanseOfHubDamageCurve) _hub.DistanseOfHubDamageCurve = std::make_shared<Curve>(GenerateDefaultDistanseOfHubDamageCurve());
     _wheel->GenerateDefaultMotorCurveIfEmpty();
     _wheel->Recalculate();
 }
@@ -214,22 +214,22 @@ void RoverPartWheelSpecialPhysics::PhysicsStep() {
     if (_wheel && _wheel->WheelComponent) RealtimeRPM = _wheel->WheelComponent->RealRPM();
 }
 
-void RoverPartWheelSpecialPhysics::Accelerate(float h) {
+void RoverPartWheelSpecialPhysics::Accelerate(float h_force) {
     RoverBlackBox* hub = RoverBlackBox::Instance();
     if (!hub || hub->RealEnergy.Value() <= 0 || !_wheel) return;
-    _currentAcceleration = h;
-    const float target = h >= 0 ? _wheel->MaxWheelRPM() * h : std::fabs(h) * _wheel->MaxWheelBackRPM();
+    _currentAcceleration = h_force;
+    const float target = h_force >= 0 ? _wheel->MaxWheelRPM() * h_force : std::fabs(h_force) * _wheel->MaxWheelBackRPM();
     TargetRPM = target;
     RoverPhysicsElement* e = RPE();
     if (e && e->ElementState != ElementStates::Enabled) return;
-    AccelerateWheels(h, target);
-    if (h != 0) hub->SpendEnergy(std::fabs(h) * _consumption * float(engine::Time::fixedDeltaTime));
+    AccelerateWheels(h_force, target);
+    if (h_force != 0) hub->SpendEnergy(std::fabs(h_force) * _consumption * float(engine::Time::fixedDeltaTime));
 }
 
-void RoverPartWheelSpecialPhysics::AccelerateWheels(float h, float target) {
+void RoverPartWheelSpecialPhysics::AccelerateWheels(float h_force, float target) {
     RoverPartWheelComponentPhysics* main = _wheel ? _wheel->WheelComponent.Get() : nullptr;
     if (!main) return;
-    AccelerateWheel(main, h, target);
+    AccelerateWheel(main, h_force, target);
     const float r = main->Radius();
     const float w = main->WheelRigidbody && main->WheelRigidbody->Alive() ? main->WheelRigidbody->AngularVelocity() : 0.f;
     for (auto* extra : AdditionalWheel()) {
@@ -239,7 +239,7 @@ void RoverPartWheelSpecialPhysics::AccelerateWheels(float h, float target) {
     }
 }
 
-void RoverPartWheelSpecialPhysics::AccelerateWheel(RoverPartWheelComponentPhysics* wheel, float h, float target) {
+void RoverPartWheelSpecialPhysics::AccelerateWheel(RoverPartWheelComponentPhysics* wheel, float h_force, float target) {
     if (!wheel || !wheel->WheelRigidbody || !wheel->WheelRigidbody->Alive()) return;
     const float rpm = wheel->RealRPM();
     auto sign = [](float v) { return v >= 0 ? 1 : -1; };
@@ -247,7 +247,7 @@ void RoverPartWheelSpecialPhysics::AccelerateWheel(RoverPartWheelComponentPhysic
     const float curve = _wheel->motorForceCurve().Evaluate(rpm);
     const float braking = BreakingMotorTorque();
     auto* body = wheel->WheelRigidbody.get();
-    if (h > 0) {
+    if (h_force > 0) {
         if (opposes) {
             RealtimeTorque = braking;
             body->AddTorque(-braking);
@@ -257,7 +257,7 @@ void RoverPartWheelSpecialPhysics::AccelerateWheel(RoverPartWheelComponentPhysic
         } else {
             wheel->SetRealRPM(target);
         }
-    } else if (h < 0) {
+    } else if (h_force < 0) {
         if (opposes) {
             RealtimeTorque = braking;
             body->AddTorque(braking);
@@ -302,7 +302,9 @@ void RoverPartWheelSpecialPhysics::AutoBraking() {
 void RoverPartWheelSpecialPhysics::SetupSpring() {
     if (!_UseSpring || !_spring || !_spring->WheelJoint || !_spring->WheelJoint->Alive()) return;
     _spring->WheelJoint->SetLimits(_spring->LowerTranslation, _spring->UpperTranslation);
-    _spring->WheelJoint->SetSpring(_spring->SpringForceCurve->Evaluate(0), _spring->SpringDampingCurve->Evaluate(0), _angle);
+    _spring->JointSuspension = {_spring->SpringDampingCurve->Evaluate(0), _spring->SpringForceCurve->Evaluate(0), _angle};
+    const Spring::Suspension& s = _spring->JointSuspension;
+    _spring->WheelJoint->SetSpring(s.frequency, s.dampingRatio, s.angle);
 }
 
 float RoverPartWheelSpecialPhysics::GetSpringRatio() {
@@ -317,7 +319,9 @@ float RoverPartWheelSpecialPhysics::GetSpringRatio() {
 void RoverPartWheelSpecialPhysics::SpringUpdate() {
     if (!_UseSpring || !_spring || !_spring->WheelJoint || !_spring->WheelJoint->Alive()) return;
     const float ratio = GetSpringRatio();
-    _spring->WheelJoint->SetSpring(_spring->SpringForceCurve->Evaluate(ratio), _spring->SpringDampingCurve->Evaluate(ratio), _angle);
+    _spring->JointSuspension = {_spring->SpringDampingCurve->Evaluate(ratio), _spring->SpringForceCurve->Evaluate(ratio), _angle};
+    const Spring::Suspension& s = _spring->JointSuspension;
+    _spring->WheelJoint->SetSpring(s.frequency, s.dampingRatio, s.angle);
 }
 
 void RoverPartWheelSpecialPhysics::MakeWheelDamage() {

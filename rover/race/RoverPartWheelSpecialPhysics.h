@@ -53,11 +53,19 @@ public:
         engine::Vector2 _maxRPM{0, 0};
     };
 
+    // The suspension: its joint (spring and travel), the curves over the compression 0..100 and
+    // the travel limits; the compression is read from the joint's translation between them.
     class Spring {
     public:
+        struct Suspension {
+            float dampingRatio = 0;
+            float frequency = 0;
+            float angle = 90;
+        };
         SuspensionPtr WheelJoint;
         std::shared_ptr<Curve> SpringForceCurve;
         std::shared_ptr<Curve> SpringDampingCurve;
+        Suspension JointSuspension;  // the settings last written to the joint
         float LowerTranslation = -0.15f;
         float UpperTranslation = 0.15f;
     };
@@ -91,11 +99,18 @@ public:
 
     RoverPhysicsElement* RPE() const;
     float CurrentAcceleration() const { return _currentAcceleration; }
+    float Friction() const { return _friction; }
+    void SetFriction(float f) { _friction = f; }
+    float LinearDragSand() const { return _linearDragSand; }
+    void SetLinearDragSand(float d) { _linearDragSand = d; }
     float Consumption() const { return _consumption; }
     void SetConsumption(float c) { _consumption = c; }
 
     // ---- virtual operations of a wheel
     static Curve CurveFromKeys(const std::vector<std::vector<float>>& keys);
+    // The defaults of a spring curve (both) and of the hub damage curve.
+    static Curve GenerateDefaultSpringCurve() { return Curve::Linear(0, 0, 100, 20); }
+    static Curve GenerateDefaultDistanseOfHubDamageCurve() { return Curve::Linear(0, 0, 1, 3); }
 
     void OnCreated() override;
     void Initialize() override;
@@ -105,7 +120,7 @@ public:
     // The main wheel's RPM as a fraction of MaxWheelRPM (1 when that is 0 or exceeded).
     virtual float CurrentRPM() const;
     virtual Wheel* MainWheel() const { return _wheel.get(); }
-    virtual const std::vector<RoverPartWheelComponentPhysics*>& AdditionalWheel() const { return _childWheels; }
+    virtual const std::vector<RoverPartWheelComponentPhysics*>& AdditionalWheel() const { return childWheels; }
     virtual float BreakingMotorTorque() const { return _wheel ? _wheel->BreakingMotorTorque : 0.f; }
     virtual float Power() const { return _power; }
     virtual void SetPower(float p) { _power = p; }
@@ -114,10 +129,11 @@ public:
     virtual void AutoBraking();
     virtual void InitIfNull();
     virtual void SetupSpring();
-    virtual void Accelerate(float h);
-    virtual void AccelerateWheels(float h, float newTargetRPM);
-    virtual void AccelerateWheel(RoverPartWheelComponentPhysics* wheel, float h, float newTargetRPM);
+    virtual void Accelerate(float h_force);
+    virtual void AccelerateWheels(float h_force, float newTargetRPM);
+    virtual void AccelerateWheel(RoverPartWheelComponentPhysics* wheel, float h_force, float newTargetRPM);
     virtual void SpringUpdate();
+    // The compression, 100 with the wheel at the lower limit (bottomed out), 0 at the upper one.
     virtual float GetSpringRatio();
     virtual void MakeWheelDamage();
 
@@ -126,9 +142,12 @@ protected:
     void OnDestroy() override;
     void OnMainWheelContactStart(const WheelContact& contact);
 
-    std::vector<RoverPartWheelComponentPhysics*> _childWheels;
+    // Every active wheel body under the part's object, collected when the object is created.
+    std::vector<RoverPartWheelComponentPhysics*> childWheels;
     float _currentAcceleration = 0;
+    float _friction = std::numeric_limits<float>::quiet_NaN();
     float _consumption = std::numeric_limits<float>::quiet_NaN();
+    float _linearDragSand = std::numeric_limits<float>::quiet_NaN();
     float _power = 0;
     float _autoBrakingStartPos = 0;
     float _autoBrakingDistance = 0;

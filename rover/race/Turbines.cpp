@@ -255,8 +255,7 @@ float CatalogueConsumption(RoverPhysicsElement* e) {
 int Truncated(float v) { return std::isfinite(v) ? static_cast<int>(v) : 0; }
 
 float DefaultRandom01() {
-    static std::mt19937 rng{std::random_device{}()};
-    return std::uniform_real_distribution<float>(0.f, 1.f)(rng);
+    return std::uniform_real_distribution<float>(0.f, 1.f)(RoverBlackBox::RaceRandom());
 }
 
 }  // namespace

@@ -132,13 +132,20 @@ private:
     engine::Ref<Joint2D> _j;
 };
 
+// The wheel joint is both spring and slider. Which way it compresses depends on the side its
+// connected body bears on: a tyre is pushed up its axis by the ground (compression is positive
+// along the joint's axis), the top of a damper is pushed down it by its load (negative).
 class WheelSpring final : public IWheelSuspension {
 public:
-    explicit WheelSpring(engine::WheelJoint2D* j) : _j(j) {}
+    enum class Load { FromConnectedBody, OntoConnectedBody };
+    WheelSpring(engine::WheelJoint2D* j, Load load) : _j(j), _sign(load == Load::FromConnectedBody ? -1.f : 1.f) {}
     bool Alive() const override { return static_cast<bool>(_j); }
-    // The wheel joint's own spring holds the travel; the limits only scale the compression.
-    void SetLimits(float, float) override {}
-    float Translation() const override { return _j ? _j->JointTranslation() : 0.f; }
+    void SetLimits(float lower, float upper) override {
+        if (!_j) return;
+        _j->SetLimits(engine::JointTranslationLimits2D{_sign * lower, _sign * upper});
+        _j->SetUseLimits(true);
+    }
+    float Translation() const override { return _j ? _sign * _j->JointTranslation() : 0.f; }
     void SetSpring(float frequency, float damping, float angle) override {
         if (!_j) return;
         engine::JointSuspension2D s = _j->Suspension();
@@ -151,6 +158,7 @@ public:
 
 private:
     engine::Ref<engine::WheelJoint2D> _j;
+    float _sign;
 };
 
 class HingeArm final : public ISwingArm {
@@ -377,7 +385,8 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
     if (auto* wheel = root->GetComponent<RoverPartWheelSpecialPhysics>()) {
         if (wheel->_UseSpring) {
             if (!wheel->_spring) wheel->_spring = std::make_shared<RoverPartWheelSpecialPhysics::Spring>();
-            if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true)) wheel->_spring->WheelJoint = std::make_shared<WheelSpring>(wj);
+            if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true))
+                wheel->_spring->WheelJoint = std::make_shared<WheelSpring>(wj, WheelSpring::Load::FromConnectedBody);
         }
     }
     if (auto* big = root->GetComponent<RoverPartBigWheelSpecialPhysics>()) {
@@ -385,7 +394,8 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
         if (auto* s = root->GetComponentInChildren<engine::SpringJoint2D>(true)) big->_hingeSpring.SpringJoint = std::make_shared<ArmSpring>(s);
     }
     if (auto* damper = root->GetComponent<RoverPartDamperSpecialPhysics>()) {
-        if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true)) damper->spring->WheelJoint = std::make_shared<WheelSpring>(wj);
+        if (auto* wj = root->GetComponentInChildren<engine::WheelJoint2D>(true))
+            damper->spring->WheelJoint = std::make_shared<WheelSpring>(wj, WheelSpring::Load::OntoConnectedBody);
     }
     for (auto* muscle : root->GetComponentsInChildren<HingeJointMuscle>(true))
         muscle->cachedRigidbody2d = BodyHandle(muscle->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));

@@ -296,6 +296,25 @@ TEST_F(ProgressTest, FinishingRecordsTheRunGivesTheRewardsAndKeepsTheWalletsToge
     ExpectMirrorMatchesSavedProfile(p);
 }
 
+TEST_F(ProgressTest, AReplayThatCannotBeWrittenLeavesTheCommittedRunWhole) {
+    UserProgress::Hooks().stopReplayRecording = [](bool) { throw std::runtime_error("disk full"); };
+    auto& p = UP();
+    CurrencyManager::AddCurrency(CurrencyItem(37, CurrencyTypes::COINS), false);
+    Zelv::Backend::ProfileAndRewardResponse answer;
+    ASSERT_NO_THROW(answer = p.FinishCompanyMission("l1_m2", {6124}, CurrencyItem(37, CurrencyTypes::COINS), {152.345f, 3.2f}, {200, 0}));
+    // The results show what the profile holds: the stars and the rewards of the finish.
+    ASSERT_TRUE(answer.profileAndRewardResponse.profile);
+    EXPECT_FALSE(answer.profileAndRewardResponse.rewards.empty());
+    EXPECT_EQ((*p.CompanyMissions.Value().Find("l1_m2"))->Stars, 3);
+    EXPECT_EQ(Real(CurrencyTypes::COINS), 1000 + 187);
+    ExpectWalletsAgree();
+    ExpectMirrorMatchesSavedProfile(p);
+
+    ASSERT_NO_THROW(p.ExitFromCompanyMission("l1_m3", {}, CurrencyItem(0, CurrencyTypes::COINS), {40.f, 1}, "FuelEmpty"));
+    EXPECT_FLOAT_EQ((*p.CompanyMissions.Value().Find("l1_m3"))->BestMileagePosition.x, 40.f);
+    ExpectMirrorMatchesSavedProfile(p);
+}
+
 TEST_F(ProgressTest, FinishWithoutPickUpsInTheRunningWalletStillPaysOnce) {
     UP().FinishCompanyMission("l1_m2", {6124}, CurrencyItem(20, CurrencyTypes::COINS), {10, 0}, {200, 0});
     EXPECT_EQ(Real(CurrencyTypes::COINS), 1000 + 170);

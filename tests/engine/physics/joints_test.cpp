@@ -70,6 +70,32 @@ TEST_F(PhysicsJointsTest, BreakForceAndTorqueDecideAfterEachStep) {
     }
 }
 
+// Destroys a joint when a joint on its object breaks (a part letting go of its neighbour's weld).
+class LetGoOnBreak : public Component {
+public:
+    Ref<Joint2D> weld;
+    void OnJointBreak2D(Joint2D*) override { Destroy(weld.Get()); }
+};
+
+// A joint destroyed while a frame runs holds none of the frame's later steps, so what follows a
+// break does not depend on how many steps the frame has.
+TEST_F(PhysicsJointsTest, AJointDestroyedInABreakHoldsNoLaterStepOfTheFrame) {
+    for (int stepsPerFrame : {1, 3}) {
+        SCOPED_TRACE(stepsPerFrame);
+        Loop::Reset();
+        auto* breaking = Hang<FixedJoint2D>(10, {0, 5});
+        breaking->SetBreakForce(50);  // about 98 N pull: breaks after the first step
+        FixedJoint2D* weld = Hang<FixedJoint2D>(1, {3, 5});
+        breaking->GetGameObject()->AddComponent<LetGoOnBreak>()->weld = weld;
+        Rigidbody2D* held = weld->GetComponent<Rigidbody2D>();
+        Ref<Joint2D> weldRef(weld);
+        for (int frame = 0; frame < 3 / stepsPerFrame; ++frame) Loop::Frame(0.02 * stepsPerFrame);
+        // Two steps of free fall after the break, either way.
+        EXPECT_NEAR(held->Velocity().y, -9.81f * 0.04f, 0.02f);
+        EXPECT_FALSE(weldRef);
+    }
+}
+
 TEST_F(PhysicsJointsTest, ZeroBreakForceBreaksOnANotSimulatedBodyAtTheNextStep) {
     auto* joint = Hang<HingeJoint2D>(1);
     joint->GetComponent<Rigidbody2D>()->SetSimulated(false);
@@ -145,6 +171,42 @@ TEST_F(PhysicsJointsTest, HingeMotorReachesItsSpeedAndAnchorChangesRebuild) {
     Loop::RunFrames(50, 0.02);
     EXPECT_NEAR(rb->Position().x, 0.5f, 0.02f);
     EXPECT_TRUE(hinge->UseMotor());
+}
+
+TEST_F(PhysicsJointsTest, OnAMirroredObjectBodiesAndHingesTurnAsTheyAreDrawn) {
+    // A static base carries a disc 1 m to its own right, hinged to it and turned by a motor until a
+    // limit stops it 30 degrees on; the same with the base mirrored (scale x -1).
+    struct Pose {
+        float x, body, drawn, joint;
+    };
+    auto run = [](bool mirrored) {
+        Loop::Reset();
+        auto* base = Box("Base", {0, 0});
+        base->SetBodyType(RigidbodyType2D::Static);
+        if (mirrored) base->GetTransform()->SetLocalScale({-1, 1, 1});
+        auto* disc = Make("Disc", {0, 0}, base->GetGameObject());
+        disc->GetTransform()->SetLocalPosition({1, 0, 0});
+        auto* rb = disc->AddComponent<Rigidbody2D>();
+        disc->AddComponent<CircleCollider2D>()->SetRadius(0.3f);
+        rb->SetGravityScale(0);
+        auto* hinge = disc->AddComponent<HingeJoint2D>();
+        hinge->SetConnectedBody(base);
+        hinge->SetUseLimits(true);
+        hinge->SetLimits({-30, 0});
+        hinge->SetUseMotor(true);
+        hinge->SetMotor({-90, 1000});
+        Loop::RunFrames(60, 0.02);
+        const Vector3 up = disc->GetTransform()->TransformVector({0, 1, 0});
+        return Pose{rb->Position().x, rb->Rotation(), std::atan2(-up.x, up.y) * math::Rad2Deg, hinge->JointAngle()};
+    };
+    const Pose plain = run(false), mirrored = run(true);
+    EXPECT_NEAR(plain.x, 1.f, 1e-3);
+    EXPECT_NEAR(plain.body, 30.f, 0.5f);
+    EXPECT_NEAR(plain.drawn, plain.body, 0.1f);
+    EXPECT_NEAR(mirrored.x, -1.f, 1e-3);
+    EXPECT_NEAR(mirrored.body, -30.f, 0.5f);  // the other way round in the world
+    EXPECT_NEAR(mirrored.drawn, mirrored.body, 0.1f);
+    EXPECT_NEAR(mirrored.joint, plain.joint, 0.5f);  // the same in the object's own sense
 }
 
 TEST_F(PhysicsJointsTest, MotorisedWheelOnSuspensionReachesItsSpeedAndSettles) {
@@ -229,6 +291,13 @@ TEST_F(PhysicsJointsTest, SliderSpringAndDistanceHoldTheirShapes) {
              j->SetSuspension({0.7f, 0, 90});
              return j;
          }, 5.f, 0.01f},
+        {"wheel axis limits stop a soft spring", [](GameObject* w) -> Joint2D* {
+             auto* j = w->AddComponent<WheelJoint2D>();
+             j->SetSuspension({1, 1, 90});  // would sag g / w^2 = 0.25
+             j->SetUseLimits(true);
+             j->SetLimits({-0.1f, 0.1f});
+             return j;
+         }, 4.9f, 0.01f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -178,6 +178,22 @@ TEST_F(ReplayTest, StoredRecordReadsBackAndOnlyAStoredRunIsWritten) {
     EXPECT_EQ(ToJsonText(*back), json);
 }
 
+TEST_F(ReplayTest, AMirroredPartKeepsItsFlipThroughTheRecordText) {
+    ReplayStream r;
+    r.FixedDeltaTime = 200;
+    auto mirrored = Part("part_cockpit_basic", "Cockpit_0");
+    mirrored.flip = true;
+    r.Rover = {mirrored, Part("part_wheel_basic", "Wheel_0")};
+    const std::string text = ToJsonText(r);
+    EXPECT_NE(text.find("\"rotation\":90,\"flip\":true}"), std::string::npos);
+    auto back = FromJsonText(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Rover, r.Rover);  // the unmirrored one still without the key
+    std::string error;
+    EXPECT_FALSE(FromJsonText(R"({"Rover":[{"ID":"a","flip":"yes"}],"FixedDeltaTime":200})", &error));
+    EXPECT_NE(error.find("flip"), std::string::npos) << error;
+}
+
 // No stored file that is broken in any way keeps the race from starting: no shadow, one log line,
 // the file removed.
 TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
 #include "engine/services/Preferences.h"
+#include "data/profile/JsonMap.h"
 #include "data/profile/UserProfile.h"
 #include "rover/construction/RoverDataModelElement.h"
 
@@ -54,6 +55,26 @@ TEST(SavedRecord, PositionsAreHundredthsTiesToEvenAndNamesLoseClone) {
     EXPECT_EQ(RoverDataModelElement::FromSubclass(Record("a", "wheel(Clone)_2(Clone)", 0, 0)).ElementName, "wheel_2");
 }
 
+TEST(SavedRecord, OnlyAMirroredPartCarriesFlipAndARecordWithoutItIsNotMirrored) {
+    namespace jm = Zelv::Backend::json_map;
+    // An older record, as saves and replays hold them: read as not mirrored, written back unchanged.
+    const std::string old = R"({"ID":"part_terra_exhaust","name":"part_terra_exhaust_0","position":{"x":50,"y":-100},"rotation":90})";
+    const auto plain = jm::FromJson<SubclassRoverModelElement>(old);
+    EXPECT_FALSE(plain.flip.has_value());
+    EXPECT_FALSE(RoverDataModelElement::FromSubclass(plain).Flip);
+    EXPECT_EQ(jm::ToJson(RoverDataModelElement::FromSubclass(plain).ToSubclassRME()), old);
+    // A mirrored one: flip both ways.
+    RoverDataModelElement mirrored = RoverDataModelElement::FromSubclass(plain);
+    mirrored.Flip = true;
+    const std::string text = jm::ToJson(mirrored.ToSubclassRME());
+    EXPECT_EQ(text, R"({"ID":"part_terra_exhaust","name":"part_terra_exhaust_0","position":{"x":50,"y":-100},"rotation":90,"flip":true})");
+    const RoverDataModelElement back = RoverDataModelElement::FromSubclass(jm::FromJson<SubclassRoverModelElement>(text));
+    EXPECT_TRUE(back.Flip);
+    EXPECT_EQ(back.Rotation, 90);
+    EXPECT_FALSE(jm::FromJson<SubclassRoverModelElement>(R"({"ID":"a","flip":false})").Mirrored());
+    EXPECT_FALSE(jm::FromJson<SubclassRoverModelElement>(R"({"ID":"a","flip":null})").Mirrored());
+}
+
 class Saved : public GarageTest {
 protected:
     std::vector<SubclassRoverModelElement> Saved_() const { return Zelv::Data::UserProgress::Instance()->ActiveRoverConstruction(); }
@@ -99,6 +120,46 @@ TEST_F(Saved, AMovedPartIsSavedInHundredthsAndComesBackAfterARestart) {
     auto cockpit = std::find_if(model->begin(), model->end(), [](auto& r) { return r.ElementID == "part_terra_cockpit_starter"; });
     ASSERT_NE(cockpit, model->end());
     EXPECT_EQ(cockpit->NearElementsNames().size(), 3u);  // the frames and the battery at its new place
+}
+
+TEST_F(Saved, MirroredPartsComeBackMirroredAfterARestart) {
+    grid->ShowConstructor();
+    Frames(3);
+    // The cockpit mirrored as it stands; the battery as mirroring leaves a part turned a quarter
+    // (along its own y axis).
+    RoverModelElement* cockpit = Find("part_terra_cockpit_starter_0");
+    RoverModelElement* battery = Find("part_terra_battery_small_0");
+    ASSERT_TRUE(cockpit && battery);
+    grid->FlipRME(cockpit);
+    Seconds(0.2);
+    ASSERT_LT(cockpit->GetTransform()->LocalScale().x, 0.f);
+    battery->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, 90));
+    battery->GetTransform()->SetLocalScale({1, -1, 1});
+    // Where each part's own frame puts two points of it, before and after.
+    auto placed = [](RoverModelElement* p) {
+        return std::pair{p->GetTransform()->TransformPoint({0.3f, 0.1f, 0}), p->GetTransform()->TransformPoint({-0.1f, 0.4f, 0})};
+    };
+    const auto cockpitBefore = placed(cockpit), batteryBefore = placed(battery);
+    Restart();
+    int mirrored = 0;
+    for (const auto& r : Saved_()) mirrored += r.Mirrored();
+    EXPECT_EQ(mirrored, 2);
+    grid->ShowConstructor();
+    Frames(3);
+    for (const auto& [name, before] : {std::pair{"part_terra_cockpit_starter_0", cockpitBefore}, std::pair{"part_terra_battery_small_0", batteryBefore}}) {
+        SCOPED_TRACE(name);
+        RoverModelElement* back = Find(name);
+        ASSERT_NE(back, nullptr);
+        const auto after = placed(back);
+        EXPECT_NEAR(after.first.x, before.first.x, 1e-3);
+        EXPECT_NEAR(after.first.y, before.first.y, 1e-3);
+        EXPECT_NEAR(after.second.x, before.second.x, 1e-3);
+        EXPECT_NEAR(after.second.y, before.second.y, 1e-3);
+    }
+    // The builder is handed the mirroring.
+    grid->ExitWithSave();
+    for (const auto& r : *C::BasicUserProfile().RoverDataModel.Value())
+        EXPECT_EQ(r.Flip, r.ElementName == "part_terra_cockpit_starter_0" || r.ElementName == "part_terra_battery_small_0") << r.ElementName;
 }
 
 TEST_F(Saved, AnUnusableSavedConstructionIsKeptAsideAndTheStarterRoverOffered) {

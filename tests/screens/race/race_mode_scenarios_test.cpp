@@ -2,7 +2,7 @@
 // from its template with the results windows, the race HUD and the in-race windows in it, the first
 // mission's track and the player's saved rover. The player acts only through the HUD and the
 // windows (pointers and the back key). RACE_FLOW_LOG=1 shows the log.
-#include "../../core/race/RaceFlowFixture.h"
+#include "RaceFlowFixture.h"
 #include "../PointerSupport.h"
 
 #include "core/flow/RaceScreen.h"

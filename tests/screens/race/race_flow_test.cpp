@@ -98,6 +98,37 @@ TEST_F(RaceFlowTest, APilotDownFailsTheRunAndTheRestartRacesANewRover) {
     EXPECT_GT(RoverX(), 5.f);
 }
 
+// A rover whose cockpit cannot be built is not raced: the player is back in the garage, whether
+// the race is entered from the garage or restarted without it, and races once the cockpit builds.
+TEST_F(RaceFlowTest, ARoverWithoutABuildableCockpitGoesBackToTheGarage) {
+    auto& parts = Data::RoverPartsManager::Instance();
+    Data::RoverPartPtr cockpit;
+    for (const auto& r : Data::UserProgress::Instance()->ActiveRoverConstruction())
+        if (auto item = parts.GetPartByID(r.ID.value_or("")); item && Data::RoverPartsManager::IsCockpit(*item)) cockpit = item;
+    ASSERT_TRUE(cockpit);
+    const std::string physics = cockpit->RoverPartPhysicsEl;
+    auto inGarage = [this] {
+        return State() == GameModeState::IN_MAIN_MENU || State() == GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION;
+    };
+
+    cockpit->RoverPartPhysicsEl = "Assets/GameData/Missing/NoCockpit.prefab";
+    machine->SetGameState(GameModeState::TO_GAME_SCENE_FROM_CONSTRUCTOR);
+    EXPECT_TRUE(inGarage()) << engine::EnumToString(State());
+    EXPECT_EQ(Windows().screen, Flow::UiScreens::Constructor);
+    Run([] { return false; }, 0.2);
+    EXPECT_EQ(Physics::RoverBuilder::Instance()->GetPhysicsElements().size(), 0u);  // no hubless parts left behind
+
+    cockpit->RoverPartPhysicsEl = physics;
+    EnterFromGarage();
+    Physics::RaceServices().states->RequestFail(RaceEndReason::PilotDown);
+    ASSERT_TRUE(Run([this] { return State() == GameModeState::FAIL; }, 0.1));
+    cockpit->RoverPartPhysicsEl = "Assets/GameData/Missing/NoCockpit.prefab";
+    machine->SetGameState(GameModeState::TO_GAME_SCENE_WITH_CONSTRUCTOR_SKIP);
+    EXPECT_TRUE(inGarage()) << engine::EnumToString(State());
+    EXPECT_EQ(Windows().screen, Flow::UiScreens::Constructor);
+    cockpit->RoverPartPhysicsEl = physics;
+}
+
 // A part hit in the race throws the race's animated number with the health it lost, in the part's
 // health colour, instead of the rover's plain rising digits.
 TEST_F(RaceFlowTest, APartLosingHealthInTheRaceThrowsADamageTextWithTheLoss) {
@@ -189,7 +220,7 @@ TEST_F(RaceFlowTest, TheCheckpointOfferRespawnsOrEndsTheRunAndARestartForgetsIt)
 }  // namespace
 
 
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 
 #include <map>
 

@@ -1,10 +1,11 @@
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 
 #include "core/toolkit/FloatRounding.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/Template.h"
 #include "race/replay/ReplaySystem.h"
+#include "rover/construction/RoverDataModelElement.h"
 #include "rover/construction/RoverModelElement.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -67,8 +68,9 @@ std::vector<RoverShadowBaseItem*> BuildShadowRover(RoverBuilder& builder, const 
         const float rotation = float(saved.rotation);
         const engine::Vector3 at{saved.position ? FloatRounding::ToFloatFromInt(saved.position->x) : 0.f,
                                  saved.position ? FloatRounding::ToFloatFromInt(saved.position->y) : 0.f, 0};
-        go->GetTransform()->SetLocalPosition(at + Rotated(CenterOfElement(*item), rotation));
+        go->GetTransform()->SetLocalPosition(at + Rotated(Data::DataItem::Flipped(CenterOfElement(*item), saved.Mirrored()), rotation));
         go->GetTransform()->SetRotation(engine::Quaternion::Euler(0, 0, rotation));
+        Data::DataItem::ApplyFlip(*go->GetTransform(), saved.Mirrored());
         go->SetName(saved.name.value_or(""));
         for (auto* i : go->GetComponentsInChildren<RoverShadowBaseItem>(true)) out.push_back(i);
     }

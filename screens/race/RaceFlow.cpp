@@ -1,10 +1,10 @@
-#include "core/race/RaceFlow.h"
+#include "screens/race/RaceFlow.h"
 
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameManager.h"
 #include "core/flow/GameModeManager.h"
 #include "core/flow/RaceScreen.h"
-#include "core/race/GameModeRaceNormal.h"
+#include "screens/race/GameModeRaceNormal.h"
 #include "engine/kernel/GameObject.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/EngineAudioController.h"

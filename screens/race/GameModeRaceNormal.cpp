@@ -1,4 +1,4 @@
-#include "core/race/GameModeRaceNormal.h"
+#include "screens/race/GameModeRaceNormal.h"
 
 #include "core/flow/AgendasManager.h"
 #include "core/flow/FlowServices.h"
@@ -26,7 +26,7 @@
 #include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverPhysicsElement.h"
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 #include "screens/RaceStatsWindowConfig.h"
 
 #include <cfenv>
@@ -261,6 +261,10 @@ void GameModeRaceNormal::ToGameSceneFromConstructor() {
         auto& s = Svc();
         if (auto* grid = RoverConstructor::Instance()) grid->ExitWithSave(true);
         BuildRealRover();
+        if (!Builder()->Hub()) {
+            BackToGarageWithoutRover();
+            return;
+        }
         s.windows->CloseAllWindows();
         s.windows->SetTopPanelButtonsActive(false);
         s.agendas->StartTrackAgendas(CurrentMissionId());
@@ -288,6 +292,10 @@ void GameModeRaceNormal::ToGameSceneWithConstructorSkip() {
         s.raceWorld->DisableBackgroundPitchEffect();
         s.raceWorld->SetSnapshot(Flow::SnapshotTypes::Default);
         BuildRealRover();
+        if (!Builder()->Hub()) {
+            BackToGarageWithoutRover();
+            return;
+        }
         Request(Manager(), GameModeState::WAITING_RUN);
         if (!RoverMayStart())
             Request(Manager(), GameModeState::FAIL_NEXT_FRAME,
@@ -325,7 +333,8 @@ void GameModeRaceNormal::InGameScene() {
             Request(Manager(), GameModeState::FAIL, std::make_shared<FailStateContext>(RaceEndReason::MissingCargoOrPackage, false));
         if (RoverOutOfEnergy()) Request(Manager(), GameModeState::FUEL_EMPTY);
     } else {
-        engine::log::Error("GameModeRaceNormal.InGameScene: there is no rover to race");
+        BackToGarageWithoutRover();
+        return;
     }
     s.raceWorld->DisableBackgroundPitchEffect();
     StartEngineSound();
@@ -334,6 +343,12 @@ void GameModeRaceNormal::InGameScene() {
         s.tutorial->Step(Flow::TutorialStep::StartRace, false);
         engine::log::Info("新手关卡!");
     }
+}
+
+void GameModeRaceNormal::BackToGarageWithoutRover() {
+    // Nothing to race (the cockpit could not be built): the garage, where the rover can be changed.
+    engine::log::Error("GameModeRaceNormal: there is no rover to race; back to the garage");
+    Request(Manager(), GameModeState::TO_MAIN_MENU_FROM_FAIL);
 }
 
 void GameModeRaceNormal::WaitingRun() { Svc().raceWorld->SetBackgroundState(Flow::BackgroundType::None); }

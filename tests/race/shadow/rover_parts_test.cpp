@@ -32,7 +32,7 @@
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/UtilityParts.h"
 #include "rover/race/physics/PhysicsBindings.h"
-#include "rover/shadow/ShadowRover.h"
+#include "race/shadow/ShadowRover.h"
 #include "tests/rover/race/physics/RaceWorld.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
@@ -265,6 +265,18 @@ TEST_F(RoverParts, ShadowRoverIsBuiltFromTheRecordsKnownParts) {
     EXPECT_NEAR(t->LocalPosition().x, -0.5f, 1e-5);
     EXPECT_NEAR(t->LocalPosition().y, 1.f, 1e-5);
     EXPECT_NEAR(t->Rotation().EulerAngles().z, 90.f, 1e-3);
+    // A mirrored part's shadow is mirrored about the place its unmirrored one takes.
+    auto mirrored = saved("part_terra_exhaust", "e1", 0, 0, 0);
+    mirrored.flip = true;
+    record.Rover = {saved("part_terra_exhaust", "e0", 0, 0, 0), mirrored};
+    const auto pair = BuildShadowRover(*builder, record, *parent);
+    ASSERT_EQ(pair.size(), 2u);
+    const auto* plain = pair[0]->GetGameObject()->GetTransform();
+    const auto* flipped = pair[1]->GetGameObject()->GetTransform();
+    EXPECT_EQ(plain->LocalScale().x, 1.f);
+    EXPECT_EQ(flipped->LocalScale().x, -1.f);
+    EXPECT_NEAR(flipped->LocalPosition().x, -plain->LocalPosition().x, 1e-5);
+    EXPECT_NEAR(flipped->LocalPosition().y, plain->LocalPosition().y, 1e-5);
     // A builder that is switched off builds nothing.
     builder->SetEnabled(false);
     EXPECT_TRUE(BuildShadowRover(*builder, record, *parent).empty());

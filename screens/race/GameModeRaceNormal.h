@@ -79,6 +79,7 @@ private:
     engine::Vector2 FurthestPosition() const;
     bool RoverOutOfEnergy() const;
     bool RoverMayStart() const;
+    void BackToGarageWithoutRover();
 
     Record _raceEndWindowConfig;
     bool _isWaitingCheckpointResult = false;
