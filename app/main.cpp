@@ -14,6 +14,7 @@
 #include "rover/construction/GarageFlow.h"
 #include "rover/construction/RoverConstructor.h"
 #include "race/shadow/ShadowRover.h"
+#include "engine/base/EnumNames.h"
 #include "engine/base/Log.h"
 #include "engine/base/Paths.h"
 #include "engine/base/Time.h"
@@ -43,6 +44,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
@@ -59,7 +61,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent]\n"
-    "                  [--safe-area L,B,R,T] [--script FILE] [--help]\n"
+    "                  [--safe-area L,B,R,T] [--size WxH] [--script FILE] [--help]\n"
     "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
     "  --frames N         stop after N frames (N >= 1)\n"
     "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
@@ -67,6 +69,7 @@ constexpr const char* kUsage =
     "  --font FILE        font file for all text (default: /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
     "  --accept-consent   accept the privacy consent as soon as it is asked (headless runs, tests)\n"
     "  --safe-area L,B,R,T  pretend the screen has a notch: insets in pixels from each edge\n"
+    "  --size WxH         window (or headless screen) size in pixels (default 1280x720)\n"
     "  --script FILE      play the input script (pointer and key events, waits, screenshots; see app/InputScript.h)\n"
     "  --help             show this text\n";
 
@@ -80,6 +83,7 @@ struct Options {
     std::optional<std::string> font;
     std::optional<std::string> script;
     float safeArea[4] = {0, 0, 0, 0};
+    int size[2] = {1280, 720};
 };
 
 // Fills options from the arguments; on a bad argument returns its one-line description.
@@ -122,6 +126,12 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
             float* a = o.safeArea;
             if (!v || std::sscanf(v->c_str(), "%f,%f,%f,%f", &a[0], &a[1], &a[2], &a[3]) != 4 || a[0] < 0 || a[1] < 0 || a[2] < 0 || a[3] < 0)
                 return std::string("option --safe-area needs four insets L,B,R,T of at least 0");
+        } else if (arg == "--size") {
+            auto v = takeValue(arg);
+            char x = 0, rest = 0;
+            if (!v || std::sscanf(v->c_str(), "%d%c%d%c", &o.size[0], &x, &o.size[1], &rest) != 3 || x != 'x' || o.size[0] < 16 ||
+                o.size[1] < 16 || o.size[0] > 8192 || o.size[1] > 8192)
+                return std::string("option --size needs WxH between 16 and 8192, e.g. 2400x1080");
         } else if (arg == "--screenshot" || arg == "--data-dir" || arg == "--font" || arg == "--script") {
             auto v = takeValue(arg);
             if (!v || v->empty()) return "option " + std::string(arg) + " needs a path";
@@ -161,6 +171,22 @@ void PlayTitleMusic() {
 
 }  // namespace
 
+namespace {
+// What the top bar's counters show, with each scripted screenshot (tests compare it with the saved wallet).
+void LogTopBar(const std::string& shot) {
+    auto* manager = Zelv::UI::UIManager::Instance();
+    auto* bar = manager ? dynamic_cast<Zelv::UI::CurrencyTopPanel*>(manager->GetTopPanel()) : nullptr;
+    if (!bar) return;
+    std::string shown;
+    for (auto* slot : bar->CurrencySlots())
+        if (slot->GetGameObject()->ActiveInHierarchy())
+            shown += fmt::format(" {}={}", engine::EnumName(slot->CurrencyType), slot->FormattedCount());
+    const auto* group = bar->_canvasGroup.Get();
+    const bool visible = bar->GetGameObject()->ActiveInHierarchy() && (!group || group->alpha > 0);
+    engine::log::Infof("TopBar at {}:{}{}", shot, shown, visible ? "" : " (hidden)");
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     Options options;
     if (auto error = Parse(argc, argv, options)) {
@@ -192,6 +218,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::DisplayOptions displayOptions;
+    displayOptions.width = options.size[0], displayOptions.height = options.size[1];
     if (options.headless)
         displayOptions.backend = options.screenshot || script ? engine::DisplayBackend::Surface : engine::DisplayBackend::Null;
     std::string error;
@@ -257,6 +284,7 @@ int main(int argc, char** argv) {
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
+    Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 
@@ -273,7 +301,10 @@ int main(int argc, char** argv) {
             if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
             if (script) {
                 if (!script->BeforeFrame()) break;
-                if (auto shot = script->ScreenshotRequest(); !shot.empty()) display->RequestScreenshot(shot);
+                if (auto shot = script->ScreenshotRequest(); !shot.empty()) {
+                    display->RequestScreenshot(shot);
+                    LogTopBar(shot);
+                }
             }
             double delta = options.headless ? frameDelta : limiter.WaitNextFrame();
             if (countedFrames) delta = frameDelta;

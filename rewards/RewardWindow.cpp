@@ -466,6 +466,12 @@ void UIRewardWindow::SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) {
     if (auto* a = _animation.Get()) a->SetConfig(_rewardConfig);
 }
 
+void UIRewardWindow::InitTextFields() {
+    WindowUI::InitTextFields();
+    if (auto* a = _animation.Get())
+        if (auto* t = a->_fullscreenText.Get()) t->text = Presets::TextPresets::GetLocalization(Presets::InGameText::TAP_TO_CONTINUE);
+}
+
 void UIRewardWindow::Open(bool isForce) {
     WindowUI::Open(isForce);
     _open = true;

@@ -174,6 +174,8 @@ public:
 
     TopPanel::State TopPanelState() const override;
     void SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) override;
+    // The prompt under the rewards, in the language loaded by now.
+    void InitTextFields() override;
     void Open(bool isForce) override;
     void Close() override;
     void Awake() override;

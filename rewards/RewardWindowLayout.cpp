@@ -155,7 +155,7 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     full->AddComponent<eui::EmptyGraphic>();
     anim->_fullscreenButton = full->AddComponent<eui::Button>();
     anim->_fullscreenText = Label(full, "Prompt", {0, -320}, {600, 44}, 28);
-    anim->_fullscreenText->text = Presets::TextPresets::GetLocalization(Presets::InGameText::TAP_TO_CONTINUE);
+    // its text is set when the window opens, once the language is loaded
     engine::Ref<UIRewardWindowAnimation> ref(anim);
     anim->_fullscreenButton->onClick.Add([ref] {
         if (auto* a = ref.Get()) a->OnFullscreenButtonClicked();

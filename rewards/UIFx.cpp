@@ -386,7 +386,8 @@ FxTarget UIFxManager::TargetOf(CurrencyTypes type) const {
         if (auto t = SlotOf(type)) return *t;
     auto* r = eui::RectOf(GetGameObject());
     auto rect = r->WorldBounds();
-    return {{rect.xMax() - 160, rect.yMin() + 50}, {56, 56}};
+    // Interface space is y-up: the corner under the top bar's currency row.
+    return {{rect.xMax() - 160, rect.yMax() - 50}, {56, 56}};
 }
 
 }  // namespace Zelv::UI::Fx

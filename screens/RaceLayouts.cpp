@@ -83,10 +83,13 @@ DistancePointerUI* Pointer(GameObject* band, const std::string& name, const std:
     return p;
 }
 RestartProposalUI* Proposal(GameObject* parent, const std::string& name) {
-    auto* o = Node(parent, name, {0, -120}, {360, 96});
+    // a line that says what happened and what the button does, over the button
+    auto* o = Node(parent, name, {0, -80}, {520, 170});
     auto* view = o->AddComponent<RestartProposalUI>();
     Img(o, "UI/panel_dark", eui::ImageType::Sliced);
-    auto* b = ButtonNode<CustomButton>(o, "Button", {0, 0}, {320, 70}, "UI/button_green");
+    view->_uiTextMessage = LabelNode(o, "Message", {0, 38}, {480, 70}, 26);
+    view->_uiTextMessage->wordWrap = true;
+    auto* b = ButtonNode<CustomButton>(o, "Button", {0, -40}, {320, 70}, "UI/button_green");
     view->_uiButtonRestart = b;
     view->_uiTextRestart = LabelNode(b->GetGameObject(), "Label", {0, 0}, {300, 60}, 28);
     o->SetActive(false);

@@ -110,6 +110,7 @@ void RestartProposalUI::SetProposalState(bool isFuelEmpty) {
     _isFuelEmpty = isFuelEmpty;
     if (auto* t = _uiTextRestart.Get())
         t->SetText(TextPresets::GetLocalization(isFuelEmpty ? InGameText::OK : InGameText::RESTART_MISSION));
+    if (auto* t = _uiTextMessage.Get()) t->SetText(TextPresets::GetLocalization(isFuelEmpty ? FUEL_EMPTY_MESSAGE : STUCK_MESSAGE));
 }
 
 void RestartProposalUI::InitButtons() {

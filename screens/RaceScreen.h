@@ -57,7 +57,11 @@ class RestartProposalUI : public ViewUI {
 public:
     engine::Ref<engine::ui::Text> _uiTextRestart;
     engine::Ref<engine::ui::Button> _uiButtonRestart;
+    // What happened and what the button does (may be absent).
+    engine::Ref<engine::ui::Text> _uiTextMessage;
     bool _isFuelEmpty = false;
+    static inline const char* FUEL_EMPTY_MESSAGE = "fuel_empty_proposal";
+    static inline const char* STUCK_MESSAGE = "restart_proposal";
 
     void SetProposalState(bool isFuelEmpty);
     void InitButtons() override;

@@ -6,6 +6,8 @@
 #include "screens/RaceStatsWindow.h"
 #include "ui/widgets/Layouts.h"
 
+#include <algorithm>
+
 namespace Zelv::UI {
 
 using engine::GameObject;

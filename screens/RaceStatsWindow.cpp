@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <random>
 
 namespace Zelv::UI {
@@ -67,6 +68,8 @@ void RewardContainer::SetContent(const std::string& headerKey, const std::string
     IsClaimed = claimed;
     IsTransparent = !inLastRace;
     Reward = reward;
+    Rewards = {reward};
+    Flies = reward.CurrencyType != CurrencyTypes::COINS;
     if (auto* t = _uiTextHeader.Get()) t->text = TextPresets::GetLocalization(TextPresets::ToLowerAscii(headerKey));
     if (auto* t = _uiTextReward.Get()) t->text = rewardText;
     if (auto* i = _uiIconItem.Get()) i->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(reward.CurrencyType));
@@ -171,12 +174,38 @@ void RaceStatsWindow::SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) 
 }
 
 std::vector<eui::Button*> RaceStatsWindow::GetFinishButtons(bool isFinish) {
-    const bool firstOnly = HasFirstMissionOnly();
-    if (!isFinish && firstOnly) Show(_buttons[FinishButton::RestartWithConstructorLoss], false);
+    const bool repeats = _raceEndConfig && RaceStatsRules::RunRepeatsItself(*_raceEndConfig);
+    const auto ids = RaceStatsRules::GetFinishButtons(isFinish, HasFirstMissionOnly(), _canShare, repeats);
+    if (!isFinish && std::find(ids.begin(), ids.end(), FinishButton::RestartWithConstructorLoss) == ids.end())
+        Show(_buttons[FinishButton::RestartWithConstructorLoss], false);
     std::vector<eui::Button*> out;
-    for (FinishButton b : RaceStatsRules::GetFinishButtons(isFinish, firstOnly, _canShare))
+    for (FinishButton b : ids)
         if (auto* button = _buttons[b].Get()) out.push_back(button);
     return out;
+}
+
+void RaceStatsWindow::CentreFinishButtons(const std::vector<eui::Button*>& buttons) {
+    // The exits of an outcome stand as a row centred under the panel, whichever of them show; the
+    // share button keeps its own place at the side.
+    auto* share = _buttons[FinishButton::Share].Get();
+    float left = 0, right = 0;
+    bool any = false;
+    std::vector<eui::RectTransform*> row;
+    for (auto* b : buttons) {
+        auto* r = b == share ? nullptr : eui::RectOf(b->GetGameObject());
+        if (!r) continue;
+        auto home = _buttonHomeX.try_emplace(b, r->anchoredPosition.x).first->second;
+        const float half = r->sizeDelta.x / 2;
+        left = any ? std::min(left, home - half) : home - half;
+        right = any ? std::max(right, home + half) : home + half;
+        any = true;
+        row.push_back(r);
+    }
+    const float shift = -(left + right) / 2;
+    for (auto* r : row) {
+        auto* b = r->GetGameObject()->GetComponent<eui::Button>();
+        r->SetAnchoredPosition({_buttonHomeX[b] + shift, r->anchoredPosition.y});
+    }
 }
 
 void RaceStatsWindow::Open(bool isForce) {
@@ -198,6 +227,7 @@ void RaceStatsWindow::Open(bool isForce) {
     Show(_failGroup.Get(), !won);
     for (auto* b : GetFinishButtons(!won)) b->GetGameObject()->SetActive(false);
     for (auto* b : GetFinishButtons(won)) b->GetGameObject()->SetActive(true);
+    CentreFinishButtons(GetFinishButtons(won));
     Show(_headerText, won);
     Show(_extraHeaderText, !won);
     WindowUI::Open(isForce);
@@ -285,7 +315,11 @@ void RaceStatsWindow::SetRaceProperties() {
     auto rows = RaceStatsRules::RewardRows(c);
     RewardContainer* named[3] = {_collectedCoinsRow.Get(), _firstWinRow.Get(), _threeStarsRow.Get()};
     for (int i = 0; i < 3; ++i)
-        if (named[i]) named[i]->SetContent(rows[i].HeaderKey, rows[i].Text, rows[i].Reward, rows[i].Claimed, rows[i].InLastRace);
+        if (named[i]) {
+            named[i]->SetContent(rows[i].HeaderKey, rows[i].Text, rows[i].Reward, rows[i].Claimed, rows[i].InLastRace);
+            named[i]->Rewards = rows[i].Rewards;
+            named[i]->Flies = rows[i].Flies();
+        }
 }
 
 // ---- window: actions
@@ -311,6 +345,9 @@ void RaceStatsWindow::InitButtons() {
 }
 
 void RaceStatsWindow::OnCloseBeginClick(CloseTarget target) {
+    // Whatever is still flying or was granted without a flight: the next screen's counters show
+    // the wallet.
+    CurrencyManager::SyncAllCurrencyBarBalance();
     ViewUI::Close();
     OnCloseClickFinish(target);
 }
@@ -495,15 +532,21 @@ Sequence RaceStatsWindow::MissionInfoSequence(bool showTimer) {
 
 void RaceStatsWindow::FlyRow(RewardContainer* row) {
     auto* fx = Fx::UIFxManager::Instance();
-    if (!fx) {
-        CurrencyManager::GetCurrency(row->Reward.CurrencyType).IncrementVisualBalance(row->Reward.Price);
-        return;
+    const std::vector<CurrencyItem> rewards = row->Rewards.empty() ? std::vector<CurrencyItem>{row->Reward} : row->Rewards;
+    for (const CurrencyItem& reward : rewards) {
+        if (reward.Price <= 0) continue;
+        if (!fx) {
+            CurrencyManager::GetCurrency(reward.CurrencyType).IncrementVisualBalance(reward.Price);
+            continue;
+        }
+        // The row's own currency flies as the row's icon; the rest of the grant as currency rewards.
+        auto config = reward.CurrencyType == CurrencyTypes::KEYCARDS
+                          ? fx->Storage.GetRaceStatsRewardConfig(
+                                reward, row->IconItemSize(), row->IconItemPosition(), fx->TargetOf(reward.CurrencyType),
+                                {[reward] { CurrencyManager::GetCurrency(reward.CurrencyType).IncrementVisualBalance(reward.Price); }})
+                          : fx->Storage.GetCurrencyRewardConfig(reward, row->IconItemPosition(), fx->TargetOf(reward.CurrencyType), {});
+        fx->GetSequence(std::move(config)).Play();
     }
-    const CurrencyItem reward = row->Reward;
-    auto config = fx->Storage.GetRaceStatsRewardConfig(
-        reward, row->IconItemSize(), row->IconItemPosition(), fx->TargetOf(reward.CurrencyType),
-        {[reward] { CurrencyManager::GetCurrency(reward.CurrencyType).IncrementVisualBalance(reward.Price); }});
-    fx->GetSequence(std::move(config)).Play();
 }
 
 Sequence RaceStatsWindow::RewardRowsSequence() {
@@ -521,7 +564,7 @@ Sequence RaceStatsWindow::RewardRowsSequence() {
             continue;
         }
         s.Append(PopIn(o, _rewardScaleDuration));
-        if (row->IsClaimed && !row->IsTransparent && row->Reward.CurrencyType != CurrencyTypes::COINS) {
+        if (row->IsClaimed && !row->IsTransparent && row->Flies) {
             s.AppendCallback([row] { row->HideCheckmark(); });
             s.Append(row->GetCheckmarkSequence(1.5f, _rewardMarkDuration, EaseType::OutBack));
             s.AppendInterval(_rewardImageDelay);

@@ -34,6 +34,9 @@ public:
     bool IsClaimed = false;
     bool IsTransparent = false;
     GameCurrency::CurrencyItem Reward;
+    // Everything the row grants (its reward alone when empty): what flies to the top bar.
+    std::vector<GameCurrency::CurrencyItem> Rewards;
+    bool Flies = false;  // earned now, the rewards fly to the top bar
 
     void SetContent(const std::string& headerKey, const std::string& rewardText, const GameCurrency::CurrencyItem& reward,
                     bool claimed, bool inLastRace);
@@ -82,6 +85,9 @@ public:
     engine::Ref<engine::GameObject> _successGroup, _failGroup, _starsContainer;
     std::vector<engine::Ref<engine::GameObject>> _fadedStars, _earnedStars, _shineStars, _frontLightStars;
     std::map<FinishButton, engine::Ref<engine::ui::Button>> _buttons;
+    // Each exit's x in the layout, before the row of an outcome is centred.
+    std::map<const engine::ui::Button*, float> _buttonHomeX;
+    void CentreFinishButtons(const std::vector<engine::ui::Button*>& buttons);
     std::map<FinishButton, engine::Ref<engine::ui::Text>> _buttonTexts;
     engine::Ref<engine::ui::Button> _fullscreenButton, _finishAdButton;
     engine::Ref<engine::ui::Image> _finishAdCoinIcon;

@@ -18,13 +18,21 @@ class RaceStatsWindowConfig : public ChestsRewardWindowConfig {
 public:
     using Duration = std::chrono::duration<double>;
 
+    struct MissionRewards {
+        std::vector<GameCurrency::CurrencyItem> FirstWin, ThreeStars;
+    };
+
     // Where the derived properties read the world: the catalogue item of the player's current
     // mission (unset: the player progress's current mission) and the number of coin pickups
     // placed on the current track (unset: 0). The race world installs the second.
     struct Sources {
         static inline std::function<Data::MissionPtr()> CurrentMission;
         static inline std::function<int()> TrackCoinsCount;
+        // What the profile grants for the first win and for three stars on the current mission
+        // (unset: the game config's mission rewards).
+        static inline std::function<MissionRewards()> Rewards;
     };
+
 
     RaceStatsWindowConfig() { OpenedFromUIWindow = Flow::UiWindows::RaceStats; }
 
@@ -57,8 +65,10 @@ public:
     bool IsFirstWinPassed() const { return IsWin() || WasCompleted; }
     bool IsThreeStarsPassed() const { return PrevStarsCount == 3 || IsThreeStars(); }
     GameCurrency::CurrencyItem IsCollectedAllCoinsReward() const { return {CoinsRewarded, GameCurrency::CurrencyTypes::COINS}; }
-    GameCurrency::CurrencyItem IsFirstWinPassedReward() const { return {1, GameCurrency::CurrencyTypes::KEYCARDS}; }
-    GameCurrency::CurrencyItem IsThreeStarsPassedReward() const { return {1, GameCurrency::CurrencyTypes::KEYCARDS}; }
+    // The first-win and three-star grants of the current mission, in the config's order.
+    MissionRewards RewardsOfMission() const;
+    std::vector<GameCurrency::CurrencyItem> IsFirstWinPassedReward() const { return RewardsOfMission().FirstWin; }
+    std::vector<GameCurrency::CurrencyItem> IsThreeStarsPassedReward() const { return RewardsOfMission().ThreeStars; }
     int PackageDamage() const;
 };
 
@@ -67,9 +77,15 @@ struct RaceStatsRules {
     enum class CloseTarget { NextMission = 0, Restart = 1, SelectMission = 2, Constructor = 3 };
     enum class FinishButton { RestartWithConstructorWin, SelectMission, Continue, RestartWithConstructorLoss, FastRestart, Share };
 
-    // The buttons of an outcome, in order. Progress with only the first mission has no
-    // restart-with-constructor on a loss; share is appended when available.
-    static std::vector<FinishButton> GetFinishButtons(bool isFinish, bool hasFirstMissionOnly, bool canShare);
+    // The buttons of an outcome, in order; share is appended when available. Progress with only
+    // the first mission has no restart-with-constructor on a loss, unless the run is one a fast
+    // restart would only repeat (`runRepeatsItself`): then the way back to the garage stays.
+    static std::vector<FinishButton> GetFinishButtons(bool isFinish, bool hasFirstMissionOnly, bool canShare,
+                                                      bool runRepeatsItself);
+    // A lost run that the same rover would lose again at once: its package was lost or its energy
+    // ran out, or it ended before the run began or before the rover got past the first metre.
+    static bool RunRepeatsItself(const RaceStatsWindowConfig& config);
+    static constexpr int kStandstillMileage = 1;
 
     // Raises the wallet's STARS balance by the stars newly earned (at most `starSlots` stars are
     // shown, and counted); the displayed balance follows at once only with `skipAnimations`.
@@ -79,16 +95,25 @@ struct RaceStatsRules {
     enum class RowStage { Hidden, PopIn, PopInAndFly };
     struct RewardRow {
         std::string HeaderKey;
-        std::string Text;  // "{0}/{1}"
+        std::string Text;  // coins: "{0}/{1}"; a grant: its amounts with their icons
+        // The row's icon: the first item of the grant that is not coins (coins when it has none).
         GameCurrency::CurrencyItem Reward;
+        // Everything the row grants; what flies to the top bar when it is earned now.
+        std::vector<GameCurrency::CurrencyItem> Rewards;
         bool Claimed = false;     // checkmark
         bool InLastRace = false;  // opaque; semi-transparent otherwise
+        bool Grant = false;       // a grant of the mission (first win, three stars), not the coins picked up
+        // Whether an earned row flies to the top bar: every grant (the picked-up coins are counted
+        // already) and any other row whose reward is not coins.
+        bool Flies() const;
         // The staged animation: claimed rows of an earlier race are hidden; claimed rows earned
-        // now pop in and, unless they are coins, fly their reward to the top bar.
+        // now pop in and, when they fly, fly their rewards to the top bar.
         RowStage Stage() const;
     };
     // Collected coins, first win, three stars.
     static std::array<RewardRow, 3> RewardRows(const RaceStatsWindowConfig& config);
+    // A grant as the row writes it: "150<sprite=0> 2<sprite=1>".
+    static std::string GrantText(const std::vector<GameCurrency::CurrencyItem>& items);
 
     // The advert row: shown when coins were collected, offering "+N".
     static bool ShowsAdvertRow(const RaceStatsWindowConfig& config) { return config.CoinsRewarded > 0; }

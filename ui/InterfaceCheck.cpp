@@ -53,6 +53,18 @@ std::vector<std::string> CheckInterface(const engine::GameObject* root) {
     auto* canvas = manager->_parentCanvas.Get();
     if (!canvas) problems.push_back("UIManager._parentCanvas is not set");
     if (!manager->_rootRaycaster.Get()) problems.push_back("UIManager._rootRaycaster is not set");
+    auto* bar = manager->GetTopPanel();
+    if (!bar || !bar->HasCurrencyRow()) problems.push_back("UIManager._topPanel: no currency top bar");
+    // The busy icon is switched on alone while the screen is blocked: everything above it must
+    // already be on, and it must draw something.
+    if (auto* icon = manager->_blockScreenIcon.Get()) {
+        for (auto* o = icon->Parent(); o; o = o->Parent())
+            if (!o->ActiveSelf()) problems.push_back(o->Path() + ": inactive, so the busy icon never shows while blocked");
+        auto* img = icon->GetComponent<engine::ui::Image>();
+        if (!img || img->sprite.empty()) problems.push_back(icon->Path() + ": the busy icon draws no sprite");
+    } else {
+        problems.push_back("UIManager._blockScreenIcon is not set");
+    }
     return problems;
 }
 

@@ -2,7 +2,8 @@
 // Checks of an interface layout beyond what loading it checks: every window id the manager knows
 // maps to exactly one window object, window object names are unique (the parent rule compares
 // them), windows opened with force carry a canvas group and a view animation, every sprite an image
-// names exists, and a layout root reachable by the manager holds a canvas with a raycaster.
+// names exists, a layout root reachable by the manager holds a canvas with a raycaster, the top bar
+// has a currency row, and the busy icon shows when it is switched on while the screen is blocked.
 #include <string>
 #include <vector>
 

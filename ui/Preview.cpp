@@ -6,6 +6,7 @@
 #include "engine/kernel/Template.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/LoopInstall.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
@@ -43,6 +44,18 @@ std::optional<engine::Image> RenderPreview(const PreviewOptions& o, std::string*
             problem = "cannot build " + o.address + ": " + loadError;
         } else {
             root->SetName(t->Root()->Name());
+            if (!root->GetComponentInChildren<engine::ui::Canvas>(true)) {
+                // A piece of interface (a bar, a slot, a bubble) is drawn on a canvas of the
+                // game's reference size, as the interface would hold it.
+                auto* canvas = engine::GameObject::Create("PreviewCanvas");
+                canvas->AddComponent<engine::ui::RectTransform>();
+                canvas->AddComponent<engine::ui::Canvas>();
+                auto* scaler = canvas->AddComponent<engine::ui::CanvasScaler>();
+                scaler->uiScaleMode = engine::ui::ScaleMode::ScaleWithScreenSize;
+                scaler->referenceResolution = {1280, 720};
+                scaler->matchWidthOrHeight = 1;
+                root->SetParent(canvas, false);
+            }
             for (const auto& path : o.show) {
                 engine::GameObject* target = root->Name() == path ? root : root->FindChild(path.substr(path.find('/') + 1));
                 if (!target) problem = "no object " + path;

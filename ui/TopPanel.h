@@ -44,8 +44,12 @@ public:
     const State& CurrentState() const { return _state; }
     int SetStateCount() const { return _setCount; }
     void SetVisible(bool visible);
-    void SetButtonsActive(bool active);
+    // The flow turns the bar's buttons off during races; a bar with a currency row turns its slots'
+    // add buttons off too.
+    virtual void SetButtonsActive(bool active);
     bool ButtonsActive() const { return _buttonsActive; }
+    // Whether the bar shows a row of currency slots (reward flights and the race's coins end there).
+    virtual bool HasCurrencyRow() const { return false; }
 
 private:
     State _state;

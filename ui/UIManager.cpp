@@ -156,7 +156,13 @@ void UIManager::OnWindowCloseStarted(WindowUI* w) {
     if (onStack == _openWindows.end()) return;  // shown outside the stack, or already gone
     if (onStack + 1 != _openWindows.end()) {
         // A window below the top closed itself: only it leaves the stack; the top stays current.
+        // Every window above it and every pending one moves one level down, as if it had never
+        // been there, so a window asked for next still counts as above the current one.
         engine::log::Warning("WindowsService: " + w->Name() + " closed below the top window");
+        for (auto it = onStack + 1; it != _openWindows.end(); ++it)
+            if (WindowUI* above = it->Get()) above->DescLevel();
+        for (auto& p : _processingWindows)
+            if (WindowUI* pw = p.Get()) pw->DescLevel();
         _openWindows.erase(onStack);
         return;
     }

@@ -72,7 +72,7 @@ Zelv::Track::TrackObjectsController* LoadTrack(const char* track) {
 double Race(const char* track, long* subSteps = nullptr) {
     auto* controller = LoadTrack(track);
     auto* replay = engine::GameObject::Create("ReplayController")->AddComponent<Zelv::ReplaySystem::ReplayController>();
-    RoverBuilder* builder = BuildRoverAt(StarterRoverRecords(), {0, 0.52f, 0});
+    RoverBuilder* builder = BuildRoverAt(StarterRoverRecords(), {0, 1.02f, 0});
     for (int i = 0; i < 25; ++i) engine::Loop::Frame(0.02);
     RaceStandIns().states.state = GameModeState::GAME_RUNING;
     std::vector<Zelv::ReplaySystem::RoverShadowBaseItem*> items;

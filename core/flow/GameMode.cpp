@@ -9,6 +9,8 @@
 #include "engine/services/Preferences.h"
 #include "engine/window/Input.h"
 
+#include <utility>
+
 namespace Zelv::GameModes {
 
 using CoreToolkit::Command::CommandPtr;
@@ -158,6 +160,7 @@ void GameModeMainMenu::ToMainMenuWithLevelChangeFromFinish() {
 }
 
 void GameModeMainMenu::ToMainMenuFromFail() {
+    _garageChosen = true;
     Svc().windows->CloseAllWindows();
     Svc().raceWorld->SetTrackMode(Flow::TrackMode::Menu);
     Request(Manager(), GameModeState::IN_MAIN_MENU);
@@ -205,7 +208,10 @@ void GameModeMainMenu::ToGameSceneOnFirstMission() {
 
 void GameModeMainMenu::InMainMenu() {
     auto* progress = Flow::PlayerProgress();
-    if (progress && progress->HasFirstMissionOnly()) {
+    // Straight back into the first race would bring the same rover to the same end: a player who
+    // chose the garage after a loss gets it.
+    const bool garageChosen = std::exchange(_garageChosen, false);
+    if (progress && progress->HasFirstMissionOnly() && !garageChosen) {
         Request(Manager(), GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION);
         return;
     }

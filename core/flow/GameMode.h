@@ -122,6 +122,9 @@ public:
 private:
     void ReturnWithMissionChange(const std::string& missionId);
     void ReloadWithFirstLoad();
+    // Set when a lost run's results window sends the player to the garage: the next garage stays,
+    // even on the way to the first race, so that the rover can be changed.
+    bool _garageChosen = false;
 };
 
 // The race-mode slot's stand-in: walks the race states without a rover or a track.

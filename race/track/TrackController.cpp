@@ -1,10 +1,12 @@
 #include "race/track/TrackController.h"
 
 #include "core/toolkit/Presets.h"
+#include "data/catalogue/GameLocations.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPhysicsElement.h"
 
@@ -19,6 +21,14 @@ TrackController* TrackController::Instance() {
     }
     return _instance.Get();
 }
+
+engine::Vector2 TrackController::MissionGravity(std::string_view missionId) {
+    auto location = Data::GameLocationsManager::Instance().GetLocationByMissionID(missionId);
+    if (!location || !(location->Gravity < 0)) return Presets::PhysicPresets::DefaultGravity;
+    return {0, location->Gravity};
+}
+
+void TrackController::ApplyMissionGravity(std::string_view missionId) { engine::Physics2D::SetGravity(MissionGravity(missionId)); }
 
 void TrackController::Awake() {
     _instance = this;
@@ -37,6 +47,7 @@ void TrackController::OnDestroy() {
     LootObst::OnCollected = nullptr;
     if (auto* s = _spawned.Get()) engine::Destroy(s);
     _trackPrefab.reset();
+    engine::Physics2D::SetGravity(Presets::PhysicPresets::DefaultGravity);
 }
 
 void TrackController::SetTrackPrefab(Flow::TemplateHandle trackTemplate) {

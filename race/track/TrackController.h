@@ -28,6 +28,13 @@ public:
 
     static TrackController* Instance();
 
+    // The world's gravity on the mission's tracks: (0, its location's gravity); the default gravity
+    // for a mission no location holds (or a location without a downward pull).
+    static engine::Vector2 MissionGravity(std::string_view missionId);
+    // Sets the world's gravity for the mission's races; the controller's teardown puts the default
+    // back.
+    static void ApplyMissionGravity(std::string_view missionId);
+
     // Drops the spawned track; the template is kept (and held loaded) for the next spawn.
     void SetTrackPrefab(Flow::TemplateHandle trackTemplate);
     void SetTrackMode(TrackModeValue mode);

@@ -50,6 +50,8 @@ void TrackRaceWorld::InitTrack() {
     EnsureTrackCamera();
     EnsureDaylight();
     auto* t = Track();
+    // The track of the current mission is raced under its location's gravity.
+    if (auto* progress = Flow::PlayerProgress()) TrackController::ApplyMissionGravity(progress->ActiveCompanyMissionID());
     t->SetTrackMode(Physics::TrackModeValue::Menu);
     t->ResetCheckpoint();
 }

@@ -60,6 +60,9 @@ public:
     virtual void TurnOffElements() = 0;
     // Requests TO_GAME_SCENE_FROM_CONSTRUCTOR.
     virtual void RequestGameSceneFromConstructor() = 0;
+    // Whether the garage shows on a new player's way into the first race (which starts once the
+    // saved rover is laid out), rather than as the garage the player returned to.
+    virtual bool AwaitsFirstRace() const = 0;
     // The object the grid's delayed routines run on (kept across the grid's own deactivation).
     virtual engine::Component* RoutineHost() = 0;
 };
@@ -104,7 +107,9 @@ public:
     int turnOffs = 0;
     int gameSceneRequests = 0;
     void TurnOffElements() override { ++turnOffs; }
+    bool awaitsFirstRace = true;
     void RequestGameSceneFromConstructor() override { ++gameSceneRequests; }
+    bool AwaitsFirstRace() const override { return awaitsFirstRace; }
     engine::Component* RoutineHost() override;
 };
 

@@ -447,11 +447,18 @@ void RoverConstructor::DeleteRoverConstruction() {
     UpdateConnectedElements();
 }
 
-RoverConstructor::PlayAvailableStatus RoverConstructor::IsRaceAvailable() const {
+RoverConstructor::PlayAvailableStatus RoverConstructor::IsRaceAvailable() const { return RaceAvailability(Parts()); }
+
+RoverConstructor::PlayAvailableStatus RoverConstructor::IsConnectedRoverRaceAvailable() const {
+    auto parts = Parts();
+    std::erase_if(parts, [](RoverModelElement* p) { return p->Disconnected(); });
+    return RaceAvailability(parts);
+}
+
+RoverConstructor::PlayAvailableStatus RoverConstructor::RaceAvailability(const std::vector<RoverModelElement*>& parts) const {
     if (_isRotateActive) return PlayAvailableStatus::IsRotated;
     if (_isOutAnimationActive) return PlayAvailableStatus::IsOutAnimation;
     auto& catalogue = RoverPartsManager::Instance();
-    auto parts = Parts();
     bool battery = false;
     for (RoverModelElement* p : parts) {
         auto item = p->Item();
@@ -790,10 +797,12 @@ engine::Routine RoverConstructor::DelayedConnection(engine::Ref<RoverConstructor
     grid->MarkCrossingCells();
     grid->UpdateConnectedElements();
     grid->_connectionPending = false;
-    // A new player races at once, unless the rover lacks what the mission needs (its cargo): that
-    // race would fail on the start line, so the garage stays for the player to finish the rover.
-    if (auto* progress = Data::UserProgress::Instance();
-        progress && progress->HasFirstMissionOnly() && grid->IsRaceAvailable() == PlayAvailableStatus::Available)
+    // On a new player's way into the first race the garage hands over at once, unless the rover
+    // as it stands lacks what the race needs (a battery, the mission's cargo, each reaching the
+    // cockpit): that race would end on the start line, so the garage stays for the player.
+    if (auto* progress = Data::UserProgress::Instance(); progress && progress->HasFirstMissionOnly() &&
+                                                         Services().hosts->AwaitsFirstRace() &&
+                                                         grid->IsConnectedRoverRaceAvailable() == PlayAvailableStatus::Available)
         Services().hosts->RequestGameSceneFromConstructor();
 }
 

@@ -89,6 +89,9 @@ public:
     void FlipRME(RoverModelElement* part);
     void DeleteRoverConstruction();
     PlayAvailableStatus IsRaceAvailable() const;
+    // The same test over the parts that reach the cockpit alone, which are all the race rover
+    // carries: a battery or package placed apart from the rover counts as missing.
+    PlayAvailableStatus IsConnectedRoverRaceAvailable() const;
     static bool ContainsBounds(const Construction::Bounds& larger, const Construction::Bounds& smaller) {
         return Construction::ContainsBounds(larger, smaller);
     }
@@ -140,6 +143,7 @@ public:
     void OnDestroy() override;
 
 private:
+    PlayAvailableStatus RaceAvailability(const std::vector<RoverModelElement*>& parts) const;
     void DestroyRme(RoverModelElement* part);
     void StartElementAnimationToHome(RoverModelElement* part);
     RoverModelElement* CheckDublicationPartInCategory(Data::RoverPartCategories category) const;

@@ -2,6 +2,7 @@
 
 #include "data/catalogue/RoverPartsManager.h"
 #include "engine/base/Log.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/kernel/Template.h"
 #include "data/profile/UserProfile.h"
 #include "rover/construction/ConstructorServices.h"
@@ -12,6 +13,7 @@
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPhysicsElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,6 +196,14 @@ std::vector<RoverPhysicsElement*> RoverBuilder::GetPhysicsElements() const {
     for (const auto& r : RoverPhysicsModel)
         if (RoverPhysicsElement* e = r.Get()) out.push_back(e);
     return out;
+}
+
+std::optional<float> RoverBuilder::SolidBottom() const {
+    std::optional<float> bottom;
+    for (auto* e : GetPhysicsElements())
+        for (auto* c : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>())
+            if (!c->IsTrigger()) bottom = std::min(bottom.value_or(c->Bounds().Min().y), c->Bounds().Min().y);
+    return bottom;
 }
 
 void RoverBuilder::DisablePhysics() {

@@ -14,6 +14,7 @@
 #include "rover/race/PartPhysics.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Zelv::Physics {
@@ -66,6 +67,8 @@ public:
     void FreezElements();
     void UnFreezElements();
     std::vector<RoverPhysicsElement*> GetPhysicsElements() const;
+    // The lowest point of the built rover's solid colliders; nullopt without any.
+    std::optional<float> SolidBottom() const;
     RoverPhysicsElement* Cockpit() const { return _cockpitPhEl.Get(); }
     RoverBlackBox* Hub() const;
     engine::Vector3 GetCenterOfRealRover() const;

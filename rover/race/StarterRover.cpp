@@ -12,12 +12,13 @@ std::vector<RoverBuilder::Record> StarterRoverRecords() {
         const char* name;
         float x, y;
     };
+    // As the default profile's garage holds them (cell centres of the garage grid).
     const P parts[] = {{"part_terra_frame_wood", "part_terra_frame_wood_0", -0.5f, 0},
                        {"part_terra_frame_wood", "part_terra_frame_wood_1", 0.5f, 0},
-                       {"part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0.5f, 1},
-                       {"part_terra_battery_small", "part_terra_battery_small_0", -0.5f, 1},
-                       {"part_terra_wheel_basic", "part_terra_wheel_basic_0", -1.5f, -0.5f},
-                       {"part_terra_wheel_basic", "part_terra_wheel_basic_1", 1.5f, -0.5f}};
+                       {"part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0, 1.5f},
+                       {"part_terra_battery_small", "part_terra_battery_small_0", -1.5f, 1},
+                       {"part_terra_wheel_basic", "part_terra_wheel_basic_0", -2, -0.5f},
+                       {"part_terra_wheel_basic", "part_terra_wheel_basic_1", 2, -0.5f}};
     std::vector<RoverBuilder::Record> out;
     for (const P& p : parts) {
         RoverBuilder::Record r;
@@ -33,11 +34,12 @@ std::vector<RoverBuilder::Record> StarterRoverRecords() {
         out[b]._nearElementsJointPoints.push_back({wx - out[b].Position.x, wy - out[b].Position.y, 0});
     };
     link(0, 1, 0, 0);
+    link(0, 2, -0.5f, 0.5f);
     link(1, 2, 0.5f, 0.5f);
-    link(0, 3, -0.5f, 0.5f);
-    link(3, 2, 0, 1);
-    link(4, 0, -1, -0.25f);
-    link(5, 1, 1, -0.25f);
+    link(2, 3, -1, 1);
+    link(4, 0, -1, 0);
+    link(5, 1, 1, 0);
+    link(3, 4, -1.5f, 0.5f);
     return out;
 }
 

@@ -8,8 +8,9 @@
 
 namespace Zelv::Physics {
 
-// Two wood frames, the cockpit over the right one, the battery over the left one, a basic wheel at
-// each end; neighbours list each other at the points where their cells touch.
+// The default profile's garage: two wood frames with the cockpit over both, a basic wheel at each
+// end and the battery on the left wheel beside the cockpit; neighbours list each other at the
+// points where their cells touch.
 std::vector<RoverBuilder::Record> StarterRoverRecords();
 
 // A "RoverBuilder" object with its "RoverContainer", the rover built from the records and the

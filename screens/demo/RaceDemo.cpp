@@ -166,7 +166,7 @@ bool RaceDemo::LoadRace(const std::string& mission, const std::string& biome, st
     auto& states = Physics::RaceStandIns().states;
     states.state = GS::IN_GAME_SCENE;
     Physics::InputController::Instance();
-    Physics::BuildRoverAt(Physics::StarterRoverRecords(), {0, 0.52f, 0});
+    Physics::BuildRoverAt(Physics::StarterRoverRecords(), {0, 1.02f, 0});
     return true;
 }
 

@@ -568,6 +568,11 @@ void GarageHosts::RequestGameSceneFromConstructor() {
         engine::log::Warning("GarageHosts: no game-state machine to start the race");
 }
 
+bool GarageHosts::AwaitsFirstRace() const {
+    auto* modes = engine::FindObjectOfType<GameModes::GameModeManager>();
+    return modes && modes->State() == GameModes::GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION;
+}
+
 engine::Component* GarageHosts::RoutineHost() { return C::StandInConstructorHosts().RoutineHost(); }
 
 engine::Vector3 MainCameraAdapter::ScreenToWorldPoint(engine::Vector3 screen) const {
@@ -610,7 +615,12 @@ UI::TipManager* EnsureTipManager(engine::GameObject* canvas) {
     auto* o = engine::GameObject::Create("Tips", canvas);
     o->SetActive(false);
     o->AddComponent<engine::ui::RectTransform>()->Stretch();
+    // A tap anywhere beside a bubble that asks for it closes the bubble and goes on to what lies below.
+    auto* full = engine::GameObject::Create("FullscreenButton", o);
+    full->AddComponent<engine::ui::RectTransform>()->Stretch();
+    full->AddComponent<engine::ui::EmptyGraphic>();
     auto* manager = o->AddComponent<UI::TipManager>();
+    manager->_fullscreenButton = full->AddComponent<UI::UITransparentButton>();
     manager->_prefab = UI::BuildTipBubble(o);
     o->SetActive(true);
     if (!manager->_prefab.Get()) engine::log::Error("EnsureTipManager: the tip bubble layout cannot be built");

@@ -161,6 +161,7 @@ class GarageHosts final : public Construction::IConstructorHosts {
 public:
     void TurnOffElements() override {}
     void RequestGameSceneFromConstructor() override;
+    bool AwaitsFirstRace() const override;
     engine::Component* RoutineHost() override;
 };
 

@@ -1,5 +1,8 @@
 #include "screens/garage/PartCards.h"
 
+#include "data/profile/Wallet.h"
+#include "rewards/UIFx.h"
+
 #include "core/toolkit/Presets.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Time.h"
@@ -134,7 +137,22 @@ void ScrollPartMoverUI::MarkPartAsShown() {
     if (!_part || !progress || IsSeen()) return;
     // The reward is credited before anything flies, so the shown balance can follow it.
     const auto rarity = _item ? _item->Rarity : Data::RarityType::Common;
-    progress->MakePartSeemed(partID, Data::GameSetting::GetSeemPartReward(rarity));
+    const auto reward = Data::GameSetting::GetSeemPartReward(rarity);
+    auto& wallet = GameCurrency::CurrencyManager::GetCurrency(reward.CurrencyType);
+    const int before = wallet.RealBalance();
+    progress->MakePartSeemed(partID, reward);
+    // The coins fly from the marker into the top bar, each arrival raising the counter, which
+    // ends at the saved balance.
+    const int credited = wallet.RealBalance() - before;
+    auto* fx = UI::Fx::UIFxManager::Instance();
+    auto* marker = _newMarker.Get();
+    if (credited > 0 && fx && marker) {
+        const auto from = engine::ui::RectOf(marker)->WorldBounds().Center();
+        fx->GetSequence(fx->Storage.GetCurrencyRewardConfig({credited, reward.CurrencyType}, from, fx->TargetOf(reward.CurrencyType), {}))
+            .Play();
+    } else {
+        wallet.SyncBarBalance();
+    }
     UpdateNewMarker();
     UpdateCardsFields();
     ShowWhereThePartGoes();

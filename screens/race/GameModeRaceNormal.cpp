@@ -193,23 +193,12 @@ bool GameModeRaceNormal::RoverMayStart() const {
     return hub->CheckRaceAvalibleByCurrentUserActivity(activity);
 }
 
-namespace {
-// The lowest point of the built rover's solid colliders; nullopt without any.
-std::optional<float> RoverBottom(RoverBuilder& builder) {
-    std::optional<float> bottom;
-    for (auto* e : builder.GetPhysicsElements())
-        for (auto* c : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>())
-            if (!c->IsTrigger()) bottom = std::min(bottom.value_or(c->Bounds().Min().y), c->Bounds().Min().y);
-    return bottom;
-}
-}  // namespace
-
 void GameModeRaceNormal::BuildRealRover() {
     auto* builder = Builder();
     auto* container = builder->_roverPhysicModelContainer ? builder->_roverPhysicModelContainer.Get() : builder->GetGameObject();
     const float builtAt = container->GetTransform()->Position().y;
     builder->BuildRealRover();
-    const auto bottom = RoverBottom(*builder);
+    const auto bottom = builder->SolidBottom();
     builder->SetSpawnPositionRealRover();
     // The grid's position is the ground the rover stands on (the start or the checkpoint platform):
     // a rover whose lowest part reaches below it is lifted onto it rather than built into it.
@@ -430,8 +419,10 @@ void GameModeRaceNormal::OnGetSomeLoot(engine::GameObject* collector, std::strin
     if (lootClass == "EnergyLootObst") {
         if (auto* hub = RoverBlackBox::Instance()) hub->Refuel(collector);
     } else if (lootClass == "CoinLootObst" || lootClass == "HalloweenCandyLootObst") {
-        GameCurrency::CurrencyManager::AddCurrency(CurrencyItem(quantity, IsXmasMission() ? CurrencyTypes::XMAS_BELL : CurrencyTypes::COINS),
-                                           false);
+        const auto type = IsXmasMission() ? CurrencyTypes::XMAS_BELL : CurrencyTypes::COINS;
+        GameCurrency::CurrencyManager::AddCurrency(CurrencyItem(quantity, type), false);
+        // No coin flies to the top bar yet: its counter counts the pick-up at once.
+        GameCurrency::CurrencyManager::GetCurrency(type).IncrementVisualBalance(quantity);
     }
 }
 

@@ -96,6 +96,15 @@ TEST_F(FxTest, AFlightRaisesTheCounterOncePerArrivalAndReturnsItsObjects) {
     EXPECT_EQ(none.ParticleAmount, 0);
 }
 
+TEST_F(FxTest, WithoutASlotFlightsEndUnderTheTopRightCorner) {
+    // interface space is y-up: the top of the 1280x720 canvas is y 720
+    const FxTarget t = fx->TargetOf(CurrencyTypes::COINS);
+    EXPECT_GT(t.Position.y, 600.f);
+    EXPECT_GT(t.Position.x, 1000.f);
+    fx->SlotOf = [](CurrencyTypes) -> std::optional<FxTarget> { return FxTarget{{300, 650}, {40, 40}}; };
+    EXPECT_FLOAT_EQ(fx->TargetOf(CurrencyTypes::COINS).Position.x, 300.f);
+}
+
 TEST_F(FxTest, ThePoolRefusesWhatItDidNotHandOut) {
     auto* stranger = UIFxParticleEntity::Build(canvas);
     auto* held = stranger;

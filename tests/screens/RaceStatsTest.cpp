@@ -45,6 +45,8 @@ struct Row {
 };
 
 TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
+    const char* kFirstWin = "100<sprite=0> 2<sprite=1>";
+    const char* kThreeStars = "50<sprite=0>";
     const struct {
         const char* name;
         RaceEndReason reason;
@@ -54,15 +56,15 @@ TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
         Row coinsRow, firstWin, threeStars;
     } cases[] = {
         {"first win on a mission without stars", RaceEndReason::Finish, 0, 3, 10, 10, false, 3,
-         {"10/10", true, true, Stage::PopIn}, {"1/1", true, true, Stage::PopInAndFly}, {"1/1", true, true, Stage::PopInAndFly}},
+         {"10/10", true, true, Stage::PopIn}, {kFirstWin, true, true, Stage::PopInAndFly}, {kThreeStars, true, true, Stage::PopInAndFly}},
         {"repeat win with 3 stars", RaceEndReason::Finish, 3, 3, 4, 10, true, 0,
-         {"4/10", false, true, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"1/1", true, false, Stage::Hidden}},
+         {"4/10", false, true, Stage::PopIn}, {kFirstWin, true, false, Stage::Hidden}, {kThreeStars, true, false, Stage::Hidden}},
         {"win on a mission with 1 star", RaceEndReason::Finish, 1, 3, 0, 10, true, 2,
-         {"0/10", false, false, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"1/1", true, true, Stage::PopInAndFly}},
+         {"0/10", false, false, Stage::PopIn}, {kFirstWin, true, false, Stage::Hidden}, {kThreeStars, true, true, Stage::PopInAndFly}},
         {"loss after an earlier 3-star win", RaceEndReason::PilotDown, 3, 0, 2, 10, true, 0,
-         {"2/10", false, true, Stage::PopIn}, {"1/1", true, false, Stage::Hidden}, {"0/1", true, false, Stage::Hidden}},
+         {"2/10", false, true, Stage::PopIn}, {kFirstWin, true, false, Stage::Hidden}, {kThreeStars, true, false, Stage::Hidden}},
         {"loss on a new mission, track without coins", RaceEndReason::FuelEmpty, 0, 0, 0, 0, false, 0,
-         {"0/0", true, false, Stage::Hidden}, {"0/1", false, false, Stage::PopIn}, {"0/1", false, false, Stage::PopIn}},
+         {"0/0", true, false, Stage::Hidden}, {kFirstWin, false, false, Stage::PopIn}, {kThreeStars, false, false, Stage::PopIn}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,8 +93,11 @@ TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
             EXPECT_EQ(rows[i].InLastRace, want[i]->opaque);
             EXPECT_EQ(rows[i].Stage(), want[i]->stage);
         }
+        // the rows show and fly what the mission grants ("r_coins 100;r_crystals 2" and "r_coins 50")
         EXPECT_EQ(rows[0].Reward, CurrencyItem(c.coins, CurrencyTypes::COINS));
-        EXPECT_EQ(rows[1].Reward, CurrencyItem(1, CurrencyTypes::KEYCARDS));
+        EXPECT_EQ(rows[1].Reward, CurrencyItem(2, CurrencyTypes::CRYSTALS));
+        EXPECT_EQ(rows[1].Rewards, (std::vector<CurrencyItem>{{100, CurrencyTypes::COINS}, {2, CurrencyTypes::CRYSTALS}}));
+        EXPECT_EQ(rows[2].Rewards, (std::vector<CurrencyItem>{{50, CurrencyTypes::COINS}}));
         EXPECT_EQ(Rules::ShowsAdvertRow(r), c.coins > 0);
         if (c.coins > 0) EXPECT_EQ(Rules::AdvertRowText(r), "+" + std::to_string(c.coins));
     }
@@ -141,16 +146,51 @@ TEST_F(RaceStatsTest, FinishRewardsAreOneBundleShownAsIs) {
 TEST(RaceStatsRulesTest, ButtonsOfAnOutcome) {
     using B = Rules::FinishButton;
     const struct {
-        bool win, firstMissionOnly, share;
+        bool win, firstMissionOnly, share, repeats;
         std::vector<B> buttons;
     } cases[] = {
-        {true, false, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
-        {true, true, true, {B::RestartWithConstructorWin, B::SelectMission, B::Continue, B::Share}},
-        {false, false, false, {B::RestartWithConstructorLoss, B::FastRestart}},
-        {false, true, false, {B::FastRestart}},
-        {false, true, true, {B::FastRestart, B::Share}},
+        {true, false, false, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
+        {true, true, true, false, {B::RestartWithConstructorWin, B::SelectMission, B::Continue, B::Share}},
+        {true, true, false, true, {B::RestartWithConstructorWin, B::SelectMission, B::Continue}},
+        {false, false, false, false, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, false, false, true, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, true, false, false, {B::FastRestart}},
+        {false, true, true, false, {B::FastRestart, B::Share}},
+        // a first-mission run the same rover would lose again keeps the way to the garage
+        {false, true, false, true, {B::RestartWithConstructorLoss, B::FastRestart}},
+        {false, true, true, true, {B::RestartWithConstructorLoss, B::FastRestart, B::Share}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Rules::GetFinishButtons(c.win, c.firstMissionOnly, c.share), c.buttons);
+    for (const auto& c : cases)
+        EXPECT_EQ(Rules::GetFinishButtons(c.win, c.firstMissionOnly, c.share, c.repeats), c.buttons)
+            << c.win << c.firstMissionOnly << c.share << c.repeats;
+}
+
+TEST(RaceStatsRulesTest, ALostRunRepeatsItselfWhenTheRoverCouldNotGetGoing) {
+    using R = RaceEndReason;
+    const struct {
+        R reason;
+        double time;
+        int mileage;
+        bool repeats;
+    } cases[] = {
+        {R::MissingCargoOrPackage, 0, 0, true},  // failed on the start line
+        {R::MissingCargoOrPackage, 12, 40, true},
+        {R::FuelEmpty, 30, 3, true},              // stood on its own crate until the battery ran dry
+        {R::FuelEmpty, 50, 120, true},
+        {R::PilotGaveUp, 20, 1, true},            // stuck at the start
+        {R::PilotDown, 0, 0, true},
+        {R::PilotDown, 8, 2, false},              // drove off and flipped: a fast restart may do better
+        {R::PilotGaveUp, 20, 35, false},
+        {R::CriticalAltitudeDown, 15, 60, false},
+        {R::Finish, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        RaceStatsWindowConfig r;
+        r.EndReason = c.reason;
+        r.RaceTime = RaceStatsWindowConfig::Duration(c.time);
+        r.Mileage = c.mileage;
+        EXPECT_EQ(Rules::RunRepeatsItself(r), c.repeats) << engine::EnumToString(c.reason) << " " << c.time << " s " << c.mileage << " m";
+    }
 }
 
 TEST(RaceStatsRulesTest, ExitsAskForTheirGameStates) {

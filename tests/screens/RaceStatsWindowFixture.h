@@ -92,6 +92,7 @@ protected:
         r->CoinsRewarded = coins;
         r->WasCompleted = wasCompleted;
         r->RaceTime = std::chrono::duration<double>(83.4);
+        r->Mileage = 240;
         r->PackageCondition = r->MissionDataItem() ? r->MissionDataItem()->GetMissionPackagesTotalHP() : 0;
         return r;
     }

@@ -18,25 +18,28 @@ int ActiveCount(const std::vector<engine::Ref<engine::GameObject>>& list) {
 }
 
 TEST_F(RaceStatsWindowTest, WinShowsItsStarsAndRowsAndTheCountersEndAtTheWallet) {
+    // the mission grants "r_coins 100;r_crystals 2" for the first win and "r_coins 50" for three stars
+    const char* kFirstWin = "100<sprite=0> 2<sprite=1>";
+    const char* kThreeStars = "50<sprite=0>";
     const struct {
         const char* name;
         int prevStars, coins;
         bool wasCompleted;
-        int starsAdded, keycardsFlown;
-        const char *coinsText, *firstWinText, *threeStarsText;
-        bool firstWinShown, threeStarsShown;  // rows of an earlier race are hidden in the presentation
+        int starsAdded;
+        bool firstWinGranted, threeStarsGranted;  // earned now: shown, flown and credited by the service
     } cases[] = {
-        {"first win", 0, 10, false, 3, 2, "10/10", "1/1", "1/1", true, true},
-        {"repeat three-star win", 3, 4, true, 0, 0, "4/10", "1/1", "1/1", false, false},
-        {"win on a one-star mission", 1, 0, true, 2, 1, "0/10", "1/1", "1/1", false, true},
+        {"first win", 0, 10, false, 3, true, true},
+        {"repeat three-star win", 3, 4, true, 0, false, false},
+        {"win on a one-star mission", 1, 0, true, 2, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The profile service credited the race before the window opens: real balances moved,
-        // the counters did not.
+        // the counters did not (the picked-up coins were counted during the race).
         Wallet(5, 100, 2);
-        Credit(CurrencyTypes::COINS, c.coins);
-        Credit(CurrencyTypes::KEYCARDS, c.keycardsFlown);
+        CurrencyManager::SetCurrency(CurrencyItem(0, CurrencyTypes::CRYSTALS), true);
+        Credit(CurrencyTypes::COINS, c.coins + (c.firstWinGranted ? 100 : 0) + (c.threeStarsGranted ? 50 : 0));
+        Credit(CurrencyTypes::CRYSTALS, c.firstWinGranted ? 2 : 0);
         auto record = Record(RaceEndReason::Finish, c.prevStars, 3, c.coins, c.wasCompleted);
         Open(record);
         RunUntilCompleted();
@@ -46,22 +49,22 @@ TEST_F(RaceStatsWindowTest, WinShowsItsStarsAndRowsAndTheCountersEndAtTheWallet)
         EXPECT_TRUE(Active(window->_successGroup));
         EXPECT_FALSE(Active(window->_failGroup));
         EXPECT_TRUE(Active(window->_headerText));
-        EXPECT_EQ(window->_collectedCoinsRow->_uiTextReward->text, c.coinsText);
-        EXPECT_EQ(window->_firstWinRow->_uiTextReward->text, c.firstWinText);
-        EXPECT_EQ(window->_threeStarsRow->_uiTextReward->text, c.threeStarsText);
-        EXPECT_EQ(Active(window->_firstWinRow), c.firstWinShown);
-        EXPECT_EQ(Active(window->_threeStarsRow), c.threeStarsShown);
+        EXPECT_EQ(window->_collectedCoinsRow->_uiTextReward->text, std::to_string(c.coins) + "/10");
+        EXPECT_EQ(window->_firstWinRow->_uiTextReward->text, kFirstWin);
+        EXPECT_EQ(window->_threeStarsRow->_uiTextReward->text, kThreeStars);
+        EXPECT_EQ(Active(window->_firstWinRow), c.firstWinGranted);
+        EXPECT_EQ(Active(window->_threeStarsRow), c.threeStarsGranted);
         EXPECT_EQ(Active(window->_adContainer), c.coins > 0);
         for (auto b : {FinishButton::RestartWithConstructorWin, FinishButton::SelectMission, FinishButton::Continue})
             EXPECT_TRUE(Active(window->_buttons[b]));
         EXPECT_FALSE(Active(window->_buttons[FinishButton::FastRestart]));
 
-        // The window credits nothing but the stars; the counters it moves end at the wallet.
+        // The window credits nothing but the stars; what it flies ends at the wallet.
         EXPECT_EQ(Real(CurrencyTypes::STARS), 5 + c.starsAdded);
         EXPECT_EQ(Shown(CurrencyTypes::STARS), Real(CurrencyTypes::STARS));
-        EXPECT_EQ(Real(CurrencyTypes::KEYCARDS), 2 + c.keycardsFlown);
+        EXPECT_EQ(Shown(CurrencyTypes::CRYSTALS), Real(CurrencyTypes::CRYSTALS));
         EXPECT_EQ(Shown(CurrencyTypes::KEYCARDS), Real(CurrencyTypes::KEYCARDS));
-        EXPECT_EQ(Real(CurrencyTypes::COINS), 100 + c.coins);
+        EXPECT_EQ(Shown(CurrencyTypes::COINS), Real(CurrencyTypes::COINS) - c.coins);
         window->Close();
         EXPECT_EQ(Shown(CurrencyTypes::COINS), Real(CurrencyTypes::COINS));
         Frames(5);
@@ -76,19 +79,27 @@ TEST_F(RaceStatsWindowTest, LossShowsTheTipOfItsReasonAndItsButtons) {
         std::vector<const std::vector<std::string>*> lists;
         std::string icon;
         bool firstMissionOnly;
+        int mileage;
+        bool garage;  // the restart with the garage is offered
     } cases[] = {
-        {RaceEndReason::FuelEmpty, {fuel}, "UI/fail_energy", false},
-        {RaceEndReason::MissingCargoOrPackage, {cargo}, "UI/fail_package", false},
-        {RaceEndReason::PilotDown, {pilot}, "UI/fail_pilot_down", true},
-        {RaceEndReason::CriticalAltitudeUp, {pilot}, "UI/fail_pilot_down", false},
-        {RaceEndReason::PilotGaveUp, {pilot, fuel, cargo}, "UI/fail_gave_up", false},
-        {RaceEndReason::RestartWithoutConstructor, {pilot, fuel, cargo}, "UI/fail_pilot_down", false},
+        {RaceEndReason::FuelEmpty, {fuel}, "UI/fail_energy", false, 240, true},
+        {RaceEndReason::MissingCargoOrPackage, {cargo}, "UI/fail_package", false, 240, true},
+        {RaceEndReason::PilotDown, {pilot}, "UI/fail_pilot_down", true, 240, false},
+        {RaceEndReason::CriticalAltitudeUp, {pilot}, "UI/fail_pilot_down", false, 240, true},
+        {RaceEndReason::PilotGaveUp, {pilot, fuel, cargo}, "UI/fail_gave_up", false, 240, true},
+        {RaceEndReason::RestartWithoutConstructor, {pilot, fuel, cargo}, "UI/fail_pilot_down", false, 240, true},
+        // the first mission's runs that the same rover would only repeat
+        {RaceEndReason::MissingCargoOrPackage, {cargo}, "UI/fail_package", true, 0, true},
+        {RaceEndReason::FuelEmpty, {fuel}, "UI/fail_energy", true, 240, true},
+        {RaceEndReason::PilotGaveUp, {pilot, fuel, cargo}, "UI/fail_gave_up", true, 1, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(engine::EnumToString(c.reason));
+        SCOPED_TRACE(engine::EnumToString(c.reason) + (c.firstMissionOnly ? " on the first mission" : ""));
         firstMissionOnly = c.firstMissionOnly;
         Wallet(5, 100, 2);
-        Open(Record(c.reason, 3, 0, 0, true));
+        auto record = Record(c.reason, 3, 0, 0, true);
+        record->Mileage = c.mileage;
+        Open(record);
         RunUntilCompleted();
         bool inList = false;
         for (auto* l : c.lists) inList |= std::find(l->begin(), l->end(), window->TipTag()) != l->end();
@@ -101,8 +112,16 @@ TEST_F(RaceStatsWindowTest, LossShowsTheTipOfItsReasonAndItsButtons) {
         EXPECT_EQ(ActiveCount(window->_earnedStars), 0);
         EXPECT_FALSE(Active(window->_raceTimeText) && window->_raceTimeText->GetGameObject()->GetTransform()->LocalScale().x > 0);
         EXPECT_TRUE(Active(window->_buttons[FinishButton::FastRestart]));
-        EXPECT_EQ(Active(window->_buttons[FinishButton::RestartWithConstructorLoss]), !c.firstMissionOnly);
+        EXPECT_EQ(Active(window->_buttons[FinishButton::RestartWithConstructorLoss]), c.garage);
         EXPECT_FALSE(Active(window->_buttons[FinishButton::Continue]));
+        // however many exits show, they stand centred under the panel
+        float left = 1e9f, right = -1e9f;
+        for (auto b : {FinishButton::RestartWithConstructorLoss, FinishButton::FastRestart})
+            if (Active(window->_buttons[b])) {
+                const auto bounds = engine::ui::RectOf(window->_buttons[b]->GetGameObject())->WorldBounds();
+                left = std::min(left, bounds.xMin()), right = std::max(right, bounds.xMax());
+            }
+        EXPECT_NEAR((left + right) / 2, engine::ui::RectOf(window->GetGameObject())->WorldBounds().Center().x, 0.5f);
         EXPECT_FALSE(Active(window->_adContainer));  // no coin collected
         EXPECT_EQ(Real(CurrencyTypes::STARS), 5);
         window->ForceClose();
@@ -111,7 +130,8 @@ TEST_F(RaceStatsWindowTest, LossShowsTheTipOfItsReasonAndItsButtons) {
 
 TEST_F(RaceStatsWindowTest, TapsCompleteTheRunningStageOnly) {
     Wallet(0, 0, 0);
-    Credit(CurrencyTypes::KEYCARDS, 2);
+    CurrencyManager::SetCurrency(CurrencyItem(0, CurrencyTypes::CRYSTALS), true);
+    Credit(CurrencyTypes::CRYSTALS, 2);  // the first win's crystals
     Open(Record(RaceEndReason::Finish, 0, 3, 5, false));
     Frames(25);  // past the window's opening, into the stars
     ASSERT_EQ(window->Step(), Step::BarAndInfo);
@@ -131,8 +151,8 @@ TEST_F(RaceStatsWindowTest, TapsCompleteTheRunningStageOnly) {
     RunUntilCompleted();
     EXPECT_TRUE(Active(window->_buttons[FinishButton::Continue]));
     EXPECT_FALSE(Active(window->_fullscreenButton));
-    // The keycard rows still flew after the tap.
-    EXPECT_EQ(Shown(CurrencyTypes::KEYCARDS), 2);
+    // The grant rows still flew after the tap.
+    EXPECT_EQ(Shown(CurrencyTypes::CRYSTALS), 2);
 }
 
 TEST_F(RaceStatsWindowTest, AdvertDoublesTheCollectedCoinsOnce) {
@@ -202,8 +222,8 @@ TEST_F(RaceStatsWindowTest, ExitsRequestTheirGameStates) {
         ASSERT_EQ(states.size(), 1u);
         EXPECT_EQ(states[0], c.state);
         EXPECT_EQ(windows.size(), c.missions ? 1u : 0u);
-        // Only the back key brings the counters to the wallet.
-        EXPECT_EQ(Shown(CurrencyTypes::COINS) == 9, c.back);
+        // Every exit brings the counters to the wallet: the next screen shows what is saved.
+        EXPECT_EQ(Shown(CurrencyTypes::COINS), 9);
         Frames(30);
         EXPECT_FALSE(window->GetGameObject()->ActiveSelf());
         window->_buttons[c.button]->Press();  // bindings end with the opening

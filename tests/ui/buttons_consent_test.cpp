@@ -250,11 +250,27 @@ TEST_F(ConsentTest, WithdrawalAnsweredYesOnlyCloses) {
 }  // namespace
 
 #include "ui/InterfaceCheck.h"
+#include "ui/widgets/Layouts.h"
 
 namespace {
 
 TEST_F(ConsentTest, TheShippedInterfacePassesItsChecks) {
+    // the bare interface has no currency row until the top bar is put in
+    EXPECT_EQ(CheckInterface(root), std::vector<std::string>{"UIManager._topPanel: no currency top bar"});
+    Zelv::UI::RegisterWidgetComponents();
+    ASSERT_NE(Zelv::UI::InstallTopBar(manager), nullptr);
     EXPECT_EQ(CheckInterface(root), std::vector<std::string>{});
+    {
+        // blocked: taps off and the busy icon on screen
+        auto blocker = manager->BlockScreen();
+        EXPECT_TRUE(manager->_blockScreenIcon->ActiveInHierarchy());
+        EXPECT_FALSE(manager->_rootRaycaster->Enabled());
+        blocker.Dispose();
+        EXPECT_FALSE(manager->_blockScreenIcon->ActiveInHierarchy());
+    }
+    manager->_blockScreenIcon->Parent()->SetActive(false);
+    EXPECT_EQ(CheckInterface(root).size(), 1u) << "an inactive holder hides the busy icon";
+    manager->_blockScreenIcon->Parent()->SetActive(true);
     // and the checks find what they look for
     auto* w = manager->GetWindowByType(Zelv::Flow::UiWindows::GDPR);
     auto* copy = engine::Instantiate(w->GetGameObject(), w->GetGameObject()->Parent());

@@ -214,6 +214,13 @@ TEST_F(WindowManagerTest, AWindowClosingBelowTheTopLeavesTheTopCurrent) {
     EXPECT_EQ(Stack(), std::vector<std::string>{"Repair"});
     EXPECT_EQ(manager->CurrentWindow(), repair);
     EXPECT_TRUE(log.ContainsSubstring("closed below the top window"));
+    EXPECT_EQ(repair->Level, 0) << "the window above moved down into the place left";
+    // a window asked for now is shown above the top on the next frame
+    manager->OpenWindow(Flow::Settings);
+    Frame();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"Repair", "Settings"}));
+    EXPECT_EQ(manager->CurrentWindow(), settings);
+    settings->Close();
     repair->Close();
     EXPECT_EQ(manager->CurrentWindow(), nullptr);
 }

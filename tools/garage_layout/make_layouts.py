@@ -109,14 +109,16 @@ def screen():
                                                             "constraintCount": 4, "padding": [4, 4, 4, 4]}}),
             ]))
     M = f"{R}/Main"
+    # Bubbles take the taps on them, and a tap anywhere else closes them.
+    TAP_AWAY = {"_isBlockingRaycast": True, "_isFullscreenTransparentButton": True}
     play = button(M, "Play", rect(amin=(1, 0), pivot=(1, 0), pos=(-24, 24), size=(220, 84)), "UI/button_green",
                   label="开始", icon="GarageUI/play")
     play["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/Play/TipPoint:RectTransform",
-                                                                         "_body": "tutorial_campaign_button_animation"}})
+                                                                         "_body": "tutorial_campaign_button_animation", **TAP_AWAY}})
     play["children"].append(tip_point())
     parts_button = button(M, "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件")
     parts_button["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/PartsButton/TipPoint:RectTransform",
-                                                                                 "_body": "tutorial_start_constructor_descr"}})
+                                                                                 "_body": "tutorial_start_constructor_descr", **TAP_AWAY}})
     # The arrow over the parts button bounces while some owned part can be upgraded with its cards.
     upgrade_arrow = node("UpgradeArrow", rect(amin=(0, 1), pivot=(0.5, 0), pos=(30, -6), size=(30, 36)),
                          image("Cards/arrow_up", aspect=True),
@@ -161,11 +163,6 @@ def screen():
                          {"type": "GridLayoutGroup", "fields": {"cellSize": [84, 84], "spacing": [8, 8], "constraint": "FixedColumnCount",
                                                                 "constraintCount": 2, "childAlignment": "UpperCenter"}}),
                 ])
-    coins = node("Coins", rect(amin=(1, 1), pivot=(1, 1), pos=(-16, -14), size=(196, 56)),
-                 image("UI/panel_dark", sliced=True), children=[
-                     node("Icon", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(10, 0), size=(40, 40)), image("Currencies/coins", aspect=True)),
-                     node("Value", stretch((58, 4, 14, 4)), text("0", 28, align="MiddleRight")),
-                 ])
     tooltip = node("Tooltip", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(640, 200), size=(460, 64)),
                    {"type": "TooltipUI", "fields": {"_text": f"{R}/Tooltip/Text:Text", "_shadow": f"{R}/Tooltip:Image"}},
                    image("UI/panel_dark", color="#FFFFFFEE", sliced=True), children=[
@@ -177,7 +174,7 @@ def screen():
                     "_playButton": f"{R}/Main/Play:CustomButton", "_playImage": f"{R}/Main/Play:Image",
                     "_deleteButton": f"{R}/Parts/Delete:CustomButton", "_hintButton": f"{R}/Main/Hint:CustomButton",
                     "_partsButton": f"{R}/Main/PartsButton:CustomButton", "_doneButton": f"{R}/Parts/Done:CustomButton",
-                    "_missionLabel": f"{R}/Main/Mission:Text", "_playCaption": f"{R}/Main/Play/Label:Text", "_coinsLabel": f"{R}/Coins/Value:Text",
+                    "_missionLabel": f"{R}/Main/Mission:Text", "_playCaption": f"{R}/Main/Play/Label:Text",
                     "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
                     "_tooltip": f"{R}/Tooltip:TooltipUI", "_taskList": f"{R}/TaskList:TaskListContainerUI",
                     "_gridMover": f"{R}/GridArea:GridPartMoverUI",
@@ -197,7 +194,7 @@ def screen():
                 children=[
                     node("GridArea", rect(pos=(0, 0), size=(640, 380)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
                          {"type": "GridPartMoverUI", "fields": {}}),
-                    main, parts, task, coins,
+                    main, parts, task,
                     node("TooltipHelper", rect(amin=(0.5, 0), pivot=(0.5, 0.5), pos=(0, 148), size=(10, 10))),
                     tooltip,
                     hand(R),

@@ -29,6 +29,24 @@ SHADOW_TINT = "#8CBFFF73"  # light blue at 45 %
 TUNED = ["part_terra_frame_wood", "part_terra_battery_small", "part_terra_cockpit_starter", "part_terra_wheel_basic",
          "pp_terra_crate"]
 
+# Race bodies at the garage scale: a part races as big as the cells its garage outline covers.
+WHEEL_RADIUS = 1.0  # the tyre of a 2 x 2 wheel fills its cells
+# A 2 x 2 cockpit: the hull fills the lower half up to just over the part's origin (where a tap
+# on the part is looked for), the cabin above is open round the pilot (a roofed cockpit closes it
+# with its roof).
+COCKPIT_CELLS = (2.0, 2.0)
+COCKPIT_HULL, COCKPIT_HULL_OFFSET = (1.92, 1.06), (0, -0.47)
+COCKPIT_ROOF, COCKPIT_ROOF_AT = (1.1, 0.16), (0.1, 0.88)
+# The pilot sits in the cabin, as big as the garage figure: its root on the seat and the ragdoll
+# grown from the size it was first drawn at (head radius 0.17).
+PILOT_SEAT = (-0.12, -0.05)
+PILOT_FIGURE_AT = (-0.12, 0.42)  # the garage figure's place in the cockpit
+PILOT_DRAWN_HEAD, PILOT_SCALE = 0.17, 1.25
+# A package's body sits inside its cell, lowest 0.15 above the cell's floor, so that one slung under
+# the frame between the wheels rides clear of the ground on the sprung wheels; it looks as big as in
+# the garage.
+PACKAGE_BODY, PACKAGE_LOOK = (0.8, 0.7), (0.92, 0.92)
+
 
 def sprite_units(part_id):
     """The size in world units the sprite is drawn at (50 px a unit at 1x)."""
@@ -75,12 +93,12 @@ def part_look(part_id, extent, order=0):
     return look("Parts/" + part_id, (extent[0] / sw * 1.04, extent[1] / sh * 1.04), order)
 
 
-def pieces(root, w, h, n=2, mass=2):
+def pieces(root, w, h, n=2, mass=2, offset=(0, 0)):
     """Broken pieces: n strips side by side across the width, hidden until the part breaks."""
     out = []
     for i in range(n):
-        x = (i + 0.5) / n * w - w / 2
-        out.append({"name": "Piece%d" % i, "layer": PIECE_LAYER, "transform": {"position": [round(x, 4), 0, 0]},
+        x = (i + 0.5) / n * w - w / 2 + offset[0]
+        out.append({"name": "Piece%d" % i, "layer": PIECE_LAYER, "transform": {"position": [round(x, 4), offset[1], 0]},
                     "components": [body(mass), comp("BoxCollider2D", size=[round(w / n * 0.9, 4), round(h * 0.9, 4)])],
                     "children": [look("Fx/square", (w / n * 0.9 * 12, h * 0.9 * 12), 0)]})
     return {"name": "BrokenPieces", "active": False, "children": out}
@@ -96,15 +114,16 @@ def dirt(name, look_obj):
     return o, comp("RoverPartDirtFX", _overlay=name + "/Dirt:SpriteRenderer")
 
 
-def block(name, size, mass, behaviours, extra_children=(), element_fields=None):
+def block(name, size, mass, behaviours, extra_children=(), element_fields=None, offset=None, look_extent=None):
     fields = {"brokenPartsParent": name + "/BrokenPieces"}
     fields.update(element_fields or {})
-    look_obj = part_look(name, size)
+    look_obj = part_look(name, look_extent or size)
     overlay, fx = dirt(name, look_obj)
+    box = comp("BoxCollider2D", size=list(size), **({"offset": list(offset)} if offset else {}))
     return {
         "name": name, "layer": PART_LAYER,
-        "components": [body(mass), comp("BoxCollider2D", size=list(size)), comp("RoverPhysicsElement", **fields)] + behaviours + [fx],
-        "children": [look_obj, overlay] + list(extra_children) + [pieces(name, size[0], size[1])],
+        "components": [body(mass), box, comp("RoverPhysicsElement", **fields)] + behaviours + [fx],
+        "children": [look_obj, overlay] + list(extra_children) + [pieces(name, size[0], size[1], offset=offset or (0, 0))],
     }
 
 
@@ -117,7 +136,7 @@ def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
 
 
 def package(name, size, mass, behaviours=()):
-    return block(name, size, mass, list(behaviours))
+    return block(name, size, mass, list(behaviours), look_extent=PACKAGE_LOOK)
 
 
 def lamp(name):
@@ -139,11 +158,42 @@ def pilot(cockpit):
         starter = json.load(f)
     p = copy.deepcopy(next(c for c in starter["children"] if c["name"] == "Pilot"))
     text = json.dumps(p).replace("part_terra_cockpit_starter/", cockpit + "/").replace('"part_terra_cockpit_starter"', '"%s"' % cockpit)
-    return dress_pilot(json.loads(text))
+    return dress_pilot(seat_pilot(json.loads(text)))
+
+
+def scale_geometry(o, k):
+    """Grows an object's children, their colliders, joint anchors and looks by k about its origin."""
+    for c in o.get("components", []):
+        f = c.get("fields", {})
+        for key in ("size", "offset", "anchor", "connectedAnchor"):
+            if key in f:
+                f[key] = [round(v * k, 4) for v in f[key]]
+        for key in ("radius", "distance"):
+            if key in f:
+                f[key] = round(f[key] * k, 4)
+    for child in o.get("children", []):
+        t = child.setdefault("transform", {})
+        if "position" in t:
+            t["position"] = [round(v * k, 4) for v in t["position"][:2]] + t["position"][2:]
+        if "scale" in t:
+            t["scale"] = [round(v * k, 4) for v in t["scale"][:2]] + t["scale"][2:]
+        scale_geometry(child, k)
+        if not t:
+            del child["transform"]
+
+
+def seat_pilot(p):
+    """The ragdoll at the garage figure's size, on the cabin's seat (idempotent)."""
+    head = next(c for c in p["children"] if c["name"] == "Head")
+    r = next(c for c in head["components"] if c["type"] == "CircleCollider2D")["fields"]["radius"]
+    k = PILOT_DRAWN_HEAD * PILOT_SCALE / r
+    if abs(k - 1) > 1e-6:
+        scale_geometry(p, k)
+    p.setdefault("transform", {})["position"] = [PILOT_SEAT[0], PILOT_SEAT[1], 0]
+    return p
 
 
 def cockpit(name, roof=None):
-    size = (1.0, 1.0)
     behaviours, extra = [], []
     if roof == "ice":
         behaviours.append(comp("RoverPartIceCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
@@ -161,16 +211,16 @@ def cockpit(name, roof=None):
         behaviours.append(comp("FixedJoint2D", connectedBody=name + "/Roof"))
         behaviours.append(comp("CockpitLook", _cockpit=name + (":RoverPartIceCockpitSpecialPhysics" if roof == "ice" else ":RoverPartAcidCockpitSpecialPhysics"),
                                _renderer=name + "/Look:SpriteRenderer", _states=list(looks.keys()), _stateSprites=list(looks.values())))
-        extra.append({"name": "Roof", "layer": PART_LAYER, "transform": {"position": [0, 0.3, 0]},
-                      "components": [body(1), comp("BoxCollider2D", size=[0.9, 0.3])]})
+        extra.append({"name": "Roof", "layer": PART_LAYER, "transform": {"position": [COCKPIT_ROOF_AT[0], COCKPIT_ROOF_AT[1], 0]},
+                      "components": [body(1), comp("BoxCollider2D", size=list(COCKPIT_ROOF))]})
         if roof == "ice":
             shards = []
-            for i, x in enumerate((-0.3, 0, 0.3)):
-                shards.append({"name": "Shard%d" % i, "layer": PIECE_LAYER, "transform": {"position": [x, 0.4, 0]},
+            for i, x in enumerate((-0.4, 0.1, 0.6)):
+                shards.append({"name": "Shard%d" % i, "layer": PIECE_LAYER, "transform": {"position": [x, COCKPIT_ROOF_AT[1], 0]},
                                "components": [body(0.3), comp("BoxCollider2D", size=[0.25, 0.15])],
                                "children": [look("Fx/square", (3, 1.8), 2, color=rgba(0.75, 0.9, 1.0, 0.8))]})
             extra.append({"name": "RoofPieces", "active": False, "children": shards})
-    t = block(name, size, 10, behaviours, extra)
+    t = block(name, COCKPIT_HULL, 10, behaviours, extra, offset=COCKPIT_HULL_OFFSET, look_extent=COCKPIT_CELLS)
     t["children"].insert(1, pilot(name))
     return t
 
@@ -187,6 +237,13 @@ def wheel(name, torque, brake, speed, back, spring_lo, spring_hi, tyre_mass=5, f
     rb = next(c for c in tyre["components"] if c["type"] == "Rigidbody2D")
     rb["fields"]["mass"] = tyre_mass
     rb["fields"]["material"]["friction"] = friction
+    return fit_wheel(t)
+
+
+def fit_wheel(t):
+    """The tyre at the garage wheel's size."""
+    tyre = next(c for c in t["children"] if c["name"] == "Tyre")
+    next(c for c in tyre["components"] if c["type"] == "CircleCollider2D")["fields"]["radius"] = WHEEL_RADIUS
     return t
 
 
@@ -213,10 +270,18 @@ def with_look(t, name):
     """Adds the look of a hand-made template again (idempotent)."""
     t["children"] = [c for c in t.get("children", []) if c["name"] not in ("Look", "Lamp")]
     if name == "part_terra_wheel_basic":
-        add_wheel_looks(t, name)
+        add_wheel_looks(fit_wheel(t), name)
         return t
-    box = next(c for c in t["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
-    t["children"].insert(0, part_look(name, box))
+    box = next(c for c in t["components"] if c["type"] == "BoxCollider2D")["fields"]
+    if name == "pp_terra_crate":
+        box["size"] = list(PACKAGE_BODY)
+    if name == "part_terra_cockpit_starter":
+        box["size"], box["offset"] = list(COCKPIT_HULL), list(COCKPIT_HULL_OFFSET)
+        at = next(i for i, c in enumerate(t["children"]) if c["name"] == "BrokenPieces")
+        t["children"][at] = pieces(name, COCKPIT_HULL[0], COCKPIT_HULL[1], offset=COCKPIT_HULL_OFFSET)
+        seat_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
+    extent = {"part_terra_cockpit_starter": COCKPIT_CELLS, "pp_terra_crate": PACKAGE_LOOK}.get(name, box["size"])
+    t["children"].insert(0, part_look(name, extent))
     for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
         p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=rgba(0.45, 0.33, 0.22, 1))]
@@ -228,7 +293,7 @@ def with_look(t, name):
         t["components"].append(comp("PartLightLook", _starterLamp=name + ":RoverPartStarterCockpitSpecialPhysics",
                                     _lights=[name + "/Lamp/Light:Light2D"], _glow=name + "/Lamp:SpriteRenderer",
                                     _spin=name + "/Lamp/Light"))
-        t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.55, 0], "scale": [4, 4, 1]},
+        t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.9, 0], "scale": [4, 4, 1]},
                                  "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=3,
                                                      color=rgba(1.0, 0.55, 0.2, 0.0))],
                                  "children": [{"name": "Light", "components": [
@@ -267,8 +332,8 @@ def shadow(name, physics):
     s["components"] = [item] + s.get("components", [])
     # The shadow pilot: its figure without the ragdoll's bodies.
     if any(c["name"] == "Pilot" for c in physics.get("children", [])):
-        s.setdefault("children", []).append({"name": "Pilot", "layer": SHADOW_LAYER, "transform": {"position": [0, 0.75, 0]},
-                                            "children": [look("Parts/pilot", (0.5, 0.5), -40, name="Figure", color=SHADOW_TINT,
+        s.setdefault("children", []).append({"name": "Pilot", "layer": SHADOW_LAYER, "transform": {"position": [PILOT_FIGURE_AT[0], PILOT_FIGURE_AT[1], 0]},
+                                            "children": [look("Parts/pilot", (1, 1), -40, name="Figure", color=SHADOW_TINT,
                                                               layer=SHADOW_LAYER)]})
     return s
 
@@ -285,8 +350,8 @@ def parts():
     t["part_speedpack_battery"] = battery("part_speedpack_battery", (0.9, 0.9), 10, "RoverPartSpeedPackBatterySpecialPhysics")
     t["part_terra_cargo_box"] = package("part_terra_cargo_box", (1.9, 1.9), 20)
     for pid, mass in (("pp_terra_barrel", 10), ("pp_sand_vase", 8), ("pp_cave_ore", 14), ("pp_ice_crystal", 9), ("pp_acid_canister", 10)):
-        t[pid] = package(pid, (0.8, 0.8), mass)
-    t["pp_sand_bomb"] = package("pp_sand_bomb", (0.8, 0.8), 10, [comp("RoverPartCargoBombSpecialPhysics", _rpe="pp_sand_bomb:RoverPhysicsElement")])
+        t[pid] = package(pid, PACKAGE_BODY, mass)
+    t["pp_sand_bomb"] = package("pp_sand_bomb", PACKAGE_BODY, 10, [comp("RoverPartCargoBombSpecialPhysics", _rpe="pp_sand_bomb:RoverPhysicsElement")])
     t["part_ice_cockpit"] = cockpit("part_ice_cockpit", "ice")
     t["part_acid_cockpit"] = cockpit("part_acid_cockpit", "acid")
     t["part_speedpack_cockpit"] = cockpit("part_speedpack_cockpit")
@@ -397,7 +462,8 @@ PILOT_SUIT = "rookie"  # the suit the figure wears before the player's skins are
 
 
 def dress_pilot(p):
-    """Every slot of the figure on the body it rides on, dressed in the first suit (idempotent)."""
+    """Every slot of the figure on the body it rides on, dressed in the first suit (idempotent); the
+    slots were placed for the ragdoll as first drawn and grow with it."""
     root = p["components"][0]["fields"]["_head"].split("/Pilot/")[0]
     names = {slot for slot, *_ in PILOT_SLOTS} | {"Look"}
     for part in ("Body", "Head"):
@@ -407,8 +473,8 @@ def dress_pilot(p):
     for slot, field, part, (x, y), angle, order in reversed(PILOT_SLOTS):
         o = next(c for c in p["children"] if c["name"] == part)
         name = "Look" if slot in ("Torso", "Head") else slot
-        child = look("Pilot/%s_%s" % (PILOT_SUIT, slot), (1, 1), order, name=name)
-        child["transform"]["position"] = [x, y, 0]
+        child = look("Pilot/%s_%s" % (PILOT_SUIT, slot), (PILOT_SCALE, PILOT_SCALE), order, name=name)
+        child["transform"]["position"] = [round(x * PILOT_SCALE, 4), round(y * PILOT_SCALE, 4), 0]
         if angle:
             child["transform"]["rotation"] = angle
         o["children"].insert(0, child)

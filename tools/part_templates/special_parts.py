@@ -14,6 +14,11 @@ PART_LAYER, WHEEL_LAYER = 22, 23
 SPRING_FORCE = [[0, 4, 0.08, 0.08], [100, 12, 0.08, 0.08]]
 SPRING_DAMPING = [[0, 0.7, 0, 0], [100, 0.9, 0, 0]]
 AUTO_BRAKING = [[0, 1, -1, -1], [1, 0, -1, -1]]
+# Race bodies at the garage scale: a 2 x 2 wheel's tyre fills its cells; the acid multi-wheel runs
+# on two rollers reaching just below its disc and to its sides.
+WHEEL_RADIUS = 1.0
+MULTI_DISC, MULTI_ROLLER, MULTI_ROLLER_AT = 0.8, 0.42, (0.52, -0.52)
+BIG_WHEEL_SCALE = 1.2  # the 3 x 3 big wheel's swing arm and tyre (radius 1.44), first drawn at 1.2
 
 
 def body(mass, **extra):
@@ -91,27 +96,30 @@ def track_wheel():
 
 def big_wheel():
     n = "part_terra_wheel_big"
-    comps = [body(3), box(0.6, 0.6, [0.7, 0.4]), element(),
-             {"type": "HingeJoint2D", "fields": {"connectedBody": f"{n}/Arm", "anchor": [0.7, 0.4], "useLimits": True, "limits": {"min": -30, "max": 30}}},
-             {"type": "SpringJoint2D", "fields": {"connectedBody": f"{n}/Arm", "anchor": [-0.6, 0.6], "connectedAnchor": [-0.6, 0.0],
-                                                   "autoConfigureConnectedAnchor": False, "autoConfigureDistance": False, "distance": 0.6, "frequency": 4, "dampingRatio": 0.6}}]
+    k = BIG_WHEEL_SCALE
+    v = lambda *xs: [round(x * k, 4) for x in xs]
+    comps = [body(3), box(*v(0.6, 0.6), v(0.7, 0.4)), element(),
+             {"type": "HingeJoint2D", "fields": {"connectedBody": f"{n}/Arm", "anchor": v(0.7, 0.4), "useLimits": True, "limits": {"min": -30, "max": 30}}},
+             {"type": "SpringJoint2D", "fields": {"connectedBody": f"{n}/Arm", "anchor": v(-0.6, 0.6), "connectedAnchor": v(-0.6, 0.0),
+                                                   "autoConfigureConnectedAnchor": False, "autoConfigureDistance": False, "distance": v(0.6)[0], "frequency": 4, "dampingRatio": 0.6}}]
     f = wheel_fields(n, "Arm/Tyre", torque=700, braking=350)
     f.update({"armForceCurve": [[0, 3, 0, 0], [1, 9, 0, 0]], "armDampingCurve": [[0, 0.5, 0, 0], [1, 0.9, 0, 0]]})
     comps.append({"type": "RoverPartBigWheelSpecialPhysics", "fields": f})
-    arm = {"name": "Arm", "layer": PART_LAYER, "components": [body(1), box(1.5, 0.25, [0.0, 0.2]), wheel_joint(f"{n}/Arm/Tyre", (0, 0), 0, 1)],
-           "children": [tyre("Tyre", 1.2, 8)]}
+    arm = {"name": "Arm", "layer": PART_LAYER, "components": [body(1), box(*v(1.5, 0.25), v(0.0, 0.2)), wheel_joint(f"{n}/Arm/Tyre", (0, 0), 0, 1)],
+           "children": [tyre("Tyre", v(1.2)[0], 8)]}
     return {"name": n, "layer": PART_LAYER, "components": comps, "children": [arm]}
 
 
 def multi_wheel():
     n = "part_acid_wheel_multi"
+    x, y = MULTI_ROLLER_AT
     comps = [body(1), box(0.3, 0.3), element(), wheel_joint(f"{n}/Tyre"),
-             wheel_joint(f"{n}/Rollers/Roller0", (-0.45, -0.25)), wheel_joint(f"{n}/Rollers/Roller1", (0.45, -0.25))]
+             wheel_joint(f"{n}/Rollers/Roller0", (-x, y)), wheel_joint(f"{n}/Rollers/Roller1", (x, y))]
     f = wheel_fields(n, "Tyre", torque=320, braking=160)
     f["RollersObject"] = f"{n}/Rollers"
     comps.append({"type": "RoverPartAcidWheelMultiSpecialPhysics", "fields": f})
-    rollers = {"name": "Rollers", "children": [tyre("Roller0", 0.3, 1.5, (-0.45, -0.25), True), tyre("Roller1", 0.3, 1.5, (0.45, -0.25), True)]}
-    return {"name": n, "layer": PART_LAYER, "components": comps, "children": [tyre("Tyre", 0.5, 5), rollers]}
+    rollers = {"name": "Rollers", "children": [tyre("Roller0", MULTI_ROLLER, 1.5, (-x, y), True), tyre("Roller1", MULTI_ROLLER, 1.5, (x, y), True)]}
+    return {"name": n, "layer": PART_LAYER, "components": comps, "children": [tyre("Tyre", MULTI_DISC, 5), rollers]}
 
 
 def damper():
@@ -264,6 +272,11 @@ def child(t, path):
     return o
 
 
+def radius(o):
+    """The fields of an object's circle collider."""
+    return next(c for c in o["components"] if c["type"] == "CircleCollider2D")["fields"]
+
+
 def add_children(o, items):
     names = {i["name"] for i in items}
     o["children"] = [c for c in o.get("children", []) if c["name"] not in names] + items
@@ -346,14 +359,18 @@ def dress(t):
         set_look(t, look(n, "Glow", 30))
     elif n in ("part_ice_wheel_sticky", "part_acid_wheel_multi", "part_terra_wheel_big"):
         tyre = "Arm/Tyre" if n == "part_terra_wheel_big" else "Tyre"
-        r = 1.2 if n == "part_terra_wheel_big" else 0.5
+        if n == "part_ice_wheel_sticky":
+            radius(child(t, tyre))["radius"] = WHEEL_RADIUS
+        r = radius(child(t, tyre))["radius"]
         art = 3.0 if n == "part_terra_wheel_big" else 2.0
         add_children(child(t, tyre), [sprite("Look", f"Parts/{n}", s(2 * r / (art * 0.96), 2 * r / (art * 0.96)))])
         if n == "part_acid_wheel_multi":
             for i in range(2):
-                add_children(child(t, f"Rollers/Roller{i}"), [sprite("Look", "Parts/fx_roller", s(0.6, 0.6), 1)])
+                d = 2 * radius(child(t, f"Rollers/Roller{i}"))["radius"]
+                add_children(child(t, f"Rollers/Roller{i}"), [sprite("Look", "Parts/fx_roller", s(d, d), 1)])
         if n == "part_terra_wheel_big":
-            add_children(child(t, "Arm"), [sprite("ArmLook", "Fx/square", s(1.5, 0.22), -1, (0, 0.2), color="#6B7780")])
+            k = BIG_WHEEL_SCALE
+            add_children(child(t, "Arm"), [sprite("ArmLook", "Fx/square", s(1.5 * k, 0.22 * k), -1, (0, 0.2 * k), color="#6B7780")])
     elif n == "part_cave_chain_saw":
         add_children(t, [emitter("Sparks", "sparks", (0.5, -0.1), -60, 2), sprite("Look", f"Parts/{n}", s(0.5, 0.5), 1, (-0.2, 0.05)),
                          saw_chain(n)])

@@ -23,18 +23,21 @@ EXT = ".prefab"
 
 # Terrain layers and ground materials: grass 31, dirt 30, dust 11.
 # palette: sky top, sky bottom, far hills, near ground, ground edge, accent
+# climb: the steepest the ground may rise or fall, in degrees (the rover a player has on the
+# biome's missions climbs it under the location's gravity and on its ground's friction).
 STYLES = {
     "terra": dict(palette=["5DA9E9", "CDEBFF", "7FB77E", "5B8C3A", "3E5F2A", "F2C14E"], layer=31,
-                  material=("Grass", 0.9), wave=(34.0, 1.0), rough=0.25, step=2.0),
+                  material=("Grass", 0.9), wave=(34.0, 1.0), rough=0.25, step=2.0, climb=14.0),
     "sand": dict(palette=["F6B26B", "FFE5B4", "E69B5A", "D98C3F", "A35F2A", "3AA6B9"], layer=11,
-                 material=("Sand", 0.75), wave=(46.0, 1.4), rough=0.15, step=2.0),
+                 material=("Sand", 0.75), wave=(46.0, 1.4), rough=0.15, step=2.0, climb=14.0),
     "cave": dict(palette=["1E1A2E", "3B2F4A", "4A3B52", "6B4E3D", "3A2A22", "FFB347"], layer=30,
-                 material=("Stone", 0.85), wave=(22.0, 1.1), rough=0.45, step=1.5),
+                 material=("Stone", 0.85), wave=(40.0, 1.1), rough=0.45, step=1.5, climb=14.0),
     "ice": dict(palette=["9CC9F5", "EAF6FF", "C9DDEE", "F4FAFF", "8DB3D1", "5BC0EB"], layer=30,
-                material=("Snow", 0.6), wave=(40.0, 1.3), rough=0.2, step=2.0),
+                material=("Snow", 0.6), wave=(40.0, 1.3), rough=0.2, step=2.0, climb=11.0),
     "acid": dict(palette=["2B1F3A", "6BA368", "4C6B3C", "5E4B6B", "3B2D47", "B6FF3B"], layer=30,
-                 material=("Mud", 0.8), wave=(28.0, 1.5), rough=0.35, step=1.5),
+                 material=("Mud", 0.8), wave=(48.0, 1.5), rough=0.35, step=1.5, climb=13.0),
 }
+CLIMB_SLACK = 0.5  # degrees the check allows over a style's climb (heights are rounded to 0.01)
 
 START_FLAT = 14.0      # flat ground from x = -10 to here: the garage grid and the start platform
 CHUNK = 40.0           # terrain is cut into pieces of this length
@@ -73,7 +76,47 @@ def surface(style, length, difficulty, rng):
     # smooth the roughness so that no step is steep for the rover
     for _ in range(2):
         pts = [pts[0]] + [[p[0], round((a[1] + 2 * p[1] + b[1]) / 4, 2)] for a, p, b in zip(pts, pts[1:], pts[2:])] + [pts[-1]]
-    return pts
+    return ease(pts, style["climb"], ((-10.0, START_FLAT, 0.0), (length - FINISH_FLAT, end, 0.0)))
+
+
+def limit_climb(pts, degrees, level=()):
+    """The heights held within `degrees` of level from one point to the next. `level` lists
+    stretches (x0, x1, y) that stay at their height y: every other point is first brought within
+    reach of each of them, then each point within reach of the one before (a flattened hill
+    follows the wave again as soon as the wave comes back within reach)."""
+    rise = math.tan(math.radians(degrees))
+    # rounded down to the hundredth, so that the rounding never makes a step steeper
+    reach = lambda dx: math.floor(rise * dx * 100) / 100
+    out = []
+    for x, h in pts:
+        for x0, x1, y in level:
+            if x0 <= x <= x1:
+                h = y
+                break
+            r = reach(x0 - x if x < x0 else x - x1)
+            h = min(max(h, y - r), y + r)
+        if out:
+            px, ph = out[-1]
+            d = reach(x - px)
+            h = min(max(h, ph - d), ph + d)
+        out.append([x, round(h, 2)])
+    return out
+
+
+def ease(pts, degrees, level=(), rounds=3):
+    """The ground held within its climb and its crests and dips rounded off: a sharp crest
+    throws a fast rover into the air. The level stretches keep their height."""
+    for _ in range(rounds):
+        pts = limit_climb(pts, degrees, level)
+        pts = [pts[0]] + [[p[0], (a[1] + 2 * p[1] + b[1]) / 4] for a, p, b in zip(pts, pts[1:], pts[2:])] + [pts[-1]]
+    return limit_climb(pts, degrees, level)
+
+
+def steepest(pts):
+    """The steepest rise or fall between neighbouring points of a ground line, in degrees."""
+    pts = sorted(pts)
+    return max((abs(math.degrees(math.atan2(b[1] - a[1], b[0] - a[0]))) for a, b in zip(pts, pts[1:]) if b[0] > a[0]),
+               default=0.0)
 
 
 def height_at(pts, x):
@@ -151,8 +194,13 @@ def build_track(mission, index, count, rng):
     n_cp = 1 + int(length // 400)
     cp_at = [round(length * (i + 1) / (n_cp + 1)) for i in range(n_cp)]
     ground = pts
+    level = [(-10.0, START_FLAT, 0.0), (length - FINISH_FLAT, length + 30.0, 0.0)]
     for x in cp_at:
-        ground = level_under(ground, x, height_at(pts, x), CHECKPOINT_WIDTH / 2 + 0.5)
+        half = CHECKPOINT_WIDTH / 2 + 0.5
+        ground = level_under(ground, x, height_at(pts, x), half)
+        # one point more either side, so that the ground meets the platform's edges level
+        level.append((x - half - style["step"], x + half + style["step"], height_at(pts, x)))
+    ground = ease(ground, style["climb"], level)
 
     children = []
     # terrain pieces, each overlapping the next by one point so that no seam opens
@@ -323,15 +371,19 @@ def check_track(mission, track):
             step = top - height_at(ground, edge)
             if step > 0.05:
                 problems.append("%s: %s stands %.2f above the ground at x %.1f" % (where, entry, step, edge))
+    style = STYLES.get(biome_of(mission["_backgroundPrefabName"]))
     for p, o in objs.items():
         for c in o.get("components", []):
             if c["type"] == "EdgeCollider2D":
+                slope = steepest(c["fields"]["points"])
+                if style and slope > style["climb"] + CLIMB_SLACK:
+                    problems.append("%s: terrain %s climbs %.1f degrees (at most %.1f on %s ground)"
+                                    % (where, p, slope, style["climb"], biome_of(mission["_backgroundPrefabName"])))
                 if o.get("layer") not in (31, 30, 11):
                     problems.append("%s: terrain %s is not on a terrain layer" % (where, p))
                 ground = c["fields"].get("material", {}).get("name")
                 if not ground:
                     problems.append("%s: terrain %s has no ground material" % (where, p))
-                style = STYLES.get(biome_of(mission["_backgroundPrefabName"]))
                 if ground and style and ground != style["material"][0]:
                     problems.append("%s: terrain %s is %s under the %s background (its ground is %s)"
                                     % (where, p, ground, mission["_backgroundPrefabName"], style["material"][0]))

@@ -7,9 +7,14 @@
 //   ui_preview --show Interface/CurtainCanvas/Default --size 2400x1080 --safe-area 100,0,0,0 --out loading.png
 // and the first-start consent window,
 //   ui_preview --window GDPR --out consent.png
+#include "core/toolkit/CoreToolkitFile.h"
+#include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
+#include "engine/content/TextResources.h"
 #include "progression/consent/ConsentWindows.h"
+#include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
+#include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
 
@@ -22,7 +27,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: ui_preview --out FILE.png [--layout ADDRESS] [--size WxH] [--safe-area L,B,R,T]\n"
     "                  [--show PATH]... [--hide PATH]... [--window ID] [--seconds S]\n"
-    "  --layout     template address (default Assets/UI/Interface.prefab)\n"
+    "  --layout     template address (default Assets/UI/Interface.prefab), e.g. Assets/UI/TopBar.prefab,\n"
+    "               Assets/UI/Garage/RoverConstructorScreen.prefab\n"
     "  --size       screen size in pixels (default 1280x720)\n"
     "  --safe-area  insets in pixels from the left, bottom, right and top edges\n"
     "  --show/hide  object paths to activate or deactivate, e.g. Interface/CurtainCanvas/Default\n"
@@ -75,7 +81,14 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return std::fprintf(stderr, "ui_preview: --out FILE.png is required\n%s", kUsage), 2;
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Every kind of component a layout of the game can hold, and the game's texts.
     Zelv::UI::RegisterConsentWindows();
+    Zelv::UI::RegisterWidgetComponents();
+    Zelv::Garage::RegisterGarageComponents();
+    if (auto texts = engine::content::LoadTextResource(Zelv::Paths::ChineseSimplified_json))
+        Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);
+    else
+        std::fprintf(stderr, "ui_preview: the texts (%s) cannot be read; keys are shown\n", Zelv::Paths::ChineseSimplified_json);
     std::string error;
     auto image = Zelv::UI::RenderPreview(o, &error);
     if (!image) return std::fprintf(stderr, "ui_preview: %s\n", error.c_str()), 1;

@@ -40,7 +40,9 @@ def slot(name, root, pos=(0,0), anchor=(0.5,0.5), add_active=True, star_bar=Fals
     else:
         children.append(node("Label",[rect((6,0),(120,50)), label(30,False)]))
     children+=[node("Add",[rect((80,0),(44,44)), img("TopBar/plus"), {"type":"Button"}], active=None if add_active else False),
-         node("TipAnchor",[rect((0,-34),(10,10)), {"type":"UITipAnchorComponent","fields":{"_anchor":p+"/TipAnchor:RectTransform"}}])]
+         node("TipAnchor",[rect((0,-34),(10,10)), {"type":"UITipAnchorComponent","fields":{"_anchor":p+"/TipAnchor:RectTransform",
+             # the bubble takes the taps on it, and a tap anywhere else closes it
+             "_isBlockingRaycast":True,"_isFullscreenTransparentButton":True}}])]
     return node(name,[rect(pos,(200,60),anchor), img("TopBar/slot",True),
         {"type":"CurrencySlot","fields":{"_currencyIcon":p+"/Icon:Image","_currencyLabel":p+"/Label:Text",
           "_uiButtonAddCurrency":p+"/Add:Button","_currencySlotAnimation":p+":"+kind,"_tipAnchor":p+"/TipAnchor:UITipAnchorComponent"}},
@@ -50,7 +52,7 @@ json.dump(slot("CurrencySlot",""), open("content/UI/currency_slot.json","w"), in
 
 R="TopPanel"
 bar=node("TopPanel",[
-  {"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,0],"sizeDelta":[0,100]}},
+  {"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"anchoredPosition":[0,0],"sizeDelta":[0,84]}},
   {"type":"CanvasGroup"},
   {"type":"CurrencyTopPanel","fields":{
     "_canvasGroup":R+":CanvasGroup","_background":R+"/Background",
@@ -72,7 +74,9 @@ bar=node("TopPanel",[
               [node("Circle",[rect((0,0),(30,30)), img("Badges/circle")],[node("Count",[rect((0,0),(30,30)), label(18,False)])], active=False),
                node("Flag",[rect((0,0),(66,28)), img("Badges/flag_red")],[node("Text",[rect((-3,0),(60,28)), label(16,False)])], active=False)])]),
    slot("StarsSlot", R, (300,-4), (0,0.5), add_active=False, star_bar=True),
-   node("Title",[rect((-90,-4),(360,60)), label(34,True)]),
+   # The title starts after the back button and ends before the currency row (which takes the
+   # right half of a 16:9 screen when it shows three slots).
+   node("Title",[rect((104,-4),(400,60),(0,0.5),(0,0.5)), dict(label(34,True), fields=dict(label(34,True)["fields"], alignment="MiddleLeft"))]),
    node("Settings",[rect((-54,-4),(76,76),(1,0.5)), img("UI/button_grey",True), {"type":"Button"}],
         [node("Icon",[rect((0,0),(52,52)), img("TopBar/settings")])]),
    node("Currencies",[rect((-135,-4),(660,64),(1,0.5),(1,0.5)),

@@ -2,7 +2,9 @@
 
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Template.h"
+#include "engine/base/Log.h"
 #include "engine/ui/Layout.h"
+#include "ui/UIManager.h"
 
 namespace Zelv::UI {
 
@@ -53,6 +55,34 @@ CurrencySlot* BuildCurrencySlot(GameObject* parent, const std::string& name) {
 CurrencyTopPanel* BuildTopBar(GameObject* parent) {
     GameObject* o = engine::InstantiateTemplate(kTopBarLayout, parent);
     return o ? o->GetComponent<CurrencyTopPanel>() : nullptr;
+}
+
+CurrencyTopPanel* InstallTopBar(UIManager* manager) {
+    auto* canvas = manager ? manager->OverlayCanvas() : nullptr;
+    if (!canvas) return nullptr;
+    TopPanel* old = manager->GetTopPanel();
+    if (auto* bar = dynamic_cast<CurrencyTopPanel*>(old)) return bar;
+    GameObject* parent = old ? old->GetGameObject()->Parent() : canvas->GetGameObject();
+    CurrencyTopPanel* bar = BuildTopBar(parent);
+    if (!bar) {
+        engine::log::Error("InstallTopBar: the top bar layout cannot be built");
+        return nullptr;
+    }
+    if (old) {
+        bar->GetGameObject()->SetSiblingIndex(old->GetGameObject()->SiblingIndex());
+        bar->SetState(old->CurrentState());
+        if (!old->ButtonsActive()) bar->SetButtonsActive(false);
+        engine::DestroyImmediate(old->GetGameObject());
+    }
+    manager->_topPanel = bar;
+    // Nothing to count before the profile is loaded: the flow shows the bar with its first menu.
+    bar->SetVisible(false);
+    // Above every screen and window, below the screen blocker.
+    if (parent != canvas->GetGameObject()) {
+        if (GameObject* windows = canvas->GetGameObject()->FindChild("Windows"))
+            parent->SetSiblingIndex(windows->SiblingIndex());
+    }
+    return bar;
 }
 
 CardSliderAnimationUI* BuildCardSlider(GameObject* parent, const std::string& name) {

@@ -29,9 +29,17 @@ inline constexpr const char* kCurrencySlotLayout = "Assets/UI/CurrencySlot.prefa
 // tip anchor below. Null (logged) when the layout cannot be loaded.
 CurrencySlot* BuildCurrencySlot(engine::GameObject* parent, const std::string& name = "CurrencySlot");
 
-// The bar across the top of its parent (100 high): back and star-road buttons on the left, the
+// The bar across the top of its parent (84 high): back and star-road buttons on the left, the
 // title in the middle, the currency row (one pre-built slot) anchored at the right.
 CurrencyTopPanel* BuildTopBar(engine::GameObject* parent);
+
+class UIManager;
+
+// Puts the top bar in the manager's interface in place of its bare panel: in the same safe-area
+// container, which is moved above the windows, with the state the bare panel held, invisible until
+// the flow shows it. Returns the bar
+// (null, logged, when the layout cannot be built; the bare panel then stays).
+CurrencyTopPanel* InstallTopBar(UIManager* manager);
 
 // A 420x48 bar with its card icon, text, running shine, header and arrow.
 CardSliderAnimationUI* BuildCardSlider(engine::GameObject* parent, const std::string& name = "CardSlider");

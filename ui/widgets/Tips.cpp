@@ -407,7 +407,14 @@ void UITipAnchorComponent::DeclareFields(engine::Fields<UITipAnchorComponent>& f
     f.Add("_anchor", &UITipAnchorComponent::_anchor)
         .Add("_body", &UITipAnchorComponent::_body)
         .Add("_header", &UITipAnchorComponent::_header)
-        .Add("_showOnEnable", &UITipAnchorComponent::_showOnEnable);
+        .Add("_showOnEnable", &UITipAnchorComponent::_showOnEnable)
+        .Add("_isBlockingRaycast", &UITipAnchorComponent::_isBlockingRaycast)
+        .Add("_isFullscreenTransparentButton", &UITipAnchorComponent::_isFullscreenTransparentButton);
+}
+
+void UITipAnchorComponent::Awake() {
+    _tipOptions.IsBlockingRaycast = _tipOptions.IsBlockingRaycast || _isBlockingRaycast;
+    _tipOptions.IsFullscreenTransparentButton = _tipOptions.IsFullscreenTransparentButton || _isFullscreenTransparentButton;
 }
 
 bool UITipAnchorComponent::IsShowing() const { return _openedTip && _openedTip->State() != UITipEntityState::Closed; }

@@ -174,9 +174,14 @@ public:
     TipOptions _tipOptions;
     std::string _body, _header;  // localisation keys; empty: none
     bool _showOnEnable = false;
+    // Content options of the bubbles this anchor opens (copied into _tipOptions when the object
+    // wakes): the bubble takes the taps on it, and a tap anywhere else closes it.
+    bool _isBlockingRaycast = false;
+    bool _isFullscreenTransparentButton = false;
     bool LockShowing = false;
 
     static void DeclareFields(engine::Fields<UITipAnchorComponent>& f);
+    void Awake() override;
 
     void Show(const std::optional<std::string>& body = std::nullopt,
               const std::optional<std::string>& header = std::nullopt);

@@ -6,6 +6,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
 #include "data/catalogue/RewardRoadManager.h"
+#include "data/profile/UserProgress.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/CollectionInstantiator.h"
@@ -469,7 +470,9 @@ void CurrencyTopPanel::SetState(const State& state) {
     SetActive(_background, state.ShowBackground);
 
     // Star-road highlight: only with a player progress.
-    const INotifier* notifier = StarRoadNotifier ? StarRoadNotifier() : nullptr;
+    const INotifier* notifier = nullptr;
+    if (StarRoadNotifier) notifier = StarRoadNotifier();
+    else if (auto* progress = Data::UserProgress::Instance()) notifier = progress->StarRoadNotifier().get();
     const bool hasTargets = notifier && notifier->TargetsCount() > 0;
     const bool progressOnly = state.ShowStarRoadProgressOnly;
     SetActive(_starRoadNewShine, hasTargets && !progressOnly);
@@ -518,6 +521,8 @@ void CurrencyTopPanel::SetState(const State& state) {
         if (auto* stars = _starsCurrencySlot.Get()) stars->GetGameObject()->SetActive(false);
         _isBlockStarRoadClick = false;
     }
+    // Slots bound now follow the buttons' switch (the race keeps its add buttons off).
+    if (!ButtonsActive()) SetButtonsActiveForSlots(false);
 }
 
 CurrencySlot* CurrencyTopPanel::GetCurrencySlotPosition(CurrencyTypes type) const {
@@ -528,6 +533,19 @@ CurrencySlot* CurrencyTopPanel::GetCurrencySlotPosition(CurrencyTypes type) cons
 
 void CurrencyTopPanel::SetButtonsActiveForSlots(bool isActive) {
     for (CurrencySlot* s : _currencySlots) s->SetButtonsState(isActive);
+}
+
+void CurrencyTopPanel::SetButtonsActive(bool active) {
+    TopPanel::SetButtonsActive(active);
+    SetButtonsActiveForSlots(active);
+}
+
+bool CurrencyTopPanel::HasCurrencyRow() const {
+    auto* row = _uiCurrencyContainer.Get();
+    if (!row) return false;
+    for (auto* child : row->GetGameObject()->Children())
+        if (child->GetComponent<CurrencySlot>()) return true;
+    return false;
 }
 
 float CurrencyTopPanel::PanelHeight() const {

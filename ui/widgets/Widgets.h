@@ -221,7 +221,8 @@ public:
     std::string _starRoadDefaultBackground = "TopBar/star_road_default";
     std::string _starRoadNewBackground = "TopBar/star_road_new";
 
-    // The star-road notifier of the player progress; none before start-up loaded it.
+    // The star-road notifier of the player progress; none before start-up loaded it. Unset: the
+    // notifier of the loaded player progress.
     std::function<const INotifier*()> StarRoadNotifier;
 
     // The buttons (when unset, the button on the matching container or object is used).
@@ -244,6 +245,8 @@ public:
     void SetState(const State& state) override;
     CurrencySlot* GetCurrencySlotPosition(CurrencyTypes type) const;
     void SetButtonsActiveForSlots(bool isActive);
+    void SetButtonsActive(bool active) override;
+    bool HasCurrencyRow() const override;
     float PanelHeight() const;
     void BackClicked();
     bool StarRoadClickBlocked() const { return _isBlockStarRoadClick; }

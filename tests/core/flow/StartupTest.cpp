@@ -150,6 +150,26 @@ TEST_F(StartupTest, APlayerWithOnlyTheFirstMissionGoesOnTowardsItsRace) {
     Settle();
 }
 
+TEST_F(StartupTest, ANewPlayerWhoChoosesTheGarageAfterALossStaysThere) {
+    engine::Preferences::SetInt("GDPRAccepted", 1);
+    Flow::Boot();
+    ASSERT_TRUE(RunUntil([] { return flowtest::CurrentState() == GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION; }, 600));
+    Settle();
+    auto* machine = GameModes::GameModeManager::Instance();
+    machine->SetGameState(GameModeState::TO_GAME_SCENE_FROM_CONSTRUCTOR);
+    machine->SetGameState(GameModeState::RUN_GAME);
+    machine->SetGameState(GameModeState::FAIL, std::make_shared<GameModes::FailStateContext>(GameModes::RaceEndReason::FuelEmpty, false));
+    Stand().garage.calls.clear();
+    machine->SetGameState(GameModeState::TO_MAIN_MENU_FROM_FAIL);
+    EXPECT_EQ(machine->State(), GameModeState::IN_MAIN_MENU);
+    EXPECT_EQ(Stand().windows.screen, Flow::UiScreens::Constructor);
+    EXPECT_EQ(Stand().garage.calls, (std::vector<std::string>{"SetConstructorWorldPos 0 0", "ClearPhysicsModel", "ShowConstructor"}));
+    // Only that one return: the next way into the menu leads on to the first race again.
+    machine->SetGameState(GameModeState::TO_MAIN_MENU_FROM_MISSION_SELECT,
+                          std::make_shared<GameModes::ToMainMenuFromMissionSelectContext>("l1_m1"));
+    EXPECT_TRUE(RunUntil([] { return flowtest::CurrentState() == GameModeState::TO_GAME_SCENE_ON_FIRST_MISSION; }, 600));
+}
+
 TEST_F(SecondRunTest, ASecondRunSkipsConsentAndSetsUpTheGarage) {
     Flow::Boot();
     ASSERT_TRUE(ReachMenu());

@@ -277,3 +277,55 @@ TEST(TrackRaceWorldTest, TheFlowsTrackCallsReachTheTrackAndTheRestGoesOn) {
 }
 
 }  // namespace
+
+#include "data/catalogue/GameDataLoader.h"
+#include "engine/base/Log.h"
+#include "engine/physics/Physics2D.h"
+
+namespace {
+
+class OnMission final : public Zelv::Flow::IPlayerProgress {
+public:
+    explicit OnMission(std::string id) : _id(std::move(id)) {}
+    std::string ActiveCompanyMissionID() const override { return _id; }
+    bool HasFirstMissionOnly() const override { return false; }
+    bool IsNextMissionOnUnlockedLocation() const override { return false; }
+    std::string GetNextMission() const override { return _id; }
+    void ChangeCompanyMission(const std::string&, std::function<void()> callback) override { callback(); }
+    int64_t DeltaTime() const override { return 0; }
+
+private:
+    std::string _id;
+};
+
+// Each location's track is raced under the location's own gravity, from the track's set-up until
+// the scene's controller goes; a mission no location holds keeps the default.
+TEST(TrackRaceWorldTest, ATrackPullsWithItsLocationsGravityUntilItsControllerGoes) {
+    engine::log::SetConsoleEnabled(false);
+    engine::Preferences::OpenInMemory();
+    Zelv::Data::GameDataLoader::LoadAll();
+    const struct {
+        const char* mission;
+        float gravity;
+    } cases[] = {{"l1_m1", -9.81f}, {"l2_m3", -8.6f}, {"l3_m5", -7.4f}, {"l4_m2", -9.2f}, {"l5_m4", -11.2f}, {"no_such_mission", -9.81f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mission);
+        engine::Loop::Reset();
+        Zelv::Flow::ResetServices();
+        engine::Physics2D::ResetSettings();
+        InstallTrackWorld();
+        Zelv::Flow::SetPlayerProgress(std::make_unique<OnMission>(c.mission));
+        Zelv::Flow::Services().raceWorld->InitTrack();
+        EXPECT_FLOAT_EQ(engine::Physics2D::Gravity().y, c.gravity);
+        EXPECT_FLOAT_EQ(engine::Physics2D::Gravity().x, 0.f);
+        engine::Destroy(TrackController::Instance()->GetGameObject());
+        engine::Loop::Frame(0.02);
+        EXPECT_FLOAT_EQ(engine::Physics2D::Gravity().y, -9.81f);
+    }
+    Zelv::Flow::SetPlayerProgress(nullptr);
+    Zelv::Flow::ResetServices();
+    Zelv::Data::GameDataLoader::ResetCatalogues();
+    engine::Loop::Reset();
+}
+
+}  // namespace

@@ -435,6 +435,44 @@ TEST_F(Grid, ANewPlayerGoesStraightToTheFirstRaceUnlessTheGridClosedMeanwhile) {
     EXPECT_EQ(C::StandInConstructorHosts().gameSceneRequests, 1);
 }
 
+TEST_F(Grid, TheFirstRaceStartsOnItsOwnOnlyWithARoverThatCanStart) {
+    auto* progress = Zelv::Data::UserProgress::Instance();
+    ASSERT_TRUE(progress->HasFirstMissionOnly());
+    const auto starter = progress->ActiveRoverConstruction();
+    auto& hosts = C::StandInConstructorHosts();
+    const struct {
+        const char* what;
+        Vector2 crate;
+        bool batteryAway, awaitsFirstRace, starts;
+    } cases[] = {
+        {"crate beside the cockpit", {1.5f, 1}, false, true, true},
+        {"crate one cell away", {2.5f, 2}, false, true, false},  // the race rover would carry no cargo
+        {"battery cut off", {1.5f, 1}, true, true, false},        // it would start with no energy
+        {"garage chosen after a loss", {1.5f, 1}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        progress->SaveCompanyRoverConstruction(starter);
+        hosts.awaitsFirstRace = false;
+        ShowStarter();
+        Place("pp_terra_crate", c.crate.x, c.crate.y);
+        if (c.batteryAway) {
+            grid->StartDnD(Find("part_terra_battery_small_0"));
+            grid->SetPositionTemporaryElement(Screen(-4.5f, 3.f));
+            grid->PutInZone();
+        }
+        Frames(2);
+        ASSERT_EQ(grid->IsRaceAvailable(), Status::Available);  // the garage's own play rule lets each of them go
+        grid->ApplyRoverDataModel();
+        hosts.awaitsFirstRace = c.awaitsFirstRace;
+        const int before = hosts.gameSceneRequests;
+        grid->ShowConstructor();
+        Frames(3);
+        EXPECT_EQ(hosts.gameSceneRequests - before, c.starts ? 1 : 0);
+    }
+    hosts.awaitsFirstRace = true;
+}
+
 TEST_F(Grid, CountsPerPartFollowDragsFromThePanelAndFlightsHome) {
     Empty();
     std::vector<std::string> events;

@@ -34,6 +34,38 @@ TEST_F(LayoutsTest, ContentLayoutsAreWired) {
     EXPECT_TRUE(tip->_bodyText.Get() && tip->_layoutElement.Get() && tip->_animation.Get());
 }
 
+TEST_F(LayoutsTest, TopBarTitleClearsTheCurrencyRowAndTheRaceKeepsTheAddButtonsOff) {
+    CurrencyTopPanel* bar = BuildTopBar(canvas);
+    ASSERT_NE(bar, nullptr);
+    TopPanel::State titled;
+    titled.ShowBackButton = true;
+    titled.WindowTitle = "SETTINGS";
+    bar->SetState(titled);
+    Frames(20);  // the row's slide ends, the layout settles
+    const auto title = bar->_windowNameLabel->GetComponent<eui::RectTransform>()->WorldBounds();
+    ASSERT_EQ(bar->CurrencySlots().size(), 3u);
+    for (CurrencySlot* s : bar->CurrencySlots())
+        EXPECT_TRUE(eui::Rect::Intersect(title, s->ViewContainer()->WorldBounds()).Empty())
+            << engine::EnumName(s->CurrencyType) << " lies under the title at 1280x720";
+
+    // the flow's switch reaches the add buttons, and states shown meanwhile keep them off
+    auto addable = [bar] {
+        int n = 0;
+        for (CurrencySlot* s : bar->CurrencySlots()) n += s->_uiButtonAddCurrency->IsInteractable();
+        return n;
+    };
+    EXPECT_EQ(addable(), 3);
+    TopPanel* asFlowSeesIt = bar;
+    asFlowSeesIt->SetButtonsActive(false);
+    EXPECT_EQ(addable(), 0);
+    TopPanel::State coins;
+    coins.CurrenciesToShow = std::vector<std::string>{"COINS", "CRYSTALS"};
+    bar->SetState(coins);
+    EXPECT_EQ(addable(), 0);
+    asFlowSeesIt->SetButtonsActive(true);
+    EXPECT_EQ(addable(), 2);
+}
+
 TEST_F(LayoutsTest, ContentTooltipShowsAndFades) {
     GameObject* o = engine::InstantiateTemplate("Assets/UI/Tooltip.prefab", canvas);
     ASSERT_NE(o, nullptr);

@@ -2,6 +2,8 @@
 // that closes full-screen tips and still reaches what lies under it.
 #include "WidgetFixture.h"
 
+#include "ui/widgets/Layouts.h"
+
 #include "engine/ui/Selectable.h"
 
 namespace widgettest {
@@ -189,6 +191,22 @@ TEST_F(TipsTest, AnchorShowsOnceAndToggles) {
     EXPECT_TRUE(anchor->IsShowing());
     o->SetActive(false);
     EXPECT_FALSE(anchor->IsShowing());
+}
+
+TEST_F(TipsTest, AContentSlotsTipTakesTapsOnItAndATapElsewhereClosesIt) {
+    // the options come from the slot's layout
+    CurrencySlot* slot = BuildCurrencySlot(canvas);
+    ASSERT_NE(slot, nullptr);
+    eui::RectOf(slot->GetGameObject())->SetAnchoredPosition({300, 250});
+    ASSERT_TRUE(slot->TryShowTip());
+    Frames(40);
+    auto tip = slot->_tipAnchor->OpenedTip();
+    ASSERT_TRUE(tip && tip->State() == UITipEntityState::Opened);
+    EXPECT_TRUE(tip->Tip()->GetComponent<eui::CanvasGroup>()->blocksRaycasts) << "the bubble takes the taps on it";
+    EXPECT_TRUE(fullscreen->GetGameObject()->ActiveSelf());
+    Tap({240, 110});
+    EXPECT_EQ(tip->State(), UITipEntityState::Closing);
+    EXPECT_EQ(playClicks, 1) << "the tap goes on to what lies below";
 }
 
 TEST_F(TipsTest, TipsCloseWithTheirWindowAndWhenAWindowShows) {

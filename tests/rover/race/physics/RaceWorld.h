@@ -60,11 +60,11 @@ protected:
     return true;
 }
 
-// Flat grass 2000 units long, its top at y = -1 (where the starter's wheels touch).
+// Flat grass 2000 units long, its top at y = -1.5 (where the starter's wheels touch).
 inline engine::GameObject* AddFlatGrass() {
     auto* ground = engine::GameObject::Create("Ground");
     ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
-    ground->GetTransform()->SetPosition({500, -2, 0});
+    ground->GetTransform()->SetPosition({500, -2.5f, 0});
     ground->AddComponent<engine::BoxCollider2D>()->SetSize({2000, 2});
     return ground;
 }

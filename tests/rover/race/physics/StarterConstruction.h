@@ -2,6 +2,7 @@
 // The hand-over records of the default profile's starter rover, as the garage grid gives them to
 // the rover builder; shared by the rover and the race scenarios.
 #include "rover/race/RoverBuilder.h"
+#include "rover/race/StarterRover.h"
 
 #include <string>
 #include <vector>
@@ -37,23 +38,8 @@ struct Construction {
     }
 };
 
-// The starter rover of the default profile: two wood frames, the cockpit over the right one, the
-// battery over the left one, a basic wheel at each end.
-inline Construction Starter() {
-    Construction c;
-    c.Add("part_terra_frame_wood", "part_terra_frame_wood_0", -0.5f, 0);
-    c.Add("part_terra_frame_wood", "part_terra_frame_wood_1", 0.5f, 0);
-    c.Add("part_terra_cockpit_starter", "part_terra_cockpit_starter_0", 0.5f, 1);
-    c.Add("part_terra_battery_small", "part_terra_battery_small_0", -0.5f, 1);
-    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_0", -1.5f, -0.5f);
-    c.Add("part_terra_wheel_basic", "part_terra_wheel_basic_1", 1.5f, -0.5f);
-    c.Link("part_terra_frame_wood_0", "part_terra_frame_wood_1", 0, 0);
-    c.Link("part_terra_frame_wood_1", "part_terra_cockpit_starter_0", 0.5f, 0.5f);
-    c.Link("part_terra_frame_wood_0", "part_terra_battery_small_0", -0.5f, 0.5f);
-    c.Link("part_terra_battery_small_0", "part_terra_cockpit_starter_0", 0, 1);
-    c.Link("part_terra_wheel_basic_0", "part_terra_frame_wood_0", -1, -0.25f);
-    c.Link("part_terra_wheel_basic_1", "part_terra_frame_wood_1", 1, -0.25f);
-    return c;
-}
+// The starter rover of the default profile: two wood frames with the cockpit over both, a basic
+// wheel at each end, the battery on the left wheel beside the cockpit.
+inline Construction Starter() { return Construction{Zelv::Physics::StarterRoverRecords()}; }
 
 }  // namespace race_test

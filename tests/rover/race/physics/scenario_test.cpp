@@ -55,7 +55,7 @@ class RaceScenario : public race_test::RaceWorldSuite {
 protected:
     void SetUp() override { ResetWorld(); }
 
-    // A new world with flat grass, its top at y = -1 (where the starter's wheels touch).
+    // A new world with flat grass, its top at y = -1.5 (where the starter's wheels touch).
     void ResetWorld() {
         ASSERT_TRUE(race_test::ResetRaceWorld());
         race_test::AddFlatGrass();
@@ -168,6 +168,9 @@ TEST_F(SuspensionScenario, ARestingWheelsSpringIsCompressedWithinItsTravelAndDri
 }
 
 TEST_F(SuspensionScenario, AHardLandingWithSpinningWheelsBottomsOutAndDamagesThem) {
+    // Onto ice, which leaves the wheels their spin: a garage-sized wheel at top speed turns slower
+    // than a landing rover falls, so on grip it would roll at once.
+    engine::GameObject::Find("Ground")->GetComponent<engine::BoxCollider2D>()->SetSharedMaterial(engine::PhysicsMaterial2D::Create("Ice", 0));
     Build(Starter(), {0, 6, 0});
     RaceStandIns().states.state = GameModeState::GAME_RUNING;
     RaceStandIns().pedals.gas = true;  // the wheels spin up in the air
@@ -194,14 +197,14 @@ TEST_F(RaceScenario, AMirroredPartRacesWithItsCollidersAndJointsMirrored) {
     auto build = [&](bool flip) {
         ResetWorld();
         Construction c = Starter();
-        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -0.5f, 2).Flip = flip;
-        c.Link("part_terra_battery_small_0", "part_cave_muscle_arm_0", -0.5f, 1.5f);
+        c.Add("part_cave_muscle_arm", "part_cave_muscle_arm_0", -2, 2).Flip = flip;  // over the battery
+        c.Link("part_terra_cockpit_starter_0", "part_cave_muscle_arm_0", -1, 2);
         Build(c, {0, 20, 0});
         engine::Loop::Frame(kStep);
         RoverPhysicsElement* e = Part("part_cave_muscle_arm_0");
         std::vector<Shape> shapes;
         if (!e) return shapes;
-        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the battery
+        EXPECT_EQ(e->NearElements.size(), 1u);  // welded to the cockpit
         const engine::Vector3 o = e->GetTransform()->Position();
         for (auto* col : e->GetGameObject()->GetComponentsInChildren<engine::Collider2D>(false)) {
             const engine::Bounds2D b = col->Bounds();
@@ -315,7 +318,7 @@ TEST_F(RaceScenario, BuilderJoinsNeighboursWithBreakForcesFromDurability) {
     EXPECT_EQ(frame->Durability(), 25.f * 7);
     EXPECT_EQ(cockpit->MaxHealth(), 60);
     // The physics origin of a part stands where the grid placed it.
-    EXPECT_NEAR(frame->GetTransform()->Position().x - builder->Cockpit()->GetTransform()->Position().x, 0, 1e-4);
+    EXPECT_NEAR(frame->GetTransform()->Position().x - builder->Cockpit()->GetTransform()->Position().x, 0.5f, 1e-4);
 }
 
 TEST_F(RaceScenario, AfterACheckpointOnlyThePartsStillIntactAreBuilt) {
@@ -328,7 +331,7 @@ TEST_F(RaceScenario, AfterACheckpointOnlyThePartsStillIntactAreBuilt) {
     RoverBlackBox* hub = Build(Starter());  // the battery was lost before the checkpoint
     EXPECT_EQ(builder->GetPhysicsElements().size(), 5u);
     EXPECT_EQ(Part("part_terra_battery_small_0"), nullptr);
-    EXPECT_EQ(Part("part_terra_frame_wood_0")->NearElements.size(), 2u);  // no joint towards the battery
+    EXPECT_EQ(Part("part_terra_wheel_basic_0")->NearElements.size(), 1u);  // no joint towards the battery
     EXPECT_EQ(Part("part_terra_frame_wood_0")->Health().Value(), 9);
     EXPECT_EQ(hub->MaxEnergy.Value(), 0.f);  // no battery left
 }
@@ -539,7 +542,7 @@ float Catalogue(const std::string& id, RoverPartProperties p) {
 }
 
 // The starter with its two basic wheels replaced: `wheels` are (id, x, y) of the new ones, each
-// joined to the frame above it.
+// joined to the frame beside it where the starter's wheel was, or to both frames above it.
 Construction WithWheels(const std::vector<std::tuple<std::string, float, float>>& wheels) {
     Construction c = Starter();
     std::erase_if(c.records, [](const Record& r) { return r.ElementID == "part_terra_wheel_basic"; });
@@ -551,8 +554,12 @@ Construction WithWheels(const std::vector<std::tuple<std::string, float, float>>
     for (const auto& [id, x, y] : wheels) {
         const std::string name = id + "_" + std::to_string(i++);
         c.Add(id, name, x, y);
-        if (x <= 0.5f) c.Link(name, "part_terra_frame_wood_0", -0.5f, -0.5f);
-        if (x >= -0.5f) c.Link(name, "part_terra_frame_wood_1", 0.5f, -0.5f);
+        if (x < -0.5f) c.Link(name, "part_terra_frame_wood_0", -1, 0);
+        if (x > 0.5f) c.Link(name, "part_terra_frame_wood_1", 1, 0);
+        if (std::fabs(x) <= 0.5f) {
+            c.Link(name, "part_terra_frame_wood_0", -0.5f, -0.5f);
+            c.Link(name, "part_terra_frame_wood_1", 0.5f, -0.5f);
+        }
     }
     return c;
 }
@@ -563,12 +570,16 @@ protected:
         float distance = 0, energyUsed = 0;
         RoverBlackBox* hub = nullptr;
     };
-    // Settles, then `seconds` of gas.
-    Drive GasRun(const Construction& c, float seconds, engine::Vector3 at = {0, 0.02f, 0}) {
+    // Settles, then `seconds` of gas; `level` keeps the frames from turning.
+    Drive GasRun(const Construction& c, float seconds, engine::Vector3 at = {0, 0.02f, 0}, bool level = false) {
         ResetWorld();
         RoverBlackBox* hub = Build(c, at);
         EXPECT_NE(hub, nullptr);
         if (!hub) return {};
+        if (level)
+            for (auto* e : builder->GetPhysicsElements())
+                if (e->GetElementID() == "part_terra_frame_wood")
+                    e->GetGameObject()->GetComponent<engine::Rigidbody2D>()->SetConstraints(engine::kFreezeRotation);
         EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
         Run(0.8);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
@@ -587,7 +598,9 @@ protected:
 
 TEST_F(WheelVariantScenario, TrackWheelDrivesItsRollersAsOneAndSpendsItsConsumption) {
     const Drive plain = GasRun(Starter(), 3);
-    const Drive track = GasRun(WithWheels({{"part_sand_wheel_track", 0, -0.95f}}), 3, {0, 1.0f, 0});
+    // Under both frames; the frames are kept from turning, so that the belt's rollers are looked at
+    // on the ground (at full gas the belt stands the starter on its tail).
+    const Drive track = GasRun(WithWheels({{"part_sand_wheel_track", 0, -1.5f}}), 3, {0, 1.02f, 0}, true);
     auto* tw = Behaviour<RoverPartTrackWheelSpecialPhysics>("part_sand_wheel_track_0");
     ASSERT_NE(tw, nullptr);
     ASSERT_EQ(tw->AdditionalWheel().size(), 2u);
@@ -611,7 +624,7 @@ TEST_F(WheelVariantScenario, TrackWheelDrivesItsRollersAsOneAndSpendsItsConsumpt
 
 TEST_F(WheelVariantScenario, BigWheelsSwingOnTheirArmsAndTakeNoSpringDamage) {
     const Drive plain = GasRun(Starter(), 3);
-    const Drive big = GasRun(WithWheels({{"part_terra_wheel_big", -1.5f, -0.5f}, {"part_terra_wheel_big", 1.5f, -0.5f}}), 3, {0, 1.0f, 0});
+    const Drive big = GasRun(WithWheels({{"part_terra_wheel_big", -2.5f, -1}, {"part_terra_wheel_big", 2.5f, -1}}), 3, {0, 1.02f, 0});
     auto* bw = Behaviour<RoverPartBigWheelSpecialPhysics>("part_terra_wheel_big_0");
     ASSERT_NE(bw, nullptr);
     ASSERT_TRUE(bw->_hingeSpring.HingeJoint && bw->_hingeSpring.SpringJoint);
@@ -625,7 +638,7 @@ TEST_F(WheelVariantScenario, BigWheelsSwingOnTheirArmsAndTakeNoSpringDamage) {
 
 TEST_F(WheelVariantScenario, MultiWheelDrivesItsRollersAndHidesThemWhenBroken) {
     const Drive plain = GasRun(Starter(), 3);
-    const Drive multi = GasRun(WithWheels({{"part_acid_wheel_multi", -1.5f, -0.5f}, {"part_acid_wheel_multi", 1.5f, -0.5f}}), 3, {0, 0.3f, 0});
+    const Drive multi = GasRun(WithWheels({{"part_acid_wheel_multi", -2, -0.5f}, {"part_acid_wheel_multi", 2, -0.5f}}), 3);
     EXPECT_GT(multi.distance, 2.f);
     EXPECT_GT(multi.energyUsed, 0.f);
     auto* mw = Behaviour<RoverPartAcidWheelMultiSpecialPhysics>("part_acid_wheel_multi_0");
@@ -641,7 +654,7 @@ TEST_F(WheelVariantScenario, MultiWheelDrivesItsRollersAndHidesThemWhenBroken) {
 
 TEST_F(WheelVariantScenario, StickyWheelsDriveEachBodyAndSpendTheirConsumption) {
     const Drive plain = GasRun(Starter(), 3);
-    const Drive sticky = GasRun(WithWheels({{"part_ice_wheel_sticky", -1.5f, -0.5f}, {"part_ice_wheel_sticky", 1.5f, -0.5f}}), 3, {0, 0.1f, 0});
+    const Drive sticky = GasRun(WithWheels({{"part_ice_wheel_sticky", -2, -0.5f}, {"part_ice_wheel_sticky", 2, -0.5f}}), 3);
     EXPECT_GT(sticky.distance, 2.f);
     const float c = Catalogue("part_ice_wheel_sticky", RoverPartProperties::Consumption);
     EXPECT_GT(sticky.energyUsed, 2 * c * 3 * 0.6f);  // two wheels, the pedal ramping up
@@ -670,7 +683,7 @@ TEST_F(WheelVariantScenario, ChainSawWearsDownAnObstacleItTouchesEveryStep) {
         wall->AddComponent<engine::BoxCollider2D>()->SetSize({0.5f, 2});
         return wall->AddComponent<CountingObstacle>();
     };
-    Construction saw = WithWheels({{"part_terra_wheel_basic", -1.5f, -0.5f}, {"part_cave_chain_saw", 1.5f, -0.5f}});
+    Construction saw = WithWheels({{"part_terra_wheel_basic", -2, -0.5f}, {"part_cave_chain_saw", 2.5f, -0.5f}});
     ResetWorld();
     CountingObstacle* wall = wallAt(4);
     RoverBlackBox* hub = Build(saw);

@@ -1,0 +1,20 @@
+"""Runs rover_game headless over an input script and a data folder; the script and the log are kept
+beside the screenshots (SHOT_DIR/NAME.script, SHOT_DIR/NAME.log). "{shots}" in the script stands for
+SHOT_DIR."""
+import os
+import subprocess
+import sys
+
+
+def run(game, shots, name, script, data):
+    """The run's log; exits 1 with the reason when rover_game fails (a script step included)."""
+    path = os.path.join(shots, name + ".script")
+    with open(path, "w") as f:
+        f.write(script.format(shots=shots))
+    r = subprocess.run([game, "--headless", "--script", path, "--data-dir", data], capture_output=True, text=True, timeout=900)
+    log = os.path.join(shots, name + ".log")
+    with open(log, "w") as f:
+        f.write(r.stdout + r.stderr)
+    if r.returncode != 0:
+        sys.exit(f"{name}: rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]} (log: {log})")
+    return r.stdout + r.stderr
