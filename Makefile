@@ -3,8 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RUN_ARGS ?=
+# How the trees are built: their own JOBS compilers, or (empty, inside `make test`) slots of the
+# calling make's job server.
+BUILD_JOBS ?= -j $(JOBS)
 
-.PHONY: setup configure build run test test-debug test-asan bench clean
+.PHONY: setup configure configure-asan build build-asan run test test-debug test-asan bench clean
 
 setup:
 	@./scripts/setup.sh
@@ -12,8 +15,14 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+configure-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DROVER_SANITIZE=ON -DROVER_BUILD_BENCH=OFF >/dev/null
+
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	+@cmake --build $(BUILD) $(BUILD_JOBS)
+
+build-asan: configure-asan
+	+@cmake --build $(ASAN_BUILD) $(BUILD_JOBS)
 
 run: build
 	./$(BUILD)/app/rover_game $(RUN_ARGS)
@@ -21,12 +30,14 @@ run: build
 test-debug: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
 
-test-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DROVER_SANITIZE=ON -DROVER_BUILD_BENCH=OFF >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+test-asan: build-asan
 	@cd $(ASAN_BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 600
 
-test: test-debug test-asan
+# Both trees build at once and share the JOBS slots (the trees' makefiles join this make's job
+# server), so that neither tree's last, serial steps leave processors idle; each tree's tests start
+# as soon as that tree is built.
+test: setup
+	+@$(MAKE) --no-print-directory -j $(JOBS) BUILD_JOBS= test-debug test-asan
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -337,5 +337,12 @@ int main(int argc, char** argv) {
     display.reset();
     engine::text::Shutdown();
     SDL_Quit();
-    return exitCode;
+#if defined(__SANITIZE_ADDRESS__)
+    return exitCode;  // the static destructors run, and the leak check after them
+#else
+    // What the static objects still hold (loaded data, caches, the HTTP client's worker) is memory,
+    // threads and handles the system releases at exit: leave without destroying them one by one.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+#endif
 }

@@ -28,7 +28,7 @@ public:
     // Length in seconds.
     float Length() const { return _frequency > 0 ? static_cast<float>(static_cast<double>(_frames) / _frequency) : 0.f; }
     // Interleaved samples.
-    const int16_t* Data() const { return _data.data(); }
+    const int16_t* Data() const { return _samples; }
 
 private:
     AudioClip() = default;
@@ -36,7 +36,9 @@ private:
     int _frequency = 0;
     int _channels = 1;
     int64_t _frames = 0;
-    std::vector<int16_t> _data;
+    std::vector<int16_t> _data;           // made or converted samples
+    std::shared_ptr<const void> _buffer;  // or the mapped file, or the buffer it was read into
+    const int16_t* _samples = nullptr;    // into one of them
 };
 
 using ClipPtr = std::shared_ptr<const AudioClip>;

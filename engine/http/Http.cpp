@@ -6,14 +6,99 @@
 #include "engine/http/LaterFrame.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace engine::http {
+
+namespace {
+
+// libcurl, loaded at the first request: a run that never goes on line neither loads it nor the TLS,
+// name-lookup and directory libraries it brings, and starts that much sooner.
+struct CurlApi {
+    CURLcode (*globalInit)(long);
+    void (*globalCleanup)();
+    CURLM* (*multiInit)();
+    CURLMcode (*multiCleanup)(CURLM*);
+    CURLMcode (*multiWakeup)(CURLM*);
+    CURLMcode (*multiAddHandle)(CURLM*, CURL*);
+    CURLMcode (*multiRemoveHandle)(CURLM*, CURL*);
+    CURLMcode (*multiPerform)(CURLM*, int*);
+    CURLMsg* (*multiInfoRead)(CURLM*, int*);
+    CURLMcode (*multiPoll)(CURLM*, curl_waitfd[], unsigned int, int, int*);
+    CURL* (*easyInit)();
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+    void (*easyCleanup)(CURL*);
+    const char* (*easyStrerror)(CURLcode);
+    curl_slist* (*slistAppend)(curl_slist*, const char*);
+    void (*slistFreeAll)(curl_slist*);
+};
+
+struct CurlLoad {
+    CurlApi api{};
+    bool ok = false;
+    std::string error;
+};
+
+// Main thread (the first Send); the worker only runs once it has succeeded.
+const CurlLoad& LoadCurl() {
+    static const CurlLoad load = [] {
+        CurlLoad l;
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            l.error = std::string("cannot load libcurl: ") + (why ? why : "unknown error");
+            return l;
+        }
+        bool missing = false;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            if (!fn && !missing) {
+                missing = true;
+                l.error = "libcurl lacks ";
+                l.error += name;
+            }
+        };
+        CurlApi& a = l.api;
+        bind(a.globalInit, "curl_global_init");
+        bind(a.globalCleanup, "curl_global_cleanup");
+        bind(a.multiInit, "curl_multi_init");
+        bind(a.multiCleanup, "curl_multi_cleanup");
+        bind(a.multiWakeup, "curl_multi_wakeup");
+        bind(a.multiAddHandle, "curl_multi_add_handle");
+        bind(a.multiRemoveHandle, "curl_multi_remove_handle");
+        bind(a.multiPerform, "curl_multi_perform");
+        bind(a.multiInfoRead, "curl_multi_info_read");
+        bind(a.multiPoll, "curl_multi_poll");
+        bind(a.easyInit, "curl_easy_init");
+        bind(a.easySetopt, "curl_easy_setopt");
+        bind(a.easyGetinfo, "curl_easy_getinfo");
+        bind(a.easyCleanup, "curl_easy_cleanup");
+        bind(a.easyStrerror, "curl_easy_strerror");
+        bind(a.slistAppend, "curl_slist_append");
+        bind(a.slistFreeAll, "curl_slist_free_all");
+        if (missing) return l;  // the library stays loaded: unloading TLS libraries is not safe
+        if (CURLcode code = a.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            l.error = std::string("cannot start libcurl: ") + a.easyStrerror(code);
+            return l;
+        }
+        l.ok = true;
+        return l;
+    }();
+    return load;
+}
+
+// Only once LoadCurl() has succeeded.
+const CurlApi& Curl() { return LoadCurl().api; }
+
+}  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -202,10 +287,11 @@ struct Client::Impl {
     std::thread worker;
     std::atomic<size_t> inFlight{0};
     std::atomic<double>* defaultTimeout = nullptr;
+    bool curlStarted = false;  // main thread
 
     void Start() {
         if (worker.joinable()) return;
-        multi = curl_multi_init();
+        multi = Curl().multiInit();
         {
             std::lock_guard lock(mutex);
             stop = false;
@@ -219,14 +305,14 @@ struct Client::Impl {
             std::lock_guard lock(mutex);
             stop = true;
         }
-        curl_multi_wakeup(multi);
+        Curl().multiWakeup(multi);
         worker.join();
-        curl_multi_cleanup(multi);
+        Curl().multiCleanup(multi);
         multi = nullptr;
     }
 
     void Wake() {
-        if (multi) curl_multi_wakeup(multi);
+        if (multi) Curl().multiWakeup(multi);
     }
 
     // Worker thread.
@@ -254,15 +340,15 @@ struct Client::Impl {
                     Finish(s);
                     continue;
                 }
-                curl_multi_add_handle(multi, s->easy);
+                Curl().multiAddHandle(multi, s->easy);
                 active.push_back(std::move(s));
             }
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            Curl().multiPerform(multi, &running);
 
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* msg = Curl().multiInfoRead(multi, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 auto it = std::find_if(active.begin(), active.end(),
                                        [&](const auto& s) { return s->easy == msg->easy_handle; });
@@ -276,7 +362,7 @@ struct Client::Impl {
             for (auto it = active.begin(); it != active.end();) {
                 auto& s = *it;
                 if (s->cancelled.load()) {
-                    curl_multi_remove_handle(multi, s->easy);
+                    Curl().multiRemoveHandle(multi, s->easy);
                     Cleanup(*s);
                     Finish(s);
                     it = active.erase(it);
@@ -289,10 +375,10 @@ struct Client::Impl {
                 ++it;
             }
 
-            curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
+            Curl().multiPoll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
         }
         for (auto& s : active) {
-            curl_multi_remove_handle(multi, s->easy);
+            Curl().multiRemoveHandle(multi, s->easy);
             Cleanup(*s);
             Abandon(s);
         }
@@ -309,31 +395,31 @@ struct Client::Impl {
     }
 
     bool Setup(RequestState& s) {
-        s.easy = curl_easy_init();
+        s.easy = Curl().easyInit();
         if (!s.easy) return false;
         CURL* e = s.easy;
         const Request& r = s.request;
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
+        Curl().easySetopt(e, CURLOPT_URL, r.url.c_str());
+        Curl().easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl().easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+        Curl().easySetopt(e, CURLOPT_PRIVATE, &s);
+        Curl().easySetopt(e, CURLOPT_ERRORBUFFER, s.errorBuffer);
         double timeout = r.timeoutSeconds > 0 ? r.timeoutSeconds : defaultTimeout->load();
         double connect = r.connectTimeoutSeconds > 0 ? std::min(r.connectTimeoutSeconds, timeout) : timeout;
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, timeout * 1000.0)));
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1.0, connect * 1000.0)));
+        Curl().easySetopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, timeout * 1000.0)));
+        Curl().easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1.0, connect * 1000.0)));
         if (r.followRedirects) {
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+            Curl().easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            Curl().easySetopt(e, CURLOPT_MAXREDIRS, 5L);
         }
         switch (r.method) {
-            case Method::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-            case Method::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+            case Method::Get: Curl().easySetopt(e, CURLOPT_HTTPGET, 1L); break;
+            case Method::Head: Curl().easySetopt(e, CURLOPT_NOBODY, 1L); break;
             case Method::Post:
-                curl_easy_setopt(e, CURLOPT_POST, 1L);
-                curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+                Curl().easySetopt(e, CURLOPT_POST, 1L);
+                Curl().easySetopt(e, CURLOPT_POSTFIELDS, r.body.data());
+                Curl().easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
                 break;
         }
         bool hasExpect = false;
@@ -342,33 +428,33 @@ struct Client::Impl {
                 return false;  // a header that would split the request
             if (EqualsIgnoreCase(name, "Expect")) hasExpect = true;
             std::string line = name + (value.empty() ? ";" : ": " + value);
-            s.headerList = curl_slist_append(s.headerList, line.c_str());
+            s.headerList = Curl().slistAppend(s.headerList, line.c_str());
         }
-        if (!hasExpect) s.headerList = curl_slist_append(s.headerList, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headerList);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &s);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBody));
+        if (!hasExpect) s.headerList = Curl().slistAppend(s.headerList, "Expect:");
+        Curl().easySetopt(e, CURLOPT_HTTPHEADER, s.headerList);
+        Curl().easySetopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+        Curl().easySetopt(e, CURLOPT_WRITEDATA, &s);
+        Curl().easySetopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+        Curl().easySetopt(e, CURLOPT_HEADERDATA, &s);
+        Curl().easySetopt(e, CURLOPT_NOPROGRESS, 0L);
+        Curl().easySetopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        Curl().easySetopt(e, CURLOPT_XFERINFODATA, &s);
+        Curl().easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBody));
         s.response.url = r.url;
         return true;
     }
 
     void Cleanup(RequestState& s) {
-        if (s.easy) curl_easy_cleanup(s.easy);
+        if (s.easy) Curl().easyCleanup(s.easy);
         s.easy = nullptr;
-        if (s.headerList) curl_slist_free_all(s.headerList);
+        if (s.headerList) Curl().slistFreeAll(s.headerList);
         s.headerList = nullptr;
     }
 
     void Complete(const std::shared_ptr<RequestState>& s, CURLcode code) {
         long status = 0;
-        curl_easy_getinfo(s->easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(multi, s->easy);
+        Curl().easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().multiRemoveHandle(multi, s->easy);
         Response r = std::move(s->response);
         r.status = static_cast<int>(status);
         r.error = MapError(code, s->tooLarge);
@@ -376,7 +462,7 @@ struct Client::Impl {
             if (r.error == Error::BodyTooLarge)
                 r.errorText = "response body exceeds " + std::to_string(s->maxBody) + " bytes";
             else
-                r.errorText = s->errorBuffer[0] ? std::string(s->errorBuffer) : std::string(curl_easy_strerror(code));
+                r.errorText = s->errorBuffer[0] ? std::string(s->errorBuffer) : std::string(Curl().easyStrerror(code));
             r.body.clear();  // never hand over half an answer
         }
         Cleanup(*s);
@@ -393,13 +479,12 @@ Client& Client::Instance() {
 Client::Client() : _impl(std::make_unique<Impl>()) {
     // The queue must outlive the client: constructing it first orders their destruction.
     MainThreadQueue::Instance();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     _impl->defaultTimeout = &_defaultTimeout;
 }
 
 Client::~Client() {
     _impl->Stop();
-    curl_global_cleanup();
+    if (_impl->curlStarted) Curl().globalCleanup();
 }
 
 RequestHandle Client::Send(Request request, Callback done, LifeWatch owner, ProgressCallback progress) {
@@ -422,6 +507,16 @@ RequestHandle Client::Send(Request request, Callback done, LifeWatch owner, Prog
         Deliver(s, std::move(r));
         return handle;
     }
+    if (const CurlLoad& curl = LoadCurl(); !curl.ok) {
+        Response r;
+        r.url = s->request.url;
+        r.error = Error::Other;
+        r.errorText = curl.error;
+        log::Errorf("Http.Send: {}", r.errorText);
+        Deliver(s, std::move(r));
+        return handle;
+    }
+    _impl->curlStarted = true;
     _impl->inFlight.fetch_add(1);
     _impl->Start();
     {

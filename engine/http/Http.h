@@ -1,6 +1,7 @@
 #pragma once
-// HTTP client. Requests run on one worker thread (libcurl); every answer is handed to the main
-// thread through engine::MainThreadQueue, in a frame after the request (see LaterFrame.h).
+// HTTP client. Requests run on one worker thread (libcurl, loaded at the first request); every
+// answer is handed to the main thread through engine::MainThreadQueue, in a frame after the request
+// (see LaterFrame.h). When libcurl cannot be loaded, requests end with Error::Other.
 //
 //   engine::http::Request req;
 //   req.url = "http://127.0.0.1:8080/ping";

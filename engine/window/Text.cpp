@@ -1,8 +1,10 @@
 #include "engine/window/Text.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/MappedFile.h"
 #include "engine/window/Renderer.h"
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -15,6 +17,9 @@ struct FontState {
     std::mutex mutex;
     std::string path = kDefaultFontPath;
     std::map<int, TTF_Font*> fonts;
+    // The font file mapped once for every size (the font reader then reads memory instead of seeking
+    // and reading the file for each table and glyph); while fonts are open, and outliving them.
+    std::shared_ptr<const MappedFile> file;
     bool ttfStarted = false;
     std::string failedPath;  // the path whose failure was already reported
 };
@@ -27,6 +32,7 @@ FontState& State() {
 void CloseAll(FontState& s) {
     for (auto& [size, font] : s.fonts) TTF_CloseFont(font);
     s.fonts.clear();
+    s.file.reset();
 }
 
 TTF_Font* OpenLocked(FontState& s, int px) {
@@ -46,7 +52,9 @@ TTF_Font* OpenLocked(FontState& s, int px) {
         s.failedPath = s.path;
         return nullptr;
     }
-    TTF_Font* f = TTF_OpenFont(s.path.c_str(), px);
+    if (!s.file) s.file = MappedFile::Open(s.path);
+    SDL_RWops* reader = s.file && s.file->Size() <= INT_MAX ? SDL_RWFromConstMem(s.file->Data(), static_cast<int>(s.file->Size())) : nullptr;
+    TTF_Font* f = reader ? TTF_OpenFontRW(reader, 1, px) : TTF_OpenFont(s.path.c_str(), px);
     if (!f) {
         log::Errorf("Text: cannot open font {}: {}", s.path, TTF_GetError());
         s.failedPath = s.path;

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The first session of a new player, then a restart, through rover_game --script.
 
-usage: first_session.py ROVER_GAME SHOT_DIR
+usage: first_session.py ROVER_GAME SHOT_DIR [--to-checkpoint]
 
 Each step's screenshot lands in SHOT_DIR. Exits 1 with the reason when a step fails. With each
-screenshot the game logs what the top bar's counters show; they are compared with the saved wallet."""
+screenshot the game logs what the top bar's counters show; they are compared with the saved wallet.
+--to-checkpoint (for slow, instrumented builds) ends the session in the first race once the rover is
+past the track's first checkpoint, halfway to the finish (160 of 320 m, about 900 frames of gas);
+the restart, back into that unfinished race, still follows, and the runs after it are left out."""
 import json
 import os
 import re
@@ -16,6 +19,7 @@ import tempfile
 import scripted_game
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
+TO_CHECKPOINT = "--to-checkpoint" in sys.argv[3:]
 
 # A new player: the consent tapped, the first garage, the crate onto the grid, play; the race waits.
 TO_FIRST_RACE = """
@@ -122,7 +126,12 @@ shot {shots}/05_race_start.png
 key-down Right
 wait 600
 shot {shots}/06_race.png
-wait 900
+""" + ("""wait 500
+shot {shots}/06_race_checkpoint.png
+key-up Right
+wait 2
+quit
+""" if TO_CHECKPOINT else """wait 900
 shot {shots}/06_race_coins.png
 wait-state FINISH 3600
 key-up Right
@@ -135,7 +144,22 @@ wait 120
 shot {shots}/08_garage_after.png
 wait 2
 quit
+"""), data)
+        if TO_CHECKPOINT:
+            for s in ("01_consent", "02_loading", "03_garage", "04_garage_crate", "05_race_start", "06_race", "06_race_checkpoint"):
+                expect_shot(s)
+            before = coins(profile(data))
+            out = run("restart", """
+wait-state WAITING_RUN 1800
+wait 90
+shot {shots}/09_after_restart.png
+wait 2
+quit
 """, data)
+            expect_shot("09_after_restart")
+            if coins(profile(data)) != before:
+                sys.exit(f"the balance changed across the restart: {before} -> {coins(profile(data))}")
+            return
         for s in ("01_consent", "02_loading", "03_garage", "04_garage_crate", "05_race_start", "06_race", "06_race_coins", "07_results",
                   "08_garage_after"):
             expect_shot(s)

@@ -245,4 +245,61 @@ TEST_F(Mixer, AFileThatIsNoSoundIsRefusedWithTheReason) {
     std::filesystem::remove(file);
 }
 
+// WAV files by layout: 16-bit PCM (played from the mapped file, also behind a chunk before its
+// data), 8-bit PCM (converted by SDL) and a data chunk longer than the file (read by SDL as far as it
+// goes) give the samples they hold.
+TEST_F(Mixer, WavFilesGiveTheSamplesTheyHold) {
+    struct Case {
+        const char* name;
+        int channels, bits;
+        bool extraChunk, dataLongerThanFile;
+        std::vector<int> samples;   // as stored
+        std::vector<int16_t> want;  // as the clip holds them
+    };
+    const std::vector<Case> cases = {
+        {"mono16", 1, 16, false, false, {0, 1000, -1000, 32767, -32768}, {0, 1000, -1000, 32767, -32768}},
+        {"stereo16", 2, 16, true, false, {1, -1, 2, -2}, {1, -1, 2, -2}},
+        {"mono8", 1, 8, false, false, {128, 0, 128}, {0, -32768, 0}},
+        {"truncated16", 1, 16, false, true, {5, 6, 7}, {5, 6, 7}},
+    };
+    auto le = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data;
+        for (int v : c.samples) le(data, static_cast<uint32_t>(v), c.bits / 8);
+        std::string body = "WAVEfmt ";
+        le(body, 16, 4);
+        le(body, 1, 2);
+        le(body, static_cast<uint32_t>(c.channels), 2);
+        le(body, 8000, 4);
+        le(body, static_cast<uint32_t>(8000 * c.channels * c.bits / 8), 4);
+        le(body, static_cast<uint32_t>(c.channels * c.bits / 8), 2);
+        le(body, static_cast<uint32_t>(c.bits), 2);
+        if (c.extraChunk) {
+            body += "LIST";
+            le(body, 3, 4);
+            body += "abc";
+            body.push_back('\0');  // the pad byte of an odd-sized chunk
+        }
+        body += "data";
+        le(body, static_cast<uint32_t>(data.size() + (c.dataLongerThanFile ? 64 : 0)), 4);
+        body += data;
+        std::string file = "RIFF";
+        le(file, static_cast<uint32_t>(body.size()), 4);
+        file += body;
+        const auto path = std::filesystem::temp_directory_path() / (std::string("rover_clip_") + c.name + ".wav");
+        std::ofstream(path, std::ios::binary) << file;
+        std::string error;
+        auto clip = AudioClip::LoadWav(path, c.name, &error);
+        std::filesystem::remove(path);  // a mapped clip keeps its samples
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->Frequency(), 8000);
+        EXPECT_EQ(clip->Channels(), c.channels);
+        ASSERT_EQ(clip->Samples() * c.channels, static_cast<int64_t>(c.want.size()));
+        EXPECT_EQ(std::vector<int16_t>(clip->Data(), clip->Data() + c.want.size()), c.want);
+    }
+}
+
 }  // namespace
