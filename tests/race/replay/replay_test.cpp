@@ -243,6 +243,20 @@ TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
     }
 }
 
+// A read that fails says nothing of what is stored: no shadow this race, one log line, nothing removed.
+// (Something the reader cannot open stands at the file's place here: an empty folder.)
+TEST_F(ReplayTest, AFailedReadKeepsTheStoredFile) {
+    fs::create_directories(ReplayController::LocalReplayPath());
+    engine::LogCapture log;
+    bool ready = false;
+    controller->InitNewPlayers([&] { ready = true; });
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(controller->Players().empty());
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.ContainsSubstring("cannot be read now"));
+    EXPECT_TRUE(fs::exists(ReplayController::LocalReplayPath()));
+}
+
 TEST_F(ReplayTest, RecordOfAnotherMissionOrSeedBuildsNoShadow) {
     ReplayStream r;
     r.Rover = {Part("part_cockpit_basic", "Cockpit_0")};
