@@ -257,6 +257,7 @@ void PrepareShadows(const std::function<void()>& then) {
 }  // namespace
 
 void GameModeRaceNormal::ToGameSceneFromConstructor() {
+    Builder();  // the shadow rover is built by the rover builder, which the first race of a launch makes here
     PrepareShadows([this] {
         auto& s = Svc();
         if (auto* grid = RoverConstructor::Instance()) grid->ExitWithSave(true);
@@ -279,6 +280,7 @@ void GameModeRaceNormal::ToGameSceneWithConstructorSkip() {
     if (!_runReported) ExitFromMission(RaceEndReason::RestartWithoutConstructor);
     // The offer of the run before is over, whatever it was answered.
     _isWaitingCheckpointResult = false;
+    Builder();
     PrepareShadows([this] {
         auto& s = Svc();
         GameManager::SetPause(false);
