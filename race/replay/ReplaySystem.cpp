@@ -337,9 +337,14 @@ std::optional<ReplayStream> ReplayController::ReadLocalReplay() {
     std::string why;
     std::optional<ReplayStream> record;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) why = "it cannot be read";
-    else if (size > kMaxPackedBytes) why = "it is larger than " + std::to_string(kMaxPackedBytes) + " bytes";
-    else if (auto text = engine::paths::ReadFile(path); !text) why = "it cannot be read";
+    std::optional<std::string> text;
+    if (!ec && size <= kMaxPackedBytes) text = engine::paths::ReadFile(path);
+    if (ec || (size <= kMaxPackedBytes && !text)) {
+        // A read that failed (busy, an I/O error) says nothing of the file: it is kept for a later race.
+        engine::log::Warning("ReplayController: the stored replay cannot be read now; it is kept");
+        return std::nullopt;
+    }
+    if (size > kMaxPackedBytes) why = "it is larger than " + std::to_string(kMaxPackedBytes) + " bytes";
     else if (record = DecodeFile(*text, &why); record) why = WhyUnplayable(*record);
     if (why.empty()) return record;
     engine::log::Warning("ReplayController: the stored replay is dropped: " + why);

@@ -28,6 +28,7 @@ struct MissionKey {
 struct ReplayHookSet {
     std::function<std::optional<MissionKey>()> currentMission;
     std::function<std::vector<Backend::SubclassRoverModelElement>()> construction;
+    // Where the run (or its restart) starts: the race rover's position, the construction grid's by default.
     std::function<engine::Vector3()> gridPosition;
     std::function<std::map<Data::SkinPartClothes, std::string>()> pilotSkin;
     std::function<bool()> gameRunning;         // the state is GAME_RUNING
@@ -115,7 +116,7 @@ public:
 
     // Reads the stored replay. Missing file: nothing. A file that cannot be used (too large, not
     // Base64, not gzip, not JSON, not a record, unreadable samples, unknown parts) logs one line,
-    // is removed and gives nothing.
+    // is removed and gives nothing. A read that fails (busy, I/O error) logs one line and keeps it.
     static std::optional<ReplayStream> ReadLocalReplay();
 
     void InitNewPlayers(const std::function<void()>& onShadowsReady);

@@ -7,6 +7,7 @@
 #include "race/replay/ReplaySystem.h"
 #include "rover/construction/RoverDataModelElement.h"
 #include "rover/construction/RoverModelElement.h"
+#include "rover/race/PilotSkinner.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPhysicsElement.h"
 
@@ -79,10 +80,34 @@ std::vector<RoverShadowBaseItem*> BuildShadowRover(RoverBuilder& builder, const 
     return out;
 }
 
+void DressShadowPilot(engine::GameObject& root, const std::map<Data::SkinPartClothes, std::string>& skins) {
+    for (auto* skinner : root.GetComponentsInChildren<PilotSkinner>(true)) {
+        // The shadow wears the recorded outfit, not the one the player has on now.
+        skinner->SetEnabled(false);
+        skinner->ApplySkins(skins);
+    }
+}
+
+engine::Vector3 RaceRoverStart(RoverBuilder& builder) {
+    auto* container = builder._roverPhysicModelContainer ? builder._roverPhysicModelContainer.Get() : builder.GetGameObject();
+    return container->GetTransform()->Position();
+}
+
 void InstallShadowRoverBuild() {
-    ReplaySystem::ReplayHooks().buildShadowRover = [](engine::GameObject& parent, const ReplaySystem::ReplayStream& rs) {
+    auto& hooks = ReplaySystem::ReplayHooks();
+    hooks.buildShadowRover = [](engine::GameObject& parent, const ReplaySystem::ReplayStream& rs) {
         RoverBuilder* builder = RoverBuilder::Instance();
         return builder ? BuildShadowRover(*builder, rs, parent) : std::vector<RoverShadowBaseItem*>{};
+    };
+    hooks.dressPilot = [](engine::GameObject& root, const std::map<Data::SkinPartClothes, std::string>& skins) {
+        DressShadowPilot(root, skins);
+    };
+    // The run starts where the race rover was placed: on the grid, lifted onto the platform. Without a
+    // built rover the grid's own position stands.
+    hooks.gridPosition = [grid = hooks.gridPosition]() {
+        RoverBuilder* builder = RoverBuilder::Instance();
+        if (builder && builder->Cockpit()) return RaceRoverStart(*builder);
+        return grid ? grid() : engine::Vector3{0, 0, 0};
     };
 }
 

@@ -5,6 +5,8 @@
 #include "race/replay/ReplayStream.h"
 #include "race/replay/ShadowItems.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace Zelv::Physics {
@@ -21,7 +23,15 @@ std::vector<ReplaySystem::RoverShadowBaseItem*> GetRoverRealShadowItems(RoverBui
 std::vector<ReplaySystem::RoverShadowBaseItem*> BuildShadowRover(RoverBuilder& builder, const ReplaySystem::ReplayStream& record,
                                                                  engine::GameObject& parent);
 
-// Makes the replay controller build its shadow rovers with the scene's rover builder.
+// Dresses every pilot under a shadow rover in a recorded outfit; from then on it no longer follows
+// the player's own outfit.
+void DressShadowPilot(engine::GameObject& root, const std::map<Data::SkinPartClothes, std::string>& skins);
+
+// Where the built race rover was placed: its container's world position.
+engine::Vector3 RaceRoverStart(RoverBuilder& builder);
+
+// Makes the replay controller build its shadow rovers with the scene's rover builder and record the
+// start of a run where the race rover was placed.
 void InstallShadowRoverBuild();
 
 }  // namespace Zelv::Physics

@@ -29,9 +29,11 @@ void BasePilotSkinner::Update() {
 }
 
 void BasePilotSkinner::UpdateSkin() {
-    auto* progress = Data::UserProgress::Instance();
-    if (!progress) return;
-    for (const auto& [slot, id] : progress->PilotSkin.Value()) {
+    if (auto* progress = Data::UserProgress::Instance()) ApplySkins(progress->PilotSkin.Value());
+}
+
+void BasePilotSkinner::ApplySkins(const std::map<Data::SkinPartClothes, std::string>& skins) {
+    for (const auto& [slot, id] : skins) {
         auto skin = Data::SkinsManager::Instance().GetGameItemByID(id);
         if (!skin) {
             // A skin the catalogue lacks leaves the figure as it is.
@@ -97,6 +99,7 @@ void PilotSkinner::ApplyDetails(const Data::RoverPilotSkinDataItem& skin) {
         const SpriteRenderer* owner = Slot(detail.SkinPart);
         r->SetSortingLayer(owner->sortingLayer);
         r->sortingOrder = owner->sortingOrder - 1;
+        r->color = owner->color;  // a tinted figure (the shadow pilot) tints its details alike
         r->GetTransform()->SetParent(parent, false);
         r->sprite = engine::render::SpriteRef(detail.Model);
         const engine::render::Sprite* s = r->sprite.Get();

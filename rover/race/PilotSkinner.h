@@ -30,6 +30,9 @@ public:
 
     // Applies every skin the player wears, in the order of the player's map.
     void UpdateSkin();
+    // Applies the skin of every id of a wardrobe map, in the map's order (an unknown id is logged and
+    // skipped).
+    void ApplySkins(const std::map<Data::SkinPartClothes, std::string>& skins);
     void ApplySkin(const Data::RoverPilotSkinDataItem& skin);
 
 protected:

@@ -246,6 +246,7 @@ void PrepareShadows(const std::function<void()>& then) {
 }  // namespace
 
 void GameModeRaceNormal::ToGameSceneFromConstructor() {
+    Builder();  // the shadow rover is built by the rover builder, which the first race of a launch makes here
     PrepareShadows([this] {
         auto& s = Svc();
         if (auto* grid = RoverConstructor::Instance()) grid->ExitWithSave(true);
@@ -268,6 +269,7 @@ void GameModeRaceNormal::ToGameSceneWithConstructorSkip() {
     if (!_runReported) ExitFromMission(RaceEndReason::RestartWithoutConstructor);
     // The offer of the run before is over, whatever it was answered.
     _isWaitingCheckpointResult = false;
+    Builder();
     PrepareShadows([this] {
         auto& s = Svc();
         GameManager::SetPause(false);

@@ -40,7 +40,6 @@ COCKPIT_ROOF, COCKPIT_ROOF_AT = (1.1, 0.16), (0.1, 0.88)
 # The pilot sits in the cabin, as big as the garage figure: its root on the seat and the ragdoll
 # grown from the size it was first drawn at (head radius 0.17).
 PILOT_SEAT = (-0.12, -0.05)
-PILOT_FIGURE_AT = (-0.12, 0.42)  # the garage figure's place in the cockpit
 PILOT_DRAWN_HEAD, PILOT_SCALE = 0.17, 1.25
 # A package's body sits inside its cell, lowest 0.15 above the cell's floor, so that one slung under
 # the frame between the wheels rides clear of the ground on the sprung wheels; it looks as big as in
@@ -330,11 +329,13 @@ def shadow(name, physics):
     else:
         item = comp("RoverShadowBaseItem")
     s["components"] = [item] + s.get("components", [])
-    # The shadow pilot: its figure without the ragdoll's bodies.
-    if any(c["name"] == "Pilot" for c in physics.get("children", [])):
-        s.setdefault("children", []).append({"name": "Pilot", "layer": SHADOW_LAYER, "transform": {"position": [PILOT_FIGURE_AT[0], PILOT_FIGURE_AT[1], 0]},
-                                            "children": [look("Parts/pilot", (1, 1), -40, name="Figure", color=SHADOW_TINT,
-                                                              layer=SHADOW_LAYER)]})
+    # The shadow pilot: the race pilot's seated figure without the ragdoll's bodies, with its skinner,
+    # so that the replay dresses it in the recorded outfit.
+    race_pilot = next((c for c in physics.get("children", []) if c["name"] == "Pilot"), None)
+    if race_pilot:
+        figure = strip(race_pilot)
+        figure["components"] = [comp("PilotSkinner", **c["fields"]) for c in race_pilot.get("components", []) if c["type"] == "PilotSkinner"]
+        s.setdefault("children", []).append(figure)
     return s
 
 

@@ -244,6 +244,23 @@ TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
     }
 }
 
+// A read that fails says nothing of what is stored: no shadow this race, one log line, nothing removed.
+// (Something the reader cannot open stands at the file's place here: an empty folder.)
+TEST_F(ReplayTest, AFailedReadKeepsTheStoredFile) {
+    const auto path = ReplayController::LocalReplayPath();
+    fs::create_directories(path);
+    std::vector<std::string> said;
+    {
+        engine::LogCapture log;
+        controller->InitNewPlayers({});
+        said = log.Texts();
+    }
+    EXPECT_TRUE(controller->Players().empty());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("cannot be read now"), std::string::npos) << said[0];
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
 TEST_F(ReplayTest, RecordOfAnotherMissionOrSeedBuildsNoShadow) {
     ReplayStream r;
     r.Rover = {Part("part_cockpit_basic", "Cockpit_0")};

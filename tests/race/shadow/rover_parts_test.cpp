@@ -103,6 +103,13 @@ TEST_F(RoverParts, EveryPartBuildsRacesAndHasAShadow) {
         Construction c = Starter();
         std::string name = id + "_extra";
         if (Zelv::Data::RoverPartsManager::IsCockpit(*item)) {
+            // The shadow's pilot can be dressed: a skinner with every slot, drawn as the shadow is.
+            auto skinners = engine::Instantiate(shadow)->GetComponentsInChildren<PilotSkinner>(true);
+            ASSERT_EQ(skinners.size(), 1u);
+            for (auto member : PilotSkinner::SlotMembers()) {
+                ASSERT_TRUE(skinners[0]->*member);
+                EXPECT_LT(int((skinners[0]->*member)->color.a), 128);
+            }
             name = "part_terra_cockpit_starter_0";
             c.Find(name)->ElementID = id;
         } else {

@@ -221,6 +221,8 @@ TEST_F(RaceFlowTest, TheCheckpointOfferRespawnsOrEndsTheRunAndARestartForgetsIt)
 
 
 #include "race/shadow/ShadowRover.h"
+#include "rover/race/PilotController.h"
+#include "rover/race/PilotSkinner.h"
 
 #include <map>
 
@@ -326,6 +328,73 @@ TEST_F(RaceFlowTest, AFasterFinishStoresTheReplayAndTheNextRaceDrivesItsShadowIn
     }
     Pedals().gas = false;
     EXPECT_GT(compared, int(recorded.size()) * 100);
+}
+
+// The launch after a faster run was stored: no rover builder exists before the first race. That race
+// shows the stored run's shadow from the start, standing where the race rover stands (lifted onto
+// the start platform, not at the garage grid below it) and its pilot in the outfit worn in that
+// run, not the one worn now.
+TEST_F(RaceFlowTest, TheFirstRaceAfterALaunchShowsTheShadowOnTheGroundDressedAsRecorded) {
+    Physics::InstallShadowRoverBuild();
+    auto* progress = Data::UserProgress::Instance();
+    using Data::SkinPartClothes;
+    const std::map<SkinPartClothes, std::string> recorded{
+        {SkinPartClothes::Helm, "pilot_astro_helm"}, {SkinPartClothes::Chest, "pilot_astro_chest"}, {SkinPartClothes::Pants, "pilot_desert_pants"}};
+    auto results = [this] { return Windows().LastOpened(UiWindows::RaceStats) != nullptr; };
+    EnterFromGarage();
+    ASSERT_TRUE(DriveToFinish(2.0));
+    ASSERT_TRUE(Run(results, 5));
+    BackToGarage();
+    progress->PilotSkin.SetValue(recorded);
+    EnterFromGarage();
+    ASSERT_TRUE(DriveToFinish());
+    ASSERT_TRUE(Run(results, 5));
+    BackToGarage();
+    ASSERT_TRUE(StoredReplay());
+    progress->PilotSkin.SetValue({{SkinPartClothes::Helm, "pilot_rookie_helm"}, {SkinPartClothes::Chest, "pilot_rookie_chest"},
+                                  {SkinPartClothes::Pants, "pilot_rookie_pants"}});
+
+    // A fresh launch has built no rover yet.
+    engine::Destroy(Physics::RoverBuilder::Instance()->GetGameObject());
+    engine::Loop::Frame(kStep);
+    ASSERT_EQ(Physics::RoverBuilder::Instance(), nullptr);
+
+    EnterFromGarage();
+    const auto& players = rs::ReplayController::Instance()->Players();
+    ASSERT_EQ(players.size(), 1u);
+    auto* player = players.front().Get();
+    ASSERT_TRUE(player && player->IsReady());
+
+    // On the ground: the shadow starts where the race rover was placed, above the grid.
+    auto* builder = Physics::RoverBuilder::Instance();
+    const auto roverAt = Physics::RaceRoverStart(*builder);
+    const auto shadowAt = player->GetTransform()->Position();
+    EXPECT_NEAR(shadowAt.x, roverAt.x, 0.01f);
+    EXPECT_NEAR(shadowAt.y, roverAt.y, 0.01f);
+    EXPECT_GT(roverAt.y - RoverConstructor::Instance()->RoverConstructorContainerPosition().y, 0.5f);
+    Pedals().gas = true;
+    Run([&] { return player->PlayTime() >= 1.0; }, 3);
+    Pedals().gas = false;
+    const auto* shadowCockpit = player->GetGameObject()->GetComponentsInChildren<Physics::PilotSkinner>(true).front()->GetTransform();
+    const auto* roverCockpit = builder->Hub()->Pilot()->GetGameObject()->GetTransform();
+    EXPECT_NEAR(shadowCockpit->Position().x, roverCockpit->Position().x, 0.5f);  // the same drive, a frame or two apart
+    EXPECT_NEAR(shadowCockpit->Position().y, roverCockpit->Position().y, 0.25f);
+
+    // Dressed as recorded, and it stays so while the player wears other clothes.
+    auto skinners = player->GetGameObject()->GetComponentsInChildren<Physics::PilotSkinner>(true);
+    ASSERT_EQ(skinners.size(), 1u);
+    const struct {
+        Data::SkinPartElement slot;
+        const char* sprite;
+    } slots[] = {{Data::SkinPartElement::Head, "Pilot/astro_Head"}, {Data::SkinPartElement::Torso, "Pilot/astro_Torso"},
+                 {Data::SkinPartElement::Leg, "Pilot/desert_Leg"}, {Data::SkinPartElement::Foot, "Pilot/desert_Foot"}};
+    for (const auto& c : slots) {
+        ASSERT_NE(skinners[0]->Slot(c.slot), nullptr);
+        EXPECT_EQ(skinners[0]->Slot(c.slot)->sprite.Address(), c.sprite);
+    }
+    EXPECT_FALSE(skinners[0]->_detailsActive.empty());  // the astro helm's detail
+    for (const auto& [slot, detail] : skinners[0]->_detailsActive)
+        EXPECT_EQ(detail->color.a, skinners[0]->Slot(slot)->color.a);  // as translucent as the figure
 }
 
 }  // namespace
