@@ -35,8 +35,10 @@ void TrackController::Awake() {
     _previousTrack = Physics::RaceServices().track;
     Physics::RaceServices().track = this;
     LootObst::OnCollected = [](LootObst& loot) {
+        // The run's counter counts coin pick-ups (the results set it against the coins placed on
+        // the track); the game mode credits the wallet with the quantity.
         if (auto* t = TrackController::Instance(); t && dynamic_cast<CoinLootObst*>(&loot))
-            for (int i = 0; i < loot.Quantity; ++i) t->IncreaseCollectedCurrencyByOne(COINS);
+            t->IncreaseCollectedCurrencyByOne(COINS);
         if (OnGetSomeLoot) OnGetSomeLoot(loot.Collector(), loot.LootClass(), loot.Quantity);
     };
 }

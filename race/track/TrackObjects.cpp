@@ -8,6 +8,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "rover/race/RaceServices.h"
 
 #include <algorithm>
 
@@ -22,6 +23,10 @@ void LootObst::Collect() {
 
 void LootObst::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other || _collected || !Presets::LayerHelper::IsRoverAndHero(other->GetGameObject())) return;
+    // Only a run under way collects: a rover waiting for its first input, paused or offered a
+    // checkpoint leaves the pick-up where it is (the game mode would not credit it either).
+    auto* states = Physics::RaceServices().states;
+    if (!states || states->State() != Physics::GameModeState::GAME_RUNING) return;
     _collector = other->GetGameObject();
     Collect();
 }

@@ -24,7 +24,8 @@ public:
     void Collect();
     // Back to not collected and shown (a track reset).
     void ResetLoot();
-    // The rover (or the pilot) driving through the trigger collects it.
+    // The rover (or the pilot) driving through the trigger collects it while the run is under way
+    // (game state GAME_RUNING); in any other state it stays.
     void OnTriggerEnter2D(engine::Collider2D* other) override;
 
     // The object whose collider collected it last (none before a collection).

@@ -216,17 +216,17 @@ TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPe
     root->GetTransform()->Find("Coin")->GetGameObject()->GetComponent<CoinLootObst>()->Collect();
     track->CheckpointReached(*root->GetTransform()->Find("C0")->GetGameObject()->GetComponent<CheckpointObst>());
     ASSERT_TRUE(track->HasActiveCheckpoint());
-    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 2);
+    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 1);  // one pick-up, whatever its quantity
     track->CheckpointReached(*root->GetTransform()->Find("Stray")->GetGameObject()->GetComponent<CheckpointObst>());
     EXPECT_EQ(track->ActiveCheckpointIndex(), 0);
-    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 2);
+    EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 1);
     EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{52, 2}));
 
     // A new run: the shown count starts again, the pending count waits for the hand-over.
     track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
     EXPECT_EQ(track->GetCollectedCurrency(TrackController::COINS), 0);
     EXPECT_TRUE(root->GetTransform()->Find("Coin")->GetGameObject()->ActiveSelf());  // back for the new run
-    EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 2);
+    EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 1);
     EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 0);
     engine::Loop::Reset();
 }
