@@ -35,6 +35,9 @@ public:
     virtual void SetMass(float mass) = 0;
     virtual bool Simulated() const = 0;
     virtual void SetSimulated(bool simulated) = 0;
+    // A kinematic body moves only as it is told; false makes it dynamic again.
+    virtual bool Kinematic() const { return false; }
+    virtual void SetKinematic(bool kinematic) {}
     virtual engine::Vector2 Position() const = 0;
     virtual engine::Vector2 Velocity() const = 0;
     virtual void SetVelocity(engine::Vector2 v) = 0;

@@ -193,11 +193,10 @@ void RoverBlackBox::SetAutopilotMode(RoverAutopilotMode mode) {
 
 void RoverBlackBox::ResetPhysics() {
     for (RoverPhysicsElement* e : GetRoverPhysicsModel())
-        for (const auto& b : e->bodies)
-            if (b && b->Alive()) {
-                b->SetAngularVelocity(0);
-                b->SetVelocity({0, 0});
-            }
+        for (const BodyPtr& b : e->AllBodies()) {
+            b->SetAngularVelocity(0);
+            b->SetVelocity({0, 0});
+        }
 }
 
 void RoverBlackBox::StartBombTimerIfExists() {

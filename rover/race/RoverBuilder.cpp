@@ -208,18 +208,23 @@ std::optional<float> RoverBuilder::SolidBottom() const {
 
 void RoverBuilder::DisablePhysics() {
     for (RoverPhysicsElement* e : GetPhysicsElements())
-        for (const auto& b : e->bodies)
-            if (b && b->Alive()) {
-                b->SetVelocity({0, 0});
-                b->SetAngularVelocity(0);
-                b->SetSimulated(false);
-            }
+        for (const BodyPtr& b : e->AllBodies()) {
+            b->SetKinematic(true);
+            b->SetVelocity({0, 0});
+            b->SetAngularVelocity(0);
+            b->SetSimulated(false);
+        }
 }
 
 void RoverBuilder::EnablePhysics() {
     for (RoverPhysicsElement* e : GetPhysicsElements())
-        for (const auto& b : e->bodies)
-            if (b && b->Alive()) b->SetSimulated(true);
+        for (const BodyPtr& b : e->AllBodies()) {
+            b->SetKinematic(false);
+            // A broken part's own body left the simulation when it broke and stays out of it.
+            if (e->ElementState == RoverPhysicsElement::ElementStates::Broken && e->partBody && b->Object() == e->partBody->Object())
+                continue;
+            b->SetSimulated(true);
+        }
 }
 
 void RoverBuilder::TurnOffElements() {

@@ -3,6 +3,8 @@
 #include "core/toolkit/Presets.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/Routine.h"
+#include "rover/race/Cockpits.h"
+#include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPartBaseSpecialPhysics.h"
@@ -57,6 +59,27 @@ float RoverPhysicsElement::Mass() const {
     for (const auto& b : bodies)
         if (b && b->Alive()) sum += b->Mass();
     return sum;
+}
+
+std::vector<BodyPtr> RoverPhysicsElement::AllBodies() const {
+    std::vector<BodyPtr> out;
+    std::vector<engine::GameObject*> seen;
+    auto add = [&](const std::vector<BodyPtr>& list) {
+        for (const BodyPtr& b : list) {
+            if (!b || !b->Alive() || std::find(seen.begin(), seen.end(), b->Object()) != seen.end()) continue;
+            seen.push_back(b->Object());
+            out.push_back(b);
+        }
+    };
+    add(bodies);
+    add(brokenPieces);
+    engine::GameObject* go = GetGameObject();
+    if (auto* pilot = go->GetComponentInChildren<PilotController>(true)) add(pilot->rbList);
+    for (auto* roofed : go->GetComponents<RoofedCockpit>()) {
+        if (auto* pilot = roofed->_pilotController.Get()) add(pilot->rbList);
+        if (auto* ice = dynamic_cast<RoverPartIceCockpitSpecialPhysics*>(roofed)) add(ice->brokenPieces);
+    }
+    return out;
 }
 
 void RoverPhysicsElement::SetMass(float w) {

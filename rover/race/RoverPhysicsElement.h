@@ -106,6 +106,9 @@ public:
     // Sum of the bodies' masses; setting w gives each body w / 5 times its template mass.
     float Mass() const;
     void SetMass(float w);
+    // Every body the part brings into the world: its own, its broken pieces and, on a cockpit, the
+    // pilot's and the roof's pieces; each once.
+    std::vector<BodyPtr> AllBodies() const;
     std::string GetElementID() const { return PartDataItem ? PartDataItem->ID() : std::string(); }
     Data::RoverPartCategories Category() const {
         return PartDataItem ? PartDataItem->PartCategory : Data::RoverPartCategories::None;

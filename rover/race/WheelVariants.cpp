@@ -138,7 +138,8 @@ void RoverPartTrackWheelSpecialPhysics::AccelerateWheels(float h, float target) 
     if (h > 0) {
         if (rpm >= target) {
         } else if (opposes) {
-            body->SetAngularVelocity(-wheel->MaxWheelRPM());
+            // The pedal against the turn: the roller turns at once at the pedal's end of the range (in RPM).
+            main->SetRealRPM(wheel->MaxWheelRPM());
         } else {
             RealtimeTorque = curve.Evaluate(rpm);
             body->AddTorque(-RealtimeTorque);
@@ -146,7 +147,7 @@ void RoverPartTrackWheelSpecialPhysics::AccelerateWheels(float h, float target) 
     } else if (h < 0) {
         if (rpm <= target) {
         } else if (opposes) {
-            body->SetAngularVelocity(-wheel->MaxWheelBackRPM());
+            main->SetRealRPM(wheel->MaxWheelBackRPM());
         } else {
             RealtimeTorque = curve.Evaluate(rpm);
             body->AddTorque(RealtimeTorque);

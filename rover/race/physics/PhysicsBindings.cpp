@@ -8,6 +8,7 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "rover/construction/TrackPoints.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/Turbines.h"
@@ -40,6 +41,10 @@ public:
     bool Simulated() const override { return _b && _b->Simulated(); }
     void SetSimulated(bool s) override {
         if (_b) _b->SetSimulated(s);
+    }
+    bool Kinematic() const override { return _b && _b->IsKinematic(); }
+    void SetKinematic(bool k) override {
+        if (_b) _b->SetBodyType(k ? engine::RigidbodyType2D::Kinematic : engine::RigidbodyType2D::Dynamic);
     }
     Vector2 Position() const override { return _b ? _b->Position() : Vector2{}; }
     Vector2 Velocity() const override { return _b ? _b->Velocity() : Vector2{}; }
@@ -453,6 +458,11 @@ void InstallPhysicsBindings() {
     BuildHooks().bindPart = [](RoverPhysicsElement& e) { BindPartToPhysics(e); };
     BuildHooks().makeFixedJoint = MakeFixedJoint;
     BuildHooks().freezePositionX = FreezeElementX;
+    TransformGroundCaster::Raycast() = [](Vector2 origin, Vector2 direction, float distance, uint32_t mask) -> std::optional<GroundHit> {
+        const engine::RaycastHit2D hit = engine::Physics2D::Raycast(origin, direction, distance, {mask});
+        if (!hit) return std::nullopt;
+        return GroundHit{hit.point, hit.collider->IsTrigger()};
+    };
 }
 
 }  // namespace Zelv::Physics

@@ -173,14 +173,16 @@ TEST_F(TrackWheelTest, DriveTable) {
         bool touch;
         float mainTorqueSign;  // -1 forward torque, 0 none
         bool otherTorque;
-        float mainRPMAfter;  // NaN: not checked; else the main roller ends at the motor's limit
+        int mainEndsAt;  // 0: not checked; +1 / -1: the main roller ends at the forward / backward limit
     };
-    const float nan = std::nanf("");
     const Case cases[] = {
-        {"forward pedal from rest drives every roller", false, 1, 0, 0, true, -1, true, nan},
-        {"forward pedal at the target: the others below it still get torque", false, 1, 1e4f, 0, true, 0, true, nan},
-        {"coasting above the limit holds the main roller at the limit", false, 0, 1e4f, 0, false, 0, false, -1},
-        {"synchronised, none touching: every roller turns as the main one", true, 0, 1e4f, 3, false, 0, false, -1},
+        {"forward pedal from rest drives every roller", false, 1, 0, 0, true, -1, true, 0},
+        {"forward pedal at the target: the others below it still get torque", false, 1, 1e4f, 0, true, 0, true, 0},
+        {"coasting above the limit holds the main roller at the limit", false, 0, 1e4f, 0, false, 0, false, 1},
+        {"synchronised, none touching: every roller turns as the main one", true, 0, 1e4f, 3, false, 0, false, 1},
+        {"forward pedal against a backward turn", false, 1, -5, 0, false, 0, true, 1},
+        {"back pedal against a forward turn", false, -1, 5, 0, false, 0, true, -1},
+        {"synchronised, back pedal against a forward turn", true, -1, 5, 3, true, 0, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,9 +193,10 @@ TEST_F(TrackWheelTest, DriveTable) {
         auto* track = AddTrack(c.sync);
         Build();
         ASSERT_EQ(track->AdditionalWheel().size(), 2u);
-        const float limit = track->MainRoller()->MaxWheelRPM();
+        const float limit = track->MainRoller()->MaxWheelRPM(), backLimit = track->MainRoller()->MaxWheelBackRPM();
         ASSERT_GT(limit, 0.f);
-        const float target = c.h * limit;
+        ASSERT_LT(backLimit, 0.f);
+        const float target = c.h > 0 ? c.h * limit : -c.h * backLimit;
         bodies[0]->angularVelocity = -6 * std::min(c.mainRPM, limit * 3);
         for (int i = 1; i < 3; ++i) {
             bodies[i]->angularVelocity = -6 * c.otherRPM;
@@ -203,7 +206,7 @@ TEST_F(TrackWheelTest, DriveTable) {
         if (c.mainTorqueSign < 0) EXPECT_LT(bodies[0]->torque, 0.f);
         if (c.mainTorqueSign == 0) EXPECT_EQ(bodies[0]->torque, 0.f);
         for (int i = 1; i < 3; ++i) EXPECT_EQ(bodies[i]->torque != 0.f, c.otherTorque) << i;
-        if (!std::isnan(c.mainRPMAfter)) EXPECT_NEAR(rollers[0]->RealRPM(), limit, 1e-3f);  // in RPM, not degrees
+        if (c.mainEndsAt) EXPECT_NEAR(rollers[0]->RealRPM(), c.mainEndsAt > 0 ? limit : backLimit, 1e-3f);  // in RPM, not degrees
         if (c.sync)
             for (int i = 1; i < 3; ++i) EXPECT_FLOAT_EQ(bodies[i]->angularVelocity, bodies[0]->angularVelocity) << i;
         EXPECT_EQ(track->H_Force, c.h);

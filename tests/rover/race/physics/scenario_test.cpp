@@ -11,11 +11,13 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/services/Preferences.h"
+#include "rover/construction/TrackPoints.h"
 #include "rover/race/InputController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
+#include "rover/race/PilotController.h"
 #include "rover/race/Propeller.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/Turbines.h"
@@ -321,6 +323,87 @@ TEST_F(RaceScenario, BuilderJoinsNeighboursWithBreakForcesFromDurability) {
     EXPECT_NEAR(frame->GetTransform()->Position().x - builder->Cockpit()->GetTransform()->Position().x, 0.5f, 1e-4);
 }
 
+// The starter under the roofed ice cockpit, its battery broken into pieces, the rover moving.
+class WholeRoverScenario : public RaceScenario {
+protected:
+    void SetUp() override {
+        RaceScenario::SetUp();
+        Construction c = Starter();
+        c.Find("part_terra_cockpit_starter_0")->ElementID = "part_ice_cockpit";
+        hub = Build(c);
+        ASSERT_NE(hub, nullptr);
+        Run(0.3);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        InputController::OnInputPressed.Invoke();
+        battery = Part("part_terra_battery_small_0");
+        ASSERT_NE(battery, nullptr);
+        battery->BringDamageToPart(1e6f);
+        ASSERT_EQ(battery->ElementState, ES::Broken);
+        Run(0.1, true);
+        for (auto* rb : All()) rb->SetVelocity({3, 1});
+    }
+    // Every body under the rover's container, the pilot's and the pieces' included.
+    std::vector<engine::Rigidbody2D*> All() const {
+        return builder->_roverPhysicModelContainer->GetComponentsInChildren<engine::Rigidbody2D>(true);
+    }
+    RoverBlackBox* hub = nullptr;
+    RoverPhysicsElement* battery = nullptr;
+};
+
+TEST_F(WholeRoverScenario, DisablePhysicsFreezesEveryBodyAndEnablePhysicsFreesThem) {
+    const auto bodies = All();
+    ASSERT_GT(bodies.size(), 10u);
+    ASSERT_NE(builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true), nullptr);
+    builder->DisablePhysics();
+    const std::vector<float> held = Poses();
+    for (auto* rb : bodies) {
+        SCOPED_TRACE(rb->GetGameObject()->Name());
+        EXPECT_TRUE(rb->IsKinematic());
+        EXPECT_FALSE(rb->Simulated());
+        EXPECT_EQ(rb->Velocity().Magnitude(), 0.f);
+        EXPECT_EQ(rb->AngularVelocity(), 0.f);
+    }
+    Run(0.5);
+    EXPECT_EQ(Poses(), held);
+    builder->EnablePhysics();
+    for (auto* rb : bodies) {
+        SCOPED_TRACE(rb->GetGameObject()->Name());
+        EXPECT_FALSE(rb->IsKinematic());
+        // The broken battery's own body stays out of the world, as its break left it.
+        EXPECT_EQ(rb->Simulated(), rb->GetGameObject() != battery->GetGameObject());
+    }
+}
+
+TEST_F(WholeRoverScenario, TeleportAndResetPhysicsReachEveryBody) {
+    // The bodies of the parts still on the rover; the pilot's are the cockpit's.
+    std::vector<engine::Rigidbody2D*> live;
+    for (RoverPhysicsElement* e : hub->GetRoverPhysicsModel())
+        for (auto* rb : e->GetGameObject()->GetComponentsInChildren<engine::Rigidbody2D>(true)) live.push_back(rb);
+    ASSERT_GT(live.size(), 10u);
+    hub->ResetPhysics();
+    for (auto* rb : live) {
+        SCOPED_TRACE(rb->GetGameObject()->Name());
+        EXPECT_EQ(rb->Velocity().Magnitude(), 0.f);
+        EXPECT_EQ(rb->AngularVelocity(), 0.f);
+    }
+    // Teleported, every body moves with the rover and comes out at rest, the broken battery's
+    // pieces included.
+    std::vector<engine::Rigidbody2D*> moved;
+    for (auto* rb : All())
+        if (rb->Simulated()) moved.push_back(rb);
+    std::vector<engine::Vector2> before;
+    for (auto* rb : moved) {
+        rb->SetVelocity({3, 1});
+        before.push_back(rb->Position());
+    }
+    builder->TeleportRover({40, 2, 0});
+    for (size_t i = 0; i < moved.size(); ++i) {
+        SCOPED_TRACE(moved[i]->GetGameObject()->Name());
+        EXPECT_EQ(moved[i]->Velocity().Magnitude(), 0.f);
+        EXPECT_NEAR(moved[i]->Position().x - before[i].x, 40.f, 0.5f);
+    }
+}
+
 TEST_F(RaceScenario, AfterACheckpointOnlyThePartsStillIntactAreBuilt) {
     auto& track = RaceStandIns().track;
     track.checkpoint = CheckpointSaveData{};
@@ -620,6 +703,64 @@ TEST_F(WheelVariantScenario, TrackWheelDrivesItsRollersAsOneAndSpendsItsConsumpt
     EXPECT_NE(tw->TextureOffsetX, 0.f);
     std::printf("[ scenario ] track wheel: %.2f m for %.2f energy; starter %.2f m for %.2f\n", track.distance, track.energyUsed,
                 plain.distance, plain.energyUsed);
+}
+
+TEST_F(WheelVariantScenario, TrackWheelCoastsAndBrakesAgainstItsTurnInRPM) {
+    GasRun(WithWheels({{"part_sand_wheel_track", 0, -1.5f}}), 2, {0, 1.02f, 0}, true);
+    auto* tw = Behaviour<RoverPartTrackWheelSpecialPhysics>("part_sand_wheel_track_0");
+    ASSERT_NE(tw, nullptr);
+    const auto* roller = tw->MainRoller();
+    // Coasting, once the pedal has fallen back to 0: the rollers keep turning forward, within the
+    // motor's range.
+    Run(0.6);
+    EXPECT_GT(tw->MainRollerVelocity, 0.f);
+    EXPECT_LE(tw->MainRollerVelocity, roller->MaxWheelRPM() * 6 + 1e-2f);
+    // The first step of the back pedal against the forward turn sets the roller to the backward
+    // limit: RPM times 6 in degrees a second (unsynchronised, so that the readout is the roller's own).
+    tw->_syncWheelsRotationSpeed = false;
+    RaceStandIns().pedals.brake = true;
+    for (int i = 0; i < 25 && tw->MainRollerVelocity >= 0; ++i) engine::Loop::Frame(kStep);
+    EXPECT_NEAR(tw->MainRollerVelocity, roller->MaxWheelBackRPM() * 6, 1e-2f);
+    RaceStandIns().pedals = {};
+}
+
+TEST_F(RaceScenario, AGroundCasterOverTheTrackFindsTheGroundThroughItsMask) {
+    using Zelv::Presets::LayerPresets;
+    auto* trigger = engine::GameObject::Create("Trigger");
+    trigger->SetLayer(LayerPresets::TerrainGrass);
+    trigger->GetTransform()->SetPosition({20, 0, 0});
+    auto* box = trigger->AddComponent<engine::BoxCollider2D>();
+    box->SetSize({1, 1});
+    box->SetTrigger(true);
+    struct Case {
+        const char* name;
+        float x;
+        uint32_t mask;
+        float expectedY;  // of the hit point after one step at full smoothing
+    } cases[] = {
+        {"the grass under it", 0, 1u << LayerPresets::TerrainGrass, -1.5f},
+        {"a layer the ground is not on: the full cast length", 0, 1u << LayerPresets::Hero, 2 - 5.f},
+        {"a trigger in the way: it stays where it was", 20, 1u << LayerPresets::TerrainGrass, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* o = engine::GameObject::Create("Caster");
+        o->GetTransform()->SetPosition({c.x, 2, 0});
+        auto* target = engine::GameObject::Create("Target", o);
+        target->GetTransform()->SetPosition({c.x, -3, 0});
+        auto* hit = engine::GameObject::Create("Hit", o);
+        hit->GetTransform()->SetPosition({c.x, 7, 0});
+        auto* caster = o->AddComponent<TransformGroundCaster>();
+        caster->_raycastMask = c.mask;
+        caster->_targetPoint = target->GetTransform();
+        caster->_hitPoint = hit->GetTransform();
+        caster->_maxCastDistance = 5;
+        caster->_smoothFactor = 50;
+        engine::Loop::Frame(kStep);
+        EXPECT_NEAR(hit->GetTransform()->Position().y, c.expectedY, 1e-4f);
+        EXPECT_NEAR(hit->GetTransform()->Position().x, c.x, 1e-4f);
+        engine::Destroy(o);
+    }
 }
 
 TEST_F(WheelVariantScenario, BigWheelsSwingOnTheirArmsAndTakeNoSpringDamage) {
