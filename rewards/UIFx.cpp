@@ -55,10 +55,10 @@ void UIPool::Give(std::type_index type, engine::Component* object, const char* t
     }
     pool->inUse.erase(at);
     _returning.push_back({type, object, engine::Time::frameCount});
-    if (!_returnHook) _returnHook = engine::Loop::AddStageHook(engine::LoopStage::Input, [this] { ReturnReleased(); });
+    if (!_returnHook) _returnHook = engine::Loop::AddStageHook(engine::LoopStage::Input, [this] { WaitForFrameToClose(); });
 }
 
-void UIPool::ReturnReleased() {
+void UIPool::WaitForFrameToClose() {
     std::vector<Returning> due;
     std::erase_if(_returning, [&](Returning& r) {
         if (r.frame >= engine::Time::frameCount) return false;

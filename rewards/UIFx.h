@@ -81,7 +81,8 @@ private:
     engine::Component* Make(Pool& p);
     engine::Component* Take(std::type_index type);
     void Give(std::type_index type, engine::Component* object, const char* typeName);
-    void ReturnReleased();
+    // Frame step: the objects released before this frame become free.
+    void WaitForFrameToClose();
     engine::Ref<engine::GameObject> _parent;
     std::map<std::type_index, Pool> _pools;
     std::vector<Returning> _returning;
