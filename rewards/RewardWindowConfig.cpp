@@ -93,9 +93,8 @@ void RewardWindowConfig::InitValueBeforeAdding(const std::vector<CompositeResour
         add(crystals, CurrencyTypes::CRYSTALS, crystalsBefore);
         add(keycards, CurrencyTypes::KEYCARDS, keycardsBefore);
 
-        // The compensation counts on from where the bundle's own coins stopped, so the last slice
-        // ends on the balance after the bundle.
-        const int compensationBase = coinsBefore + std::max(shownCoins, 0);
+        // The parts share out the compensation range from the balance before the bundle upwards,
+        // the first part in the bundle's order taking the top slice.
         for (const auto& [partId, count] : bundle.RoverPartCards) {
             const auto collected = player ? player->PartCardCount(partId) : std::nullopt;
             const bool isNew = collected && *collected == totalCards[partId];
@@ -107,7 +106,7 @@ void RewardWindowConfig::InitValueBeforeAdding(const std::vector<CompositeResour
             PartCardUIAdapter card(partId, before < 0 ? 0 : count, extra, before < 0 ? 0 : before, isNew);
             if (over) {
                 const int c = Compensation(partId, *over);
-                card.SetExtraCoins(compensationBase + comp - c, compensationBase + comp);
+                card.SetExtraCoins(coinsBefore + comp - c, coinsBefore + comp);
                 comp -= c;
             }
             parts.push_back(std::move(card));

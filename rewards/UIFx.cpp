@@ -3,6 +3,8 @@
 #include "core/toolkit/TweenHelpers.h"
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/kernel/Loop.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/widgets/Widgets.h"
@@ -20,8 +22,12 @@ namespace eui = engine::ui;
 
 // ---- pool
 
+UIPool::~UIPool() {
+    if (_returnHook) engine::Loop::RemoveStageHook(_returnHook);
+}
+
 engine::Component* UIPool::Make(Pool& p) {
-    engine::Component* c = p.factory(_parent);
+    engine::Component* c = p.factory(_parent.Get());
     c->GetGameObject()->SetActive(false);
     if (auto* o = dynamic_cast<IPoolObject*>(c)) o->ResetObject();
     return c;
@@ -48,9 +54,30 @@ void UIPool::Give(std::type_index type, engine::Component* object, const char* t
         return;
     }
     pool->inUse.erase(at);
-    if (auto* o = dynamic_cast<IPoolObject*>(object)) o->ResetObject();
-    object->GetGameObject()->SetActive(false);
-    pool->free.push_back(object);
+    _returning.push_back({type, object, engine::Time::frameCount});
+    if (!_returnHook) _returnHook = engine::Loop::AddStageHook(engine::LoopStage::Input, [this] { WaitForFrameToClose(); });
+}
+
+void UIPool::WaitForFrameToClose() {
+    std::vector<Returning> due;
+    std::erase_if(_returning, [&](Returning& r) {
+        if (r.frame >= engine::Time::frameCount) return false;
+        due.push_back(std::move(r));
+        return true;
+    });
+    for (auto& r : due) {
+        engine::Component* object = r.object.Get();
+        auto it = _pools.find(r.type);
+        if (!object || it == _pools.end()) continue;  // destroyed meanwhile
+        if (auto* o = dynamic_cast<IPoolObject*>(object)) o->ResetObject();
+        if (auto* parent = _parent.Get()) object->GetGameObject()->SetParent(parent, false);
+        object->GetGameObject()->SetActive(false);
+        it->second.free.push_back(object);
+    }
+    if (_returning.empty() && _returnHook) {
+        engine::Loop::RemoveStageHook(_returnHook);
+        _returnHook = 0;
+    }
 }
 
 // ---- presets and builders

@@ -34,6 +34,9 @@ public:
 class UIPool {
 public:
     explicit UIPool(engine::GameObject* parent) : _parent(parent) {}
+    ~UIPool();
+    UIPool(const UIPool&) = delete;
+    UIPool& operator=(const UIPool&) = delete;
 
     // Registers a type with its factory and `cache` objects made in advance; a type already
     // registered keeps its pool.
@@ -51,8 +54,10 @@ public:
     T* GetPoolObject() {
         return static_cast<T*>(Take(typeid(T)));
     }
-    // Takes the object back (reset, inactive) and clears the caller's reference. An object the pool
-    // did not hand out logs "<name> not part of <type> Pool" and changes nothing.
+    // Takes the object back and clears the caller's reference. The object leaves the in-use list at
+    // once and is handed out again only from the next frame on: then it is reset, put back under the
+    // pool's parent and deactivated. An object the pool did not hand out logs
+    // "<name> not part of <type> Pool" and changes nothing.
     template <typename T>
     void ReleasePoolObject(T*& object) {
         if (!object) return;
@@ -67,11 +72,21 @@ private:
         std::function<engine::Component*(engine::GameObject*)> factory;
         std::vector<engine::Component*> free, inUse;
     };
+    // Released and not yet free: the frame of the release.
+    struct Returning {
+        std::type_index type;
+        engine::Ref<engine::Component> object;
+        int64_t frame;
+    };
     engine::Component* Make(Pool& p);
     engine::Component* Take(std::type_index type);
     void Give(std::type_index type, engine::Component* object, const char* typeName);
-    engine::GameObject* _parent;
+    // Frame step: the objects released before this frame become free.
+    void WaitForFrameToClose();
+    engine::Ref<engine::GameObject> _parent;
     std::map<std::type_index, Pool> _pools;
+    std::vector<Returning> _returning;
+    int _returnHook = 0;  // frame-loop hook while objects are returning
 };
 
 enum FxSpawnPattern : int { None = 0, Scale = 2, Alpha = 4, Radius = 8 };

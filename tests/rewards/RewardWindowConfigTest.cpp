@@ -104,7 +104,7 @@ TEST_F(RewardConfigTest, CurrencyCountersStartAtTheBalanceBeforeEachBundle) {
     }
 }
 
-TEST_F(RewardConfigTest, SurplusCardCoinsCountOnFromTheBundlesOwnCoinsToTheRealBalance) {
+TEST_F(RewardConfigTest, SurplusCardCoinsCountFromTheBalanceBeforeTheBundle) {
     // 60 coins credited, 20 of them for the 2 surplus wheel cards.
     player.Cards[Wheel] = 4;
     player.Cards[Battery] = 3;
@@ -120,14 +120,14 @@ TEST_F(RewardConfigTest, SurplusCardCoinsCountOnFromTheBundlesOwnCoinsToTheRealB
     const auto& battery = chest.PartRewards[0];
     const auto& wheel = chest.PartRewards[1];
     EXPECT_EQ(battery.ID, Battery);
-    EXPECT_EQ(battery.ExtraCoins.LowerPrice, 1040);
-    EXPECT_EQ(battery.ExtraCoins.Price, 1040);
+    EXPECT_EQ(battery.ExtraCoins.LowerPrice, 1000);
+    EXPECT_EQ(battery.ExtraCoins.Price, 1000);
     EXPECT_EQ(wheel.ID, Wheel);
     EXPECT_EQ(wheel.AddedValue, 1);
     EXPECT_EQ(wheel.ExtraValue, 2);
     EXPECT_EQ(wheel.ValueBeforeAdding, 3);
-    EXPECT_EQ(wheel.ExtraCoins.LowerPrice, 1040);
-    EXPECT_EQ(wheel.ExtraCoins.Price, 1060);  // the counter ends on the real balance
+    EXPECT_EQ(wheel.ExtraCoins.LowerPrice, 1000);
+    EXPECT_EQ(wheel.ExtraCoins.Price, 1020);
     EXPECT_EQ(config.InitCoinsValue, 1000);
     EXPECT_FALSE(log.Contains("Compensation Error"));
 

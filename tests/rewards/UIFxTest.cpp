@@ -1,6 +1,6 @@
 // Flying rewards: the per-particle increments add up to the amount, a flight raises the displayed
-// balance by exactly that much and hands its objects back to the pool, and the pool refuses what
-// it did not hand out.
+// balance by exactly that much and hands its objects back to the pool, which takes them back a
+// frame after their release and refuses what it did not hand out.
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
 #include "rewards/UIFx.h"
@@ -115,8 +115,33 @@ TEST_F(FxTest, ThePoolRefusesWhatItDidNotHandOut) {
     auto* copy = taken;
     fx->Pool().ReleasePoolObject(taken);
     fx->Pool().ReleasePoolObject(copy);  // a second release through another reference
+    Frames(1);
     EXPECT_EQ(fx->Pool().FreeCount(typeid(UIFxParticleEntity)), 1);
     EXPECT_THROW(fx->Pool().GetPoolObject<IPoolObjectProbe>(), std::logic_error);
+}
+
+TEST_F(FxTest, AReleasedObjectIsHandedOutAgainFromTheNextFrameOn) {
+    auto& pool = fx->Pool();
+    const std::type_index type = typeid(UIFxParticleEntity);
+    auto* first = pool.GetPoolObject<UIFxParticleEntity>();
+    engine::GameObject* o = first->GetGameObject();
+    o->SetParent(canvas, false);
+    o->SetActive(true);
+    auto* held = first;
+    pool.ReleasePoolObject(held);
+    EXPECT_EQ(held, nullptr);
+    // This frame it is in neither list and stays as it was.
+    EXPECT_EQ(pool.InUseCount(type), 0);
+    EXPECT_EQ(pool.FreeCount(type), 0);
+    EXPECT_TRUE(o->ActiveSelf());
+    auto* second = pool.GetPoolObject<UIFxParticleEntity>();
+    EXPECT_NE(second, first);
+
+    Frames(1);
+    EXPECT_EQ(pool.FreeCount(type), 1);
+    EXPECT_FALSE(o->ActiveSelf());
+    EXPECT_EQ(o->Parent(), fx->GetGameObject());
+    EXPECT_EQ(pool.GetPoolObject<UIFxParticleEntity>(), first);
 }
 
 UIFxConfigStorage NoPresets() {
