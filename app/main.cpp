@@ -4,6 +4,8 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "screens/race/RaceFlow.h"
+#include "engine/devgui/DevGui.h"
+#include "platform/devtools/CheatEngine.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -287,6 +289,7 @@ int main(int argc, char** argv) {
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
+    Brantle::InstallDeveloperConsole();  // F1, the backquote or 12 taps in a top corner
 
     int exitCode = 0;
     {
@@ -334,6 +337,7 @@ int main(int argc, char** argv) {
     engine::Preferences::Close();
     engine::audio::AudioEngine::Close();
     engine::EventPump::Uninstall();
+    engine::devgui::DevGui::Shutdown();
     display.reset();
     engine::text::Shutdown();
     SDL_Quit();
