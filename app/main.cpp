@@ -6,6 +6,7 @@
 #include "screens/race/RaceFlow.h"
 #include "engine/devgui/DevGui.h"
 #include "platform/devtools/CheatEngine.h"
+#include "platform/devtools/CheatPanel.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -290,6 +291,7 @@ int main(int argc, char** argv) {
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
     Brantle::InstallDeveloperConsole();  // F1, the backquote or 12 taps in a top corner
+    Zelv::Cheat::BuildCheatPanel();       // 8 quick taps in the top-left corner
 
     int exitCode = 0;
     {
