@@ -158,7 +158,7 @@ def window():
                    {"type": "TooltipUI", "fields": {"_text": f"{W}/Tooltip/Text:Text", "_shadow": f"{W}/Tooltip:Image"}},
                    image("UI/panel_dark", color="#FFFFFFEE", sliced=True), children=[
                        node("Text", stretch((12, 6, 12, 6)), text("", 26, "#FFE27AFF")),
-                   ])
+                   ], active=False)
     return node(
         W, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
         {"type": "UiDefaultWindowAnimation", "fields": {"ContainerToAnimate": f"{W}/Missions", "WindowCanvas": f"{W}:CanvasGroup"}},

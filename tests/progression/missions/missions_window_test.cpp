@@ -149,7 +149,13 @@ TEST_F(Window, PickingAMissionReloadsOnItTheCurrentOneOnlyCloses) {
 }
 
 TEST_F(Window, ALockedCardShowsWhyAndChangesNothing) {
+    // The garage has a tooltip of its own: picking a planet closes both.
+    auto* other = engine::GameObject::Create("GarageTooltip", canvas);
+    other->AddComponent<eui::RectTransform>();
+    auto* garageTip = other->AddComponent<Zelv::UI::TooltipUI>();
+    garageTip->_text = other->AddComponent<eui::Text>();
     Open();
+    garageTip->Show("缺少货箱");
     engine::LogCapture capture;
     auto* locked = window->Cards()[2];
     ASSERT_FALSE(locked->IsUnlocked());
@@ -159,10 +165,9 @@ TEST_F(Window, ALockedCardShowsWhyAndChangesNothing) {
     EXPECT_EQ(window->_tooltipView->_text->text, "先完成这个星球之前的任务");
     EXPECT_FALSE(capture.ContainsSubstring("TO_MAIN_MENU_FROM_MISSION_SELECT"));
     EXPECT_TRUE(window->IsActive());
-    // Another planet closes the tooltip.
     Bookmark("l2")->BtnClick();
-    Seconds(1);
-    EXPECT_FALSE(window->_tooltipView->GetGameObject()->ActiveSelf() && window->_tooltipView->_text->color.a > 0.5f);
+    EXPECT_FALSE(window->_tooltipView->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(other->ActiveSelf());
 }
 
 TEST_F(Window, APlanetOpenedByItsFirstMissionListsItsMissions) {
