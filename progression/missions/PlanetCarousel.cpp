@@ -48,7 +48,7 @@ float Lerp(const float (&v)[2], float t) { return v[0] + (v[1] - v[0]) * t; }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // The night sky the far planets fade into.
-constexpr engine::tween::ColorF kFarTint{0.08f, 0.10f, 0.24f, 1};
+constexpr engine::tween::ColorF kFarTint{0.24f, 0.28f, 0.48f, 1};
 
 }  // namespace
 
