@@ -94,10 +94,7 @@ void PlanetBookmarkUI::Init(const Data::LocationPtr& location, const INotifier* 
     onClickReaction = std::move(action);
     if (!location) return;
     if (auto* t = _planetName.Get()) t->SetText(TextPresets::GetLocalization(location->LocalizationName()));
-    if (auto* i = _planetBiomeSprite.Get()) {
-        i->SetSprite(UIManager::Instance() ? UIManager::Instance()->SpriteHelper().GetBiomeIconImage(location->Biome)
-                                           : SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
-    }
+    if (auto* i = _planetBiomeSprite.Get()) i->SetSprite(SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
     UpdateStarsCount(*location);
     if (auto* b = _button.Get()) {
         engine::Ref<PlanetBookmarkUI> self(this);

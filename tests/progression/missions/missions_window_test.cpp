@@ -172,10 +172,15 @@ TEST_F(Window, ALockedCardShowsWhyAndChangesNothing) {
 
 TEST_F(Window, APlanetOpenedByItsFirstMissionListsItsMissions) {
     // What the star road's planet stage credits: the planet's first mission.
+    // The window is open below the star road while the stage is claimed; it shows the planet
+    // open when it comes back up.
     Stars({{"l1_m1", 3}, {"l1_m2", 3}, {"l1_m3", 3}, {"l1_m4", 3}, {"l1_m5", 3}});
+    Open();
+    EXPECT_EQ(Bookmark("l2")->_currentState, State::Locked);
     Progress().UnlockMissions({"l2_m1"});
     ASSERT_TRUE(Progress().IsLocationUnlocked("l2"));
-    Open();
+    window->Maximize(false);
+    Seconds(1);
     EXPECT_EQ(Bookmark("l2")->_currentState, State::InProgress);
     EXPECT_EQ(Bookmark("l2")->_progressStarCountText->text, "0/15");
     Bookmark("l2")->BtnClick();
