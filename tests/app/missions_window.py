@@ -110,16 +110,7 @@ quit
         # The first race won: the results window's mission exit opens the window.
         log = run("results_exit", """
 wait-state TO_GAME_SCENE_ON_FIRST_MISSION|IN_MAIN_MENU 1800
-wait 120
-drag 1120 172 715 310 20
-wait 30
-tap 1145 652
-wait-state WAITING_RUN 600
-wait 90
-key-down Right
-wait-state FINISH 3600
-key-up Right
-wait 700
+wait 120""" + scripted_game.FIRST_RACE_WON + """
 shot {shots}/04_results.png
 wait 2
 tap 640 676
