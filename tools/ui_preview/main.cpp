@@ -17,6 +17,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
@@ -54,6 +55,19 @@ void BuildCarousel(engine::GameObject* surface, float scroll) {
     cameraObject->SetTag("MainCamera");
     cameraObject->GetTransform()->SetPosition({0, 0, -10});
     cameraObject->AddComponent<engine::render::Camera>()->orthographicSize = 7.2f;
+    // A night sky of small stars behind the planets.
+    auto* sky = engine::GameObject::Create("Stars");
+    uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8 & 0xffff; };
+    for (int i = 0; i < 60; ++i) {
+        auto* star = engine::GameObject::Create("Star", sky);
+        star->GetTransform()->SetPosition({float(next()) / 0xffff * 26 - 13, float(next()) / 0xffff * 14.4f - 7.2f, 0});
+        const float size = 0.5f + float(next()) / 0xffff * 0.7f;
+        star->GetTransform()->SetLocalScale({size, size, 1});
+        auto* r = star->AddComponent<engine::render::SpriteRenderer>();
+        r->sprite = engine::render::SpriteRef(std::string("Title/star"));
+        r->sortingLayer = "Background";
+    }
     auto* controller = engine::GameObject::Create("PlanetCarousel")->AddComponent<P::VerticalParallaxController>();
     controller->_terraPrefab = engine::TemplateRef("Assets/Planets/Layer_terra.prefab");
     controller->_sandPrefab = engine::TemplateRef("Assets/Planets/Layer_sand.prefab");
