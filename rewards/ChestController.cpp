@@ -193,6 +193,11 @@ Data::ChestItem ChestItemOf(const RewardUIItem& reward) {
 }
 }  // namespace
 
+bool IsNewRewardInChest(const RewardUIItem& reward) {
+    auto* progress = Data::UserProgress::Instance();
+    return progress && progress->IsNewItemInChest(ChestItemOf(reward));
+}
+
 Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestComponent* chest) {
     auto s = Tweens::NewSequence();
     auto* card = _rewardItemComponent.Get();
@@ -204,8 +209,7 @@ Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestC
             if (auto* c = ref.Get()) c->GetGameObject()->SetActive(true);
         });
     }
-    auto* progress = Data::UserProgress::Instance();
-    const bool isNew = progress ? progress->IsNewItemInChest(ChestItemOf(reward)) : false;
+    const bool isNew = IsNewRewardInChest(reward);
     if (card) {
         const eui::Rect from = chest ? chest->CardPosition() : eui::Rect{};
         s.Append(card->GetJumpSequence(_itemJumpDuration, from, {0, 1}, isNew));
@@ -215,9 +219,7 @@ Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestC
     return s;
 }
 
-bool UIChestController::GetReward(RewardUIItem& reward) {
-    if (!_currentChest) return false;
-    auto& c = *_currentChest;
+bool TakeNextReward(ChestRewardUIAdapter& c, RewardUIItem& reward) {
     if (!c.CurrencyRewards.empty()) {
         reward = c.CurrencyRewards.front();
         c.CurrencyRewards.erase(c.CurrencyRewards.begin());
@@ -237,6 +239,8 @@ bool UIChestController::GetReward(RewardUIItem& reward) {
     }
     return true;
 }
+
+bool UIChestController::GetReward(RewardUIItem& reward) { return _currentChest && TakeNextReward(*_currentChest, reward); }
 
 int UIChestController::GetCount() const {
     if (!_currentChest) return 0;

@@ -28,7 +28,7 @@ TEST_F(RewardWindowTest, PresentsABundleOneRewardAtATimeThenTheSummary) {
         if (i == 2) EXPECT_EQ(item->_rewardValue->text, "+2");
         if (i == 3) EXPECT_EQ(item->_rewardValue->text, "+3");
         if (i == 4) EXPECT_EQ(item->_card->CurrentKind(), RewardItemCard::Kind::Skin);
-        if (Anim()->_counter->ActiveSelf()) counter.push_back(Anim()->_counterText->text);
+        if (Anim()->_counterAnimation->GetGameObject()->ActiveSelf()) counter.push_back(Anim()->_counterAnimation->_counterText->text);
         Tap();
         Frames(2);
     }
@@ -75,7 +75,7 @@ TEST_F(RewardWindowTest, AChestOpensItsBoxFirstAndASingleRewardHasNoSummary) {
         for (int i = 0; i < 12 && window->GetGameObject()->ActiveSelf(); ++i) NextStep();
         EXPECT_EQ(Anim()->StepLog(), c.steps);
         EXPECT_FALSE(window->GetGameObject()->ActiveSelf());
-        EXPECT_FALSE(Anim()->_counter->ActiveSelf());  // one part card at most: no counter
+        EXPECT_FALSE(Anim()->_counterAnimation->GetGameObject()->ActiveSelf());  // one part card at most: no counter
     }
 }
 
