@@ -11,7 +11,7 @@
 //   tap X Y                 press and release a frame apart
 //   key-down KEY | key-up KEY | key KEY    a key by SDL name ("Right", "Escape", "Return", "D")
 //   shot FILE               a screenshot of the next drawn frame (takes no frame of its own)
-//   pack NAME               the part pack NAME opened free, as a reward, and shown in the reward window
+//   pack NAME               the part pack NAME bought (its price paid) and shown in the reward window
 //   quit                    ends the run (exit code 0 unless a step failed)
 #include <functional>
 #include <memory>
@@ -30,7 +30,7 @@ public:
     bool BeforeFrame();
     // A screenshot the script asks of this frame ("" when none).
     std::string ScreenshotRequest();
-    // Opens a part pack for the step `pack`: "" when it opened, else why not. Set by the program.
+    // Buys and opens a part pack for the step `pack`: "" when it opened, else why not. Set by the program.
     static inline std::function<std::string(const std::string& pack)> OpenPack;
 
     // Set when a step failed (with its line).

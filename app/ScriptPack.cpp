@@ -1,12 +1,13 @@
-// The input script's `pack` step: a part pack opened free through the player progress (the profile
-// service credits and saves it) and shown in the reward window with the pack row's chest and header,
-// as a part pack the game hands out.
+// The input script's `pack` step: a part pack bought through the player progress (the profile
+// service takes its price, credits and saves it) and shown in the reward window with the pack row's
+// chest and header, as a part pack bought in the shop.
 #include "ScriptPack.h"
 
 #include "InputScript.h"
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/ConfigTables.h"
 #include "data/profile/UserProgress.h"
+#include "engine/base/Log.h"
 #include "rewards/RewardWindowConfig.h"
 #include "ui/UIManager.h"
 
@@ -20,9 +21,12 @@ void InstallScriptPackOpener() {
             auto* manager = Zelv::UI::UIManager::Instance();
             if (!progress || !tables || !manager) return "the game is not loaded yet";
             const auto& row = tables->FindTablePartPackByName(pack);
-            auto answer = progress->GetPartPacksReward({pack}, true);
+            auto answer = progress->GetPartPacksReward({pack}, false);
             std::vector<CompositeResource> bundles;
-            for (const auto& reward : answer.profileAndRewardResponse.rewards) bundles.push_back(CompositeResource::Parse(reward));
+            for (const auto& reward : answer.profileAndRewardResponse.rewards) {
+                bundles.push_back(CompositeResource::Parse(reward));
+                engine::log::Infof("pack {0}: {1}", pack, bundles.back().ToString());
+            }
             auto config = std::make_shared<Zelv::UI::ChestsRewardWindowConfig>();
             config->Header = Zelv::Presets::TextPresets::GetLocalization(row.DisplayName);
             config->SetChestsData(bundles, Zelv::UI::ChestType(Brantle::Excel2Json::Export::AllTableExtension::GetChestType(row)), false);
