@@ -153,7 +153,7 @@ public:
     UI::SequenceData<float> _fadeInSequenceData{1, 0, 0.35f, engine::tween::EaseType::OutQuad};
     // The shine's strength: the alpha of the white flash over the rays.
     engine::Ref<engine::ui::CanvasGroup> _shinePower;
-    UI::SequenceData<float> _fadeOutSequenceData{1, 0.25f, 0.35f, engine::tween::EaseType::Unset};
+    UI::SequenceData<float> _fadeOutSequenceData{1, 0, 0.5f, engine::tween::EaseType::InQuad};
     engine::Ref<engine::ui::Image> _shineGraphic;
 
     // The rays at full alpha, the flash from its start strength to its end.

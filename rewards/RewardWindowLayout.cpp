@@ -131,7 +131,7 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     Img(flash, "Fx/soft_dot");
     shine->_shinePower = flash->AddComponent<eui::CanvasGroup>();
     shine->_fadeInSequenceData.Duration = style.ShineDuration;
-    shine->_fadeOutSequenceData.Duration = style.ShineDuration;
+    shine->_fadeOutSequenceData.Duration = style.ShineDuration * 1.5f;
     anim->_fullscreenShineAnimation = shine;
 
     // One box per chest look; each drops from above the screen onto the landing place.
