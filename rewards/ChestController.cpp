@@ -173,15 +173,7 @@ void UIChestController::HideCard() {
 }
 
 Sequence UIChestController::GetOpenSequence(UIChestComponent* chest, bool isFirstFromRaceStat) {
-    auto s = Tweens::NewSequence();
-    if (!chest) return s;
-    s.Append(chest->GetJumpSequence(_options.FinishPosition, isFirstFromRaceStat));
-    s.Append(chest->GetImpactSequence());
-    s.Append(chest->GetLidLightBlink());
-    s.Append(chest->GetPrewarm());
-    s.Append(chest->GetLidFlash());
-    s.Append(chest->GetLidFinalJump());
-    return s;
+    return chest ? ChestOpenPhases(*chest, _options.FinishPosition, isFirstFromRaceStat) : Tweens::NewSequence();
 }
 
 namespace {

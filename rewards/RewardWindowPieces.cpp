@@ -32,12 +32,7 @@ Sequence UIRewardWindowBoxAnimation::GetOpenSequence(UIChestComponent* chest, bo
     });
     const auto finish = _finishPosition ? UIChestComponent::WorldPosition(_finishPosition.Get())
                                         : UIChestComponent::WorldPosition(eui::RectOf(chest->GetGameObject()));
-    s.Append(chest->GetJumpSequence(finish, isFirstFromRaceStat));
-    s.Append(chest->GetImpactSequence());
-    s.Append(chest->GetLidLightBlink());
-    s.Append(chest->GetPrewarm());
-    s.Append(chest->GetLidFlash());
-    s.Append(chest->GetLidFinalJump());
+    s.Append(ChestOpenPhases(*chest, finish, isFirstFromRaceStat));
     return s;
 }
 

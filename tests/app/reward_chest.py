@@ -7,11 +7,9 @@ possible: the same parts, each once, and the pack paid once.
 usage: reward_chest.py ROVER_GAME SHOT_DIR
 
 The chest's opening is kept as screenshots at fixed frames after the purchase (SHOT_DIR/chest_NNN.png)."""
-import json
 import os
 import re
 import shutil
-import sqlite3
 import sys
 import tempfile
 
@@ -29,13 +27,7 @@ wait 120
 OPENING_FRAMES = (6, 24, 38, 46, 60, 80, 96, 104, 110, 116, 124, 140)
 
 
-def profile(data):
-    db = sqlite3.connect(os.path.join(data, "prefs.db"))
-    row = db.execute("select value from prefs where key = '##qelto_key_service_profile'").fetchone()
-    db.close()
-    if not row:
-        sys.exit("no saved profile")
-    return json.loads(row[0])
+profile = scripted_game.profile
 
 
 def wallet(p):
