@@ -212,6 +212,8 @@ void UIRewardWindowItemAnimation::ResetAnimation() {
             SetScale(t->GetGameObject(), 0);
         }
     if (auto* s = _shineImage.Get()) SetScale(s->GetGameObject(), 0);
+    if (auto* h = _barHeader.Get()) SetScale(h->GetGameObject(), 0);
+    if (auto* b = _currencyBar.Get()) SetScale(b->GetGameObject(), 0);
     if (auto* c = _card.Get()) {
         c->GetGameObject()->SetActive(false);
         SetScale(c->GetGameObject(), 1);
@@ -254,15 +256,52 @@ std::optional<Sequence> UIRewardWindowItemAnimation::GetSequence(const RewardUII
         s.AppendCallback([sh, shine] { sh->color = {shine.r, shine.g, shine.b, sh->color.a}; });
         s.Join(PopIn(so, Style.PopDuration, EaseType::OutQuad));
     }
+    const double valueAt = s.Duration(false);
     if (auto* v = _rewardValue.Get(); v && !value.empty()) {
         s.AppendCallback([v, value] { v->text = value; });
         s.Append(PopIn(v->GetGameObject(), Style.PopDuration));
     }
     if (auto* c = std::get_if<CurrencyUIAdapter>(&item)) {
+        // The balance bar comes in with the value, on a counting model for this step only:
+        // displayed at the balance before, real after.
+        auto model = std::make_shared<GameCurrency::Currency>(c->CurrencyData.CurrencyType, c->ValueBeforeAdding + c->CurrencyData.Price);
+        model->SetVisualBalance(c->ValueBeforeAdding);
         if (auto* container = card->_currency.Get())
             s.Append(container->GetCurrencyAccrualAnimation(c->CurrencyData, false, Style.CountDuration));
+        s.Insert(valueAt, CurrencyBarSequence(model, c->CurrencyData.Price));
     } else if (auto* p = std::get_if<PartCardUIAdapter>(&item)) {
         if (auto* container = card->_part.Get()) s.Append(container->GetIncrementCardsAnimation(p->AddedValue));
+    }
+    return s;
+}
+
+Sequence UIRewardWindowItemAnimation::CurrencyBarSequence(std::shared_ptr<GameCurrency::Currency> model, int) {
+    auto s = Tweens::NewSequence();
+    auto* bar = _currencyBar.Get();
+    if (!bar) return s;
+    bar->Setup(*model);
+    bar->SetButtonsState(false);
+    auto* header = _barHeader.Get();
+    if (header)
+        header->text = TextPresets::GetLocalization(Presets::InGameText::REWARD_YOUR_CURRENCY, CurrencyName(model->Type()));
+    auto scale = [](GameObject* o) {
+        return [o](Vector3 end, float duration) -> engine::tween::Tween {
+            engine::Transform* t = o->GetTransform();
+            return Tweens::To<Vector3>([t] { return t->LocalScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); }, end, duration);
+        };
+    };
+    if (header) s.Append(_currencyBarSequenceData.GetSequence<engine::tween::Tween>(nullptr, scale(header->GetGameObject())));
+    s.Join(_currencyBarSequenceData.GetSequence<engine::tween::Tween>(nullptr, scale(bar->GetGameObject())));
+    // The slot's count to the real balance, inside the step, so that a tap completing the step
+    // completes the count too.
+    if (auto count = bar->GetAnimationForCurrencySlot(model->RealBalance())) {
+        s.Append(*count);
+    } else {
+        engine::Ref<CurrencySlot> ref(bar);
+        const int after = model->RealBalance();
+        s.AppendCallback([ref, after] {
+            if (auto* b = ref.Get()) b->SetFormattedCount(after);
+        });
     }
     return s;
 }

@@ -26,6 +26,10 @@
 
 namespace Zelv::UI {
 class CardSliderAnimationUI;
+class CurrencySlot;
+}
+namespace Zelv::GameCurrency {
+class Currency;
 }
 
 namespace Zelv::UI::Windows {
@@ -115,7 +119,15 @@ public:
     engine::Ref<RewardItemCard> _card;
     engine::Ref<engine::ui::Text> _header, _rewardValue;
     engine::Ref<engine::ui::Image> _shineImage;
+    // The balance bar of a currency: its header and a currency slot counting before to after.
+    engine::Ref<engine::ui::Text> _barHeader;
+    engine::Ref<CurrencySlot> _currencyBar;
+    UI::SequenceData<engine::Vector3> _currencyBarSequenceData{{0, 0, 0}, {1, 1, 1}, 0.3f, engine::tween::EaseType::OutBack};
     RewardWindowStyle Style;
+
+    // Shows the model's displayed balance on the bar at once, pops the bar in, then counts it to the
+    // model's real balance. Nothing without a bar. The wallet is not touched.
+    engine::tween::Sequence CurrencyBarSequence(std::shared_ptr<GameCurrency::Currency> model, int amount);
 
     // The reward's reveal: header, card with its shine, "+value", then the counters; none for a
     // location (the card shows nothing).

@@ -98,6 +98,15 @@ UIRewardWindowItemAnimation* BuildRewardItem(GameObject* parent, const std::stri
         item->_header = Label(o, "Header", {0, 230}, {520, 60}, 48);
         item->_rewardValue = Label(o, "Value", {0, -210}, {360, 60}, 56);
         item->_rewardValue->color = {1, 0.86f, 0.4f, 1};
+        // the balance bar of a currency, right of the card
+        item->_barHeader = Label(o, "BarHeader", {400, 40}, {320, 40}, 24);
+        if (auto* bar = BuildCurrencySlot(o, "CurrencyBar")) {
+            auto* r = eui::RectOf(bar->GetGameObject());
+            r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0.5f};
+            r->anchoredPosition = {400, -14};
+            if (auto* add = bar->_uiButtonAddCurrency.Get()) add->GetGameObject()->SetActive(false);  // a balance, not a shop
+            item->_currencyBar = bar;
+        }
         auto* card = item->_card.Get();
         for (eui::Text* t : {card->_currency->_uiTextCurrencyName.Get(), card->_part->_uiTextPartName.Get(),
                              card->_skin->_uiTextSkinName.Get()})

@@ -24,6 +24,11 @@ TEST_F(RewardWindowTest, PresentsABundleOneRewardAtATimeThenTheSummary) {
             // The card counts the player's coins from before the reward to after; the wallet is not touched.
             EXPECT_EQ(item->_card->_currency->_uiTextUserCurrencyValue->text, "620");
             EXPECT_EQ(Real(CurrencyTypes::COINS), 620);
+            // Its balance bar counted the same way on a model of its own.
+            ASSERT_TRUE(item->_currencyBar);
+            EXPECT_EQ(item->_currencyBar->FormattedCount(), 620);
+            EXPECT_EQ(Shown(CurrencyTypes::COINS), 500);
+            EXPECT_EQ(Anim()->_fullscreenText->text, "Tap to continue");  // set on opening, in the loaded language
         }
         if (i == 2) EXPECT_EQ(item->_rewardValue->text, "+2");
         if (i == 3) EXPECT_EQ(item->_rewardValue->text, "+3");

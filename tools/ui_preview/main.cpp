@@ -16,6 +16,7 @@
 #include "engine/content/TextResources.h"
 #include "engine/base/EnumNames.h"
 #include "progression/consent/ConsentWindows.h"
+#include "data/profile/Wallet.h"
 #include "rewards/RewardWindowConfig.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
@@ -122,8 +123,12 @@ int main(int argc, char** argv) {
         o.prepare = [id, rewards, chest](engine::GameObject* root) {
             auto* manager = root->GetComponentInChildren<Zelv::UI::UIManager>(true);
             if (!manager || !Zelv::UI::InstallResultWindows(manager)) return;
+            // credited first, as a flow does: the window counts from the balances before
+            auto bundle = CompositeResource::Parse(rewards);
+            for (auto [type, amount] : bundle.CurrencyItems)
+                Zelv::GameCurrency::CurrencyManager::AddCurrency(Zelv::GameCurrency::CurrencyItem(amount, type), false);
             auto config = std::make_shared<Zelv::UI::RewardWindowConfig>();
-            config->SetChestsData({CompositeResource::Parse(rewards)}, Zelv::UI::ChestType(chest), false);
+            config->SetChestsData({bundle}, Zelv::UI::ChestType(chest), false);
             manager->OpenWindow(*engine::EnumParse<Zelv::Flow::UiWindows>(id), config, false, true);
         };
     }
