@@ -64,18 +64,22 @@ Sequence UIRewardWindowFullscreenShineAnimation::ShineInSequence() {
             if (auto* p = power.Get()) p->alpha = start;
         },
         [power](float end, float duration) -> engine::tween::Tween {
-            auto* p = power.Get();
-            if (!p) return Tweens::DelayedCall(duration, [] {});
-            return Tweens::To<float>(&p->alpha, end, duration);
+            return Tweens::To<float>([power] { return power.Get() ? power->alpha : 0.f; },
+                                     [power](const float& a) {
+                                         if (auto* p = power.Get()) p->alpha = a;
+                                     },
+                                     end, duration);
         });
 }
 
 Sequence UIRewardWindowFullscreenShineAnimation::ShineOutSequence() {
     engine::Ref<eui::Image> graphic = _shineGraphic;
     return _fadeOutSequenceData.GetSequence<engine::tween::Tween>(nullptr, [graphic](float end, float duration) -> engine::tween::Tween {
-        auto* g = graphic.Get();
-        if (!g) return Tweens::DelayedCall(duration, [] {});
-        return Tweens::To<float>(&g->color.a, end, duration);
+        return Tweens::To<float>([graphic] { return graphic.Get() ? graphic->color.a : 0.f; },
+                                 [graphic](const float& a) {
+                                     if (auto* g = graphic.Get()) g->color.a = a;
+                                 },
+                                 end, duration);
     });
 }
 
