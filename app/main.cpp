@@ -45,6 +45,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "ScriptPack.h"
 #include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
         }
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    rover_app::InstallScriptPackOpener();
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
