@@ -35,9 +35,10 @@ void PartLightLook::LateUpdate() {
     else if (auto* starter = _starterLamp.Get())
         share = starter->lampAnimating ? std::clamp(starter->lampIntensity, 0.f, 1.f) : 0.f;
     if (auto* starter = _starterLamp.Get(); starter && starter->lampAnimating && _spin && starter->lampAnimationTime > 0) {
-        // One turn in twice the lamp's time.
+        // The beam turns as far as the lamp has turned since the last frame.
         auto* t = _spin->GetTransform();
-        const float step = 360.f * float(engine::Time::deltaTime) / (2 * starter->lampAnimationTime);
+        const float step = starter->lampTurn - _turned;
+        _turned = starter->lampTurn;
         t->SetLocalRotation(t->LocalRotation() * engine::Quaternion::Euler(0, 0, step));
     }
     if (share == _shown) return;
@@ -167,6 +168,23 @@ void RoverPartDirtFX::SetRenderEnabled(bool enabled) {
     if (auto* o = _overlay.Get()) o->SetEnabled(enabled);
 }
 
+void SnowImpactParticleSystem::PlayCenterShards(engine::Vector2 point) {
+    ++_played;
+    auto* ps = _particles ? _particles.Get() : GetComponent<engine::render::ParticleSystem>();
+    if (!ps) return;
+    ps->GetTransform()->SetPosition({point.x, point.y, ps->GetTransform()->Position().z});
+    ps->Emit(shardCount);
+}
+
+void SpriteChangeEvt::LateUpdate() {
+    auto* r = _renderer ? _renderer.Get() : GetComponent<engine::render::SpriteRenderer>();
+    if (!r) return;
+    const std::string& now = r->sprite.Address();
+    if (now == _shown) return;
+    _shown = now;
+    OnSpriteImageChanged.Invoke(r->sprite);
+}
+
 void RegisterPartLookComponents() {
     static const bool once = [] {
         using engine::Fields;
@@ -198,6 +216,10 @@ void RegisterPartLookComponents() {
             f.Add("Prototype", &PartDamageSpawnerFX::Prototype);
         });
         engine::RegisterComponent<RoverPartDirtFX>("RoverPartDirtFX", [](Fields<RoverPartDirtFX>& f) { f.Add("_overlay", &RoverPartDirtFX::_overlay); });
+        engine::RegisterComponent<SnowImpactParticleSystem>("SnowImpactParticleSystem", [](Fields<SnowImpactParticleSystem>& f) {
+            f.Add("_particles", &SnowImpactParticleSystem::_particles).Add("shardCount", &SnowImpactParticleSystem::shardCount);
+        });
+        engine::RegisterComponent<SpriteChangeEvt>("SpriteChangeEvt", [](Fields<SpriteChangeEvt>& f) { f.Add("_renderer", &SpriteChangeEvt::_renderer); });
         return true;
     }();
     (void)once;

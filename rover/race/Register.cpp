@@ -9,6 +9,7 @@
 #include "rover/race/NitroParts.h"
 #include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
+#include "rover/race/PilotSkinner.h"
 #include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
@@ -86,12 +87,15 @@ void RegisterRaceComponents() {
         KIND(RoverPartGyroplatformSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_platformMuscle), FIELD(_stickMuscle),
              FIELD(massMultiplier));
         KIND(RoverPartExtraSpecialPhysics, FIELD(_rpe), FIELD(_enabledOnExtra));
-        KIND(RoverPartNitroSpecialPhysics, FIELD(_rpe), FIELD(_normalSprite), FIELD(_brokenSprite), FIELD(_hasLeakParticles),
+        KIND(RoverPartNitroSpecialPhysics, FIELD(_rpe), FIELD(_ps), FIELD(_normalSprite), FIELD(_brokenSprite), FIELD(_hasLeakParticles),
              FIELD(_leakEmission));
-        KIND(RoverPartExhaustSpecialPhysics, FIELD(_rpe), FIELD(_psAccelerateStartEmission), FIELD(_psNeutralStartEmission));
-        KIND(RoverPartTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_rotatedPart), FIELD(_deadRotationTorque),
-             FIELD(_deadDelay));
-        KIND(RoverPartAutoTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_selfDestructTime), FIELD(_selfDestructForce));
+        KIND(RoverPartExhaustSpecialPhysics, FIELD(_rpe), FIELD(_pipe), FIELD(_psAccelerate), FIELD(_psNeutral),
+             FIELD(_psAccelerateStartEmission), FIELD(_psNeutralStartEmission));
+        KIND(RoverPartTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_boostParticles), FIELD(_rotatedPart),
+             FIELD(_subPartAnimator), FIELD(_turbineSmokeParticles), FIELD(_deadRotationTorque), FIELD(_deadDelay),
+             FIELD(_spriteChangeEvt), FIELD(_roverPartDirtFX));
+        KIND(RoverPartAutoTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_animator), FIELD(_selfDestructTime),
+             FIELD(_selfDestructForce));
         KIND(HingeJointMuscle, FIELD(connectedParentTransform), FIELD(_targetAngle), FIELD(_force), FIELD(useAdditionalVelocityChange),
              FIELD(useForceChange), FIELD(additionalTorqueMultiplier));
         KIND(RoverPartGyroSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_rotationIndicator));
@@ -99,15 +103,21 @@ void RegisterRaceComponents() {
              FIELD(_lerpNegative));
         KIND(RoverPartPropellerSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(propellerInputToSpeedMultipler),
              FIELD(propellerAcceleration), FIELD(propellerDeceleration), FIELD(propellerForce));
-        KIND(RoverPartTurboBroomSpecialPhysics, FIELD(_BroomForce), FIELD(_roverPhysicsElement), FIELD(_broomMuscle));
+        KIND(RoverPartTurboBroomSpecialPhysics, FIELD(_BroomForce), FIELD(_boostParticles), FIELD(_starsParticles), FIELD(_boostLight),
+             FIELD(_roverPhysicsElement), FIELD(_broomMuscle));
         KIND(PilotCollisionHelper);
-        KIND(PilotController, FIELD(_head), FIELD(rudderInputSpeed), FIELD(rudderGasSpeed), FIELD(rudderTurboSpeed),
-             FIELD(catapultDirection), FIELD(catapultForce), FIELD(catapultTorque), FIELD(_headTorqueByHorizontalInput));
-        KIND(RoverPartStarterCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(lampAnimationTime));
+        KIND(PilotController, FIELD(pilotSkinner), FIELD(_heroBody), FIELD(_head), FIELD(rudderInputSpeed), FIELD(rudderGasSpeed),
+             FIELD(rudderTurboSpeed), FIELD(catapultDirection), FIELD(catapultForce), FIELD(catapultTorque), FIELD(catapultDelay),
+             FIELD(headBangStarsDelay), FIELD(slowMoCoefficeint), FIELD(HeadbangStarsParticles), FIELD(HeadbangHitTextParticles),
+             FIELD(_headTorqueByHorizontalInput));
+        KIND(RoverPartStarterCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(lampAnimationTime), FIELD(lampEasing));
         KIND(RoverPartIceCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_pilotController), FIELD(_roofObject),
-             FIELD(_brokenPartsParent), FIELD(additionalPartRoofJoints), FIELD(roofJointsDurability));
+             FIELD(_brokenPartsParent), FIELD(additionalPartRoofJoints), FIELD(roofJointsDurability), FIELD(_mainPartSpriteRenderer),
+             FIELD(_activeSprite), FIELD(_brokenSprite));
         KIND(RoverPartAcidCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_pilotController), FIELD(_roofObject),
-             FIELD(roofReboundStrength), FIELD(_hitDelay));
+             FIELD(roofReboundStrength), FIELD(_mainPartSpriteRenderer), FIELD(_activeSprite), FIELD(_damagedSprite1),
+             FIELD(_damagedSprite2), FIELD(_damagedSprite3), FIELD(_damageParticleSystem),
+             FIELD(_roverPartDirtFX), FIELD(_hitDelay));
         KIND(InputController);
         KIND(RoverBuilder, FIELD(_roverPhysicModelContainer), FIELD(_damageTextPrototype));
         return true;

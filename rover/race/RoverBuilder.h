@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Zelv::Physics {
@@ -79,6 +80,12 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+    // The rover hub added to the built cockpit and attached to it; nullptr without a cockpit.
+    RoverBlackBox* AddBlackBox();
+    // The record's join points with the built part each one joins (nullptr: none built by that
+    // name); a join point listed twice counts once.
+    std::vector<std::pair<engine::Vector3, RoverPhysicsElement*>> GetNeighbourPhysicsElements(const Record& record) const;
 
 private:
     engine::GameObject* Container();

@@ -192,24 +192,34 @@ def seat_pilot(p):
     return p
 
 
+# Glassy green flakes knocked off the acid roof by a hit.
+ROOF_SHARDS = {"sprite": "Fx/square", "sortingLayer": "Rover", "sortingOrder": 12, "simulationSpace": "World",
+               "looping": False, "playOnAwake": False, "emission": False, "rateOverTime": 0, "duration": 1,
+               "startLifetime": [0.35, 0.6], "startSpeed": [2, 4.5], "startSize": [0.05, 0.11], "startRotation": [0, 360],
+               "startColor": {"min": "#B6FF3B", "max": "#6BA368"}, "gravityModifier": 0.8, "maxParticles": 60,
+               "shape": {"shape": "Circle", "radius": 0.1}, "rotationOverLifetime": 540,
+               "colorOverLifetimeEnabled": True, "colorOverLifetime": {"colors": [[0, "#FFFFFF"], [1, "#FFFFFF"]], "alphas": [[0, 1], [1, 0]]}}
+
+
 def cockpit(name, roof=None):
     behaviours, extra = [], []
     if roof == "ice":
         behaviours.append(comp("RoverPartIceCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
                                _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof",
-                               _brokenPartsParent=name + "/RoofPieces", roofJointsDurability=1.5))
-        looks = {"active": "Parts/" + name, "broken": "Parts/part_ice_cockpit_broken"}
+                               _brokenPartsParent=name + "/RoofPieces", roofJointsDurability=1.5,
+                               _mainPartSpriteRenderer=name + "/Look:SpriteRenderer", _activeSprite="Parts/" + name,
+                               _brokenSprite="Parts/part_ice_cockpit_broken"))
     elif roof == "acid":
+        # The acid roof shows its own damage, hands it to the dirt overlay and throws shards where it is hit.
         behaviours.append(comp("RoverPartAcidCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
-                               _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof"))
-        looks = {"active": "Parts/" + name, "damaged1": "Parts/part_acid_cockpit_damaged1",
-                 "damaged2": "Parts/part_acid_cockpit_damaged2", "damaged3": "Parts/part_acid_cockpit_damaged3"}
-    else:
-        looks = None
+                               _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof",
+                               _mainPartSpriteRenderer=name + "/Look:SpriteRenderer", _activeSprite="Parts/" + name,
+                               _damagedSprite1="Parts/part_acid_cockpit_damaged1", _damagedSprite2="Parts/part_acid_cockpit_damaged2",
+                               _damagedSprite3="Parts/part_acid_cockpit_damaged3", _damageParticleSystem=name + "/Shards:SnowImpactParticleSystem",
+                               _roverPartDirtFX=name + ":RoverPartDirtFX"))
+        extra.append({"name": "Shards", "components": [comp("ParticleSystem", **ROOF_SHARDS), comp("SnowImpactParticleSystem")]})
     if roof:
         behaviours.append(comp("FixedJoint2D", connectedBody=name + "/Roof"))
-        behaviours.append(comp("CockpitLook", _cockpit=name + (":RoverPartIceCockpitSpecialPhysics" if roof == "ice" else ":RoverPartAcidCockpitSpecialPhysics"),
-                               _renderer=name + "/Look:SpriteRenderer", _states=list(looks.keys()), _stateSprites=list(looks.values())))
         extra.append({"name": "Roof", "layer": PART_LAYER, "transform": {"position": [COCKPIT_ROOF_AT[0], COCKPIT_ROOF_AT[1], 0]},
                       "components": [body(1), comp("BoxCollider2D", size=list(COCKPIT_ROOF))]})
         if roof == "ice":
@@ -482,7 +492,33 @@ def dress_pilot(p):
         fields[field] = "%s/Pilot/%s/%s:SpriteRenderer" % (root, part, name)
     p["components"] = [c for c in p["components"] if c["type"] != "PilotSkinner"]
     p["components"].append(comp("PilotSkinner", **dict(sorted(fields.items()))))
+    head_bang(p, root)
     return p
+
+
+# After a knock the pilot sees stars: they twinkle round the helmet while a hit burst pops above it.
+HEADBANG_STARS = {"sprite": "Fx/star", "sortingLayer": "Rover", "sortingOrder": 20, "simulationSpace": "Local",
+                  "looping": True, "duration": 1, "startLifetime": [0.45, 0.7], "startSpeed": [0.15, 0.35],
+                  "startSize": [0.12, 0.2], "startRotation": [0, 360], "maxParticles": 40, "rateOverTime": 14,
+                  "shape": {"shape": "Circle", "radius": 0.3, "radiusThickness": 0},
+                  "rotationOverLifetime": 240, "sizeOverLifetimeEnabled": True,
+                  "sizeOverLifetime": {"curve": [[0, 0, 4, 4], [0.35, 1, 0, 0], [1, 0, -2, -2]]}}
+
+
+def head_bang(p, root):
+    """The head-bang stars and hit burst on the pilot's head, shown by a knock (idempotent)."""
+    head = next(c for c in p["children"] if c["name"] == "Head")
+    head["children"] = [c for c in head.get("children", []) if c["name"] not in ("HeadbangStars", "HitText")]
+    head["children"].append({"name": "HeadbangStars", "active": False, "transform": {"position": [0, 0.12, 0]},
+                             "components": [comp("ParticleSystem", **HEADBANG_STARS)]})
+    burst = look("Fx/hit_burst", (0.9, 0.9), 21, name="HitText")
+    burst["active"] = False
+    burst["transform"]["position"] = [0.3, 0.42, 0]
+    head["children"].append(burst)
+    f = p["components"][0]["fields"]
+    f.update({"_heroBody": root + "/Pilot/Body", "pilotSkinner": root + "/Pilot:PilotSkinner",
+              "HeadbangStarsParticles": root + "/Pilot/Head/HeadbangStars:ParticleSystem",
+              "HeadbangHitTextParticles": root + "/Pilot/Head/HitText"})
 
 
 def write(path, obj):

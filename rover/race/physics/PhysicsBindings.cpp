@@ -437,8 +437,16 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             for (Collider2D* c : rb->GetGameObject()->GetComponents<Collider2D>()) pilot->_colliders.push_back(ColliderHandle(c));
         }
         if (pilot->_head) pilot->_headRB = BodyHandle(pilot->_head->GetComponent<Rigidbody2D>());
-        for (engine::HingeJoint2D* h : pilot->GetGameObject()->GetComponentsInChildren<engine::HingeJoint2D>(true))
-            if (!pilot->rudderJoint) pilot->rudderJoint = std::make_shared<Rudder>(h);
+        // The ragdoll's hinges: the first is the rudder; all are skeleton motors and break apart
+        // when the cockpit is destroyed.
+        pilot->_skeletalMotorJoints.clear();
+        pilot->_jointForBroken.clear();
+        for (engine::HingeJoint2D* h : pilot->GetGameObject()->GetComponentsInChildren<engine::HingeJoint2D>(true)) {
+            auto motor = std::make_shared<Rudder>(h);
+            if (!pilot->rudderJoint) pilot->rudderJoint = motor;
+            pilot->_skeletalMotorJoints.push_back(motor);
+            pilot->_jointForBroken.push_back(JointHandle(h));
+        }
         pilot->_jointForCatapult.clear();
         for (engine::FixedJoint2D* f : pilot->GetGameObject()->GetComponentsInChildren<engine::FixedJoint2D>(true))
             pilot->_jointForCatapult.push_back(JointHandle(f));

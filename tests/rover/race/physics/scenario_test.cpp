@@ -10,6 +10,7 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/services/Preferences.h"
 #include "rover/construction/TrackPoints.h"
 #include "rover/race/InputController.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -985,4 +987,142 @@ TEST_F(RaceScenario, AHardLandingBreaksPartsOffWithoutThrowingThemAcrossTheWorld
     }
     EXPECT_GT(broken, 0);     // the landings do break the rover up
     EXPECT_GT(contained, 0);  // through the torn joints' diverging solve
+}
+
+// ---- the pilot's knock and the ragdoll, the turbo's flame and smoke, the damaged nitro's leak ----
+
+namespace {
+
+engine::render::ParticleSystem* Emitter(RoverPhysicsElement* e, const char* name) {
+    for (auto* ps : e->GetGameObject()->GetComponentsInChildren<engine::render::ParticleSystem>(true))
+        if (ps->GetGameObject()->Name() == name) return ps;
+    return nullptr;
+}
+
+struct TimeScale {
+    explicit TimeScale(double s) { engine::Time::timeScale = s; }
+    ~TimeScale() { engine::Time::timeScale = 1; }
+};
+
+}  // namespace
+
+TEST_F(RaceScenario, AHardKnockBangsThePilotsHeadWithStarsTimedInGameTime) {
+    Build(Starter(), {0, 2.5f, 0}, 180);  // lands on its roof: the pilot's head hits the ground
+    PilotController* pilot = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true);
+    ASSERT_NE(pilot, nullptr);
+    auto* stars = pilot->HeadbangStarsParticles.Get();
+    ASSERT_NE(stars, nullptr);
+    ASSERT_NE(pilot->HeadbangHitTextParticles.Get(), nullptr);
+    EXPECT_FALSE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(RaceStandIns().effects.pilotCameraTarget, pilot->_heroBody->GetTransform());
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    // Slow motion: the knock's timers run on game time, here at half the real pace.
+    const TimeScale slow(0.5);
+    int frames = 0;
+    while (!pilot->PilotDown() && frames++ < 200) engine::Loop::Frame(kStep);
+    ASSERT_TRUE(pilot->PilotDown());
+    EXPECT_EQ(RaceStandIns().states.fails, std::vector<RaceEndReason>{RaceEndReason::PilotDown});
+    EXPECT_TRUE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(pilot->HeadbangHitTextParticles->ActiveSelf());
+    EXPECT_FLOAT_EQ(stars->simulationSpeed, 1);
+    Run(1.6);  // 0.8 s of game time: the first delay is over, the second not yet
+    EXPECT_TRUE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_GT(stars->ParticleCount(), 0);
+    Run(0.6);  // 1.1 s of game time
+    EXPECT_FALSE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_NEAR(stars->simulationSpeed, 1 / pilot->slowMoCoefficeint, 1e-4);
+    EXPECT_TRUE(pilot->HeadbangHitTextParticles->ActiveSelf());
+}
+
+TEST_F(RaceScenario, ADestroyedCockpitBreaksTheRagdollAtItsJointsAndThrowsThePilotOut) {
+    RoverBlackBox* hub = Build(Starter());
+    Run(0.5);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    PilotController* pilot = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true);
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_FALSE(pilot->_jointForBroken.empty());
+    ASSERT_FALSE(pilot->_jointForCatapult.empty());
+    auto* head = pilot->_head.Get();
+    auto* body = pilot->_heroBody.Get();
+    const float headY = head->GetTransform()->Position().y, bodyY = body->GetTransform()->Position().y;
+    hub->RoverCockpitPE()->BringDamageToPart(std::numeric_limits<float>::max());
+    Run(0.3);
+    EXPECT_TRUE(pilot->PilotDown());
+    // Neither the seat nor the neck holds: head and body fly out as loose pieces.
+    EXPECT_TRUE(pilot->GetGameObject()->GetComponentsInChildren<engine::Joint2D>(true).empty());
+    for (const auto& j : pilot->_jointForBroken) EXPECT_FALSE(j->Alive());
+    EXPECT_GT(head->GetTransform()->Position().y, headY + 0.5f);
+    EXPECT_GT(body->GetTransform()->Position().y, bodyY + 0.5f);
+}
+
+TEST_F(SpecialPartScenario, ATurbosFlameAndSmokeFollowItsStrategy) {
+    ResetWorld();
+    Construction c = Starter();
+    c.Add("part_terra_turbo", "part_terra_turbo_0", -0.5f, 2);
+    c.Link("part_terra_battery_small_0", "part_terra_turbo_0", -0.5f, 1.5f);
+    ASSERT_NE(Build(c), nullptr);
+    Run(0.5);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    RoverPhysicsElement* turbo = Part("part_terra_turbo_0");
+    ASSERT_NE(turbo, nullptr);
+    auto* flame = Emitter(turbo, "Flame");
+    auto* smoke = Emitter(turbo, "Smoke");
+    ASSERT_TRUE(flame && smoke);
+    Run(0.5);
+    EXPECT_EQ(flame->ParticleCount(), 0);  // connected and idle: no flame, a wisp of smoke
+    EXPECT_TRUE(smoke->IsEmitting());
+    EXPECT_GT(smoke->ParticleCount(), 0);
+    RaceStandIns().pedals.boost = true;
+    Run(0.2);
+    EXPECT_GT(flame->ParticleCount(), 5);  // one puff a physics step while it pushes
+    RaceStandIns().pedals = {};
+    Run(0.5);
+    EXPECT_EQ(flame->ParticleCount(), 0);
+    // Cut off, it flies on its own flame whatever the input, then breaks and its smoke stops.
+    turbo->MakePartDisabled(false);
+    Run(0.2);
+    EXPECT_GT(flame->ParticleCount(), 5);
+    Run(3);
+    EXPECT_EQ(turbo->ElementState, ES::Broken);
+    EXPECT_FALSE(smoke->IsEmitting());
+}
+
+TEST_F(SpecialPartScenario, ADamagedNitroLooksDentedAndLeaksFromItsPipe) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        ResetWorld();
+        Construction c = Starter();
+        c.Add("part_sand_nitro", "part_sand_nitro_0", -0.5f, 2);
+        c.Link("part_terra_battery_small_0", "part_sand_nitro_0", -0.5f, 1.5f);
+        ASSERT_NE(Build(c), nullptr);
+        Run(0.5);
+        RoverPhysicsElement* nitro = Part("part_sand_nitro_0");
+        ASSERT_NE(nitro, nullptr);
+        auto* leak = Emitter(nitro, "Leak");
+        ASSERT_NE(leak, nullptr);
+        if (damaged) nitro->BringDamageToPart(float(nitro->MaxHealth()) * 0.6f);
+        Run(1);
+        auto* look = nitro->GetGameObject()->FindChild("Look");
+        auto* dented = nitro->GetGameObject()->FindChild("BrokenLook");
+        ASSERT_TRUE(look && dented);
+        EXPECT_EQ(dented->ActiveSelf(), damaged);
+        EXPECT_EQ(look->ActiveSelf(), !damaged);
+        EXPECT_EQ(leak->ParticleCount() > 0, damaged);
+        Run(5.5);  // the leak lasts 5 s and its particles fade out
+        EXPECT_EQ(leak->ParticleCount(), 0);
+    }
+}
+
+TEST_F(RaceScenario, TurningThePartsOffStopsTheReplayAndHidesEveryPart) {
+    Build(Starter());
+    int stops = 0;
+    RaceServices().stopReplayPlayer = [&stops] { ++stops; };
+    const auto parts = builder->GetPhysicsElements();
+    ASSERT_FALSE(parts.empty());
+    builder->TurnOffElements();
+    EXPECT_EQ(stops, 1);
+    for (auto* e : parts) EXPECT_FALSE(e->GetGameObject()->ActiveSelf()) << e->Name();
+    builder->TurnOnElements();
+    for (auto* e : parts) EXPECT_TRUE(e->GetGameObject()->ActiveSelf()) << e->Name();
+    RaceServices().stopReplayPlayer = {};
 }
