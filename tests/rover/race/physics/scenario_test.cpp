@@ -469,18 +469,23 @@ struct SpecialRun {
 
 class SpecialPartScenario : public RaceScenario {
 protected:
-    // Settles, then drives `seconds` with the given buttons; `fire` runs once the run has started.
-    SpecialRun Drive(const std::string& extraId, bool gas, bool boost, float seconds, const std::function<void(RoverBlackBox*)>& fire = {}) {
+    // A new world and the starter rover with the part (none for "") on top of its battery.
+    RoverBlackBox* BuildWith(const std::string& extraId) {
         ResetWorld();
         Construction c = Starter();
         if (!extraId.empty()) {
             c.Add(extraId, extraId + "_0", -0.5f, 2);
             c.Link("part_terra_battery_small_0", extraId + "_0", -0.5f, 1.5f);
         }
-        RoverBlackBox* hub = Build(c);
+        return Build(c);
+    }
+
+    // Settles, then drives `seconds` with the given buttons; `fire` runs once the run has started.
+    SpecialRun Drive(const std::string& extraId, bool gas, bool boost, float seconds, const std::function<void(RoverBlackBox*)>& fire = {}) {
+        RoverBlackBox* hub = BuildWith(extraId);
         EXPECT_NE(hub, nullptr);
         if (!hub) return {};
-        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), Starter().records.size() + (extraId.empty() ? 0 : 1));
         Run(0.5);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         const float x0 = hub->RoverCockpitPE()->GetTransform()->Position().x;
@@ -540,11 +545,7 @@ TEST_F(SpecialPartScenario, NitroAndExhaustLetTheWheelsTurnFaster) {
 // from its own seeded generator, so two runs of the same input end the same to the bit.
 TEST_F(SpecialPartScenario, TwoRunsWithADamagedNitroEndBitForBitEqual) {
     auto run = [&](bool damaged) {
-        ResetWorld();
-        Construction c = Starter();
-        c.Add("part_sand_nitro", "part_sand_nitro_0", -0.5f, 2);
-        c.Link("part_terra_battery_small_0", "part_sand_nitro_0", -0.5f, 1.5f);
-        EXPECT_NE(Build(c), nullptr);
+        EXPECT_NE(BuildWith("part_sand_nitro"), nullptr);
         Run(0.5);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         RoverPhysicsElement* nitro = Part("part_sand_nitro_0");
@@ -1056,11 +1057,7 @@ TEST_F(RaceScenario, ADestroyedCockpitBreaksTheRagdollAtItsJointsAndThrowsThePil
 }
 
 TEST_F(SpecialPartScenario, ATurbosFlameAndSmokeFollowItsStrategy) {
-    ResetWorld();
-    Construction c = Starter();
-    c.Add("part_terra_turbo", "part_terra_turbo_0", -0.5f, 2);
-    c.Link("part_terra_battery_small_0", "part_terra_turbo_0", -0.5f, 1.5f);
-    ASSERT_NE(Build(c), nullptr);
+    ASSERT_NE(BuildWith("part_terra_turbo"), nullptr);
     Run(0.5);
     RaceStandIns().states.state = GameModeState::GAME_RUNING;
     RoverPhysicsElement* turbo = Part("part_terra_turbo_0");
@@ -1090,11 +1087,7 @@ TEST_F(SpecialPartScenario, ATurbosFlameAndSmokeFollowItsStrategy) {
 TEST_F(SpecialPartScenario, ADamagedNitroLooksDentedAndLeaksFromItsPipe) {
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged);
-        ResetWorld();
-        Construction c = Starter();
-        c.Add("part_sand_nitro", "part_sand_nitro_0", -0.5f, 2);
-        c.Link("part_terra_battery_small_0", "part_sand_nitro_0", -0.5f, 1.5f);
-        ASSERT_NE(Build(c), nullptr);
+        ASSERT_NE(BuildWith("part_sand_nitro"), nullptr);
         Run(0.5);
         RoverPhysicsElement* nitro = Part("part_sand_nitro_0");
         ASSERT_NE(nitro, nullptr);
