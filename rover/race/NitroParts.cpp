@@ -69,7 +69,7 @@ void RoverPartNitroSpecialPhysics::Start() {
     }
     if (_ps || _hasLeakParticles) _coFader = StartRoutine(EmissionFader());
     if (RoverPhysicsElement* e = RPE()) {
-        if (!_rigidBody) _rigidBody = e->partBody;
+        if (!_rigidBody) _rigidBody = e->_partRigidbody2D;
         auto flagOf = [e] { return e->MaxHealth() > 0 && float(e->Health().Value()) / float(e->MaxHealth()) >= 0.5f; };
         _healthFlag = flagOf();
         _canUse = _healthFlag;

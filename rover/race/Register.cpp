@@ -58,9 +58,10 @@ void RegisterRaceComponents() {
     static const bool once = [] {
         engine::RegisterPhysicsComponents();  // the part templates are made of them
         RegisterPartLookComponents();          // and of sprites, lights and their looks
-        KIND(RoverPhysicsElement, FIELD(ObstacleDamage), FIELD(disableAdditionalCollidersOnBreak), FIELD(brokenPartsParent),
-             FIELD(spritesToHideOnBroke), FIELD(SeparateJointBodies), FIELD(separateJoints));
-        KIND(RoverPhysicsElementAdditionalJoint);
+        KIND(RoverPhysicsElement, FIELD_AS("ObstacleDamage", _obstacleDamage), FIELD(disableAdditionalCollidersOnBreak),
+             FIELD(_chargingFXParticle), FIELD(_spritesToHideOnBroke), FIELD(_collidersToEnableOnBroke), FIELD(brokenPartsParent),
+             FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints));
+        KIND(RoverPhysicsElementAdditionalJoint, FIELD(jointPivotTransform));
         KIND(RoverPartBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
         KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
         KIND(RoverPartFrameSpecialPhysics, FIELD_AS("RoverPhysicsElement", RoverPhysicsElementRef));

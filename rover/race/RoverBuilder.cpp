@@ -175,19 +175,19 @@ void RoverBuilder::ConnectPhysicsElements(const std::vector<Record>& records) {
             if (!n || n == e) continue;
             FixedJointRequest request;
             const engine::Vector3 np = n->GetTransform()->Position();
-            RoverPhysicsElementAdditionalJoint* mine = e->SeparateJointBodies ? e->NearestSeparateJoint({np.x, np.y}) : nullptr;
+            RoverPhysicsElementAdditionalJoint* mine = e->SeparateJointBodies() ? e->NearestSeparateJoint({np.x, np.y}) : nullptr;
             if (mine) {
                 request.holder = mine->rb2d;
                 request.holderObject = mine->GetGameObject();
                 request.worldAnchor = mine->jointPivot;
             } else {
-                request.holder = e->partBody;
+                request.holder = e->_partRigidbody2D;
                 request.holderObject = e->GetGameObject();
                 const engine::Vector3 w = e->GetTransform()->TransformPoint(p);
                 request.worldAnchor = {w.x, w.y};
             }
-            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies ? n->NearestSeparateJoint(request.worldAnchor) : nullptr;
-            request.connected = theirs ? theirs->rb2d : n->partBody;
+            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies() ? n->NearestSeparateJoint(request.worldAnchor) : nullptr;
+            request.connected = theirs ? theirs->rb2d : n->_partRigidbody2D;
             request.connectedObject = theirs ? theirs->GetGameObject() : n->GetGameObject();
             request.breakForce = JointBreakForce(e->Durability(), n->Durability());
             request.breakTorque = std::numeric_limits<float>::max();
@@ -234,7 +234,7 @@ void RoverBuilder::EnablePhysics() {
         for (const BodyPtr& b : e->AllBodies()) {
             b->SetKinematic(false);
             // A broken part's own body left the simulation when it broke and stays out of it.
-            if (e->ElementState == RoverPhysicsElement::ElementStates::Broken && e->partBody && b->Object() == e->partBody->Object())
+            if (e->ElementState == RoverPhysicsElement::ElementStates::Broken && e->_partRigidbody2D && b->Object() == e->_partRigidbody2D->Object())
                 continue;
             b->SetSimulated(true);
         }

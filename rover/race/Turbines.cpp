@@ -314,7 +314,7 @@ void RoverPartTurboSpecialPhysics::OnCreated() {
 
 void RoverPartTurboSpecialPhysics::Initialize() {
     RoverPartBaseSpecialPhysics::Initialize();
-    if (!_rb && RPE()) _rb = RPE()->partBody;
+    if (!_rb && RPE()) _rb = RPE()->_partRigidbody2D;
     DisposeStrategy();
     effects.particles = _boostParticles;
     effects.animator = _subPartAnimator;
@@ -399,7 +399,7 @@ void RoverPartAutoTurboSpecialPhysics::OnCreated() {
 void RoverPartAutoTurboSpecialPhysics::Initialize() {
     SetupProperties();
     DisposeStrategy();
-    if (!_rb && RPE()) _rb = RPE()->partBody;
+    if (!_rb && RPE()) _rb = RPE()->_partRigidbody2D;
     effects.animator = _animator;
     _turboStrategy = std::make_unique<ConnectedStrategy>(_rb, RPE(), _power, _consumption, &effects);
 }
@@ -423,7 +423,7 @@ void RoverPartAutoTurboSpecialPhysics::DisposeStrategy() {
 
 void RoverPartAutoTurboSpecialPhysics::OnPartWasDisconnected() {
     DisposeStrategy();
-    _turboStrategy = std::make_unique<DisconnectedStrategy>(RPE(), _rb ? _rb : (RPE() ? RPE()->partBody : nullptr), _selfDestructTime,
+    _turboStrategy = std::make_unique<DisconnectedStrategy>(RPE(), _rb ? _rb : (RPE() ? RPE()->_partRigidbody2D : nullptr), _selfDestructTime,
                                                             _selfDestructForce, random ? random() : DefaultRandom01(), &effects);
 }
 
@@ -440,7 +440,7 @@ void RoverPartAutoTurboSpecialPhysics::OnDestroy() {
 void RoverPartTurboBroomSpecialPhysics::SetupProperties() {
     _power = CataloguePower(RPE());
     _consumption = CatalogueConsumption(RPE());
-    if (!_rb && RPE()) _rb = RPE()->partBody;
+    if (!_rb && RPE()) _rb = RPE()->_partRigidbody2D;
 }
 
 void RoverPartTurboBroomSpecialPhysics::Start() {

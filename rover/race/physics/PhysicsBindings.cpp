@@ -379,7 +379,7 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             e.PartAdditionalColliders.push_back(ColliderHandle(c));
     }
     if (!own && e.PartMainCollider) own = e.PartMainCollider->Object()->GetComponentInParent<Rigidbody2D>(true);
-    e.partBody = BodyHandle(own);
+    e._partRigidbody2D = BodyHandle(own);
 
     for (auto* w : root->GetComponentsInChildren<RoverPartWheelComponentPhysics>(true)) {
         engine::GameObject* o = w->GetGameObject();
@@ -413,9 +413,13 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
     for (const auto& sj : e.separateJoints) {
         if (!sj) continue;
         sj->rb2d = BodyHandle(sj->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));
-        const engine::Vector3 p = sj->GetTransform()->Position();
+        engine::GameObject* pivot = sj->jointPivotTransform ? sj->jointPivotTransform.Get() : sj->GetGameObject();
+        const engine::Vector3 p = pivot->GetTransform()->Position();
         sj->jointPivot = {p.x, p.y};
     }
+    e.collidersToEnableOnBroke.clear();
+    for (const auto& c : e._collidersToEnableOnBroke)
+        if (c) e.collidersToEnableOnBroke.push_back(ColliderHandle(c.Get()));
     for (auto* roofed : root->GetComponents<RoofedCockpit>()) {
         if (roofed->_roofObject) roofed->_roofCollider = ColliderHandle(roofed->_roofObject->GetComponent<Collider2D>());
         for (Joint2D* j : root->GetComponents<Joint2D>())

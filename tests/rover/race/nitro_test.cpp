@@ -20,7 +20,7 @@ protected:
         return AddPart<RoverPartNitroSpecialPhysics>(name, id, RoverPartCategories::Frame, 10,
                                                      [](RoverPartNitroSpecialPhysics& n, RoverPhysicsElement& e) {
                                                          n._rpe = &e;
-                                                         n._rigidBody = e.partBody;
+                                                         n._rigidBody = e._partRigidbody2D;
                                                          n.randomInsideUnitCircle = [] { return engine::Vector2{0, 1}; };
                                                      });
     }

@@ -913,7 +913,7 @@ TEST_F(OtherSpecialScenario, GyroPlatformHoldsItsPlatformLevelWithStrengthFromIt
         RoverPhysicsElement* e = Part(std::string(id) + "_0");
         auto* gp = e->GetGameObject()->GetComponent<RoverPartGyroplatformSpecialPhysics>();
         ASSERT_NE(gp, nullptr);
-        const float crate = Part("pp_terra_crate_0")->partBody->Mass();
+        const float crate = Part("pp_terra_crate_0")->_partRigidbody2D->Mass();
         EXPECT_NEAR(gp->totalConnectedMass, crate, 1e-3f);
         const float power = Catalogue(id, RoverPartProperties::Power) * 8;
         EXPECT_NEAR(gp->_platformMuscle->additionalTorqueMultiplier, power + 20 * crate, 1e-3f);
@@ -949,7 +949,7 @@ TEST_F(OtherSpecialScenario, MuscleArmHoldsItsBuildAngleUnderALoad) {
         if (!muscle || !muscle->MuscleRigidbody()) return 0.f;
         muscle->EnableMuscle(muscleOn);
         Run(1);
-        return std::fabs(HingeJointMuscle::ShortestDifference(muscle->MuscleRigidbody()->Rotation(), arm->partBody->Rotation()));
+        return std::fabs(HingeJointMuscle::ShortestDifference(muscle->MuscleRigidbody()->Rotation(), arm->_partRigidbody2D->Rotation()));
     };
     const float held = sag(true), limp = sag(false);
     // A crate many times the arm's own mass: the muscle cannot hold it level, but well above the limp arm.
