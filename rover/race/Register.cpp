@@ -63,11 +63,12 @@ void RegisterRaceComponents() {
              FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints));
         KIND(RoverPhysicsElementAdditionalJoint, FIELD(jointPivotTransform));
         KIND(RoverPartBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
-        KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
+        KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke),
+             FIELD(_batteryGreenEnergyAnimator));
         KIND(RoverPartFrameSpecialPhysics, FIELD_AS("RoverPhysicsElement", RoverPhysicsElementRef));
         KIND(RoverPartRepairKitSpecialPhysics, FIELD_AS("RoverPhysicsElement", RoverPhysicsElementRef));
         KIND(RoverPartCargoBombSpecialPhysics, FIELD(_rpe));
-        KIND(RoverPartLampSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(minIntensity), FIELD(maxIntensity), FIELD(smoothing),
+        KIND(RoverPartLampSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(roverLight), FIELD(bgLight), FIELD(minIntensity), FIELD(maxIntensity), FIELD(smoothing),
              FIELD(hitSmoothing), FIELD(hitDelay));
         KIND(RoverPartWheelComponentPhysics, FIELD(Driven));
         KIND(RoverPartWheelSpecialPhysics, WHEEL_FIELDS);
@@ -88,6 +89,7 @@ void RegisterRaceComponents() {
         KIND(RoverPartGyroplatformSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_platformMuscle), FIELD(_stickMuscle),
              FIELD(massMultiplier));
         KIND(RoverPartExtraSpecialPhysics, FIELD(_rpe), FIELD(_enabledOnExtra));
+        KIND(PhysicsSelfIgnorableColliders, FIELD(selfIgnorableColliders));
         KIND(RoverPartNitroSpecialPhysics, FIELD(_rpe), FIELD(_ps), FIELD(_normalSprite), FIELD(_brokenSprite), FIELD(_hasLeakParticles),
              FIELD(_leakEmission));
         KIND(RoverPartExhaustSpecialPhysics, FIELD(_rpe), FIELD(_pipe), FIELD(_psAccelerate), FIELD(_psNeutral),

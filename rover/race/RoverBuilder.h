@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+namespace engine {
+class Collider2D;
+}
+
 namespace Zelv::Physics {
 
 class RoverPhysicsElement;
@@ -40,6 +44,9 @@ struct RoverBuildHooks {
     std::function<JointPtr(const FixedJointRequest&)> makeFixedJoint;
     // Holds (true) the x position of the element's main body still, or frees all its constraints.
     std::function<void(RoverPhysicsElement&, bool)> freezePositionX;
+    // A template collider as the part logic handles it, and every collider on an object and below.
+    std::function<ColliderPtr(engine::Collider2D*)> colliderHandle;
+    std::function<std::vector<engine::Collider2D*>(engine::GameObject&)> collidersBelow;
 };
 RoverBuildHooks& BuildHooks();
 

@@ -470,6 +470,8 @@ void InstallPhysicsBindings() {
     BuildHooks().bindPart = [](RoverPhysicsElement& e) { BindPartToPhysics(e); };
     BuildHooks().makeFixedJoint = MakeFixedJoint;
     BuildHooks().freezePositionX = FreezeElementX;
+    BuildHooks().colliderHandle = [](engine::Collider2D* c) { return ColliderHandle(c); };
+    BuildHooks().collidersBelow = [](engine::GameObject& o) { return o.GetComponentsInChildren<Collider2D>(true); };
     TransformGroundCaster::Raycast() = [](Vector2 origin, Vector2 direction, float distance, uint32_t mask) -> std::optional<GroundHit> {
         const engine::RaycastHit2D hit = engine::Physics2D::Raycast(origin, direction, distance, {mask});
         if (!hit) return std::nullopt;

@@ -22,6 +22,7 @@
 #include "rover/race/Propeller.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/Turbines.h"
+#include "rover/race/UtilityParts.h"
 #include "rover/race/WheelVariants.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -1118,4 +1119,19 @@ TEST_F(RaceScenario, TurningThePartsOffStopsTheReplayAndHidesEveryPart) {
     builder->TurnOnElements();
     for (auto* e : parts) EXPECT_TRUE(e->GetGameObject()->ActiveSelf()) << e->Name();
     RaceServices().stopReplayPlayer = {};
+}
+
+TEST_F(RaceScenario, SelfIgnorableCollidersNeverMeetEachOtherButMeetTheRest) {
+    auto* part = engine::GameObject::Create("Part");
+    part->SetActive(false);
+    auto* a = part->AddComponent<engine::BoxCollider2D>();
+    auto* b = engine::GameObject::Create("Child", part)->AddComponent<engine::CircleCollider2D>();
+    auto* set = part->AddComponent<PhysicsSelfIgnorableColliders>();
+    set->InitChildrenColliders();
+    ASSERT_EQ(set->selfIgnorableColliders.size(), 2u);
+    auto* other = engine::GameObject::Create("Other")->AddComponent<engine::BoxCollider2D>();
+    part->SetActive(true);  // made: the pairs of the list ignore each other
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(a, b));
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(b, a));
+    EXPECT_FALSE(engine::Physics2D::GetIgnoreCollision(a, other));
 }
