@@ -3,6 +3,7 @@
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/RenderSystem.h"
+#include "rover/race/BatteryGauges.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
@@ -58,6 +59,7 @@ void RegisterRaceComponents() {
     static const bool once = [] {
         engine::RegisterPhysicsComponents();  // the part templates are made of them
         RegisterPartLookComponents();          // and of sprites, lights and their looks
+        RegisterBatteryGaugeComponents();      // a battery shows its charge
         KIND(RoverPhysicsElement, FIELD_AS("ObstacleDamage", _obstacleDamage), FIELD(disableAdditionalCollidersOnBreak),
              FIELD(_chargingFXParticle), FIELD(_spritesToHideOnBroke), FIELD(_collidersToEnableOnBroke), FIELD(brokenPartsParent),
              FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints));

@@ -131,7 +131,54 @@ def frame(name, size, mass):
 
 
 def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
-    return block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement")])
+    t = block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement")])
+    battery_gauge(t, name)
+    return t
+
+
+CELL_GREEN = "#4CC46B"
+
+
+def battery_gauge(t, name):
+    """The charge gauge over the battery art's window: a dark backing and one cell over each green cell
+    the art prints, emptying one after another with the rover's energy (idempotent). The gauge goes
+    when the battery is lost."""
+    with open(os.path.join(ART, name + ".svg")) as f:
+        svg = f.read()
+    vb = [float(v) for v in re.search(r'viewBox="([^"]+)"', svg).group(1).split()]
+    rects = [dict(re.findall(r'(\w+)="([^"]*)"', r)) for r in re.findall(r"<rect[^>]*>", svg)]
+    cells = [r for r in rects if r.get("fill") == CELL_GREEN]
+    # The dark backing lies just under the printed cells (the art's rounded window stays as drawn).
+    x0, y0 = min(float(r["x"]) for r in cells), min(float(r["y"]) for r in cells)
+    x1 = max(float(r["x"]) + float(r["width"]) for r in cells)
+    y1 = max(float(r["y"]) + float(r["height"]) for r in cells)
+    window = {"x": x0, "y": y0, "width": x1 - x0, "height": y1 - y0}
+    look_obj = next(c for c in t["children"] if c["name"] == "Look")
+    sx, sy = look_obj["transform"]["scale"][:2]
+    sw, sh = sprite_units(name)
+    unit = 8 / 50.0  # Fx/square's side
+
+    def place(r):
+        x, y, w, h = (float(r[k]) for k in ("x", "y", "width", "height"))
+        cx, cy = ((x + w / 2) / vb[2] - 0.5) * sw * sx, (0.5 - (y + h / 2) / vb[3]) * sh * sy
+        return [round(cx, 4), round(cy, 4)], [round(w / vb[2] * sw * sx / unit, 4), round(h / vb[3] * sh * sy / unit, 4)]
+
+    (wx, wy), wscale = place(window)
+    cell_objs = []
+    for i, r in enumerate(cells):
+        (x, y), scale = place(r)
+        cell_objs.append({"name": "Cell%d" % i, "transform": {"position": [round(x - wx, 4), round(y - wy, 4), 0], "scale": scale + [1]},
+                          "components": [comp("SpriteRenderer", sprite="Fx/square", sortingLayer="Rover", sortingOrder=3, color=CELL_GREEN),
+                                         comp("PingPongAnimation")]})
+    window_obj = {"name": "Window", "transform": {"scale": wscale + [1]},
+                  "components": [comp("SpriteRenderer", sprite="Fx/square", sortingLayer="Rover", sortingOrder=2, color="#20242C")]}
+    gauge = {"name": "Gauge", "transform": {"position": [wx, wy, 0]}, "components": [comp("BatteryViewRover")],
+             "children": [window_obj, {"name": "Cells", "children": cell_objs}]}
+    t["children"] = [c for c in t["children"] if c["name"] != "Gauge"]
+    t["children"].insert(t["children"].index(look_obj) + 1, gauge)
+    for c in t["components"]:
+        if c["type"] in ("RoverPartBatterySpecialPhysics", "RoverPartSpeedPackBatterySpecialPhysics"):
+            c.setdefault("fields", {})["_objectsToDisableOnBroke"] = [name + "/Gauge"]
 
 
 def package(name, size, mass, behaviours=()):
@@ -291,6 +338,8 @@ def with_look(t, name):
         seat_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
     extent = {"part_terra_cockpit_starter": COCKPIT_CELLS, "pp_terra_crate": PACKAGE_LOOK}.get(name, box["size"])
     t["children"].insert(0, part_look(name, extent))
+    if name == "part_terra_battery_small":
+        battery_gauge(t, name)
     for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
         p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=rgba(0.45, 0.33, 0.22, 1))]

@@ -13,6 +13,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Preferences.h"
 #include "rover/construction/TrackPoints.h"
+#include "rover/race/BatteryGauges.h"
 #include "rover/race/InputController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
@@ -1134,4 +1135,28 @@ TEST_F(RaceScenario, SelfIgnorableCollidersNeverMeetEachOtherButMeetTheRest) {
     EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(a, b));
     EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(b, a));
     EXPECT_FALSE(engine::Physics2D::GetIgnoreCollision(a, other));
+}
+
+TEST_F(RaceScenario, TheBatteryShowsTheRoversChargeOnItsCellsAndHidesItWhenLost) {
+    RoverBlackBox* hub = Build(Starter());
+    Run(0.3);
+    RoverPhysicsElement* battery = Part("part_terra_battery_small_0");
+    ASSERT_NE(battery, nullptr);
+    engine::GameObject* gauge = battery->GetGameObject()->FindChild("Gauge");
+    ASSERT_NE(gauge, nullptr);
+    auto* view = gauge->GetComponent<Zelv::BatteryViewRover>();
+    ASSERT_NE(view, nullptr);
+    const auto& cells = view->Segments();
+    ASSERT_EQ(cells.size(), 3u);
+    auto alpha = [&](size_t i) { return int(cells[i]->GetComponent<engine::render::SpriteRenderer>()->color.a); };
+    for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(alpha(i), 255) << i;
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    hub->SpendEnergy(hub->RealEnergy.Value() - hub->MaxEnergy.Value() * 0.5f);  // half: the first cell full, the middle one blinking
+    Run(0.1);
+    ASSERT_NEAR(hub->RealEnergy.Value() / hub->MaxEnergy.Value(), 0.5f, 0.01f);
+    EXPECT_EQ(alpha(0), 255);
+    EXPECT_EQ(alpha(2), 0);
+    EXPECT_TRUE(static_cast<Zelv::PingPongAnimation*>(cells[1])->Blinking());
+    battery->BringDamageToPart(1000);
+    EXPECT_FALSE(gauge->ActiveSelf());
 }
