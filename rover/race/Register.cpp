@@ -82,7 +82,7 @@ void RegisterRaceComponents() {
         KIND(ChainLine);
         KIND(ChainRenderer);
         KIND(TransformFollower);
-        KIND(RoverPartTrackWheelSpecialPhysics, WHEEL_FIELDS, FIELD(otherRollers), FIELD(_visualPoints), FIELD(_trackLineRenderer),
+        KIND(RoverPartTrackWheelSpecialPhysics, WHEEL_FIELDS, FIELD(otherRollers), FIELD(_visualPoints), FIELD(_visualSubPoints), FIELD(_trackLineRenderer),
              FIELD(_trackMaterialSpeedMultiply), FIELD(_syncWheelsRotationSpeed));
         KIND(RoverPartBigWheelSpecialPhysics, WHEEL_FIELDS, FIELD(armForceCurve), FIELD(armDampingCurve));
         KIND(RoverPartAcidWheelMultiSpecialPhysics, WHEEL_FIELDS, FIELD(RollersObject));

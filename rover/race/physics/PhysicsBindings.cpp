@@ -1,4 +1,7 @@
 #include "rover/race/physics/PhysicsBindings.h"
+
+#include "engine/kernel/Template.h"
+#include "rover/construction/RoverModelElement.h"
 #include "rover/race/physics/PartBindings.h"
 
 #include "core/toolkit/Presets.h"
@@ -471,6 +474,15 @@ void InstallPhysicsBindings() {
     BuildHooks().makeFixedJoint = MakeFixedJoint;
     BuildHooks().freezePositionX = FreezeElementX;
     BuildHooks().colliderHandle = [](engine::Collider2D* c) { return ColliderHandle(c); };
+    // The garage weighs each part by its race template's own body (once loaded, a template is kept).
+    Data::DataItem::RaceTemplateMassSource() = [](const std::string& address) -> std::optional<float> {
+        const engine::Template* t = engine::Templates::Load(address);
+        auto* root = t ? const_cast<engine::GameObject*>(t->Root()) : nullptr;
+        if (!root) return std::nullopt;
+        Rigidbody2D* rb = root->GetComponent<Rigidbody2D>();
+        if (!rb) rb = root->GetComponentInChildren<Rigidbody2D>(true);
+        return rb ? std::optional<float>(rb->Mass()) : std::nullopt;
+    };
     BuildHooks().collidersBelow = [](engine::GameObject& o) { return o.GetComponentsInChildren<Collider2D>(true); };
     TransformGroundCaster::Raycast() = [](Vector2 origin, Vector2 direction, float distance, uint32_t mask) -> std::optional<GroundHit> {
         const engine::RaycastHit2D hit = engine::Physics2D::Raycast(origin, direction, distance, {mask});

@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/services/Preferences.h"
+#include "rover/construction/RoverModelElement.h"
 #include "rover/construction/TrackPoints.h"
 #include "rover/race/BatteryGauges.h"
 #include "rover/race/InputController.h"
@@ -1159,4 +1160,20 @@ TEST_F(RaceScenario, TheBatteryShowsTheRoversChargeOnItsCellsAndHidesItWhenLost)
     EXPECT_TRUE(static_cast<Zelv::PingPongAnimation*>(cells[1])->Blinking());
     battery->BringDamageToPart(1000);
     EXPECT_FALSE(gauge->ActiveSelf());
+}
+
+TEST_F(RaceScenario, TheGarageReadsAPartsMassFromItsRaceTemplatesBody) {
+    auto& parts = Zelv::Data::RoverPartsManager::Instance();
+    struct Case {
+        const char* id;
+        float mass;  // of the body in content/parts/physics/<id>.json
+    };
+    for (const Case& c : {Case{"part_terra_battery_small", 10}, Case{"part_sand_battery_large", 16}}) {
+        auto item = parts.GetPartByID(c.id);
+        ASSERT_TRUE(item) << c.id;
+        const std::optional<float> mass = Zelv::Data::DataItem::RaceTemplateMassSource()(item->RoverPartPhysicsEl);
+        ASSERT_TRUE(mass) << c.id;
+        EXPECT_FLOAT_EQ(*mass, c.mass) << c.id;
+    }
+    EXPECT_FALSE(Zelv::Data::DataItem::RaceTemplateMassSource()("Assets/none.prefab"));
 }
