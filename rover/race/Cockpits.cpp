@@ -3,6 +3,7 @@
 #include "core/toolkit/Presets.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/kernel/Transform.h"
 #include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
@@ -44,32 +45,55 @@ void RoverPartStarterCockpitSpecialPhysics::OnCreated() {
     RoverPhysicsElement* e = _roverPhysicsElement.Get();
     _unsubscribe.push_back(OnOwnPart(e, &RoverPhysicsElement::PartWasBroken, this, [this] { SetDisabledState(); }));
     _unsubscribe.push_back(OnOwnPart(e, &RoverPhysicsElement::PartWasDisabled, this, [this] { SetDisabledState(); }));
+    if (auto* glass = lampSprite.Get()) _spriteAlpha = float(glass->color.a) / 255.f;
+    const engine::Ref<engine::render::Light2D>* lights[] = {&lampLightCenter, &lampLight, &lampLight2};
+    for (size_t i = 0; i < 3; ++i)
+        if (auto* l = lights[i]->Get()) _lightIntensity[i] = l->intensity;
     if (!RaceServices().track->IsDay()) {
         lampAnimating = true;
         lampAlpha = lampIntensity = 1;
+        lampLightSequence = LampSequence{};
     }
+    ShowLamp();
 }
 
 void RoverPartStarterCockpitSpecialPhysics::Update() {
-    if (!lampAnimating || lampAnimationTime <= 0) return;
+    if (!lampLightSequence || lampAnimationTime <= 0) return;
+    LampSequence& seq = *lampLightSequence;
     // Glass and lights fade to 0 and back, each way in lampAnimationTime.
-    _phase = std::fmod(_phase + float(engine::Time::deltaTime) / lampAnimationTime, 2.f);
-    const float t = _phase <= 1 ? _phase : 2 - _phase;
+    seq.phase = std::fmod(seq.phase + float(engine::Time::deltaTime) / lampAnimationTime, 2.f);
+    const float t = seq.phase <= 1 ? seq.phase : 2 - seq.phase;
     lampAlpha = lampIntensity = 1 - InOutCubic(t);
     // The beam waits half the lamp's time, then turns once every two, each turn eased and
     // continuing from the last.
-    _running += float(engine::Time::deltaTime);
-    const float turning = _running - 0.5f * lampAnimationTime;
-    if (turning <= 0) return;
-    const float period = 2 * lampAnimationTime;
-    const float turns = std::floor(turning / period);
-    const float u = (turning - turns * period) / period;
-    lampTurn = 360.f * (turns + float(engine::tween::Ease(lampEasing).Evaluate(u)));
+    seq.running += float(engine::Time::deltaTime);
+    const float turning = seq.running - 0.5f * lampAnimationTime;
+    if (turning > 0) {
+        const float period = 2 * lampAnimationTime;
+        const float turns = std::floor(turning / period);
+        const float u = (turning - turns * period) / period;
+        lampTurn = 360.f * (turns + float(engine::tween::Ease(lampEasing).Evaluate(u)));
+    }
+    ShowLamp();
+}
+
+void RoverPartStarterCockpitSpecialPhysics::ShowLamp() {
+    if (auto* glass = lampSprite.Get()) glass->color.a = uint8_t(std::lround(std::clamp(_spriteAlpha * lampAlpha, 0.f, 1.f) * 255.f));
+    const engine::Ref<engine::render::Light2D>* lights[] = {&lampLightCenter, &lampLight, &lampLight2};
+    for (size_t i = 0; i < 3; ++i)
+        if (auto* l = lights[i]->Get()) l->intensity = _lightIntensity[i] * lampIntensity;
+    if (auto* light = lampLight.Get(); light && light->GetTransform()->Parent() && lampTurn != _beamTurned) {
+        engine::Transform* beam = light->GetTransform()->Parent();
+        beam->SetLocalRotation(beam->LocalRotation() * engine::Quaternion::Euler(0, 0, lampTurn - _beamTurned));
+        _beamTurned = lampTurn;
+    }
 }
 
 void RoverPartStarterCockpitSpecialPhysics::SetDisabledState() {
     lampAnimating = false;
+    lampLightSequence.reset();  // stopped where it stands
     lampAlpha = lampIntensity = 0;
+    ShowLamp();
 }
 
 void RoverPartStarterCockpitSpecialPhysics::OnDestroy() {

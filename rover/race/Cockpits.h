@@ -4,6 +4,7 @@
 // roof goes, the pilot counts again half a second later. The ice roof is held by joints that break
 // under force; the acid roof takes three hits at least half a second apart.
 #include "engine/kernel/Routine.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Ease.h"
@@ -28,8 +29,17 @@ class SnowImpactParticleSystem;
 class RoverPartStarterCockpitSpecialPhysics : public RoverPartBaseSpecialPhysics {
 public:
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    // Optional: the lamp's glass and its three lights, which the lamp then animates itself (the
+    // lights from their template intensity; the beam, lampLight's parent, turning).
+    engine::Ref<engine::render::SpriteRenderer> lampSprite;
+    engine::Ref<engine::render::Light2D> lampLightCenter, lampLight, lampLight2;
     float lampAnimationTime = 2;
     engine::tween::EaseType lampEasing = engine::tween::EaseType::Linear;  // of the lamp's turn
+    // The running lamp animation: its fade phase (0..2, down and back) and how long it has run.
+    struct LampSequence {
+        float phase = 0, running = 0;
+    };
+    std::optional<LampSequence> lampLightSequence;
     // What the lamp shows (the render layer draws it): animated, its glass alpha and light, and how
     // far its beam has turned (degrees, from 0.5 x lampAnimationTime on, a turn in twice that time).
     bool lampAnimating = false;
@@ -44,7 +54,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    float _phase = 0, _running = 0;
+    void ShowLamp();
+    float _spriteAlpha = 1;
+    std::array<float, 3> _lightIntensity{1, 1, 1};
+    float _beamTurned = 0;
     std::vector<std::function<void()>> _unsubscribe;
 };
 

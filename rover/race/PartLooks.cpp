@@ -21,8 +21,8 @@ using engine::render::SpriteRenderer;
 void PartLightLook::Start() {
     _baseIntensity.clear();
     for (const auto& l : _lights) _baseIntensity.push_back(l ? l->intensity : 0.f);
-    // The glow's template alpha is its full strength; a starter lamp's glow starts unseen.
-    if (auto* g = _glow.Get()) _baseAlpha = _starterLamp ? 1.f : float(g->color.a) / 255.f;
+    // The glow's template alpha is its full strength.
+    if (auto* g = _glow.Get()) _baseAlpha = float(g->color.a) / 255.f;
     _started = true;
     LateUpdate();
 }
@@ -32,15 +32,6 @@ void PartLightLook::LateUpdate() {
     float share = 0;
     if (auto* lamp = _lamp.Get())
         share = lamp->lightsEnabled ? std::clamp(lamp->lightIntensity, 0.f, 2.f) : 0.f;
-    else if (auto* starter = _starterLamp.Get())
-        share = starter->lampAnimating ? std::clamp(starter->lampIntensity, 0.f, 1.f) : 0.f;
-    if (auto* starter = _starterLamp.Get(); starter && starter->lampAnimating && _spin && starter->lampAnimationTime > 0) {
-        // The beam turns as far as the lamp has turned since the last frame.
-        auto* t = _spin->GetTransform();
-        const float step = starter->lampTurn - _turned;
-        _turned = starter->lampTurn;
-        t->SetLocalRotation(t->LocalRotation() * engine::Quaternion::Euler(0, 0, step));
-    }
     if (share == _shown) return;
     _shown = share;
     for (size_t i = 0; i < _lights.size(); ++i)
@@ -192,10 +183,8 @@ void RegisterPartLookComponents() {
         RegisterPilotSkinnerComponents();
         engine::RegisterComponent<PartLightLook>("PartLightLook", [](Fields<PartLightLook>& f) {
             f.Add("_lamp", &PartLightLook::_lamp)
-                .Add("_starterLamp", &PartLightLook::_starterLamp)
                 .Add("_lights", &PartLightLook::_lights)
-                .Add("_glow", &PartLightLook::_glow)
-                .Add("_spin", &PartLightLook::_spin);
+                .Add("_glow", &PartLightLook::_glow);
         });
         engine::RegisterComponent<CockpitLook>("CockpitLook", [](Fields<CockpitLook>& f) {
             f.Add("_cockpit", &CockpitLook::_cockpit)

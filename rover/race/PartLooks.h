@@ -24,18 +24,15 @@ class Rigidbody2D;
 namespace Zelv::Physics {
 
 class RoverPartLampSpecialPhysics;
-class RoverPartStarterCockpitSpecialPhysics;
 class RoofedCockpit;
 class RoverPhysicsElement;
 
-// Light and glow of a lamp part or of the starter cockpit's warning lamp.
+// Light and glow of a lamp part.
 class PartLightLook : public engine::Component {
 public:
     engine::Ref<RoverPartLampSpecialPhysics> _lamp;
-    engine::Ref<RoverPartStarterCockpitSpecialPhysics> _starterLamp;
     std::vector<engine::Ref<engine::render::Light2D>> _lights;
     engine::Ref<engine::render::SpriteRenderer> _glow;
-    engine::Ref<engine::GameObject> _spin;  // turned while the starter's lamp runs
 
     // The light's share (0..1 of the template's intensity and glow alpha) shown last frame.
     float Shown() const { return _shown; }
@@ -48,7 +45,6 @@ private:
     std::vector<float> _baseIntensity;
     float _baseAlpha = 1;
     float _shown = -1;
-    float _turned = 0;
     bool _started = false;
 };
 

@@ -115,7 +115,8 @@ void RegisterRaceComponents() {
              FIELD(rudderTurboSpeed), FIELD(catapultDirection), FIELD(catapultForce), FIELD(catapultTorque), FIELD(catapultDelay),
              FIELD(headBangStarsDelay), FIELD(slowMoCoefficeint), FIELD(HeadbangStarsParticles), FIELD(HeadbangHitTextParticles),
              FIELD(_headTorqueByHorizontalInput));
-        KIND(RoverPartStarterCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(lampAnimationTime), FIELD(lampEasing));
+        KIND(RoverPartStarterCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(lampSprite), FIELD(lampLightCenter), FIELD(lampLight),
+             FIELD(lampLight2), FIELD(lampAnimationTime), FIELD(lampEasing));
         KIND(RoverPartIceCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_pilotController), FIELD(_roofObject),
              FIELD(_brokenPartsParent), FIELD(additionalPartRoofJoints), FIELD(roofJointsDurability), FIELD(_mainPartSpriteRenderer),
              FIELD(_activeSprite), FIELD(_brokenSprite));

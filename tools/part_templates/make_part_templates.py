@@ -346,14 +346,13 @@ def with_look(t, name):
     if name == "part_terra_cockpit_starter":
         dress_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
         t["components"] = [c for c in t["components"] if c["type"] not in ("RoverPartStarterCockpitSpecialPhysics", "PartLightLook")]
+        # The warning lamp animates its glow and light itself (unseen by day).
         t["components"].append(comp("RoverPartStarterCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
-                                    lampAnimationTime=1.0))
-        t["components"].append(comp("PartLightLook", _starterLamp=name + ":RoverPartStarterCockpitSpecialPhysics",
-                                    _lights=[name + "/Lamp/Light:Light2D"], _glow=name + "/Lamp:SpriteRenderer",
-                                    _spin=name + "/Lamp/Light"))
+                                    lampAnimationTime=1.0, lampSprite=name + "/Lamp:SpriteRenderer",
+                                    lampLight=name + "/Lamp/Light:Light2D"))
         t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.9, 0], "scale": [4, 4, 1]},
                                  "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=3,
-                                                     color=rgba(1.0, 0.55, 0.2, 0.0))],
+                                                     color=rgba(1.0, 0.55, 0.2, 0.85))],
                                  "children": [{"name": "Light", "components": [
                                      comp("Light2D", type="Point", color=rgba(1.0, 0.6, 0.25, 1), intensity=0, innerRadius=0.3, outerRadius=3)]}]})
     return t

@@ -6,6 +6,7 @@
 #include "rover/race/Cockpits.h"
 #include "rover/race/PartLooks.h"
 #include "rover/race/RoverBlackBox.h"
+#include "engine/render/Light2D.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -86,6 +87,30 @@ TEST_F(CockpitTest, StarterLampTurnsAfterHalfItsTimeWithItsEasing) {
         engine::Loop::RunFrames(int(c.seconds / 0.05 + 0.5), 0.05);
         EXPECT_NEAR(lamp->lampTurn, c.turn, 2.f);
     }
+}
+
+TEST_F(CockpitTest, StarterLampAnimatesItsGlassLightsAndBeamAndLeavesThemOffWhenLost) {
+    Track().day = false;
+    engine::render::SpriteRenderer* glass = nullptr;
+    engine::render::Light2D* light = nullptr;
+    auto* lamp = Cockpit<RoverPartStarterCockpitSpecialPhysics>(true, [&](RoverPartStarterCockpitSpecialPhysics& c) {
+        auto* go = engine::GameObject::Create("Lamp", c.GetGameObject());
+        glass = go->AddComponent<engine::render::SpriteRenderer>();
+        light = engine::GameObject::Create("Light", go)->AddComponent<engine::render::Light2D>();
+        light->intensity = 2;
+        c.lampSprite = glass;
+        c.lampLight = light;
+    });
+    EXPECT_EQ(int(glass->color.a), 255);
+    engine::Loop::RunFrames(10, 0.1);  // half way down
+    EXPECT_NEAR(glass->color.a / 255.f, lamp->lampAlpha, 0.01f);
+    EXPECT_NEAR(light->intensity, 2 * lamp->lampIntensity, 1e-4);
+    engine::Loop::RunFrames(20, 0.1);  // 3 s: the beam has turned half a round
+    EXPECT_NEAR(std::fabs(glass->GetTransform()->LocalEulerAngles().z - 180), 0, 2.f);
+    cockpit->MakePartDisabled(false);
+    EXPECT_FALSE(lamp->lampLightSequence.has_value());
+    EXPECT_EQ(int(glass->color.a), 0);
+    EXPECT_EQ(light->intensity, 0.f);
 }
 
 TEST_F(CockpitTest, IceRoofBreaksOnItsJointThePilotCountsHalfASecondLater) {
