@@ -546,9 +546,9 @@ def dress_pilot(p):
 
 # After a knock the pilot sees stars: they twinkle round the helmet while a hit burst pops above it.
 HEADBANG_STARS = {"sprite": "Fx/star", "sortingLayer": "Rover", "sortingOrder": 20, "simulationSpace": "Local",
-                  "looping": True, "duration": 1, "startLifetime": [0.45, 0.7], "startSpeed": [0.15, 0.35],
-                  "startSize": [0.12, 0.2], "startRotation": [0, 360], "maxParticles": 40, "rateOverTime": 14,
-                  "shape": {"shape": "Circle", "radius": 0.3, "radiusThickness": 0},
+                  "looping": True, "duration": 1, "startLifetime": [0.5, 0.8], "startSpeed": [0.2, 0.4],
+                  "startSize": [0.26, 0.36], "startRotation": [0, 360], "maxParticles": 40, "rateOverTime": 16,
+                  "shape": {"shape": "Circle", "radius": 0.34, "radiusThickness": 0},
                   "rotationOverLifetime": 240, "sizeOverLifetimeEnabled": True,
                   "sizeOverLifetime": {"curve": [[0, 0, 4, 4], [0.35, 1, 0, 0], [1, 0, -2, -2]]}}
 
@@ -559,9 +559,9 @@ def head_bang(p, root):
     head["children"] = [c for c in head.get("children", []) if c["name"] not in ("HeadbangStars", "HitText")]
     head["children"].append({"name": "HeadbangStars", "active": False, "transform": {"position": [0, 0.12, 0]},
                              "components": [comp("ParticleSystem", **HEADBANG_STARS)]})
-    burst = look("Fx/hit_burst", (0.9, 0.9), 21, name="HitText")
+    burst = look("Fx/hit_burst", (0.7, 0.7), 21, name="HitText")
     burst["active"] = False
-    burst["transform"]["position"] = [0.3, 0.42, 0]
+    burst["transform"]["position"] = [0.42, 0.5, 0]
     head["children"].append(burst)
     f = p["components"][0]["fields"]
     f.update({"_heroBody": root + "/Pilot/Body", "pilotSkinner": root + "/Pilot:PilotSkinner",

@@ -1,7 +1,7 @@
 // A rover with one part of every special kind, raced headless on grass and drawn mid-run by the
 // software renderer:   rover_special_parts_shot OUT.png [seconds] [damaged]
 // With "damaged" the rover rides the acid cockpit with its roof hit twice and its nitro below half
-// health, leaking.
+// health, leaking; with "knock" the pilot's head has just been knocked (stars and hit burst).
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/RoverPartsManager.h"
@@ -22,6 +22,7 @@
 #include "rover/construction/RoverConstructor.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/InputController.h"
+#include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return std::cerr << "usage: rover_special_parts_shot OUT.png [seconds] [damaged]\n", 2;
     const double seconds = argc >= 3 ? std::atof(argv[2]) : 1.6;
     const bool damaged = argc >= 4 && std::string(argv[3]) == "damaged";
+    const bool knock = argc >= 4 && std::string(argv[3]) == "knock";
     engine::log::SetConsoleEnabled(true);
     engine::DisplayOptions options;
     options.backend = engine::DisplayBackend::Surface;
@@ -150,6 +152,9 @@ int main(int argc, char** argv) {
             for (RoverPhysicsElement* e : builder->GetPhysicsElements())
                 if (e->Name() == "nitro") e->BringDamageToPart(float(e->MaxHealth()) * 0.6f);
         }
+        if (knock)
+            if (auto* pilot = hub->RoverCockpitPE()->GetGameObject()->GetComponentInChildren<PilotController>(true))
+                pilot->MakeHit(RaceEndReason::PilotDown);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         RaceStandIns().pedals.gas = true;
         RaceStandIns().pedals.boost = true;
