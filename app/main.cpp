@@ -3,6 +3,7 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
+#include "screens/race/AgendaInstall.h"
 #include "screens/race/RaceFlow.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
         }
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    Zelv::RaceFlow::InstallAgendaBoard(Zelv::UI::UIManager::Instance());  // after the reward window
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
