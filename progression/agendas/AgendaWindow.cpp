@@ -211,8 +211,13 @@ std::string AgendaView::GetTitle(const Agenda::TableAgenda& row) { return TextPr
 std::string AgendaView::GetAgendaDescription(const Agenda::TableAgenda& row) {
     const std::string tag = "agenda_details_" + TypeTag(row);
     std::string place;
-    auto mission = Data::GameMissionsManager::Instance().GetGameItemByID(row.MissionId);
-    auto location = mission ? mission->GetLocationConfig() : nullptr;
+    Data::LocationPtr location;
+    try {
+        auto mission = Data::GameMissionsManager::Instance().GetGameItemByID(row.MissionId);
+        location = mission ? mission->GetLocationConfig() : nullptr;
+    } catch (const std::exception&) {
+        // a mission the catalogue lacks is named by its id
+    }
     if (location) {
         const auto& list = location->CompanyMissions;
         auto it = std::find_if(list.begin(), list.end(), [&](auto& m) { return m && m->ID() == row.MissionId; });
