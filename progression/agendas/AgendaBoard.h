@@ -8,6 +8,7 @@
 #include "core/flow/AgendasManager.h"
 #include "core/toolkit/HandlerList.h"
 #include "core/toolkit/Singleton.h"
+#include "data/profile/Profile.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/reactive/ReactiveProperty.h"
 
@@ -153,6 +154,8 @@ public:
     void Save(bool notice);
     void NoticeUpdated() { Updated.Invoke(); }
     void CheatReset();
+    // The profile's agenda configuration changes nothing on the board.
+    void ApplyAgendasConfig(const Backend::SubclassAgendasConfig&) {}
 
     // Tests: forget the instance and the hooks.
     static void ResetForTests();

@@ -127,27 +127,20 @@ CurrencyView* AgendaGiftRewardView::GetCurrencyView() {
     return view;
 }
 
-void AgendaGiftRewardView::Show(const Agenda::AgendaGiftState& state, const engine::Vector3& position) {
-    GetTransform()->SetPosition(position);
+void AgendaGiftRewardView::ClearCurrencies() {
     for (auto* v : _currencyItems) {
         v->GetGameObject()->SetActive(false);
         _currencyViewPool.push_back(v);
     }
     _currencyItems.clear();
-    const auto& gift = X::TableHelper::AllTables().FindTableAdgendaRewardItemById(state.RewardID);
-    using GameCurrency::CurrencyTypes;
-    for (auto [amount, type] : {std::pair{gift.Coins, CurrencyTypes::COINS}, std::pair{gift.Keycards, CurrencyTypes::KEYCARDS},
-                                std::pair{gift.Crystals, CurrencyTypes::CRYSTALS}}) {
-        if (amount <= 0) continue;
-        if (auto* view = GetCurrencyView()) {
-            view->GetTransform()->SetAsFirstSibling();
-            view->Init(type, amount);
-        }
-    }
+}
+
+// The model sprite of the first part of the first helm among the skins, else of the first skin.
+void AgendaGiftRewardView::ShowSkin(const std::vector<std::string>& skins) {
     std::string sprite;
-    if (gift.Skins && !gift.Skins->Names.empty()) {
+    if (!skins.empty()) {
         Data::SkinPtr chosen;
-        for (auto& id : gift.Skins->Names) {
+        for (auto& id : skins) {
             auto skin = Data::SkinsManager::Instance().GetGameItemByID(id);
             if (!skin) continue;
             if (!chosen) chosen = skin;
@@ -161,12 +154,52 @@ void AgendaGiftRewardView::Show(const Agenda::AgendaGiftState& state, const engi
     }
     SetActive(_pilotSkinContainer, !sprite.empty());
     if (auto* image = _pilotSkin.Get(); image && !sprite.empty()) image->SetSprite(sprite);
+}
+
+void AgendaGiftRewardView::Show(const CompositeResource& reward, const engine::Vector3& position) {
+    const bool visible = GetGameObject()->ActiveSelf();
+    if (visible && _lastReward && *_lastReward == reward) {
+        Hide();
+        return;
+    }
+    if (visible) PlayOpen();
+    _showThisFrame = true;
+    _lastReward = reward;
+    GetTransform()->SetPosition(position);
+    GetGameObject()->SetActive(true);
+    ClearCurrencies();
+    SetActive(_container, !reward.CurrencyItems.empty());
+    for (auto [type, amount] : reward.CurrencyItems)
+        if (auto* view = GetCurrencyView()) view->Init(type, amount);
+    ShowSkin(std::vector<std::string>(reward.PilotSkins.begin(), reward.PilotSkins.end()));
+}
+
+void AgendaGiftRewardView::Show(const Agenda::AgendaGiftState& state, const engine::Vector3& position) {
+    GetTransform()->SetPosition(position);
+    ClearCurrencies();
+    SetActive(_container, true);
+    const auto& gift = X::TableHelper::AllTables().FindTableAdgendaRewardItemById(state.RewardID);
+    using GameCurrency::CurrencyTypes;
+    for (auto [amount, type] : {std::pair{gift.Coins, CurrencyTypes::COINS}, std::pair{gift.Keycards, CurrencyTypes::KEYCARDS},
+                                std::pair{gift.Crystals, CurrencyTypes::CRYSTALS}}) {
+        if (amount <= 0) continue;
+        if (auto* view = GetCurrencyView()) {
+            view->GetTransform()->SetAsFirstSibling();
+            view->Init(type, amount);
+        }
+    }
+    ShowSkin(gift.Skins ? gift.Skins->Names : std::vector<std::string>{});
     _showThisFrame = true;
     GetGameObject()->SetActive(true);
     SetActive(BlockRaycast, true);
 }
 
 void AgendaGiftRewardView::OnEnable() {
+    PlayOpen();
+    SetActive(BlockRaycast, true);
+}
+
+void AgendaGiftRewardView::PlayOpen() {
     GetTransform()->SetLocalScale({0.6f, 0.6f, 1});
     engine::Ref<engine::Transform> t(GetTransform());
     engine::tween::Tweens::To<engine::Vector3>([t] { return t ? t->LocalScale() : engine::Vector3{1, 1, 1}; },
@@ -176,7 +209,6 @@ void AgendaGiftRewardView::OnEnable() {
                                                engine::Vector3{1, 1, 1}, 0.18)
         .SetEase(engine::tween::EaseType::OutBack)
         .SetLink(*this);
-    SetActive(BlockRaycast, true);
 }
 
 void AgendaGiftRewardView::OnDisable() { SetActive(BlockRaycast, false); }
@@ -268,7 +300,7 @@ bool AgendaGiftView::CanClaim() const { return !_state.IsClaim && _currentMedals
 void AgendaGiftView::SetCom(const Agenda::AgendaGiftState& state, int currentMedals, bool isBig) {
     _state = state;
     _currentMedals = currentMedals;
-    _glowTween.Kill();
+    GlowAnimation.Kill();
     SetActive(Glow, CanClaim());
     const bool reached = !state.IsClaim && currentMedals >= state.NeedMedals;
     if (reached) PlayGlow();
@@ -291,7 +323,7 @@ void AgendaGiftView::PlayGlow() {
     if (!glow) return;
     engine::Ref<engine::ui::Image> g(glow);
     const float base = glow->color.a;
-    _glowTween = engine::tween::Tweens::Value(0.f, 1.f, 0.8, [g, base](float v) {
+    GlowAnimation = engine::tween::Tweens::Value(0.f, 1.f, 0.8, [g, base](float v) {
                      if (auto* image = g.Get()) image->color.a = base * (0.55f + 0.45f * v);
                  })
                      .SetLoops(-1, engine::tween::LoopType::Yoyo)

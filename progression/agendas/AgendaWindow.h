@@ -51,6 +51,8 @@ public:
 
     void Initialize(engine::GameObject* blockRaycast, engine::ui::Button* close);
     void Show(const Agenda::AgendaGiftState& state, const engine::Vector3& position);
+    // A bundle's currencies and skin; showing the bundle already shown closes the bubble.
+    void Show(const CompositeResource& reward, const engine::Vector3& position);
     void Hide();
     CurrencyView* GetCurrencyView();
     const std::vector<CurrencyView*>& CurrencyItems() const { return _currencyItems; }
@@ -60,7 +62,11 @@ public:
     void Update() override;
 
 private:
+    void ClearCurrencies();
+    void ShowSkin(const std::vector<std::string>& skins);
+    void PlayOpen();
     bool _showThisFrame = false;
+    std::optional<CompositeResource> _lastReward;
     std::vector<CurrencyView*> _currencyItems;
     std::deque<CurrencyView*> _currencyViewPool;
 };
@@ -107,7 +113,9 @@ private:
     void PlayGlow();
     Agenda::AgendaGiftState _state;
     int _currentMedals = 0;
-    engine::tween::Tween _glowTween;
+
+public:
+    engine::tween::Tween GlowAnimation;  // the "GiftGlow" loop while it plays
 };
 
 class AgendaWindow : public WindowUI, public Brantle::Event::IHandleEvent {

@@ -98,6 +98,14 @@ TEST_F(WindowTest, ChestsSitAtTheirShareOfTheMedalsAndTheBubbleListsCrystalsFirs
     EXPECT_EQ(views[1]->_count->text, "10");  // the crystals, first among the bubble's children
     EXPECT_TRUE(window->_agendaGiftReward->GetGameObject()->ActiveSelf());
 
+    // a bundle shown twice closes the bubble the second time
+    auto* bubble = window->_agendaGiftReward.Get();
+    const auto bundle = CompositeResource::Parse("r_coins 5;r_crystals 2");
+    bubble->Show(bundle, {0, 0, 0});
+    EXPECT_EQ(bubble->CurrencyItems().size(), 2u);
+    bubble->Show(bundle, {0, 0, 0});
+    EXPECT_FALSE(bubble->GetGameObject()->ActiveSelf());
+
     // an empty board puts every chest at the start
     Open({kStart, {}, {}, {}, {}, 1});
     EXPECT_FLOAT_EQ(window->CalculateGiftViewAnchoredPosition(50).x, 0);
