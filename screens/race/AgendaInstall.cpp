@@ -62,7 +62,11 @@ void InstallAgendaBoard(UI::UIManager* manager) {
     engine::GameObject* windows = canvas;
     for (auto* child : canvas->Children())
         if (child->Name() == "Windows") windows = child;
-    manager->_dailyActivitiesWindow = UI::AgendaWindow::Build(windows);
+    auto* window = UI::AgendaWindow::Build(windows);
+    manager->_dailyActivitiesWindow = window;
+    // Windows draw in their order under the canvas: the reward window a claim opens goes above it.
+    if (auto* reward = manager->_rewardWindowNew.Get(); reward && reward->GetGameObject()->Parent() == windows)
+        window->GetTransform()->SetSiblingIndex(reward->GetTransform()->GetSiblingIndex());
 }
 
 }  // namespace Zelv::RaceFlow

@@ -160,8 +160,6 @@ tap 640 360
 wait 90
 shot {{shots}}/07_claimed.png
 wait 2
-tap {FIRST_CLAIM[0]} {FIRST_CLAIM[1]}
-wait 30
 quit
 """, data)
         board = read(data, BOARD)

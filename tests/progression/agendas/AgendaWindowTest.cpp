@@ -106,6 +106,13 @@ TEST_F(WindowTest, ChestsSitAtTheirShareOfTheMedalsAndTheBubbleListsCrystalsFirs
     bubble->Show(bundle, {0, 0, 0});
     EXPECT_FALSE(bubble->GetGameObject()->ActiveSelf());
 
+    // a claim fills the bar to the medals in half a second
+    Board().CompleteAgenda(1);
+    Board().ClaimAgendaReward(1);
+    engine::Loop::RunFrames(40, 1.0 / 60);
+    EXPECT_FLOAT_EQ(window->_giftSlider->NormalizedValue(), 10.f / 85);
+    EXPECT_EQ(window->_medalsCount->text, "10");
+
     // an empty board puts every chest at the start
     Open({kStart, {}, {}, {}, {}, 1});
     EXPECT_FLOAT_EQ(window->CalculateGiftViewAnchoredPosition(50).x, 0);
