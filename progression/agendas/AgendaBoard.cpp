@@ -81,7 +81,13 @@ std::optional<AgendaSaveData> AgendaSaveData::TryGetAgendaSaveData(std::string_v
     if (!number("StartTimeStamp", d.StartTimeStamp) || !list("Agendas", d.Agendas) || !list("Complete", d.Complete) ||
         !list("TaskClaims", d.TaskClaims) || !list("GiftClaims", d.GiftClaims) || !number("AdgendaRewardID", d.AdgendaRewardID))
         return std::nullopt;
-    const auto& tables = Tables();
+    const X::AllTables* built = nullptr;
+    try {
+        built = &Tables();
+    } catch (const std::exception& e) {
+        return why = e.what(), std::nullopt;
+    }
+    const auto& tables = *built;
     for (int id : d.Agendas)
         if (!tables.agenda.Has("id", id)) return why = "agenda " + std::to_string(id) + " is not in the table", std::nullopt;
     for (const auto* l : {&d.Complete, &d.TaskClaims})
@@ -251,6 +257,13 @@ bool AgendasManager::IsOpening() const {
 }
 
 void AgendasManager::CreateOrLoadData() {
+    try {
+        Tables();
+    } catch (const std::exception& e) {
+        // Without the tables no board can be read or built; the stored one stays for a later run.
+        engine::log::Errorf("AgendasManager: no agenda board this run: {}", e.what());
+        return;
+    }
     const std::string stored = StringPlayerPref::Get(StringPrefKey::agenda_save_data);
     if (!stored.empty()) {
         std::string why;
@@ -336,8 +349,15 @@ float AgendasManager::GetCountDown(const AgendaSaveData& board) const {
 
 bool AgendasManager::TryReset() {
     if (GetCountDown() > 0) return false;
+    // A board that could not be built is tried again a minute later, not every frame.
+    const int64_t now = Now();
+    if (_lastFailedReset && now - *_lastFailedReset < 60) return false;
     auto board = ResetAgendas();
-    if (!board) return false;
+    if (!board) {
+        _lastFailedReset = now;
+        return false;
+    }
+    _lastFailedReset.reset();
     _SaveData = *board;
     _hasBoard = true;
     OnResetSuccess.Invoke();

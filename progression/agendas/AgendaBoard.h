@@ -137,7 +137,7 @@ public:
     int CurrentMedals() const { return _SaveData.GetCurrentMedals(); }
     int MaxMedals() const { return _SaveData.GetMaxMedals(); }
     std::vector<AgendaState> GetAgendaStates() const { return _SaveData.GetStates(); }
-    std::vector<AgendaGiftState> GetGiftStates() const { return _SaveData.GetGiftState(); }
+    std::vector<AgendaGiftState> GetGiftStates() const { return _hasBoard ? _SaveData.GetGiftState() : std::vector<AgendaGiftState>{}; }
     float GetCountDown() const { return GetCountDown(_SaveData); }
     float GetCountDown(const AgendaSaveData& board) const;
     bool IsOverTime(const AgendaSaveData& board) const { return GetCountDown(board) <= 0; }
@@ -174,6 +174,7 @@ private:
 
     AgendaSaveData _SaveData;
     bool _hasBoard = false;
+    std::optional<int64_t> _lastFailedReset;
     std::mt19937 _random;
 };
 
