@@ -230,8 +230,11 @@ AgendaWindow* AgendaWindow::Build(GameObject* parent) {
     auto* bar = Node(head, "GiftSlider", st.V("bar", "pos", {80, 196}), barSize);
     Img(bar, "UI/bar_track", eui::ImageType::Sliced)->color = st.C("barTrack", 0x2A3558FF);
     auto* fillNode = GameObject::Create("Fill", bar);
-    fillNode->AddComponent<eui::RectTransform>()->Stretch();
-    auto* fill = Img(fillNode, "UI/bar_fill", eui::ImageType::Filled);
+    auto* fillRect = fillNode->AddComponent<eui::RectTransform>();
+    fillRect->Stretch();
+    fillRect->sizeDelta = {-8, -8};  // inside the track's border
+    // a plain fill: the rounded bar sprite shows nothing in its first few percent
+    auto* fill = Img(fillNode, "", eui::ImageType::Filled);
     fill->color = st.C("barFill", 0xF2C14EFF);
     fill->fillMethod = eui::FillMethod::Horizontal;
     auto* slider = bar->AddComponent<CustomSliderUI>();
