@@ -55,6 +55,25 @@ std::string TypeTag(const Agenda::TableAgenda& row) {
     throw std::runtime_error("未处理的类型:" + std::to_string(int(X::AllTableExtension::ToTaskTypes(row))));
 }
 
+// Puts a centred rect where a point of the interface (world, y-up pixels) is.
+void PlaceAt(engine::GameObject* o, const engine::Vector3& world) {
+    auto* r = engine::ui::RectOf(o);
+    auto* parent = o->Parent() ? engine::ui::RectOf(o->Parent()) : nullptr;
+    if (!r || !parent) return o->GetTransform()->SetPosition(world);
+    const auto bounds = parent->WorldBounds();
+    const auto size = parent->Size();
+    const float sx = size.x > 0 ? bounds.width / size.x : 1.f, sy = size.y > 0 ? bounds.height / size.y : 1.f;
+    r->SetAnchoredPosition({(world.x - (bounds.x + bounds.width / 2)) / sx, (world.y - (bounds.y + bounds.height / 2)) / sy});
+}
+
+// The centre of an object's rect in the interface (world, y-up pixels).
+engine::Vector3 CentreOf(engine::GameObject* o) {
+    auto* r = engine::ui::RectOf(o);
+    if (!r) return o->GetTransform()->Position();
+    const auto b = r->WorldBounds();
+    return {b.x + b.width / 2, b.y + b.height / 2, 0};
+}
+
 }  // namespace
 
 // ---- currency view and gift bubble ---------------------------------------------------------------
@@ -165,7 +184,7 @@ void AgendaGiftRewardView::Show(const CompositeResource& reward, const engine::V
     if (visible) PlayOpen();
     _showThisFrame = true;
     _lastReward = reward;
-    GetTransform()->SetPosition(position);
+    PlaceAt(GetGameObject(), position);
     GetGameObject()->SetActive(true);
     ClearCurrencies();
     SetActive(_container, !reward.CurrencyItems.empty());
@@ -175,7 +194,7 @@ void AgendaGiftRewardView::Show(const CompositeResource& reward, const engine::V
 }
 
 void AgendaGiftRewardView::Show(const Agenda::AgendaGiftState& state, const engine::Vector3& position) {
-    GetTransform()->SetPosition(position);
+    PlaceAt(GetGameObject(), position);
     ClearCurrencies();
     SetActive(_container, true);
     const auto& gift = X::TableHelper::AllTables().FindTableAdgendaRewardItemById(state.RewardID);
@@ -337,7 +356,7 @@ void AgendaGiftView::OnClick() {
         return;
     }
     auto* top = TopNode.Get();
-    const engine::Vector3 at = top ? top->GetTransform()->Position() : GetTransform()->Position();
+    const engine::Vector3 at = CentreOf(top ? top : GetGameObject());
     Brantle::Event::EventCenter::Instance().Notice(Brantle::Event::EventID::ShowAgendaGiftDetail, ShowAgendaGiftDetailMessage{_state, at});
 }
 

@@ -170,7 +170,8 @@ AgendaGiftRewardView* BuildBubble(GameObject* parent, const Style& st) {
     const Vector2 size = st.V("bubble", "size", {300, 150});
     auto* o = Node(parent, "AgendaGiftRewardView", {0, 0}, {1, 1});
     auto* bubble = o->AddComponent<AgendaGiftRewardView>();
-    auto* body = Node(o, "Body", {0, st.F("bubble", "lift", 150) * 0.5f + 10}, size);
+    // below the chest: the chests sit just under the top bar
+    auto* body = Node(o, "Body", {0, st.F("bubble", "offset", -170)}, size);
     Img(body, "UI/panel_dark", eui::ImageType::Sliced);
     auto* row = Node(body, "Currencies", {0, 0}, {size.x - 20, size.y - 20});
     auto* layout = row->AddComponent<eui::HorizontalLayoutGroup>();

@@ -25,6 +25,7 @@ BOARD = "#key_String__agenda_save_data"
 WEEK = 604800
 AGENDAS = (66, 382)  # the garage's agendas button
 FIRST_CLAIM = (1120, 352)  # the claim button of the window's first row
+FIRST_CHEST = (442, 175)  # the first gift on the medal bar (50 medals, out of reach)
 
 
 def run(name, script, data):
@@ -120,7 +121,7 @@ drag 1120 172 715 310 20
 wait 30
 tap 1145 652
 wait-state WAITING_RUN 600
-wait 12
+wait 45
 shot {shots}/03_hud_agendas.png
 wait 2
 key-down Right
@@ -159,6 +160,10 @@ wait 40
 tap 640 360
 wait 90
 shot {{shots}}/07_claimed.png
+wait 2
+tap {FIRST_CHEST[0]} {FIRST_CHEST[1]}
+wait 30
+shot {{shots}}/07_gift_bubble.png
 wait 2
 quit
 """, data)
