@@ -26,6 +26,12 @@ WEEK = 604800
 AGENDAS = (66, 382)  # the garage's agendas button
 FIRST_CLAIM = (1120, 352)  # the claim button of the window's first row
 FIRST_CHEST = (442, 175)  # the first gift on the medal bar (50 medals, out of reach)
+# From the start of the game to the open agenda window.
+OPEN_WINDOW = f"""
+wait-state IN_MAIN_MENU 1800
+wait 120
+tap {AGENDAS[0]} {AGENDAS[1]}
+wait 60"""
 
 
 def run(name, script, data):
@@ -90,14 +96,12 @@ quit
         progressed(data)
 
         # The garage shows the agendas button with its NEW badge; the window opens on the board.
-        run("board", f"""
+        run("board", """
 wait-state IN_MAIN_MENU 1800
 wait 120
-shot {{shots}}/01_garage_badge.png
-wait 2
-tap {AGENDAS[0]} {AGENDAS[1]}
-wait 60
-shot {{shots}}/02_agenda_window.png
+shot {shots}/01_garage_badge.png
+wait 2""" + OPEN_WINDOW + """
+shot {shots}/02_agenda_window.png
 wait 2
 key Escape
 wait 30
@@ -141,11 +145,7 @@ quit
         before = coins(read(data, PROFILE))
 
         # Claimed with a double tap: paid once, saved once.
-        run("claim", f"""
-wait-state IN_MAIN_MENU 1800
-wait 120
-tap {AGENDAS[0]} {AGENDAS[1]}
-wait 60
+        run("claim", OPEN_WINDOW + f"""
 shot {{shots}}/05_claimable_first.png
 wait 2
 tap {FIRST_CLAIM[0]} {FIRST_CLAIM[1]}
@@ -175,12 +175,9 @@ quit
         # Three seconds of the week left while the window is open: the board is replaced.
         board["StartTimeStamp"] = int(time.time()) - WEEK + 3
         write(data, BOARD, json.dumps(board, separators=(",", ":")))
-        run("week_over", f"""
-wait-state IN_MAIN_MENU 1800
-wait 60
-tap {AGENDAS[0]} {AGENDAS[1]}
-wait 400
-shot {{shots}}/08_new_week.png
+        run("week_over", OPEN_WINDOW + """
+wait 340
+shot {shots}/08_new_week.png
 wait 2
 quit
 """, data)
@@ -191,11 +188,7 @@ quit
         # A damaged stored board: dropped with a log line and rebuilt; the profile stays as it was.
         profile = read(data, PROFILE)
         write(data, BOARD, '{"StartTimeStamp":')
-        out = run("damaged", """
-wait-state IN_MAIN_MENU 1800
-wait 60
-tap 66 382
-wait 60
+        out = run("damaged", OPEN_WINDOW + """
 shot {shots}/09_rebuilt.png
 wait 2
 quit
