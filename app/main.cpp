@@ -3,10 +3,12 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
+#include "screens/race/AgendaInstall.h"
 #include "screens/race/RaceFlow.h"
 #include "engine/devgui/DevGui.h"
 #include "platform/devtools/CheatEngine.h"
 #include "platform/devtools/CheatPanel.h"
+#include "progression/agendas/AgendaBoard.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -291,6 +293,10 @@ int main(int argc, char** argv) {
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     rover_app::InstallScriptPackOpener();
+    Zelv::RaceFlow::InstallAgendaBoard(Zelv::UI::UIManager::Instance());  // after the reward window
+    Zelv::Cheat::CheatHooks::resetAgenda = [] {
+        if (auto* board = Zelv::Agenda::AgendasManager::Instance()) board->CheatReset();
+    };
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);

@@ -76,16 +76,28 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
 
 bool GarageAgendas::IsOpening() {
     if (isOpening) return isOpening();
-    auto* progress = Data::UserProgress::Instance();
-    if (!progress) return false;
-    const auto& missions = progress->CompanyMissions.Value();
-    auto it = missions.find(OPENING_MISSION);
-    return it != missions.end() && it->second && it->second->IsCompleted;
+    if (!Data::UserProgress::Instance()) return false;
+    return Agenda::AgendasManager::Instance()->IsOpening();
 }
 
 AgendaNotifierType GarageAgendas::GetNotifierType(int& count) {
     count = 0;
-    return getNotifierType ? getNotifierType(count) : AgendaNotifierType::None;
+    if (getNotifierType) return getNotifierType(count);
+    if (isOpening || !Data::UserProgress::Instance()) return AgendaNotifierType::None;
+    return Agenda::AgendasManager::Instance()->GetNotifierType(count);
+}
+
+engine::rx::Disposable GarageAgendas::OnUpdated(std::function<void()> changed) {
+    if (isOpening || !Data::UserProgress::Instance()) return engine::rx::Disposable::Empty();
+    auto* board = Agenda::AgendasManager::Instance();
+    const auto token = board->Updated.Add(changed);
+    const auto reset = board->OnResetSuccess.Add(std::move(changed));
+    return engine::rx::Disposable::Create([token, reset] {
+        if (!Agenda::AgendasManager::HasInstance()) return;
+        auto* b = Agenda::AgendasManager::Instance();
+        b->Updated.Remove(token);
+        b->OnResetSuccess.Remove(reset);
+    });
 }
 
 namespace {
@@ -173,6 +185,9 @@ void RoverConstructorScreen::Open(bool isForce) {
     _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged&) {
         if (auto* s = self.Get()) s->LoadNotifiers();
     });
+    _gridSubscriptions.Add(GarageAgendas::OnUpdated([self] {
+        if (auto* s = self.Get()) s->OnAgendasUpdated();
+    }));
     OnAgendasUpdated();
     LoadNotifiers();
     CheckPlayButtonStatus();
