@@ -35,6 +35,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/starroad/StarRoadInstall.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
@@ -44,6 +45,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "StarRoadSdk.h"
 #include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
@@ -282,6 +284,9 @@ int main(int argc, char** argv) {
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
     };
+    // The star road and the star-pass offer, under the results and reward windows they open.
+    Zelv::UI::InstallStarRoadWindows(Zelv::UI::UIManager::Instance());
+    rover_app::InstallStarRoadSdk();
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
