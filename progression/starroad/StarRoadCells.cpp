@@ -3,7 +3,6 @@
 #include "core/toolkit/Presets.h"
 #include "core/toolkit/TextFormatter.h"
 #include "core/toolkit/TextPresets.h"
-#include "data/catalogue/GameLocations.h"
 #include "data/catalogue/PartPacksManager.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/catalogue/SkinsManager.h"
@@ -37,9 +36,6 @@ void Show(engine::GameObject* o, bool on) {
 template <typename T>
 void Show(const engine::Ref<T>& r, bool on) {
     if (auto* c = r.Get()) c->GetGameObject()->SetActive(on);
-}
-void SetAlpha(eui::Graphic* g, float a) {
-    if (g) g->color.a = a;
 }
 std::vector<CompositeResource> Bundles(const Backend::ProfileAndRewardResponse& response) {
     std::vector<CompositeResource> out;
@@ -349,25 +345,13 @@ void PartPackUI::InternalUpdateValues(int, const Stage& stage, const RewardSourc
     Init(*pack);
 }
 
-void StarRoadPlanetRewardUI::InternalUpdateValues(int, const Stage& stage, const RewardSource&) {
-    Data::LocationPtr location;
-    try {
-        location = Data::GameLocationsManager::Instance().GetGameItemByID(stage.second.Location());
-    } catch (const std::exception&) {
-    }
-    if (!location) return LogNotFound("PlanetTitleUI");
-    GetGameObject()->SetName(location->ID());
-    if (auto* t = _planetName.Get()) t->text = TextPresets::GetLocalization(location->LocalizationName());
-    if (auto* s = _planetSprite.Get()) {
-        auto& c = location->PlanetColor;  // 0..1 channels
-        s->color = {c.r, c.g, c.b, c.a};
-    }
-    if (auto* s = _planetBiomeSprite.Get()) s->SetSprite(SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
+void StarRoadPlanetRewardUI::InternalUpdateValues(int starCount, const Stage& stage, const RewardSource&) {
+    if (auto* title = _planetTitle.Get(); title && title->InitFromReward(starCount, stage.second))
+        GetGameObject()->SetName(title->GetGameObject()->Name());
 }
 
 void StarRoadPlanetRewardUI::InternalSetElementState(bool isGiven) {
-    Show(_planetProgressContainer.Get(), false);
-    SetAlpha(_planetBiomeSprite.Get(), StarsEnough() && !isGiven ? _planetBiomSpriteAlphaNew : _planetBiomSpriteAlphaMain);
+    if (auto* title = _planetTitle.Get()) title->SetRewardState(StarsEnough(), isGiven);
 }
 
 // ---- stage row and marker

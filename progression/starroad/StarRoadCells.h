@@ -19,6 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "progression/missions/PlanetTitleUI.h"
 #include "progression/starroad/StarRoadRules.h"
 #include "rewards/RewardWindow.h"
 #include "rewards/RewardWindowConfig.h"
@@ -151,14 +152,10 @@ protected:
     void InternalSetElementState(bool) override {}
 };
 
-// A planet reward of the road: the planet title without its star progress.
+// A planet reward of the road: the planet's title without its star progress.
 class StarRoadPlanetRewardUI : public BaseStarRoadRewardUI {
 public:
-    engine::Ref<engine::ui::Text> _planetName;
-    engine::Ref<engine::ui::Image> _planetSprite, _planetBiomeSprite;
-    engine::Ref<engine::GameObject> _planetProgressContainer;
-    float _planetBiomSpriteAlphaMain = 0.6f;
-    float _planetBiomSpriteAlphaNew = 1;
+    engine::Ref<PlanetTitleUI> _planetTitle;
 
 protected:
     void InternalUpdateValues(int starCount, const Stage& stage, const RewardSource& source) override;

@@ -1,6 +1,7 @@
 #include "progression/starroad/StarRoadInstall.h"
 
 #include "engine/ui/Canvas.h"
+#include "progression/starroad/PopUpApplyBuyStarPass.h"
 #include "progression/starroad/StarRoadWindow.h"
 #include "ui/UIManager.h"
 
@@ -15,6 +16,7 @@ bool InstallStarRoadWindows(UIManager* manager) {
     for (auto* child : canvas->Children())
         if (child->Name() == "Windows") windows = child;
     manager->_starRoadWindow = StarRoadWindow::Build(windows);
+    manager->_popUpStarPass = PopUpApplyBuyStarPass::Build(windows);
     return true;
 }
 

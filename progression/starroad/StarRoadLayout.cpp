@@ -106,14 +106,18 @@ BaseStarRoadRewardUI* BuildCell(StarRoadCellKind kind, bool premium, GameObject*
     }
     case StarRoadCellKind::Location: {
         auto* c = CellFrame<StarRoadPlanetRewardUI>(parent, st, premium);
-        auto* o = c->GetGameObject();
-        c->_planetSprite = Picture(o, "Planet", {iconX, 0}, {100, 100}, "StarRoad/planet");
-        c->_planetBiomeSprite = Picture(o, "Biome", {iconX + 36, -30}, {44, 44}, "Biomes/terra");
-        c->_planetName = Text(o, "Name", {textX, 0}, {textW, 60}, 26);
-        c->_planetProgressContainer = Node(o, "Progress", {textX, -36}, {textW, 26});
-        c->_planetProgressContainer->SetActive(false);
-        c->_planetBiomSpriteAlphaMain = st.F("planetBiomeAlphaMain", 0.55f);
-        c->_planetBiomSpriteAlphaNew = st.F("planetBiomeAlphaNew", 1);
+        auto* box = Node(c->GetGameObject(), "PlanetTitle", {0, 0}, size);
+        auto* title = box->AddComponent<PlanetTitleUI>();
+        title->_rectTransform = eui::RectOf(box);
+        title->_planetSprite = Picture(box, "Planet", {iconX, 0}, {104, 104}, "");
+        title->_planetBiomeSprite = Picture(box, "Biome", {iconX + 38, -32}, {44, 44}, "Biomes/terra");
+        title->_planetName = Text(box, "Name", {textX, 0}, {textW, 60}, 26);
+        title->_planetProgressContainer = Node(box, "Progress", {textX, -36}, {textW, 26});
+        title->_planetProgressText = Text(title->_planetProgressContainer.Get(), "Text", {0, 0}, {textW, 26}, 20);
+        title->_planetProgressContainer->SetActive(false);
+        title->_planetBiomSpriteAlphaMain = st.F("planetBiomeAlphaMain", 0.55f);
+        title->_planetBiomSpriteAlphaNew = st.F("planetBiomeAlphaNew", 1);
+        c->_planetTitle = title;
         return c;
     }
     }
@@ -251,7 +255,8 @@ StarRoadWindow* StarRoadWindow::Build(GameObject* parent) {
     w->_stageContainerPrototype = BuildStage(prototypes, st);
     w->_starRoadMarkerPrototype = BuildMarker(prototypes, st);
     w->_currencyDefaultPrototype = static_cast<StarRoadCurrencyUI*>(BuildCell(StarRoadCellKind::Currency, false, prototypes, st));
-    w->_planetDefaultRewardPrototype = static_cast<StarRoadPlanetRewardUI*>(BuildCell(StarRoadCellKind::Location, false, prototypes, st));
+    w->_planetDefaultRewardPrototype =
+        static_cast<StarRoadPlanetRewardUI*>(BuildCell(StarRoadCellKind::Location, false, prototypes, st))->_planetTitle;
     w->_partPackDefaultPrototype = static_cast<PartPackUI*>(BuildCell(StarRoadCellKind::PartPack, false, prototypes, st));
     w->_partDefaultRewardPrototype = static_cast<StarRoadPartRewardUI*>(BuildCell(StarRoadCellKind::PartCards, false, prototypes, st));
     w->_skinDefaultRewardPrototype = static_cast<StarRoadSkinRewardUI*>(BuildCell(StarRoadCellKind::Skin, false, prototypes, st));

@@ -38,7 +38,7 @@ public:
     engine::Ref<engine::GameObject> _fictiveFill;
     engine::Ref<engine::ui::Text> _starsCount;
     engine::Ref<StarRoadCurrencyUI> _currencyDefaultPrototype;
-    engine::Ref<StarRoadPlanetRewardUI> _planetDefaultRewardPrototype;
+    engine::Ref<PlanetTitleUI> _planetDefaultRewardPrototype;
     engine::Ref<PartPackUI> _partPackDefaultPrototype;
     engine::Ref<StarRoadPartRewardUI> _partDefaultRewardPrototype;
     engine::Ref<StarRoadSkinRewardUI> _skinDefaultRewardPrototype;

@@ -1,9 +1,12 @@
 // The star road in the interface over a small loaded game: claims credit once and show the reward
 // window, short stars and locks refuse, a failed claim leaves nothing blocked, the star pass unlocks
-// the premium column once.
+// the premium column once; the star-pass offer shows its row, pays once and answers the paid pass.
+#include "core/toolkit/EventCenter.h"
 #include "core/toolkit/TextPresets.h"
+#include "engine/content/TextResources.h"
 #include "engine/kernel/Loop.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/starroad/PopUpApplyBuyStarPass.h"
 #include "progression/starroad/StarRoadInstall.h"
 #include "progression/starroad/StarRoadWindow.h"
 #include "rewards/RewardWindow.h"
@@ -28,6 +31,14 @@ protected:
     void SetUp() override {
         uitest::StartWidgets();
         ProgressTest::SetUp();
+        // The small game's tables with the shipped star-pass product, at a price of 30.
+        auto tables = nlohmann::json::parse(progress_test::Tables());
+        auto shipped = nlohmann::json::parse(*engine::content::LoadTextResource("TableTool/allInOne"));
+        for (const char* t : {"iapProduct", "iapType"}) tables[t] = shipped[t];
+        for (auto& row : tables["iapProduct"]["Data"])
+            if (row["ProductId"] == "star_pass") row["Price"] = 30;
+        Brantle::Excel2Json::Export::TableHelper::Reset();
+        Brantle::Excel2Json::Export::TableHelper::CreateAllTable(tables.dump(), false);
         Zelv::Presets::TextPresets::ApplyLocalization(kTexts, kTexts);
         RegisterConsentWindows();
         root = InstallInterface();
@@ -37,8 +48,20 @@ protected:
         manager->_rewardWindowNew = Windows::UIRewardWindow::Build(manager->_starRoadWindow->GetGameObject()->Parent());
         road = dynamic_cast<StarRoadWindow*>(manager->_starRoadWindow.Get());
         ASSERT_NE(road, nullptr);
+        popUp = dynamic_cast<PopUpApplyBuyStarPass*>(manager->_popUpStarPass.Get());
+        ASSERT_NE(popUp, nullptr);
+        StarPassHooks::pay = [this](int price, const std::string& id, const std::string& name, const std::string& desc) {
+            payments.push_back(std::to_string(price) + " " + id + " " + name + " " + desc);
+        };
+        StarPassHooks::rewardConfigOf = [](const std::any&) -> std::shared_ptr<BaseWindowConfig> {
+            auto config = std::make_shared<ChestsRewardWindowConfig>();
+            config->SetChestsData({CompositeResource::Parse("r_crystals 300;r_coins 5000")}, ChestType::AsIs, false);
+            return config;
+        };
     }
     void TearDown() override {
+        StarPassHooks::pay = nullptr;
+        StarPassHooks::rewardConfigOf = nullptr;
         UninstallInterface();
         uitest::StopWidgets();
         Zelv::Presets::TextPresets::Clear();
@@ -63,6 +86,8 @@ protected:
     engine::GameObject* root = nullptr;
     UIManager* manager = nullptr;
     StarRoadWindow* road = nullptr;
+    PopUpApplyBuyStarPass* popUp = nullptr;
+    std::vector<std::string> payments;
 };
 
 TEST_F(StarRoadTest, TheRoadHasACellOfTheRightKindForEveryStage) {
@@ -155,6 +180,40 @@ TEST_F(StarRoadTest, TheStarPassUnlocksThePremiumColumnOnce) {
     OpenRoad();
     EXPECT_FALSE(Premium(3)->_animatedLock.IsActive());
     EXPECT_FALSE(Premium(3)->IsLocked());
+}
+
+TEST_F(StarRoadTest, TheOfferShowsItsRowAndPaysOnceAnOpening) {
+    OpenRoad();
+    road->_activateStarPassButton->Press();
+    Frames(2);
+    ASSERT_TRUE(popUp->IsActive());
+    EXPECT_EQ(popUp->TxtPrice()->text, "￥30");
+    EXPECT_EQ(popUp->TxtBeforePrice->text, "￥60");
+    EXPECT_NE(popUp->TxtExtraCoin->text.find("5 000"), std::string::npos) << popUp->TxtExtraCoin->text;
+    EXPECT_NE(popUp->TxtExtraCrystals->text.find("300"), std::string::npos) << popUp->TxtExtraCrystals->text;
+    popUp->_uiButtonApply->Press();
+    popUp->_uiButtonApply->Press();  // a second tap while the payment runs
+    EXPECT_EQ(payments, (std::vector<std::string>{"30 star_pass 星级通行证 解锁星路高级奖励，并立即获得300水晶和5000金币"}));
+    // The answer: the offer closes and the reward window shows the bonus; the road unlocks.
+    engine::Preferences::SetInt(Zelv::Backend::LocalService::KEY_PAY_STAR_PASS, 1);
+    Brantle::Event::EventCenter::Instance().Notice(Brantle::Event::EventID::ActiveStarPassSuccess, std::any());
+    Frames(2);
+    EXPECT_FALSE(popUp->IsActive());
+    EXPECT_TRUE(RewardWindowShown());
+    EXPECT_FALSE(road->_activateStarPassButton->interactable);
+    // Opened again once owned: nothing is paid.
+    manager->OpenWindow(UiWindows::PopUpApplyBuyStarPass, std::make_shared<BaseWindowConfig>());
+    Frames(2);
+    popUp->OnApplyClick();
+    EXPECT_EQ(payments.size(), 1u);
+    EXPECT_TRUE(popUp->TxtOwned->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(StarRoadTest, AnAnswerWhileTheOfferIsClosedOpensNothing) {
+    Brantle::Event::EventCenter::Instance().Notice(Brantle::Event::EventID::ActiveStarPassSuccess, std::any());
+    Frames(2);
+    EXPECT_FALSE(RewardWindowShown());
+    EXPECT_FALSE(popUp->GetGameObject()->ActiveSelf());
 }
 
 }  // namespace
