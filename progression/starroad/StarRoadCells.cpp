@@ -140,12 +140,17 @@ void BaseStarRoadRewardUI::OpenSingleReward(const Backend::ProfileAndRewardRespo
     }
     auto config = std::make_shared<RewardWindowConfig>();
     config->SetChestsData({sum}, ChestType::AsIs, false);
-    if (auto* m = Manager()) {
-        // A planet shows in the single-reward window where the interface has one.
-        const bool single = sum.IsLocation() && m->GetWindowByType(Flow::UiWindows::SingleItemOffer);
-        m->OpenWindow(single ? Flow::UiWindows::SingleItemOffer : Flow::UiWindows::RewardWindow, config);
-    }
     if (auto* b = _button.Get()) b->SetInteractable(false);
+    auto* m = Manager();
+    if (!m) return;
+    if (sum.IsLocation()) {
+        // A planet shows in the single-reward window; where the interface has none, the cell
+        // takes its claimed look at once (the reward window shows no planet).
+        if (m->GetWindowByType(Flow::UiWindows::SingleItemOffer)) m->OpenWindow(Flow::UiWindows::SingleItemOffer, config);
+        else SetElementState();
+        return;
+    }
+    m->OpenWindow(Flow::UiWindows::RewardWindow, config);
 }
 
 void BaseStarRoadRewardUI::OpenChestWindow(std::shared_ptr<ChestsRewardWindowConfig> config) {

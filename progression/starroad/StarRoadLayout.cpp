@@ -231,8 +231,9 @@ StarRoadWindow* StarRoadWindow::Build(GameObject* parent) {
     auto* fictive = Node(bar, "FictiveFill", {0, 0}, {barW, 40}, {0.5f, 0});
     eui::RectOf(fictive)->pivot = {0.5f, 0};
     Img(fictive, "StarRoad/road_fill", eui::ImageType::Sliced, false);
-    auto* handleArea = GameObject::Create("HandleArea", bar);
-    handleArea->AddComponent<eui::RectTransform>()->Stretch();
+    // The handle's area lies over the bar in the road's content, above the rows' markers.
+    auto* handleArea = Node(content, "HandleArea", {0, 0}, {barW, w->RowHeight}, {0.5f, 0});
+    eui::RectOf(handleArea)->pivot = {0.5f, 0};
     auto* handle = Node(handleArea, "Handle", {0, 0}, {86, 44});
     Img(handle, "UI/button_blue", eui::ImageType::Sliced, false);
     Picture(handle, "Star", {-22, 0}, {30, 30}, "Currencies/stars");

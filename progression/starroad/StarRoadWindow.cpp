@@ -98,7 +98,14 @@ void StarRoadWindow::InitStarRoadScroll() {
     }
     if (auto* s = _starRoadMarkersSlider.Get()) {
         eui::RectOf(s->GetGameObject())->sizeDelta.y = RowHeight * float(n);
-        if (auto* handle = s->handleRect.Get()) handle->GetGameObject()->GetTransform()->SetAsLastSibling();
+        if (auto* handle = s->handleRect.Get()) {
+            handle->GetGameObject()->GetTransform()->SetAsLastSibling();
+            // its area is as long as the bar, drawn over the stages
+            if (auto* area = eui::RectOf(handle->GetGameObject()->Parent())) {
+                area->sizeDelta.y = RowHeight * float(n);
+                area->GetGameObject()->GetTransform()->SetAsLastSibling();
+            }
+        }
     }
 }
 

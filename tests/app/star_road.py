@@ -180,6 +180,47 @@ quit
             fail("the planet stage did not open the second planet's first mission")
         expect_shown_saved(log, "05_road_again", data)
 
+        # The second planet's first four missions finished too (27 stars): the next stages, the
+        # third planet among them, then the part pack's stage, whose chest is caught mid-way.
+        p = profile(data)
+        first = p["company_missions"][0]
+        p["company_missions"] += [dict(first, ID=f"l2_m{i}", completed=True, stars=3) for i in range(2, 5)]
+        p["company_missions"] = [dict(m, completed=True, stars=3) if m["ID"] == "l2_m1" else m for m in p["company_missions"]]
+        db = sqlite3.connect(os.path.join(data, "prefs.db"))
+        db.execute("update prefs set value = ? where key = ?", (json.dumps(p), PROFILE_KEY))
+        db.commit()
+        db.close()
+        cards_before = {c["ID"]: c["count"] for c in p["part_cards"]}
+        script = open_road()
+        for stage in (15, 20, 21):
+            script += f"tap {FREE_X} {row_y(stage, 4)}\n" + THROUGH_REWARDS
+        script += f"""tap {BACK}
+wait 60
+tap {STAR_BUTTON}
+wait 60
+tap {FREE_X} {row_y(25, 7)}
+wait 12
+shot {{shots}}/11_chest_drop.png
+wait 2
+wait 20
+shot {{shots}}/12_chest_open.png
+wait 2
+""" + THROUGH_REWARDS + """wait 30
+shot {shots}/13_chest_claimed.png
+wait 2
+quit
+"""
+        log = run("chest", script, data)
+        p = profile(data)
+        if sorted(p["opened_stars_rewards"]) != [3, 6, 9, 10, 15, 20, 21, 25]:
+            fail(f"the claimed stages are {p['opened_stars_rewards']}")
+        if "l3_m1" not in [m["ID"] for m in p["company_missions"]]:
+            fail("the third planet's stage did not open its first mission")
+        drawn = sum(c["count"] for c in p["part_cards"]) - sum(cards_before.values())
+        if drawn <= 0:
+            fail("the part pack's stage credited no cards")
+        expect_shown_saved(log, "13_chest_claimed", data)
+
         # The star pass through the desktop payment back-end, apply tapped twice; then the bought
         # button again, and the premium column's first stage.
         saved = wallet(p)
