@@ -8,9 +8,6 @@
 namespace Zelv::UI {
 
 using namespace StarRoadLayout;
-using LayoutKit::Img;
-using LayoutKit::Label;
-using LayoutKit::Node;
 
 PopUpApplyBuyStarPass* PopUpApplyBuyStarPass::Build(GameObject* parent) {
     const Style st = Style::Load();

@@ -14,12 +14,6 @@
 
 namespace Zelv::UI {
 
-using engine::GameObject;
-using engine::Vector2;
-namespace eui = engine::ui;
-using LayoutKit::Img;
-using LayoutKit::Label;
-using LayoutKit::Node;
 using namespace StarRoadLayout;
 
 namespace {

@@ -76,25 +76,21 @@ void StarRoadWindow::InitStarRoadScroll() {
         marker->GetGameObject()->SetActive(true);
         view->PutMark(eui::RectOf(marker->GetGameObject()));
         _starRoadMarkersList[t] = marker;
-        if (auto kind = StarRoadRules::FreeCellKind(*bundle)) {
-            auto* cell = MakeCell(*kind, false, view->GetGameObject());
+        auto place = [&](std::optional<StarRoadCellKind> kind, bool premium) {
+            if (!kind) {
+                engine::log::Errorf("StarRoadWindow.InitStarRoadScroll: the {} stage at {} stars holds nothing the road shows",
+                                    premium ? "premium" : "free", t);
+                return;
+            }
+            auto* cell = MakeCell(*kind, premium, view->GetGameObject());
             cell->TooltipView = _tooltipView;
             cell->GetGameObject()->SetActive(true);
-            view->PutReward(eui::RectOf(cell->GetGameObject()), false);
-            _starRoadDefaultRewardsList[t] = cell;
-        } else {
-            engine::log::Errorf("StarRoadWindow.InitStarRoadScroll: the free stage at {} stars holds nothing the road shows", t);
-        }
+            view->PutReward(eui::RectOf(cell->GetGameObject()), premium);
+            (premium ? _starRoadPremiumRewardsList : _starRoadDefaultRewardsList)[t] = cell;
+        };
+        place(StarRoadRules::FreeCellKind(*bundle), false);
         const CompositeResource* prem = road.StarRoadResourcesPrem.Find(t);
-        if (auto kind = prem ? StarRoadRules::PremiumCellKind(*prem) : std::nullopt) {
-            auto* cell = MakeCell(*kind, true, view->GetGameObject());
-            cell->TooltipView = _tooltipView;
-            cell->GetGameObject()->SetActive(true);
-            view->PutReward(eui::RectOf(cell->GetGameObject()), true);
-            _starRoadPremiumRewardsList[t] = cell;
-        } else {
-            engine::log::Errorf("StarRoadWindow.InitStarRoadScroll: the premium stage at {} stars holds nothing the road shows", t);
-        }
+        place(prem ? StarRoadRules::PremiumCellKind(*prem) : std::nullopt, true);
     }
     if (auto* s = _starRoadMarkersSlider.Get()) {
         eui::RectOf(s->GetGameObject())->sizeDelta.y = RowHeight * float(n);

@@ -69,6 +69,13 @@ def profile(data):
     return json.loads(rows(data)[PROFILE_KEY])
 
 
+def save_profile(data, p):
+    db = sqlite3.connect(os.path.join(data, "prefs.db"))
+    db.execute("update prefs set value = ? where key = ?", (json.dumps(p), PROFILE_KEY))
+    db.commit()
+    db.close()
+
+
 def seed(data):
     """A first start, then the first planet finished with three stars on every mission."""
     scripted_game.run(GAME, SHOTS, "first_start", "wait 90\ntap 640 500\nwait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800\nwait 60\nquit\n", data)
@@ -80,10 +87,7 @@ def seed(data):
         missions.append(m)
     p["company_missions"] = missions
     p["company_mission_selected"] = "l1_m5"
-    db = sqlite3.connect(os.path.join(data, "prefs.db"))
-    db.execute("update prefs set value = ? where key = ?", (json.dumps(p), PROFILE_KEY))
-    db.commit()
-    db.close()
+    save_profile(data, p)
 
 
 def wallet(p):
@@ -186,10 +190,7 @@ quit
         first = p["company_missions"][0]
         p["company_missions"] += [dict(first, ID=f"l2_m{i}", completed=True, stars=3) for i in range(2, 5)]
         p["company_missions"] = [dict(m, completed=True, stars=3) if m["ID"] == "l2_m1" else m for m in p["company_missions"]]
-        db = sqlite3.connect(os.path.join(data, "prefs.db"))
-        db.execute("update prefs set value = ? where key = ?", (json.dumps(p), PROFILE_KEY))
-        db.commit()
-        db.close()
+        save_profile(data, p)
         cards_before = {c["ID"]: c["count"] for c in p["part_cards"]}
         script = open_road()
         for stage in (15, 20, 21):

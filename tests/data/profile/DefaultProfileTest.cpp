@@ -42,6 +42,10 @@ struct Shipped : ::testing::Test {
         Data::GameDataLoader::LoadAll();
         Brantle::Excel2Json::Export::TableHelper::Reset();
         Brantle::Excel2Json::Export::TableHelper::Build();
+        SetUpService();
+    }
+    // The profile service over the process preferences, as a start of the game sets it up.
+    void SetUpService() {
         LocalService::Reset();
         store = std::make_unique<Backend::PreferenceProfileStore>(engine::Preferences::Store());
         Backend::LocalServiceSetup setup;
@@ -169,12 +173,7 @@ TEST_F(Shipped, TheSecondPlanetOpensFromItsStarRoadStage) {
     EXPECT_EQ(p->GetNextMission(), "l2_m1");
 
     Data::UserProgress::Install(nullptr);
-    LocalService::Reset();
-    Backend::LocalServiceSetup setup;
-    setup.data = &data;
-    setup.store = store.get();
-    setup.random = &random;
-    LocalService::Setup(setup);
+    SetUpService();
     LocalService::Load();
     Data::UserProgress::Install(Data::UserProgress::CreateFromService());
     p = Data::UserProgress::Instance();

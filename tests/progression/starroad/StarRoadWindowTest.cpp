@@ -142,6 +142,12 @@ TEST_F(StarRoadTest, ShortStarsAndLocksRefuse) {
     Frames(2);
     EXPECT_FALSE(RewardWindowShown());
     EXPECT_EQ(Zelv::Backend::LocalService::SavedText(), saved);
+    // Leaving the road asks for the interstitial.
+    int interstitials = 0;
+    StarRoadHooks::showInterstitial = [&] { ++interstitials; };
+    road->Close();
+    StarRoadHooks::showInterstitial = nullptr;
+    EXPECT_EQ(interstitials, 1);
 }
 
 TEST_F(StarRoadTest, AClaimThatFailsLeavesTheScreenUnblockedAndTheStageOpen) {
