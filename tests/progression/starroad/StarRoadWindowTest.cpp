@@ -39,6 +39,12 @@ protected:
             if (row["ProductId"] == "star_pass") row["Price"] = 30;
         Brantle::Excel2Json::Export::TableHelper::Reset();
         Brantle::Excel2Json::Export::TableHelper::CreateAllTable(tables.dump(), false);
+        // A part pack's stage at 4 stars besides the small game's road.
+        auto config = progress_test::GameConfig();
+        config["RewardsRoad"]["4"] = "pp_part_pack_a";
+        config["RewardsRoadPrem"]["4"] = "r_coins 50";
+        Zelv::Data::GameDataLoader::ApplyGameConfig(
+            std::make_shared<const Zelv::Backend::SubGameConfig>(Zelv::Backend::SubGameConfig::Parse(config.dump())));
         Zelv::Presets::TextPresets::ApplyLocalization(kTexts, kTexts);
         RegisterConsentWindows();
         root = InstallInterface();
@@ -91,8 +97,9 @@ protected:
 };
 
 TEST_F(StarRoadTest, TheRoadHasACellOfTheRightKindForEveryStage) {
-    EXPECT_EQ(road->_starRoadDefaultRewardsList.size(), 3u);
+    EXPECT_EQ(road->_starRoadDefaultRewardsList.size(), 4u);
     EXPECT_NE(dynamic_cast<StarRoadCurrencyUI*>(Free(3)), nullptr);
+    EXPECT_NE(dynamic_cast<PartPackUI*>(Free(4)), nullptr);
     EXPECT_NE(dynamic_cast<StarRoadPlanetRewardUI*>(Free(6)), nullptr);
     EXPECT_NE(dynamic_cast<StarRoadPartRewardUI*>(Free(9)), nullptr);
     EXPECT_NE(dynamic_cast<StarRoadCurrencyUI*>(Premium(3)), nullptr);
@@ -129,6 +136,25 @@ TEST_F(StarRoadTest, APlanetStageOpensItsMission) {
     Frames(2);
     EXPECT_TRUE(UP().IsMissionUnlocked("l1_m3"));
     EXPECT_TRUE(UP().IsStarResourceGiven(6, false));
+    ExpectWalletsAgree();
+}
+
+TEST_F(StarRoadTest, APackStageOpensItsPacksFreeInTheirChest) {
+    UP().SetMissionStar({{"l1_m2", 4}});
+    OpenRoad();
+    const int keycards = Real(CurrencyTypes::KEYCARDS);
+    const int turboCards = UP().PartCardCount("part_turbo").value_or(0);
+    Free(4)->_button->Press();
+    Frames(3);
+    EXPECT_EQ(Real(CurrencyTypes::KEYCARDS), keycards);  // opened free of charge
+    EXPECT_GT(UP().PartCardCount("part_turbo").value_or(0), turboCards);
+    EXPECT_TRUE(UP().IsStarResourceGiven(4, false));
+    ASSERT_TRUE(RewardWindowShown());
+    auto* window = dynamic_cast<Windows::UIRewardWindow*>(manager->GetWindowByType(UiWindows::RewardWindow));
+    ASSERT_NE(window, nullptr);
+    const auto& steps = window->Animation()->StepLog();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "box " + std::to_string(int(ChestRewardUIAdapter::GetTypeFromID("part_pack_a"))));
     ExpectWalletsAgree();
 }
 
