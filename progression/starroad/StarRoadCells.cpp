@@ -347,7 +347,7 @@ void PartPackUI::InternalUpdateValues(int, const Stage& stage, const RewardSourc
     if (stage.second.PartPacks.empty()) return LogNotFound("PartPackUI");
     auto pack = Data::PartPacksManager::Instance().GetGameItemByID(*stage.second.PartPacks.begin());
     if (!pack) return LogNotFound("PartPackUI");
-    Init(*pack);
+    if (GetGameObject()->Name() != pack->ID()) Init(*pack);  // a refresh of the same pack changes nothing
 }
 
 void StarRoadPlanetRewardUI::InternalUpdateValues(int starCount, const Stage& stage, const RewardSource&) {
