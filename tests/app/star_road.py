@@ -2,7 +2,7 @@
 """The star road through rover_game --script, on a save whose first planet's five missions are
 finished with three stars each: the top bar's star button opens the road; a reached stage is
 claimed once (a double tap included) and credited once in the saved profile; the planet stage opens
-the second planet; a stage not reached refuses; the star pass bought through the desktop payment
+the second planet, which the missions window then lists open; a stage not reached refuses; the star pass bought through the desktop payment
 back-end opens the premium column and its button then starts no second payment. After every claim
 the top bar shows the saved balances.
 
@@ -48,6 +48,10 @@ def row_y(stage, leading):
 
 
 PASS_BUTTON = "1050 120"
+# The garage's map button, the missions window's second planet tab and its first mission card.
+MAP_BUTTON = "66 182"
+PLANET2_TAB = "170 282"
+FIRST_CARD = "463 437"
 APPLY = "730 510"
 MIDDLE = "640 400"
 # Through the reward window: the presentation's steps, each tapped past.
@@ -184,6 +188,26 @@ quit
             fail("the planet stage did not open the second planet's first mission")
         expect_shown_saved(log, "05_road_again", data)
 
+        # The missions window lists the second planet open; its first card goes there.
+        log = run("missions", f"""wait-state IN_MAIN_MENU 1800
+wait 60
+tap {MAP_BUTTON}
+wait 60
+tap {PLANET2_TAB}
+wait 40
+shot {{shots}}/07_missions_planet2.png
+wait 2
+tap {FIRST_CARD}
+wait-state TO_MAIN_MENU_FROM_MISSION_SELECT 300
+wait-state IN_MAIN_MENU 900
+wait 60
+quit
+""", data)
+        if not re.search(r"MissionsWindow: planet l2 \((InProgress|Complete)", log):
+            fail("the missions window does not list the second planet open")
+        if profile(data)["company_mission_selected"] != "l2_m1":
+            fail(f"the second planet's first card chose {profile(data)['company_mission_selected']}")
+
         # The second planet's first four missions finished too (27 stars): the next stages, the
         # third planet among them, then the part pack's stage, whose chest is caught mid-way.
         p = profile(data)
@@ -201,13 +225,13 @@ tap {STAR_BUTTON}
 wait 60
 tap {FREE_X} {row_y(25, 7)}
 wait 12
-shot {{shots}}/11_chest_drop.png
+shot {{shots}}/08_chest_drop.png
 wait 2
 wait 20
-shot {{shots}}/12_chest_open.png
+shot {{shots}}/09_chest_open.png
 wait 2
 """ + THROUGH_REWARDS + """wait 30
-shot {shots}/13_chest_claimed.png
+shot {shots}/10_chest_claimed.png
 wait 2
 quit
 """
@@ -220,28 +244,28 @@ quit
         drawn = sum(c["count"] for c in p["part_cards"]) - sum(cards_before.values())
         if drawn <= 0:
             fail("the part pack's stage credited no cards")
-        expect_shown_saved(log, "13_chest_claimed", data)
+        expect_shown_saved(log, "10_chest_claimed", data)
 
         # The star pass through the desktop payment back-end, apply tapped twice; then the bought
         # button again, and the premium column's first stage.
         saved = wallet(p)
         log = run("pass", open_road() + f"""tap {PASS_BUTTON}
 wait 40
-shot {{shots}}/07_star_pass_offer.png
+shot {{shots}}/11_star_pass_offer.png
 wait 2
 tap {APPLY}
 tap {APPLY}
 wait 40
-shot {{shots}}/08_pass_bonus.png
+shot {{shots}}/12_pass_bonus.png
 wait 2
 """ + THROUGH_REWARDS + f"""wait 60
-shot {{shots}}/09_premium_open.png
+shot {{shots}}/13_premium_open.png
 wait 2
 tap {PASS_BUTTON}
 wait 40
 tap {PREMIUM_X} {row_y(3, 0)}
 """ + THROUGH_REWARDS + """wait 30
-shot {shots}/10_premium_claimed.png
+shot {shots}/14_premium_claimed.png
 wait 2
 quit
 """, data)
@@ -256,7 +280,7 @@ quit
             fail(f"the pass's bonus and the premium stage were not credited once: {saved} -> {now}")
         if p["opened_stars_prem_rewards"] != [3]:
             fail(f"the premium stage is not claimed once: {p['opened_stars_prem_rewards']}")
-        expect_shown_saved(log, "10_premium_claimed", data)
+        expect_shown_saved(log, "14_premium_claimed", data)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
