@@ -41,6 +41,7 @@
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
+#include "progression/starroad/StarRoadInstall.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
@@ -51,6 +52,7 @@
 
 #include "InputScript.h"
 #include "ScriptPack.h"
+#include "StarRoadSdk.h"
 #include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
@@ -291,6 +293,9 @@ int main(int argc, char** argv) {
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
     };
+    // The star road and the star-pass offer, under the results and reward windows they open.
+    Zelv::UI::InstallStarRoadWindows(Zelv::UI::UIManager::Instance());
+    rover_app::InstallStarRoadSdk();
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     rover_app::InstallScriptPackOpener();
     Zelv::RaceFlow::InstallAgendaBoard(Zelv::UI::UIManager::Instance());  // after the reward window

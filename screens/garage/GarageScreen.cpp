@@ -142,6 +142,8 @@ void RoverConstructorScreen::Open(bool isForce) {
         tip->SetAnchor(UI::TipAnchor::DownLeft);
         tip->_tipOptions.BodyWidth = 300;
     }
+    // The top bar of the garage carries the star road's button.
+    _topPanelState.ShowStarRoadButton = true;
     UI::ViewUI::Open(isForce);
     C::Services().screen = this;
     EnsureBackdrop();
