@@ -35,12 +35,15 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/upgrade/PartUpgradeWindow.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
+#include "screens/garage/PartMovers.h"
 #include "screens/RaceLayouts.h"
 #include "screens/RaceStatsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/PopUps.h"
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
@@ -269,6 +272,7 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterConsentWindows();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
+    Zelv::Upgrade::RegisterPartWindows();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
@@ -281,6 +285,14 @@ int main(int argc, char** argv) {
             camera->GetTransform()->SetPosition({grid.center.x, grid.center.y, -10.f});
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
+    };
+    // The part card and the pop-ups the garage and the race windows ask for.
+    Zelv::UI::InstallPopUps(Zelv::UI::UIManager::Instance());
+    Zelv::Upgrade::InstallPartWindows(Zelv::UI::UIManager::Instance());
+    Zelv::Garage::PartWindowHook::open = [](const std::string& partId) { Zelv::Upgrade::OpenPartWindow(partId); };
+    Zelv::Upgrade::PartUpgradeWindow::Hooks::checkPlayButton = [] {
+        if (auto* m = Zelv::UI::UIManager::Instance())
+            if (auto* garage = dynamic_cast<Zelv::Garage::RoverConstructorScreen*>(m->RoverConstructorScreen())) garage->CheckPlayButtonStatus();
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows

@@ -7,7 +7,15 @@
 namespace Zelv::UI {
 
 // Clip ids the interface plays.
-enum class InterfaceClip : int { BaseClick = 3, SwitchClick = 6, ScoreTick = 51 };
+enum class InterfaceClip : int {
+    BaseClick = 3,
+    IncorrectAction = 5,
+    SwitchClick = 6,
+    PartUpgrade = 17,
+    PartUpgradeFlash = 18,
+    LevelUp = 50,
+    ScoreTick = 51
+};
 
 struct InterfaceSounds {
     static inline std::function<void(int clip)> player;
