@@ -4,6 +4,7 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "screens/race/RaceFlow.h"
+#include "platform/sdk/QeltoSdk.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -44,6 +45,7 @@
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
 #include "ui/PopUps.h"
+#include "rewards/GiftCodePopUp.h"
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
@@ -273,6 +275,7 @@ int main(int argc, char** argv) {
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Upgrade::RegisterPartWindows();
+    Zelv::UI::RegisterGiftCodePopUp();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
@@ -289,6 +292,10 @@ int main(int argc, char** argv) {
     // The part card and the pop-ups the garage and the race windows ask for.
     Zelv::UI::InstallPopUps(Zelv::UI::UIManager::Instance());
     Zelv::Upgrade::InstallPartWindows(Zelv::UI::UIManager::Instance());
+    Zelv::UI::InstallGiftCodePopUp(Zelv::UI::UIManager::Instance());
+    Zelv::UI::PopUpExchange::sendGift = [](const std::string& code) {
+        if (auto* sdk = Qelto::QeltoSdk::Instance()) sdk->Gift(code);
+    };
     Zelv::Garage::PartWindowHook::open = [](const std::string& partId) { Zelv::Upgrade::OpenPartWindow(partId); };
     Zelv::Upgrade::PartUpgradeWindow::Hooks::checkPlayButton = [] {
         if (auto* m = Zelv::UI::UIManager::Instance())

@@ -13,6 +13,7 @@
 #include "engine/content/TextResources.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/upgrade/PartUpgradeWindow.h"
+#include "rewards/GiftCodePopUp.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
 #include "ui/widgets/Widgets.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::Upgrade::RegisterPartWindows();
+    Zelv::UI::RegisterGiftCodePopUp();
     if (auto texts = engine::content::LoadTextResource(Zelv::Paths::ChineseSimplified_json))
         Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);
     else
