@@ -177,7 +177,7 @@ std::optional<CurrencyItem> PartUpgradeWindow::CurrentPartExtraCurrencyPrice() c
     return values.Price;
 }
 
-CurrencyItem PartUpgradeWindow::NeededToExtra() const {
+CurrencyItem PartUpgradeWindow::NeededCoinsToExtra() const {
     auto price = CurrentPartExtraCurrencyPrice();
     if (!price) return CurrencyItem::ZeroCoins();
     if (WindowState() == UpgradeWindowState::PlanetMenu) return CurrencyItem(-1, price->CurrencyType);
@@ -348,7 +348,7 @@ void PartUpgradeWindow::UnwrapPartData() {
             const CurrencyTypes currency = extra.Price ? extra.Price->CurrencyType : CurrencyTypes::COINS;
             WindowActiveSubscriber.Add(CurrencyManager::GetCurrency(currency).Balance().Subscribe([self](const int32_t&) {
                 auto* w = self.Get();
-                if (auto* b = w ? w->_extraBuyButton.Get() : nullptr) b->SetIsEnoughCoinsState(w->NeededToExtra().Price == 0);
+                if (auto* b = w ? w->_extraBuyButton.Get() : nullptr) b->SetIsEnoughCoinsState(w->NeededCoinsToExtra().Price == 0);
             }));
         } else {
             // A part not owned (a planet preview) shows the extra as not bought, with no buy button.
@@ -605,6 +605,14 @@ void PartUpgradeWindow::DrawUpgradeButton() {
 
 // ---- actions ----------------------------------------------------------------------------------------
 
+void PartUpgradeWindow::ShowTooltip(const std::string& text) {
+    auto* t = _tooltip.Get();
+    if (!t) return;
+    std::optional<engine::Vector2> at;
+    if (auto* r = _uiTooltipNotEnoughCardsPosition.Get()) at = r->Position();
+    t->Show(text, at);
+}
+
 void PartUpgradeWindow::OpenNotEnough(const CurrencyItem& needed) {
     if (auto* m = UI::UIManager::Instance())
         m->OpenWindow(UI::UiWindows::PopUpNotEnoughResources, std::make_shared<UI::NotEnoughResourcesWindowConfig>(needed));
@@ -618,11 +626,7 @@ void PartUpgradeWindow::PartUpgradeClick() {
     if (!price) return;  // logged: the price table lacks the level
     if (!IsEnoughCardsToUpgrade()) {
         const int shortfall = CurrentPartUpgradeCardPrice() - PartFreeCards();
-        if (auto* t = _tooltip.Get()) {
-            std::optional<engine::Vector2> at;
-            if (auto* r = _uiTooltipNotEnoughCardsPosition.Get()) at = r->Position();
-            t->Show(TextPresets::GetLocalization(InGameText::NEED_CARDS_FOR_UPGRADE, shortfall), at);
-        }
+        ShowTooltip(TextPresets::GetLocalization(InGameText::NEED_CARDS_FOR_UPGRADE, shortfall));
         return;
     }
     if (auto need = UpgradeShortfall()) {
@@ -703,7 +707,7 @@ void PartUpgradeWindow::OnPartInfoClick() {
 
 void PartUpgradeWindow::OnBuyExtraClick() {
     if (!_isActive || !_partUserProgress || !IsPartReachMaxLevel() || _partUserProgress->Extra.Value()) return;
-    if (const auto need = NeededToExtra(); need.Price != 0) {
+    if (const auto need = NeededCoinsToExtra(); need.Price != 0) {
         // Reported in the extra price's own currency.
         OpenNotEnough(need);
         return;

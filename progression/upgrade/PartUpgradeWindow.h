@@ -111,7 +111,7 @@ public:
     std::optional<CurrencyItem> UpgradeShortfall() const;
     std::optional<CurrencyItem> CurrentPartExtraCurrencyPrice() const;
     // What the wallet lacks for the extra, in the extra price's own currency (0 of it: nothing).
-    CurrencyItem NeededToExtra() const;
+    CurrencyItem NeededCoinsToExtra() const;
     int CurrentPartUpgradeCardPrice() const;
     int PartFreeCards() const;
     bool IsEnoughCardsToUpgrade() const;
@@ -151,6 +151,8 @@ private:
     void DrawExtraBuyButton();
     engine::tween::Sequence LevelLineAnimation(int newLevel);
     void OpenNotEnough(const CurrencyItem& needed);
+    // The floating tooltip over the upgrade button.
+    void ShowTooltip(const std::string& text);
     void OpenDoubling();
     // The owned part, or the level-0 stand-in a package is drawn with.
     const Data::ProfileItems::UserPart* ShownPart() const;

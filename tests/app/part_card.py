@@ -19,6 +19,7 @@ import scripted_game
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 PROFILE_KEY = "##qelto_key_service_profile"
+FOLDERS = []  # the data folders made, removed at the end
 
 # Window pixels (y down) of the garage and the card at 1280x720.
 OPEN_GARAGE = "wait-state IN_MAIN_MENU 1800\nwait 150\n"
@@ -51,6 +52,7 @@ def save(data, p):
 def returning_player(name, coins, crystals, wheel_level, wheel_cards, cockpit_level=0):
     """A data folder of a player past the first mission, every tutorial step done."""
     data = tempfile.mkdtemp(prefix=f"part-card-{name}-")
+    FOLDERS.append(data)
     scripted_game.run(GAME, SHOTS, name + "_first_start", "wait 200\nquit\n", data, ["--accept-consent"])
     p = profile(data)
     first = p["company_missions"][0]
@@ -148,10 +150,14 @@ def quit_from_the_garage():
 def main():
     shutil.rmtree(SHOTS, ignore_errors=True)
     os.makedirs(SHOTS)
-    upgrade_once_with_a_double_tap()
-    level_with_a_copy()
-    shortfalls()
-    quit_from_the_garage()
+    try:
+        upgrade_once_with_a_double_tap()
+        level_with_a_copy()
+        shortfalls()
+        quit_from_the_garage()
+    finally:
+        for folder in FOLDERS:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
