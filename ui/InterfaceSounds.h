@@ -14,7 +14,10 @@ enum class InterfaceClip : int {
     PartUpgrade = 17,
     PartUpgradeFlash = 18,
     LevelUp = 50,
-    ScoreTick = 51
+    ScoreTick = 51,
+    ChestDrop = 60,
+    ChestOpen = 61,
+    ChestCardFly = 63
 };
 
 struct InterfaceSounds {

@@ -34,7 +34,7 @@ public:
     std::string _rewardSmallPackCoins, _rewardSmallPackCrystals, _rewardSmallPackKeycards;
     std::vector<std::string> _partRarityBorder;  // by rarity value
     std::vector<ColorF> _partRarityColor;
-    std::string _biomeTerraSprite, _biomeSandSprite, _biomeSnowSprite, _biomeCaveSprite, _biomeAquaSprite;
+    std::string _biomeTerraSprite, _biomeSandSprite, _biomeSnowSprite, _biomeCaveSprite, _biomeAquaSprite, _biomeAcidSprite;
     std::string _coinsIcon, _crystalsIcon, _keycardsIcon, _starsIcon, _halloweenCandyIcon, _xmasBellIcon;
     std::string _connectionMarkSprite, _sliderCardCommon, _sliderCardRare, _sliderCardEpic;
     std::string _redFlag, _greenFlag;
@@ -74,6 +74,11 @@ public:
     const std::string& ConnectionMarkSprite() const { return _connectionMarkSprite; }
     const std::string& RedFlag() const { return _redFlag; }
     const std::string& GreenFlag() const { return _greenFlag; }
+
+    // The sprite an asset address of the catalogues stands for: "Assets/.../<Sheet>/<name>.png" is
+    // "<Sheet>/<name>"; a "<Sheet>/<name>" address stays as it is. Empty when the sheet or the
+    // sprite is not in the art.
+    static std::string SpriteOfAsset(const std::string& address);
 
     // Every sprite name the catalogue lists (for the content check).
     std::vector<std::string> AllSpriteNames() const;
