@@ -49,7 +49,7 @@ def save(data, p):
     db.close()
 
 
-def returning_player(name, coins, crystals, wheel_level, wheel_cards, cockpit_level=0):
+def returning_player(name, coins, crystals, wheel_level, wheel_cards, cockpit_level=0, legendary=False):
     """A data folder of a player past the first mission, every tutorial step done."""
     data = tempfile.mkdtemp(prefix=f"part-card-{name}-")
     FOLDERS.append(data)
@@ -70,6 +70,9 @@ def returning_player(name, coins, crystals, wheel_level, wheel_cards, cockpit_le
     for cards in p["part_cards"]:
         if cards["ID"] == "part_terra_wheel_basic":
             cards["count"] = wheel_cards
+    if legendary:
+        p["rover_parts"].append({"ID": "part_speedpack_cockpit", "level": 3, "count": 1, "extra": False})
+        p["part_cards"].append({"ID": "part_speedpack_cockpit", "count": 9})
     p["seemed_parts"] = [part["ID"] for part in p["rover_parts"]]
     save(data, p)
     return data
@@ -93,10 +96,10 @@ def coins(p):
 
 def upgrade_once_with_a_double_tap():
     # Cards and coins for two levels (100 and 250 coins): an unguarded second tap would buy the next.
-    data = returning_player("upgrade", coins=1000, crystals=10, wheel_level=0, wheel_cards=16)
+    data = returning_player("upgrade", coins=1000, crystals=10, wheel_level=0, wheel_cards=16, legendary=True)
     log = play("upgrade", OPEN_GARAGE + PARTS + WHEELS + WHEEL_CARD + "shot {shots}/card_common.png\n" + UPGRADE
-               + "wait 6\n" + UPGRADE + "wait 50\nshot {shots}/card_upgrading.png\nwait 300\nshot {shots}/card_upgraded.png\nwait 2\nquit\n",
-               data)
+               + "wait 6\n" + UPGRADE + "wait 50\nshot {shots}/card_upgrading.png\nwait 300\nshot {shots}/card_upgraded.png\n"
+               + "tap 1133 131\nwait 40\ntap 170 112\nwait 40\ntap 132 172\nwait 60\nshot {shots}/card_legendary.png\nwait 2\nquit\n", data)
     p = profile(data)
     wheel = part(p, "part_terra_wheel_basic")
     if wheel["level"] != 1 or coins(p) != 900:
