@@ -196,6 +196,19 @@ TEST_F(PartCardTest, ALevelThatAddsACopyCelebratesItThenCountsTheCopy) {
     EXPECT_LT(doubling->_partDoublingAnim->_partImage->GetGameObject()->GetTransform()->LocalScale().x, 0.01f);
 }
 
+TEST_F(PartCardTest, APackageShowsItsPropertiesAndNothingToUpgrade) {
+    Start(6, 0, 1000);
+    OpenCard("pp_terra_crate");
+    EXPECT_FALSE(card->_cardSlider->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(card->_copiesBlock->ActiveSelf());
+    EXPECT_FALSE(card->UpgradeButton()->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(card->_infoButton->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(card->_levelText->text, Presets::TextPresets::GetLocalization(Presets::InGameText::CURRENT_LEVEL, 2))
+        << "a package's level line reads the second level";
+    EXPECT_EQ(card->_nameText->text, Presets::TextPresets::GetLocalization(Presets::InGameText::PART_NAME_PP));
+    EXPECT_FALSE(card->PropertyRows().empty());
+}
+
 TEST(PartPropertyRow, TipTagsAndGains) {
     using P = Data::RoverPartProperties;
     struct Tag {
