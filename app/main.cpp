@@ -9,6 +9,7 @@
 #include "platform/devtools/CheatEngine.h"
 #include "platform/devtools/CheatPanel.h"
 #include "progression/agendas/AgendaBoard.h"
+#include "platform/sdk/QeltoSdk.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -40,14 +41,18 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/upgrade/PartUpgradeWindow.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/starroad/StarRoadInstall.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
+#include "screens/garage/PartMovers.h"
 #include "screens/RaceLayouts.h"
 #include "screens/RaceStatsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/PopUps.h"
+#include "rewards/GiftCodePopUp.h"
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
@@ -279,6 +284,8 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterMissionsComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
+    Zelv::Upgrade::RegisterPartWindows();
+    Zelv::UI::RegisterGiftCodePopUp();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
         !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
@@ -296,6 +303,18 @@ int main(int argc, char** argv) {
     // The star road and the star-pass offer, under the results and reward windows they open.
     Zelv::UI::InstallStarRoadWindows(Zelv::UI::UIManager::Instance());
     rover_app::InstallStarRoadSdk();
+    // The part card and the pop-ups the garage and the race windows ask for.
+    Zelv::UI::InstallPopUps(Zelv::UI::UIManager::Instance());
+    Zelv::Upgrade::InstallPartWindows(Zelv::UI::UIManager::Instance());
+    Zelv::UI::InstallGiftCodePopUp(Zelv::UI::UIManager::Instance());
+    Zelv::UI::PopUpExchange::sendGift = [](const std::string& code) {
+        if (auto* sdk = Qelto::QeltoSdk::Instance()) sdk->Gift(code);
+    };
+    Zelv::Garage::PartWindowHook::open = [](const std::string& partId) { Zelv::Upgrade::OpenPartWindow(partId); };
+    Zelv::Upgrade::PartUpgradeWindow::Hooks::checkPlayButton = [] {
+        if (auto* m = Zelv::UI::UIManager::Instance())
+            if (auto* garage = dynamic_cast<Zelv::Garage::RoverConstructorScreen*>(m->RoverConstructorScreen())) garage->CheckPlayButtonStatus();
+    };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     rover_app::InstallScriptPackOpener();
     Zelv::RaceFlow::InstallAgendaBoard(Zelv::UI::UIManager::Instance());  // after the reward window
