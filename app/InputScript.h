@@ -11,7 +11,9 @@
 //   tap X Y                 press and release a frame apart
 //   key-down KEY | key-up KEY | key KEY    a key by SDL name ("Right", "Escape", "Return", "D")
 //   shot FILE               a screenshot of the next drawn frame (takes no frame of its own)
+//   clock S                 the offers' clock (daily deals, ad offers) moves S seconds ahead (takes no frame)
 //   quit                    ends the run (exit code 0 unless a step failed)
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@ public:
     bool BeforeFrame();
     // A screenshot the script asks of this frame ("" when none).
     std::string ScreenshotRequest();
+    // What the clock step moves (set by the executable).
+    static inline std::function<void(long seconds)> AdvanceClock;
     // Set when a step failed (with its line).
     const std::optional<std::string>& Failure() const;
 

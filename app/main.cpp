@@ -3,8 +3,14 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
+#include "core/flow/NTP.h"
 #include "screens/race/RaceFlow.h"
+#include "platform/sdk/QeltoSdk.h"
+#include "platform/sdk/QeltoSdkExtension.h"
+#include "platform/sdk/QeltoSdkResults.h"
 #include "platform/sdk/ResultsWindowSdk.h"
+#include "data/catalogue/GameSetting.h"
+#include "rewards/shop/ShopWindow.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
@@ -185,6 +191,35 @@ void LogTopBar(const std::string& shot) {
     const bool visible = bar->GetGameObject()->ActiveInHierarchy() && (!group || group->alpha > 0);
     engine::log::Infof("TopBar at {}:{}{}", shot, shown, visible ? "" : " (hidden)");
 }
+
+// The shop's ways to the SDK layer: rewarded videos, payments, the in-app switch, and what a
+// completed payment shows in the reward window.
+void InstallShop() {
+    auto& shop = Zelv::UI::ShopServices::Get();
+    shop.showVideo = [](int scene, std::function<void()> success) {
+        Qelto::QeltoSdkExtension::TryShowVideo(nullptr, static_cast<Qelto::VideoScene>(scene), std::move(success));
+    };
+    shop.pay = [](const Brantle::Excel2Json::Export::TableIapProduct& row) {
+        Qelto::QeltoSdk::Instance()->Pay(row.Price, row.ProductId, row.ProductName, row.ProductDesc);
+    };
+    shop.iapIsOn = [] { return Zelv::Data::GameSetting::IAPIsOn(); };
+    // The offers' clock: the network clock, moved ahead by the input script's clock steps.
+    static double ahead = 0;
+    shop.now = [] { return Zelv::NTP::Instance()->NowTimeStamp() + ahead; };
+    rover_app::InputScript::AdvanceClock = [](long seconds) { ahead += static_cast<double>(seconds); };
+    Zelv::UI::ShopWindow::ReadPayComplete = [](const std::any& data) -> std::shared_ptr<Zelv::UI::RewardWindowConfig> {
+        const auto* message = std::any_cast<Qelto::PayCompleteMessage>(&data);
+        if (!message || message->ActionType != Qelto::PayCompleteActionType::AddCrystals) return nullptr;
+        const auto& r = message->RewardConfig;
+        auto config = std::make_shared<Zelv::UI::RewardWindowConfig>();
+        if (r.kind == Qelto::SdkRewardConfig::Kind::CurrencyChest)
+            config->SetCurrencyChestData(r.currency.Currency, r.currency.Before, r.currency.After);
+        else
+            config->SetChestsData(r.bundles, static_cast<Zelv::UI::ChestType>(r.chestType), r.showStarPass);
+        return config;
+    };
+    Zelv::UI::InstallShopWindow(Zelv::UI::UIManager::Instance());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,6 +318,7 @@ int main(int argc, char** argv) {
         }
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    InstallShop();
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
