@@ -10,6 +10,7 @@
 #include "platform/sdk/QeltoSdkResults.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "data/catalogue/GameSetting.h"
+#include "rewards/shop/ShopPopUps.h"
 #include "rewards/shop/ShopWindow.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -219,6 +220,7 @@ void InstallShop() {
         return config;
     };
     Zelv::UI::InstallShopWindow(Zelv::UI::UIManager::Instance());
+    Zelv::UI::InstallShopPopUps(Zelv::UI::UIManager::Instance());
 }
 }  // namespace
 

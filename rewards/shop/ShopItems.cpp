@@ -237,10 +237,25 @@ void ShopTile::SetIcon(const std::string& sprite) {
 
 // ---- ad offers --------------------------------------------------------------------------------
 
+void AdItemUI::Bind(ShopTile* t) {
+    Icon = t->TileIcon;
+    TxtCount = t->TxtAmount;
+    TxtTitle = t->TxtTitle;
+    BtnWatch = t->TileButton;
+    TipsComplete = t->MarkDone;
+    StateLocked = t->MarkLocked;
+    ProgressInfo = t->Progress;
+    TxtProgress = t->TxtProgress;
+    Slider = t->Slider;
+    if (auto* e = t->TileEffect.Get()) {
+        Particle = e->VFX;
+        BackLight = e->ImgShine;
+    }
+    engine::ui::RectOf(Slider->GetGameObject())->anchoredPosition = {0, -74};
+}
+
 void AdItemUI::SetCom(const AdSaleState& state) {
     _state = state;
-    auto* t = Tile.Get();
-    if (!t) return;
     auto* row = state.GetTable();
     auto reward = state.TryGetReward();
     if (!row || !reward) {
@@ -250,51 +265,64 @@ void AdItemUI::SetCom(const AdSaleState& state) {
         return;
     }
     const auto& helper = SpriteHelperUI::Default();
-    t->SetIcon(helper.GetCurrencySpriteMiniPack(reward->CurrencyType));
+    if (auto* i = Icon.Get()) i->SetSprite(helper.GetCurrencySpriteMiniPack(reward->CurrencyType));
     const eui::ColorF color = reward->CurrencyType == CurrencyTypes::KEYCARDS ? _KeycardColor : helper.GetCurrencyColor(reward->CurrencyType);
-    if (auto* e = t->TileEffect.Get()) {
-        if (auto* s = e->ImgShine.Get()) s->color = {color.r, color.g, color.b, 0.55f};
-        if (auto* b = e->ImgBackgroud.Get()) b->color = {color.r, color.g, color.b, 0.35f};
-    }
-    t->TxtTitle->text = TextPresets::GetLocalization("AD_OFFER_NAME_" + row->Name);
-    t->TxtAmount->text = std::to_string(reward->Price);
+    if (auto* b = BackLight.Get()) b->color = {color.r, color.g, color.b, 0.55f};
+    if (auto* p = Particle.Get())
+        for (auto* spark : p->Children())
+            if (auto* img = spark->GetComponent<eui::Image>()) img->color = color;
+    if (auto* t = TxtTitle.Get()) t->text = TextPresets::GetLocalization("AD_OFFER_NAME_" + row->Name);
+    if (auto* t = TxtCount.Get()) t->text = std::to_string(reward->Price);
     const bool complete = state.IsComplete(), canWatch = state.CanWatch();
-    Show(t->MarkDone, complete);
-    Show(t->MarkLocked, state.IsLocked() && !complete);
+    Show(TipsComplete, complete);
+    Show(StateLocked, state.IsLocked() && !complete);
     bool progress = row->ProgressAd;
     if (progress) {
         const int32_t total = AdSalesManager::Instance()->GetTotalWatchTimes();
-        t->TxtProgress->text = fmt::format("{}/{}", std::min(total, row->ProgressNeed), row->ProgressNeed);
+        if (auto* t = TxtProgress.Get()) t->text = fmt::format("{}/{}", std::min(total, row->ProgressNeed), row->ProgressNeed);
+        if (auto* s = Slider.Get()) s->SetValue(std::min(total, row->ProgressNeed), row->ProgressNeed);
     }
     if (complete || canWatch) progress = false;
-    Show(t->Progress, progress);
-    t->TxtAmount->GetGameObject()->SetActive(!progress);
-    t->TileButton->GetGameObject()->SetActive(canWatch);
-    t->TxtButton->text = TextPresets::GetLocalization(InGameText::WATCH_ADS);
-    if (row->Max > 0) t->TxtBadge->text = std::to_string(std::max(0, row->Max - state.WatchTime));
-    Show(t->Badge, row->Max > 0 && !complete);
+    Show(ProgressInfo, progress);
+    if (auto* s = Slider.Get()) s->GetGameObject()->SetActive(false);
+    if (auto* t = TxtCount.Get()) t->GetGameObject()->SetActive(!progress);
+    if (auto* b = BtnWatch.Get()) b->GetGameObject()->SetActive(canWatch);
+    if (auto* b = BtnWatch.Get())
+        if (auto* label = b->GetGameObject()->Children().empty() ? nullptr : b->GetGameObject()->Children().front()->GetComponent<eui::Text>())
+            label->text = TextPresets::GetLocalization(InGameText::WATCH_ADS);
 }
 
 void AdItemUI::OnBtnClick() { AdSalesManager::Instance()->WatchAD(_state); }
 
 // ---- crystal packs ----------------------------------------------------------------------------
 
+void CrystalsIAPItem::Bind(ShopTile* t) {
+    BtnBuy = t->TileButton;
+    TxtBtnBuy = t->TxtButton;
+    TxtDesc = t->TxtAmount;
+    TxtTitle = t->TxtTitle;
+    Icon = t->TileIcon;
+    Lab = t->Ribbon;
+    TxtLab = t->TxtRibbon;
+    Effect = t->TileEffect;
+    Icons = ShopStyle::Get().CrystalIcons;
+}
+
 void CrystalsIAPItem::SetCom(const Tables::TableIapProduct& row) {
     _tableId = row.Id;
-    auto* t = Tile.Get();
-    if (!t) return;
-    t->TxtButton->text = fmt::format("￥{0}", row.Price);
-    t->TxtAmount->text = row.Arg;
-    t->TxtTitle->text = row.ProductName;
-    Show(t->Ribbon, !row.Lab.empty());
-    t->TxtRibbon->text = row.Lab;
-    const auto& style = ShopStyle::Get();
-    if (auto icon = style.CrystalIcons.Get(row.Arg2)) t->SetIcon(*icon);
-    else engine::log::Warningf("CrystalsIAPItem: no icon named '{}' (row {})", row.Arg2, row.Name);
-    if (auto* e = t->TileEffect.Get()) {
-        e->Settings = style.Effects;
+    if (auto* t = TxtBtnBuy.Get()) t->text = fmt::format("￥{0}", row.Price);
+    if (auto* t = TxtDesc.Get()) t->text = row.Arg;
+    if (auto* t = TxtTitle.Get()) t->text = row.ProductName;
+    Show(Lab, !row.Lab.empty());
+    if (auto* t = TxtLab.Get()) t->text = row.Lab;
+    if (auto icon = Icons.Get(row.Arg2)) {
+        if (auto* i = Icon.Get()) i->SetSprite(*icon);
+    } else {
+        engine::log::Warningf("CrystalsIAPItem: no icon named '{}' (row {})", row.Arg2, row.Name);
+    }
+    if (auto* e = Effect.Get()) {
+        e->Settings = ShopStyle::Get().Effects;
         if (auto n = ParseInt(row.Arg3)) e->ShowEffect(*n);
-        else engine::log::Warningf("CrystalsIAPItem: row {} has no highlight style ('{}')", row.Name, row.Arg3);
     }
 }
 
@@ -308,15 +336,24 @@ void CrystalsIAPItem::OnBtnClick() {
 
 // ---- star pass and speed pack -----------------------------------------------------------------
 
+void StarPassIAPItem::Bind(ShopTile* t) {
+    TxtPrice = t->TxtButton;
+    BtnBuy = t->TileButton;
+    TxtTitle = t->TxtTitle;
+    t->SetIcon(ShopStyle::Get().StarPassIcon);
+    auto* before = LayoutKit::Label(LayoutKit::Node(t->GetGameObject(), "PriceBefore", {0, -54}, {160, 30}), 20);
+    before->color = {0.7f, 0.72f, 0.8f, 1};
+    LayoutKit::Img(LayoutKit::Node(before->GetGameObject(), "Strike", {0, 0}, {90, 3}), "", eui::ImageType::Simple, false)->color = {0.95f, 0.3f, 0.3f, 1};
+    TxtPriceBefore = before;
+}
+
 void StarPassIAPItem::SwitchOn() {
     GetGameObject()->SetActive(true);
-    auto* t = Tile.Get();
-    if (!t) return;
     try {
         const auto& row = Tables::AllTableExtension::GetStartPassProduct(Tables::TableHelper::AllTables());
-        t->TxtButton->text = "￥" + std::to_string(row.Price);
-        if (auto* before = TxtPriceBefore.Get()) before->text = "￥" + std::to_string(row.Price * 2);
-        t->TxtTitle->text = row.ProductName;
+        if (auto* t = TxtPrice.Get()) t->text = "￥" + std::to_string(row.Price);
+        if (auto* t = TxtPriceBefore.Get()) t->text = "￥" + std::to_string(row.Price * 2);
+        if (auto* t = TxtTitle.Get()) t->text = row.ProductName;
     } catch (const std::exception& e) {
         engine::log::Errorf("StarPassIAPItem: no star-pass product: {}", e.what());
         GetGameObject()->SetActive(false);
@@ -326,16 +363,59 @@ void StarPassIAPItem::SwitchOn() {
 void StarPassIAPItem::SwitchOff() { GetGameObject()->SetActive(false); }
 void StarPassIAPItem::OnBtnBuyClick() { Open(UiWindows::PopUpApplyBuyStarPass, std::make_shared<BaseWindowConfig>()); }
 
+void SportPackIAPItem::Bind(ShopTile* t) {
+    TxtPrice = t->TxtButton;
+    BtnBuy = t->TileButton;
+    TxtTitle = t->TxtTitle;
+    t->SetIcon(ShopStyle::Get().SportPackIcon);
+}
+
 void SportPackIAPItem::UpdateUI() {
-    auto* t = Tile.Get();
+    auto* t = TxtPrice.Get();
     if (!t) return;
-    if (Data::GameSetting::SportPackAllClear()) t->TxtButton->text = TextPresets::FULL;
-    else t->TxtButton->text = Price(Data::GameSetting::SportPackCost());
+    if (Data::GameSetting::SportPackAllClear()) t->text = TextPresets::FULL;
+    else t->text = Price(Data::GameSetting::SportPackCost());
 }
 
 void SportPackIAPItem::OnBtnClick() { Open(UiWindows::PopUpSporterPack); }
 
 // ---- daily deals ------------------------------------------------------------------------------
+
+void DailySaleItemUI::Bind(ShopTile* t) {
+    CurrencyIcon = t->TileIcon;
+    CurrencyIconCanvasGroup = t->TileIcon->GetGameObject();
+    auto* part = LayoutKit::Node(t->GetGameObject(), "PartIcon", {0, 18}, {112, 112});
+    PartIcon = LayoutKit::Img(part, "", eui::ImageType::Simple, false);
+    PartIcon->preserveAspect = true;
+    PartIconCanvasGroup = part;
+    // Drawn where the currency picture is: under the tile's marks.
+    int at = 0;
+    for (auto* c : t->GetGameObject()->Children()) {
+        ++at;
+        if (c == t->TileIcon->GetGameObject()) break;
+    }
+    part->SetSiblingIndex(at);
+    if (auto* e = t->TileEffect.Get()) ImgShine = e->ImgShine;
+    TxtCount = t->TxtAmount;
+    TipsCostInfo = t->TxtAmount->GetGameObject();
+    TxtPrice = t->TxtButton;
+    TxtTitle = t->TxtTitle;
+    TipsComplete = t->MarkDone;
+    TipsLocked = t->MarkLocked;
+    TipsFull = t->MarkFull;
+    TipsNewPart = t->MarkNewPart;
+    BtnBuy = t->TileButton;
+    CardSliderAnimation = t->Slider;
+}
+
+void DailySaleItemUI::SwitchToCurrency(bool isCurrency) {
+    Show(PartIconCanvasGroup, !isCurrency);
+    if (auto* s = CardSliderAnimation.Get()) s->GetGameObject()->SetActive(!isCurrency);
+    Show(TipsNewPart, !isCurrency);
+    Show(TipsFull, !isCurrency);
+    Show(CurrencyIconCanvasGroup, isCurrency);
+    Show(TipsCostInfo, true);
+}
 
 std::pair<std::string, eui::ColorF> DailySaleItemUI::GetProductSpriteAndColor(const DailySaleItemState& state) {
     const auto& helper = SpriteHelperUI::Default();
@@ -353,8 +433,6 @@ std::pair<std::string, eui::ColorF> DailySaleItemUI::GetProductSpriteAndColor(co
 
 void DailySaleItemUI::SetCom(const DailySaleItemState& state) {
     _state = state;
-    auto* t = Tile.Get();
-    if (!t) return;
     const int32_t type = state.GetRewardType();
     auto* row = state.GetTable();
     if (!row || type < 1 || type > 4) {
@@ -362,40 +440,37 @@ void DailySaleItemUI::SetCom(const DailySaleItemState& state) {
         GetGameObject()->SetActive(false);
         return;
     }
+    SwitchToCurrency(type != 4);
     auto [sprite, color] = GetProductSpriteAndColor(state);
-    t->SetIcon(sprite);
-    if (auto* e = t->TileEffect.Get())
-        if (auto* s = e->ImgShine.Get()) s->color = {color.r, color.g, color.b, 0.6f};
-    Show(t->MarkFull, false);
-    Show(t->MarkNewPart, false);
-    t->Slider->GetGameObject()->SetActive(false);
+    if (auto* s = ImgShine.Get()) s->color = {color.r, color.g, color.b, 0.6f};
     if (type == 4) {
+        if (auto* i = PartIcon.Get()) i->SetSprite(sprite);
         auto part = Data::RoverPartsManager::Instance().GetPartByID(state.PartId);
-        t->TxtTitle->text = part ? TextPresets::GetLocalization(part->LocalizationName()) : state.PartId;
+        if (auto* t = TxtTitle.Get()) t->text = part ? TextPresets::GetLocalization(part->LocalizationName()) : state.PartId;
         const int32_t cards = state.GetCardCount();
-        t->TxtAmount->text = fmt::format("x{0}", cards);
-        t->TxtAmount->GetGameObject()->SetActive(state.IsBuy || cards > 0);
-        Show(t->MarkFull, !state.IsBuy && cards <= 0);
+        if (auto* t = TxtCount.Get()) t->text = fmt::format("x{0}", cards);
+        Show(TipsCostInfo, state.IsBuy || cards > 0);
+        Show(TipsFull, !state.IsBuy && cards <= 0);
         auto* progress = Data::UserProgress::Instance();
         auto owned = progress ? progress->GetRoverPartProgressByID(state.PartId) : nullptr;
         if (owned && part) {
             int32_t max = -1;
             if (Data::RoverPartsManager::Instance().PartMaxLevel(state.PartId) != owned->Level.Value())
                 max = Data::RoverPartsManager::Instance().GetLevelPrice(state.PartId, owned->Level.Value() + 1).Cards;
-            t->Slider->GetGameObject()->SetActive(true);
-            t->Slider->SetValue(Data::CardsManager::GetFreeCardsHas(state.PartId), max, part->Rarity);
+            if (auto* s = CardSliderAnimation.Get()) s->SetValue(Data::CardsManager::GetFreeCardsHas(state.PartId), max, part->Rarity);
+            Show(TipsNewPart, false);
         } else {
-            Show(t->MarkNewPart, true);
+            if (auto* s = CardSliderAnimation.Get()) s->GetGameObject()->SetActive(false);
+            Show(TipsNewPart, true);
         }
     } else {
-        const CurrencyTypes currency = type == 1 ? CurrencyTypes::COINS : type == 2 ? CurrencyTypes::KEYCARDS : CurrencyTypes::CRYSTALS;
-        t->TxtTitle->text = TextPresets::GetLocalization(type == 1 ? InGameText::COINS : type == 2 ? InGameText::KEYCARDS : InGameText::CRYSTALS);
-        t->TxtAmount->text = fmt::format("x{0}", ParseInt(row->Arg1).value_or(0));
-        t->TxtAmount->GetGameObject()->SetActive(true);
-        (void)currency;
+        if (auto* i = CurrencyIcon.Get()) i->SetSprite(sprite);
+        if (auto* t = TxtTitle.Get())
+            t->text = TextPresets::GetLocalization(type == 1 ? InGameText::COINS : type == 2 ? InGameText::KEYCARDS : InGameText::CRYSTALS);
+        if (auto* t = TxtCount.Get()) t->text = fmt::format("x{0}", ParseInt(row->Arg1).value_or(0));
     }
-    Show(t->MarkDone, state.IsBuy);
-    Show(t->MarkLocked, !state.IsBuy && state.IsLockedBuy());
+    Show(TipsComplete, state.IsBuy);
+    Show(TipsLocked, !state.IsBuy && state.IsLockedBuy());
     CurrencyItem price;
     bool free = false;
     try {
@@ -404,8 +479,8 @@ void DailySaleItemUI::SetCom(const DailySaleItemState& state) {
         engine::log::Warningf("DailySaleItemUI: deal {} has no price: {}", state.ID, e.what());
     }
     // A deal that cannot be bought shows no price (it would read as free).
-    t->TileButton->GetGameObject()->SetActive(!state.IsLockedBuy());
-    t->TxtButton->text = free ? TextPresets::GetLocalization(InGameText::FREE) : Price(price);
+    if (auto* b = BtnBuy.Get()) b->GetGameObject()->SetActive(!state.IsLockedBuy());
+    if (auto* t = TxtPrice.Get()) t->text = free ? TextPresets::GetLocalization(InGameText::FREE) : Price(price);
 }
 
 void DailySaleItemUI::OnBtnClick() {
@@ -416,6 +491,23 @@ void DailySaleItemUI::OnBtnClick() {
 }
 
 // ---- part packs -------------------------------------------------------------------------------
+
+void PartPackSaleItemUI::Bind(ShopTile* t) {
+    Bindings = ShopStyle::Get().PackBindings;
+    TxtHeader = t->TxtTitle;
+    IconChest = t->TileIcon;
+    ImgBg = t->Frame;
+    TxtPrice = t->TxtButton;
+    BtnBuy = t->TileButton;
+    RedTips = t->Badge;
+    TxtCount = t->TxtBadge;
+    TxtBoxes = t->TxtAmount;
+    if (auto* e = t->TileEffect.Get()) {
+        Glow = e->ImgShine;
+        Bottom = e->ImgBackgroud;
+    }
+    Shine = t->Frame;
+}
 
 const Tables::TablePartPack* PartPackSaleItemUI::GetTable() const {
     const auto& tables = Tables::TableHelper::AllTables();
@@ -430,17 +522,16 @@ void PartPackSaleItemUI::SetCom(int32_t rowId) {
 
 void PartPackSaleItemUI::UpdateUI() {
     auto* row = GetTable();
-    auto* t = Tile.Get();
-    if (!row || !t) return;
+    if (!row) return;
     SwitchToBinding(row->Binding);
-    t->TxtTitle->text = TextPresets::GetLocalization(row->DisplayName);
-    t->TxtButton->text = Price(CurrencyItem(row->Cost * row->BoxCount, CurrencyTypes::KEYCARDS));
-    t->TxtAmount->text = row->BoxCount > 1 ? TextPresets::GetLocalization(InGameText::BUY_ITEM_N, row->BoxCount) : "";
+    if (auto* t = TxtHeader.Get()) t->text = TextPresets::GetLocalization(row->DisplayName);
+    if (auto* t = TxtPrice.Get()) t->text = Price(CurrencyItem(row->Cost * row->BoxCount, CurrencyTypes::KEYCARDS));
+    if (auto* t = TxtBoxes.Get()) t->text = row->BoxCount > 1 ? TextPresets::GetLocalization(InGameText::BUY_ITEM_N, row->BoxCount) : "";
     UpdateBuyCount();
 }
 
 bool PartPackSaleItemUI::SwitchToBinding(const std::string& name) {
-    for (auto& b : ShopStyle::Get().PackBindings)
+    for (auto& b : Bindings)
         if (b.Name == name) {
             SwitchBinding(b);
             return true;
@@ -450,30 +541,25 @@ bool PartPackSaleItemUI::SwitchToBinding(const std::string& name) {
 }
 
 void PartPackSaleItemUI::Preview(int index) {
-    const auto& b = ShopStyle::Get().PackBindings;
-    if (index < 0 || static_cast<size_t>(index) >= b.size()) return;
-    SwitchBinding(b[static_cast<size_t>(index)]);
+    if (index < 0 || static_cast<size_t>(index) >= Bindings.size()) return;
+    SwitchBinding(Bindings[static_cast<size_t>(index)]);
 }
 
 void PartPackSaleItemUI::SwitchBinding(const PackItemUIBinding& binding) {
-    auto* t = Tile.Get();
-    t->SetIcon(binding.Chest);
-    t->Frame->SetSprite(binding.Bg);
-    if (auto* e = t->TileEffect.Get()) {
-        if (auto* g = e->ImgShine.Get()) g->color = binding.ColorGlow;
-        if (auto* b = e->ImgBackgroud.Get()) b->color = binding.ColorBottom;
-    }
+    if (auto* i = IconChest.Get()) i->SetSprite(binding.Chest);
+    if (auto* i = ImgBg.Get()) i->SetSprite(binding.Bg);
+    if (auto* g = Glow.Get()) g->color = binding.ColorGlow;
+    if (auto* b = Bottom.Get()) b->color = binding.ColorBottom;
 }
 
 void PartPackSaleItemUI::UpdateBuyCount() {
     auto* row = GetTable();
-    auto* t = Tile.Get();
-    if (!row || !t) return;
+    if (!row) return;
     const int32_t total = row->Cost * row->BoxCount;
     const int32_t balance = GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::KEYCARDS).RealBalance();
     const int32_t affordable = total > 0 ? balance / total : 0;
-    Show(t->Badge, affordable > 0);
-    t->TxtBadge->text = std::to_string(affordable);
+    Show(RedTips, affordable > 0);
+    if (auto* t = TxtCount.Get()) t->text = std::to_string(affordable);
 }
 
 void PartPackSaleItemUI::OnBtnClick() {
@@ -488,13 +574,21 @@ void PartPackSaleItemUI::OnBtnClick() {
 
 // ---- exchanges --------------------------------------------------------------------------------
 
+void ExchangeItem::Bind(ShopTile* t) {
+    Icon = t->TileIcon;
+    TxtHeader = t->TxtTitle;
+    TxtCount = t->TxtAmount;
+    TxtCost = t->TxtButton;
+    Effect = t->TileEffect;
+    BtnBuy = t->TileButton;
+    IconData = ShopStyle::Get().ExchangeIcons;
+}
+
 void ExchangeItem::SetCom(const Tables::TableExchangeProduct& row) {
     TableId = row.Id;
-    auto* t = Tile.Get();
     const bool coins = Kind == Tables::EnumExchangeType::Coin;
     const CurrencyTypes bought = coins ? CurrencyTypes::COINS : CurrencyTypes::KEYCARDS;
-    const auto& style = ShopStyle::Get();
-    auto icon = style.ExchangeIcons.Get(row.Icon);
+    auto icon = IconData.Get(row.Icon);
     if (!icon) engine::log::Warningf("ExchangeItem: no icon named '{}' (row {})", row.Icon, row.Name);
     _dataItem = {};
     _dataItem.ID = row.Name;
@@ -503,13 +597,12 @@ void ExchangeItem::SetCom(const Tables::TableExchangeProduct& row) {
     _dataItem.Icon = icon.value_or("");
     _dataItem.Title = fmt::format(fmt::runtime(coins ? "购买{0}金币？" : "购买{0}钥匙卡？"), row.Count);
     _dataItem.SortPosition = static_cast<float>(row.Effect);
-    if (!t) return;
-    t->SetIcon(_dataItem.Icon);
-    t->TxtButton->text = GameCurrency::GetFormattedValue(_dataItem.BuyCurrency, true, 100);
-    t->TxtAmount->text = std::to_string(row.Count);
-    t->TxtTitle->text = coins ? TextPresets::GetLocalization(InGameText::COINS) : TextPresets::GetLocalization(row.Header);
-    if (auto* e = t->TileEffect.Get()) {
-        e->Settings = style.Effects;
+    if (auto* i = Icon.Get()) i->SetSprite(_dataItem.Icon);
+    if (auto* t = TxtCost.Get()) t->text = GameCurrency::GetFormattedValue(_dataItem.BuyCurrency, true, 100);
+    if (auto* t = TxtCount.Get()) t->text = std::to_string(row.Count);
+    if (auto* t = TxtHeader.Get()) t->text = coins ? TextPresets::GetLocalization(InGameText::COINS) : TextPresets::GetLocalization(row.Header);
+    if (auto* e = Effect.Get()) {
+        e->Settings = ShopStyle::Get().Effects;
         if (coins) e->ShowEffect(row.Effect);
     }
 }

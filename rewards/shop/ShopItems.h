@@ -107,48 +107,89 @@ public:
     void SetIcon(const std::string& sprite);
 };
 
+// Shown and hidden by a switch (the star-pass tile).
+class ISwitch {
+public:
+    virtual ~ISwitch() = default;
+    virtual void SwitchOn() = 0;
+    virtual void SwitchOff() = 0;
+};
+
+using engine::GameObject;
+using ImageRef = engine::Ref<engine::ui::Image>;
+using TextRef = engine::Ref<engine::ui::Text>;
+using ButtonRef = engine::Ref<engine::ui::Button>;
+using ObjectRef = engine::Ref<engine::GameObject>;
+
 class AdItemUI : public engine::Component {
 public:
     static constexpr engine::ui::ColorF _KeycardColor{0.39f, 1, 0.96f, 1};
     SpritesData Icons;
-    engine::Ref<ShopTile> Tile;
+    ImageRef Icon;
+    TextRef TxtCount;
+    ButtonRef BtnWatch;
+    ObjectRef TipsComplete, ProgressInfo;
+    engine::Ref<CardSliderAnimationUI> Slider;
+    ObjectRef StateLocked;
+    ObjectRef Particle;
+    ImageRef BackLight;
+    TextRef TxtTitle, TxtProgress;
     AdSaleState _state;
 
+    void Bind(ShopTile* tile);
     void SetCom(const AdSaleState& state);
     void OnBtnClick();
 };
 
 class CrystalsIAPItem : public engine::Component {
 public:
-    engine::Ref<ShopTile> Tile;
+    ButtonRef BtnBuy;
+    TextRef TxtDesc, TxtBtnBuy, TxtTitle;
+    ImageRef Icon;
+    ObjectRef Lab;
+    TextRef TxtLab;
+    SpritesData Icons;
+    engine::Ref<ShopItemEffect> Effect;
     int32_t _tableId = 0;
 
+    void Bind(ShopTile* tile);
     void SetCom(const Tables::TableIapProduct& row);
     void OnBtnClick();
 };
 
-class StarPassIAPItem : public engine::Component {
+class StarPassIAPItem : public engine::Component, public ISwitch {
 public:
-    engine::Ref<ShopTile> Tile;
-    engine::Ref<engine::ui::Text> TxtPriceBefore;
-    void SwitchOn();
-    void SwitchOff();
+    TextRef TxtPriceBefore, TxtPrice, TxtTitle;
+    ButtonRef BtnBuy;
+    void Bind(ShopTile* tile);
+    void SwitchOn() override;
+    void SwitchOff() override;
     void OnBtnBuyClick();
 };
 
 class SportPackIAPItem : public engine::Component {
 public:
-    engine::Ref<ShopTile> Tile;
+    TextRef TxtPrice, TxtTitle;
+    ButtonRef BtnBuy;
+    void Bind(ShopTile* tile);
     void UpdateUI();
     void OnBtnClick();
 };
 
 class DailySaleItemUI : public engine::Component {
 public:
-    engine::Ref<ShopTile> Tile;
+    ImageRef ImgShine, CurrencyIcon, PartIcon;
+    TextRef TxtCount, TxtPrice, TxtTitle;
+    ObjectRef CurrencyIconCanvasGroup, PartIconCanvasGroup;
+    ObjectRef TipsComplete, TipsLocked, TipsFull, TipsCostInfo, TipsNewPart;
+    ButtonRef BtnBuy;
+    engine::Ref<CardSliderAnimationUI> CardSliderAnimation;
     DailySaleItemState _state;
 
+    void Bind(ShopTile* tile);
     void SetCom(const DailySaleItemState& state);
+    // Part picture, card bar and card marks for a card; the currency picture for a currency.
+    void SwitchToCurrency(bool isCurrency);
     void OnBtnClick();
     // The picture and colour of the deal's reward (none and white for another type).
     static std::pair<std::string, engine::ui::ColorF> GetProductSpriteAndColor(const DailySaleItemState& state);
@@ -156,14 +197,23 @@ public:
 
 class PartPackSaleItemUI : public engine::Component {
 public:
-    engine::Ref<ShopTile> Tile;
+    std::vector<PackItemUIBinding> Bindings;
+    TextRef TxtHeader;
+    ImageRef IconChest, ImgBg;
+    TextRef TxtPrice;
+    ButtonRef BtnBuy;
+    ObjectRef RedTips;
+    TextRef TxtCount, TxtBoxes;
+    ImageRef Glow, Bottom, Shine;
     int32_t PartPackId = 0;
 
+    void Bind(ShopTile* tile);
     void SetCom(int32_t rowId);
     void UpdateUI();
     void UpdateBuyCount();
     // The look named by the binding; false (logged) when no binding has that name.
     bool SwitchToBinding(const std::string& name);
+    // The look of a binding by index; an index outside the bindings is ignored.
     void Preview(int index);
     void OnBtnClick();
     const Tables::TablePartPack* GetTable() const;
@@ -175,11 +225,16 @@ private:
 // Coins or keycards for crystals.
 class ExchangeItem : public engine::Component {
 public:
-    engine::Ref<ShopTile> Tile;
+    ImageRef Icon;
+    TextRef TxtHeader, TxtCount, TxtCost;
+    engine::Ref<ShopItemEffect> Effect;
+    SpritesData IconData;
+    ButtonRef BtnBuy;
     int32_t TableId = 0;
     Tables::EnumExchangeType Kind = Tables::EnumExchangeType::Coin;
     Data::DataItem::CurrencyExchangeDataItem _dataItem;  // what the exchange pop-up shows and sells
 
+    void Bind(ShopTile* tile);
     void SetCom(const Tables::TableExchangeProduct& row);
     void OnBtnClick();
 };

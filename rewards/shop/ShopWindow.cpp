@@ -90,7 +90,7 @@ void SpecialOfferSubWindow::Open() {
     _listener->EnableAll();
     if (auto* t = TextHeader.Get()) t->text = TextPresets::GetLocalization("SHOP_SPECIAL_OFFERS");
     if (auto* s = SportPackIapItem.Get())
-        if (auto* tile = s->Tile.Get()) tile->TxtTitle->text = TextPresets::GetLocalization("SHOP_SPORT_PACK");
+        if (auto* title = s->TxtTitle.Get()) title->text = TextPresets::GetLocalization("SHOP_SPORT_PACK");
     UpdateUI();
 }
 
@@ -388,8 +388,13 @@ void ShopWindow::Close() {
 std::vector<EventID> ShopWindow::EventList() { return {EventID::OnPayComplete}; }
 
 void ShopWindow::HandleEvent(EventID eventId, const std::any& data) {
-    if (eventId != EventID::OnPayComplete || !ReadPayComplete) return;
-    if (auto config = ReadPayComplete(data)) OnPaymentCredited(std::move(config));
+    if (eventId == EventID::OnPayComplete) HandleOnPayComplete(data);
+}
+
+void ShopWindow::HandleOnPayComplete(const std::any& message) {
+    // Crystals bought (other payments are shown by their own pop-ups).
+    if (!ReadPayComplete) return;
+    if (auto config = ReadPayComplete(message)) OnPaymentCredited(std::move(config));
 }
 
 void ShopWindow::OnPaymentCredited(std::shared_ptr<RewardWindowConfig> config) {
@@ -469,7 +474,7 @@ std::function<T*(GameObject*)> TilePrefab(const std::string& name, std::function
     return [name, wire](GameObject* parent) {
         auto* tile = ShopTile::Build(parent, name);
         auto* item = tile->GetGameObject()->template AddComponent<T>();
-        item->Tile = tile;
+        item->Bind(tile);
         engine::Ref<T> ref(item);
         tile->TileButton->onClick.Add([ref] {
             if (auto* i = ref.Get()) i->OnBtnClick();
@@ -529,20 +534,14 @@ ShopWindow* ShopWindow::Build(GameObject* parent) {
         const auto& style = ShopStyle::Get();
         auto* star = ShopTile::Build(frame.row, "StarPass");
         auto* starItem = star->GetGameObject()->AddComponent<StarPassIAPItem>();
-        starItem->Tile = star;
-        star->SetIcon(style.StarPassIcon);
-        auto* before = LayoutKit::Label(LayoutKit::Node(star->GetGameObject(), "PriceBefore", {0, -54}, {160, 30}), 20);
-        before->color = {0.7f, 0.72f, 0.8f, 1};
-        LayoutKit::Img(LayoutKit::Node(before->GetGameObject(), "Strike", {0, 0}, {90, 3}), "", eui::ImageType::Simple, false)->color = {0.95f, 0.3f, 0.3f, 1};
-        starItem->TxtPriceBefore = before;
+        starItem->Bind(star);
         engine::Ref<StarPassIAPItem> sref(starItem);
         star->TileButton->onClick.Add([sref] {
             if (auto* i = sref.Get()) i->OnBtnBuyClick();
         });
         auto* sport = ShopTile::Build(frame.row, "SportPack");
         auto* sportItem = sport->GetGameObject()->AddComponent<SportPackIAPItem>();
-        sportItem->Tile = sport;
-        sport->SetIcon(style.SportPackIcon);
+        sportItem->Bind(sport);
         engine::Ref<SportPackIAPItem> pref(sportItem);
         sport->TileButton->onClick.Add([pref] {
             if (auto* i = pref.Get()) i->OnBtnClick();
@@ -614,7 +613,10 @@ bool InstallShopWindow(UIManager* manager) {
     GameObject* windows = canvas;
     for (auto* child : canvas->Children())
         if (child->Name() == "Windows") windows = child;
-    manager->_shopWindow = ShopWindow::Build(windows);
+    auto* shop = ShopWindow::Build(windows);
+    // Lowest of the windows: its pop-ups and the reward window show over it.
+    shop->GetGameObject()->SetSiblingIndex(0);
+    manager->_shopWindow = shop;
     return true;
 }
 

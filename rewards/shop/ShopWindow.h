@@ -152,6 +152,7 @@ public:
     void Update() override;
     std::vector<Brantle::Event::EventID> EventList() override;
     void HandleEvent(Brantle::Event::EventID eventId, const std::any& data) override;
+    void HandleOnPayComplete(const std::any& message);
 
     // What a completed payment credited, in the form the reward window shows it.
     static void OnPaymentCredited(std::shared_ptr<RewardWindowConfig> config);
