@@ -1,5 +1,7 @@
 #include "rewards/shop/ShopItems.h"
 
+#include "rewards/PartIcon.h"
+
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/GameLocations.h"
 #include "data/catalogue/GameSetting.h"
@@ -425,7 +427,7 @@ std::pair<std::string, eui::ColorF> DailySaleItemUI::GetProductSpriteAndColor(co
         case 3: return {helper.GetCurrencySpriteMiniPack(CurrencyTypes::CRYSTALS), helper.GetCurrencyColor(CurrencyTypes::CRYSTALS)};
         case 4:
             if (auto part = Data::RoverPartsManager::Instance().GetPartByID(state.PartId))
-                return {"Parts/" + part->ID(), helper.GetRarityColor(part->Rarity)};
+                return {PartIconSprite(*part), helper.GetRarityColor(part->Rarity)};
             return {"", {1, 1, 1, 1}};
         default: return {"", {1, 1, 1, 1}};
     }

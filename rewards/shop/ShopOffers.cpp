@@ -529,6 +529,11 @@ DailySalesSaveData DailySalesManager::ResetDailySales() {
         }
         const auto& item = t->dailySaleItem.GetValue("name", row->SaleItem);
         const auto& cost = t->dailyCost.GetValue("name", row->Cost);
+        // Deals are found by their sale item: a second deal of the same item would be bought as the first.
+        if (std::any_of(d.SaleItems.begin(), d.SaleItems.end(), [&](auto& i) { return i.ID == item.Id; })) {
+            engine::log::Warningf("DailySalesManager: daily row {} repeats sale item {} and is left out", row->Name, item.Name);
+            continue;
+        }
         const int32_t type = t->dailyRewardType.Has("name", item.ReawrdType) ? t->dailyRewardType.GetValue("name", item.ReawrdType).Id : 0;
         if (type >= 1 && type <= 3) {
             d.SaleItems.push_back({item.Id, std::nullopt, 0, cost.Id, 0, false});

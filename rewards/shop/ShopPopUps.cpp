@@ -1,5 +1,7 @@
 #include "rewards/shop/ShopPopUps.h"
 
+#include "rewards/PartIcon.h"
+
 #include "core/toolkit/EventCenter.h"
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/GameSetting.h"
@@ -227,24 +229,26 @@ void PopUpApplyBuyDaily::UnwrapProductData() {
 
 void PopUpApplyBuyDaily::OnApplyClick() {
     if (!_popUpConfig) return;
-    const int32_t id = _popUpConfig->State.ID;
-    SetInteractiveButton(false);
-    CurrencyItem missing;
-    // The manager checks the wallet and the deal's state as they are now.
-    Unsubscribe();
-    const auto result = DailySalesManager::Instance()->Buy(id, &missing);
-    if (result == DailySalesManager::BuyResult::NotEnough) {
-        _neededCurrency = missing.Price;
-        SetInteractiveButton(true);
+    const auto state = DailySalesManager::Instance()->GetSate(_popUpConfig->State.ID);
+    // The wallet as it is now: a balance spent since the pop-up opened is seen here.
+    CurrencyItem price;
+    bool free = false;
+    try {
+        free = state.IsFree(&price);
+    } catch (const std::exception&) {
+    }
+    _neededCurrency = free ? 0 : CurrencyManager::NeedMoreMoney(price);
+    if (_neededCurrency > 0) {
         SetApplyLook(_uiButtonApply.Get(), false);
-        ShowShortfall(_tooltip, missing);
-        engine::Ref<PopUpApplyBuyDaily> self(this);
-        _token = DailySalesManager::Instance()->Updated.Add([self] {
-            if (auto* s = self.Get()) s->OnUpdated();
-        });
+        ShowShortfall(_tooltip, CurrencyItem(_neededCurrency, price.CurrencyType));
         return;
     }
+    SetInteractiveButton(false);
     Close();
+    CurrencyItem missing;
+    // The manager checks the deal and both wallets once more as it buys.
+    if (DailySalesManager::Instance()->Buy(state.ID, &missing) == DailySalesManager::BuyResult::NotEnough)
+        ShowShortfall(_tooltip, missing);
 }
 
 void PopUpApplyBuyDaily::OnUpdated() { Close(); }
@@ -357,7 +361,7 @@ void PopUpBuyPack::Close() {
 void SportPackPartElementUI::Initialize(const std::string& partId) {
     _partId = partId;
     auto part = Data::RoverPartsManager::Instance().GetPartByID(partId);
-    if (auto* i = Icon.Get()) i->SetSprite(part ? "Parts/" + part->ID() : "");
+    if (auto* i = Icon.Get()) i->SetSprite(part ? PartIconSprite(*part) : "");
     UpdateCom();
 }
 
@@ -503,10 +507,10 @@ PopUpApplyBuyDaily* BuildDaily(GameObject* parent) {
     NotEnoughTooltip tip;
     auto [w, panel] = BuildFrame<PopUpApplyBuyDaily>(parent, "PopUpApplyBuyDaily", {560, 440}, &tip);
     w->_tooltip = tip;
-    w->_uiProductShine = LayoutKit::Img(LayoutKit::Node(panel, "Shine", {0, 40}, {200, 200}), "Fx/soft_dot", eui::ImageType::Simple, false);
-    w->_uiImageProductCurrency = LayoutKit::Img(LayoutKit::Node(panel, "Currency", {0, 40}, {140, 140}), "", eui::ImageType::Simple, false);
+    w->_uiProductShine = LayoutKit::Img(LayoutKit::Node(panel, "Shine", {0, 30}, {190, 190}), "Fx/soft_dot", eui::ImageType::Simple, false);
+    w->_uiImageProductCurrency = LayoutKit::Img(LayoutKit::Node(panel, "Currency", {0, 30}, {130, 130}), "", eui::ImageType::Simple, false);
     w->_uiImageProductCurrency->preserveAspect = true;
-    w->_uiImageProductPart = LayoutKit::Img(LayoutKit::Node(panel, "Part", {0, 40}, {140, 140}), "", eui::ImageType::Simple, false);
+    w->_uiImageProductPart = LayoutKit::Img(LayoutKit::Node(panel, "Part", {0, 30}, {130, 130}), "", eui::ImageType::Simple, false);
     w->_uiImageProductPart->preserveAspect = true;
     w->_uiTextQuantityCurrency = LayoutKit::Label(LayoutKit::Node(panel, "Amount", {0, -60}, {400, 44}), 34);
     auto* info = LayoutKit::Node(panel, "CardInfo", {0, -56}, {400, 44});
@@ -520,7 +524,7 @@ PopUpApplyBuyDaily* BuildDaily(GameObject* parent) {
     LayoutKit::Img(tipsNew, "UI/button_red", eui::ImageType::Sliced, false);
     LayoutKit::Label(LayoutKit::Node(tipsNew, "Text", {0, 1}, {88, 30}), 18)->text = TextPresets::NEW;
     w->TipsNewPart = tipsNew;
-    w->_uiTextProductDescription = LayoutKit::Label(LayoutKit::Node(panel, "Countdown", {0, 158}, {300, 30}), 20);
+    w->_uiTextProductDescription = LayoutKit::Label(LayoutKit::Node(panel, "Countdown", {0, 140}, {300, 28}), 20);
     w->_uiTextProductDescription->color = {0.75f, 0.9f, 1, 1};
     return w;
 }

@@ -366,6 +366,23 @@ void ShopWindow::Open(bool isForce) {
     if (auto* t = CoinSubWindow_.Get()) t->Open();
     RefreshContainState();
     ShowPendingPayments();
+    auto shown = [](engine::Component* tab, GameObject* row) {
+        if (!tab || !row || !tab->GetGameObject()->ActiveSelf()) return -1;
+        int n = 0;
+        for (auto* c : row->Children()) n += c->ActiveSelf() ? 1 : 0;
+        return n;
+    };
+    auto rowOf = [](engine::Component* tab) -> GameObject* {
+        if (!tab) return nullptr;
+        for (auto* c : tab->GetGameObject()->Children())
+            if (c->Name() == "Row") return c;
+        return nullptr;
+    };
+    std::string counts;
+    for (engine::Component* tab : std::initializer_list<engine::Component*>{SpecialOfferSubWindow_.Get(), PartPackSubWindow_.Get(), DailySalesSubWindow_.Get(),
+                                   AdSalesSubWindow_.Get(), KeycardSubWindow_.Get(), CrystalsSubWindow_.Get(), CoinSubWindow_.Get()})
+        counts += " " + (tab ? tab->GetGameObject()->Name() : std::string("?")) + "=" + std::to_string(shown(tab, rowOf(tab)));
+    engine::log::Info("Shop opened:" + counts);
 }
 
 void ShopWindow::RefreshContainState() {
@@ -456,7 +473,7 @@ TabFrame TabNode(GameObject* content, const std::string& name, bool timer) {
     eui::Text* t = nullptr;
     if (timer) {
         auto* clock = LayoutKit::Node(band, "Timer", {380, 0}, {300, 40});
-        LayoutKit::Img(LayoutKit::Node(clock, "Icon", {-128, 0}, {30, 30}), "RaceHud/timer", eui::ImageType::Simple, false);
+        LayoutKit::Img(LayoutKit::Node(clock, "Icon", {-128, 0}, {30, 30}), "RaceHud/timer", eui::ImageType::Simple, false)->color = {0.75f, 0.9f, 1, 1};
         t = LayoutKit::Label(LayoutKit::Node(clock, "Text", {16, 0}, {250, 36}), 22, eui::TextAnchor::MiddleLeft);
         t->color = {0.75f, 0.9f, 1, 1};
     }

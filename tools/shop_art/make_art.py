@@ -47,10 +47,10 @@ def coin(x, y, s):
 
 def gem(x, y, s):
     return (f'<g transform="translate({x},{y}) scale({s})">'
-            '<path d="M0 -34 L26 -10 L14 30 L-14 30 L-26 -10 Z" fill="#1C5FA8"/>'
+            '<path d="M0 -34 L26 -10 L14 30 L-14 30 L-26 -10 Z" fill="#8E2A78"/>'
             '<path d="M0 -30 L22 -9 L11 26 L-11 26 L-22 -9 Z" fill="url(#kg)"/>'
             '<path d="M0 -30 L-22 -9 L0 -4 Z" fill="#FFFFFF" opacity="0.55"/>'
-            '<path d="M0 -4 L11 26 L-11 26 Z" fill="#0E3F7A" opacity="0.35"/></g>')
+            '<path d="M0 -4 L11 26 L-11 26 Z" fill="#8E2A78" opacity="0.35"/></g>')
 
 
 def card(x, y, s, angle):
@@ -64,7 +64,7 @@ def card(x, y, s, angle):
 
 def pile(kind, count):
     """A pile of `count` coins, gems or keycards on a soft shadow, 160x140."""
-    defs = (grad("cg", "#FFE07A", "#FFAA00") + grad("kg", "#9BE7FF", "#3A8DFF") + grad("yg", "#B8FFF6", "#45D6C8")
+    defs = (grad("cg", "#FFE07A", "#FFAA00") + grad("kg", "#F08AD8", "#DB56BE") + grad("yg", "#B8FFF6", "#45D6C8")
             + SHADOW.format(s=4))
     spots = {
         1: [(80, 78)],
