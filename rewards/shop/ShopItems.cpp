@@ -31,6 +31,16 @@ using Presets::TextPresets;
 
 // ---- icon sets, highlight styles, the style resource ------------------------------------------
 
+std::optional<std::pair<int32_t, int32_t>> CardBarOf(const std::string& partId) {
+    auto* progress = Data::UserProgress::Instance();
+    auto owned = progress ? progress->GetRoverPartProgressByID(partId) : nullptr;
+    if (!owned || !Data::RoverPartsManager::Instance().GetPartByID(partId)) return std::nullopt;
+    int32_t max = -1;
+    const auto& parts = Data::RoverPartsManager::Instance();
+    if (parts.PartMaxLevel(partId) != owned->Level.Value()) max = parts.GetLevelPrice(partId, owned->Level.Value() + 1).Cards;
+    return std::pair{Data::CardsManager::GetFreeCardsHas(partId), max};
+}
+
 const std::map<std::string, std::string>& SpritesData::Data() const {
     if (!_data) {
         _data.emplace();
@@ -453,13 +463,8 @@ void DailySaleItemUI::SetCom(const DailySaleItemState& state) {
         if (auto* t = TxtCount.Get()) t->text = fmt::format("x{0}", cards);
         Show(TipsCostInfo, state.IsBuy || cards > 0);
         Show(TipsFull, !state.IsBuy && cards <= 0);
-        auto* progress = Data::UserProgress::Instance();
-        auto owned = progress ? progress->GetRoverPartProgressByID(state.PartId) : nullptr;
-        if (owned && part) {
-            int32_t max = -1;
-            if (Data::RoverPartsManager::Instance().PartMaxLevel(state.PartId) != owned->Level.Value())
-                max = Data::RoverPartsManager::Instance().GetLevelPrice(state.PartId, owned->Level.Value() + 1).Cards;
-            if (auto* s = CardSliderAnimation.Get()) s->SetValue(Data::CardsManager::GetFreeCardsHas(state.PartId), max, part->Rarity);
+        if (auto bar = CardBarOf(state.PartId)) {
+            if (auto* s = CardSliderAnimation.Get()) s->SetValue(bar->first, bar->second, part->Rarity);
             Show(TipsNewPart, false);
         } else {
             if (auto* s = CardSliderAnimation.Get()) s->GetGameObject()->SetActive(false);

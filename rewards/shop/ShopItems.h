@@ -22,6 +22,10 @@ namespace Zelv::UI {
 
 class CardSliderAnimationUI;
 
+// The card bar of an owned part: the free cards held against the next level's cards (-1 at the
+// part's last level); nullopt when the player does not own the part.
+std::optional<std::pair<int32_t, int32_t>> CardBarOf(const std::string& partId);
+
 // A named set of icons: sprite name -> sprite address.
 struct SpritesData {
     std::vector<std::string> Folders;  // where the icons were gathered from (bookkeeping)

@@ -197,13 +197,8 @@ void PopUpApplyBuyDaily::UnwrapProductData() {
         auto part = Data::RoverPartsManager::Instance().GetPartByID(state.PartId);
         if (auto* h = _uiTextHeader.Get()) h->text = part ? TextPresets::GetLocalization(part->LocalizationName()) : state.PartId;
         if (auto* t = _uiTextQuantityCard.Get()) t->text = "X" + std::to_string(state.GetCardCount());
-        auto* progress = Data::UserProgress::Instance();
-        auto owned = progress ? progress->GetRoverPartProgressByID(state.PartId) : nullptr;
-        if (owned && part) {
-            int32_t max = -1;
-            if (Data::RoverPartsManager::Instance().PartMaxLevel(state.PartId) != owned->Level.Value())
-                max = Data::RoverPartsManager::Instance().GetLevelPrice(state.PartId, owned->Level.Value() + 1).Cards;
-            if (auto* s = _cardSlider.Get()) s->SetValue(Data::CardsManager::GetFreeCardsHas(state.PartId), max, part->Rarity);
+        if (auto bar = CardBarOf(state.PartId)) {
+            if (auto* s = _cardSlider.Get()) s->SetValue(bar->first, bar->second, part->Rarity);
         } else {
             if (auto* s = _cardSlider.Get()) s->GetGameObject()->SetActive(false);
             if (auto* t = TipsNewPart.Get()) t->SetActive(true);

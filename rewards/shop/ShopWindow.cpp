@@ -568,56 +568,30 @@ ShopWindow* ShopWindow::Build(GameObject* parent) {
         tab->Awake();
         window->SpecialOfferSubWindow_ = tab;
     }
-    {
-        auto frame = TabNode(content, "PartPacks", false);
-        auto* tab = frame.root->AddComponent<PartPackSubWindow>();
-        tab->TextHeader = frame.header;
-        tab->Container = frame.row;
-        tab->Prefab = TilePrefab<PartPackSaleItemUI>("PartPackItem", nullptr);
-        window->PartPackSubWindow_ = tab;
-    }
-    {
-        auto frame = TabNode(content, "DailyDeals", true);
-        auto* tab = frame.root->AddComponent<DailySalesSubWindow>();
-        tab->TextHeader = frame.header;
-        tab->TextTimer = frame.timer;
-        tab->ItemsContainer = frame.row;
-        tab->Prefab = TilePrefab<DailySaleItemUI>("DailySaleItem", nullptr);
-        window->DailySalesSubWindow_ = tab;
-    }
-    {
-        auto frame = TabNode(content, "AdOffers", true);
-        auto* tab = frame.root->AddComponent<AdSalesSubWindow>();
-        tab->TextHeader = frame.header;
-        tab->TextTimer = frame.timer;
-        tab->ItemsContainer = frame.row;
-        tab->Prefab = TilePrefab<AdItemUI>("AdItem", nullptr);
-        window->AdSalesSubWindow_ = tab;
-    }
-    {
-        auto frame = TabNode(content, "Keycards", false);
-        auto* tab = frame.root->AddComponent<KeycardSubWindow>();
-        tab->TextHeader = frame.header;
-        tab->Container = frame.row;
-        tab->Prefab = TilePrefab<ExchangeKeycardItem>("KeycardItem", [](ExchangeKeycardItem* i) { i->Kind = Tables::EnumExchangeType::Keycard; });
-        window->KeycardSubWindow_ = tab;
-    }
-    {
-        auto frame = TabNode(content, "Crystals", false);
-        auto* tab = frame.root->AddComponent<CrystalsSubWindow>();
-        tab->TextHeader = frame.header;
-        tab->Container = frame.row;
-        tab->Prefab = TilePrefab<CrystalsIAPItem>("CrystalsItem", nullptr);
-        window->CrystalsSubWindow_ = tab;
-    }
-    {
-        auto frame = TabNode(content, "Coins", false);
-        auto* tab = frame.root->AddComponent<CoinSubWindow>();
-        tab->TextHeader = frame.header;
-        tab->Container = frame.row;
-        tab->Prefab = TilePrefab<ExchangedCoinItem>("CoinItem", [](ExchangedCoinItem* i) { i->Kind = Tables::EnumExchangeType::Coin; });
-        window->CoinSubWindow_ = tab;
-    }
+    // A tab of tiles made from one template: its title, its row and, for the offers, its countdown.
+    auto tab = [&](auto* kind, const char* name, bool timer, const char* tileName, auto wire) {
+        using Tab = std::remove_pointer_t<decltype(kind)>;
+        auto frame = TabNode(content, name, timer);
+        auto* t = frame.root->AddComponent<Tab>();
+        t->TextHeader = frame.header;
+        using Tile = std::remove_pointer_t<typename decltype(t->Prefab)::result_type>;
+        t->Prefab = TilePrefab<Tile>(tileName, wire);
+        if constexpr (requires { t->ItemsContainer; }) {
+            t->TextTimer = frame.timer;
+            t->ItemsContainer = frame.row;
+        } else {
+            t->Container = frame.row;
+        }
+        return t;
+    };
+    window->PartPackSubWindow_ = tab((PartPackSubWindow*)nullptr, "PartPacks", false, "PartPackItem", nullptr);
+    window->DailySalesSubWindow_ = tab((DailySalesSubWindow*)nullptr, "DailyDeals", true, "DailySaleItem", nullptr);
+    window->AdSalesSubWindow_ = tab((AdSalesSubWindow*)nullptr, "AdOffers", true, "AdItem", nullptr);
+    window->KeycardSubWindow_ = tab((KeycardSubWindow*)nullptr, "Keycards", false, "KeycardItem",
+                                    [](ExchangeKeycardItem* i) { i->Kind = Tables::EnumExchangeType::Keycard; });
+    window->CrystalsSubWindow_ = tab((CrystalsSubWindow*)nullptr, "Crystals", false, "CrystalsItem", nullptr);
+    window->CoinSubWindow_ = tab((CoinSubWindow*)nullptr, "Coins", false, "CoinItem",
+                                 [](ExchangedCoinItem* i) { i->Kind = Tables::EnumExchangeType::Coin; });
     // Tabs start closed; the window's opening opens them.
     for (auto* tab : content->Children()) tab->SetActive(false);
     g_shop = window;
