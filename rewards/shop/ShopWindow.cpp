@@ -438,6 +438,7 @@ bool ShopWindow::ShowPendingPayments() {
     }
     auto next = std::move(g_pendingPayments.front());
     g_pendingPayments.pop_front();
+    engine::log::Info("Shop: a completed payment is shown in the reward window");
     OpenRewardQueued(std::move(next));
     return true;
 }

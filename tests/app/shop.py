@@ -212,6 +212,36 @@ quit
         for s in ["tabs_%d" % i for i in range(6)] + ["popup_pack", "popup_daily", "popup_short", "reward_pack", "reward_ad", "reward_crystals"]:
             expect(os.path.exists(os.path.join(SHOTS, s + ".png")), f"the screenshot {s}.png was not written")
 
+        expect(out2.count("Shop: a completed payment is shown in the reward window") == 1, "the paid crystals were not shown once")
+
+        # A payment approved on screen after the shop was closed: credited once, shown over the garage.
+        settings = os.path.join(data, "settings.json")
+        with open(settings, "w") as f:
+            json.dump({"payConfirmOnScreen": True}, f)
+        out = run("pay_closed", f"""
+wait-state TO_GAME_SCENE_ON_FIRST_MISSION|IN_MAIN_MENU 1800
+wait 60
+tap 65 280
+wait 40
+{chr(10).join([SCROLL] * 5)}
+tap {crystals[0]} {crystals[1]}
+wait 30
+tap 55 45
+wait 30
+shot {{shots}}/pay_closed_garage.png
+key Return
+wait 60
+shot {{shots}}/pay_closed_reward.png
+wait 2
+quit
+""", data)
+        os.remove(settings)
+        p = prefs(data)
+        expect(wallet(p)["crystals"] == after["crystals"] + 60, f"crystals {after['crystals']} -> {wallet(p)['crystals']} for a pack of 60")
+        expect(out.count("Shop: a completed payment is shown in the reward window") == 1, "the payment completed after the shop closed was not shown once")
+        expect(len(json.loads(p[ORDERS])) == 2, "the second paid order is not in the ledger")
+        after = wallet(p)
+
         # A day later on the offers' clock: new deals and fresh ad offers, saved.
         start = json.loads(p[DAILY])["StartTimeStamp"]
         out = run("next_day", """

@@ -141,18 +141,23 @@ TEST_F(DailySales, LocationsFollowTheLocationList) {
 }
 
 TEST_F(DailySales, CardDealsTakeDistinctPartsOfTheirRarityFromUnlockedPlanets) {
+    // One group of every row, two of them card deals of the same rarity, one a repeat of a sale item.
     ChangeTables([](nlohmann::json& t) {
         for (auto& r : t["dailySales"]["Data"]) {
             r["GroupId"] = 1;
-            if (r["SaleItem"] == "sale_cards_rare") r["SaleItem"] = "sale_cards_common";
+            if (r["SaleItem"] == "sale_cards_epic") r["SaleItem"] = "sale_cards_common";
+            if (r["SaleItem"] == "sale_crystals_20") r["SaleItem"] = "sale_coins_2000";
         }
+        t["dailySaleItem"]["Data"][4]["Arg1"] = "Common";
     });
     auto* m = DailySalesManager::Instance();
     for (int round = 0; round < 5; ++round) {
         auto set = m->ResetDailySales();
         std::set<std::string> parts;
+        std::set<int32_t> ids;
         int cards = 0;
         for (auto& item : set.SaleItems) {
+            EXPECT_TRUE(ids.insert(item.ID).second) << "deal " << item.ID << " twice";
             if (!item.PartId) continue;
             ++cards;
             auto part = Zelv::Data::RoverPartsManager::Instance().GetPartByID(*item.PartId);

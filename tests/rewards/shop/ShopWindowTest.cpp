@@ -64,8 +64,15 @@ TEST_F(ShopWindowTest, EveryTabShowsItsTilesAndReopeningReusesThem) {
     EXPECT_EQ(Tiles(shop->CoinSubWindow_->Container), 3);
     const size_t made = shop->PartPackSubWindow_->Container->Children().size() + shop->CoinSubWindow_->Container->Children().size() +
                         shop->AdSalesSubWindow_->ItemsContainer->Children().size();
+    // Rarest packs first, packs of one rarity in table order.
+    std::vector<int32_t> order;
+    for (auto& item : *shop->PartPackSubWindow_->_items) order.push_back(item->PartPackId);
+    EXPECT_EQ(order, (std::vector<int32_t>{4, 5, 6, 1, 2, 3}));
+    // Scrolled down, closed and opened again: back at the first tab.
+    shop->_scrollRect->content->SetAnchoredPosition({0, 700});
     shop->Close();
     Open();
+    EXPECT_EQ(shop->_scrollRect->content->anchoredPosition.y, 0);
     EXPECT_EQ(shop->PartPackSubWindow_->Container->Children().size() + shop->CoinSubWindow_->Container->Children().size() +
                   shop->AdSalesSubWindow_->ItemsContainer->Children().size(),
               made);
