@@ -135,9 +135,13 @@ void PartPackSubWindow::Open() {
     ShopSubWindow::Open();
     LoadItems();
     UpdateUI();
+    if (_subscribed) return;
+    // The balance has one callback: the one in place (the progress's box hint) keeps running.
     auto& keycards = GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::KEYCARDS);
+    _previous = keycards.OnValueChanged;
     engine::Ref<PartPackSubWindow> self(this);
-    keycards.OnValueChanged = [self](int32_t balance) {
+    keycards.OnValueChanged = [self, previous = _previous](int32_t balance) {
+        if (previous) previous(balance);
         if (auto* s = self.Get()) s->OnKeyCardChanged(balance);
     };
     _subscribed = true;
@@ -145,7 +149,8 @@ void PartPackSubWindow::Open() {
 
 void PartPackSubWindow::Close() {
     ShopSubWindow::Close();
-    if (_subscribed) GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::KEYCARDS).OnValueChanged = nullptr;
+    if (_subscribed) GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::KEYCARDS).OnValueChanged = std::move(_previous);
+    _previous = nullptr;
     _subscribed = false;
 }
 

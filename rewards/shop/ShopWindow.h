@@ -73,6 +73,7 @@ public:
 
 private:
     bool _subscribed = false;
+    std::function<void(int32_t)> _previous;
 };
 
 // The daily and ad tabs: tiles from a pool, rebuilt from the manager's states.

@@ -79,6 +79,28 @@ TEST_F(ShopWindowTest, EveryTabShowsItsTilesAndReopeningReusesThem) {
     EXPECT_EQ(Tiles(shop->AdSalesSubWindow_->ItemsContainer), 4);
 }
 
+TEST_F(ShopWindowTest, GainedKeycardsRefreshThePacksAndTheEarlierListenerStays) {
+    auto& keycards = CurrencyManager::GetCurrency(CurrencyTypes::KEYCARDS);
+    int earlier = 0;
+    keycards.OnValueChanged = [&](int32_t) { ++earlier; };
+    keycards.SetBalance(0, true);
+    Open();
+    PartPackSaleItemUI* item = nullptr;  // the first planet's pack, 5 keycards
+    for (auto& i : *shop->PartPackSubWindow_->_items)
+        if (i->PartPackId == 1) item = i.Get();
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->RedTips->ActiveSelf());
+    earlier = 0;
+    keycards.SetBalance(12, true);
+    EXPECT_TRUE(item->RedTips->ActiveSelf());
+    EXPECT_EQ(item->TxtCount->text, "2");
+    EXPECT_EQ(earlier, 1);
+    shop->Close();
+    keycards.SetBalance(3, true);
+    EXPECT_EQ(earlier, 2);
+    EXPECT_EQ(item->TxtCount->text, "2");  // closed: no longer refreshed
+}
+
 TEST_F(ShopWindowTest, WithoutInAppPurchasesTheCrystalsAndTheStarPassAreHidden) {
     ShopServices::Get().iapIsOn = [] { return false; };
     Open();
