@@ -42,6 +42,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/missions/MissionsWindow.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
@@ -51,6 +52,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "ScriptPack.h"
 #include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
@@ -304,9 +306,11 @@ int main(int argc, char** argv) {
     // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
+    Zelv::UI::RegisterMissionsComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
-    if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
+    if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
+        !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
@@ -321,6 +325,7 @@ int main(int argc, char** argv) {
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     InstallShop();
+    rover_app::InstallScriptPackOpener();
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);

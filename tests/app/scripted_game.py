@@ -1,9 +1,24 @@
 """Runs rover_game headless over an input script and a data folder; the script and the log are kept
 beside the screenshots (SHOT_DIR/NAME.script, SHOT_DIR/NAME.log). "{shots}" in the script stands for
 SHOT_DIR."""
+import json
 import os
+import sqlite3
 import subprocess
 import sys
+
+# From the first garage of a new profile (or a save on the first mission): the crate put on the
+# rover, the race started and driven at full gas to the finish, the results window shown.
+FIRST_RACE_WON = """
+drag 1120 172 715 310 20
+wait 30
+tap 1145 652
+wait-state WAITING_RUN 600
+wait 90
+key-down Right
+wait-state FINISH 3600
+key-up Right
+wait 700"""
 
 
 def run(game, shots, name, script, data):
@@ -18,3 +33,13 @@ def run(game, shots, name, script, data):
     if r.returncode != 0:
         sys.exit(f"{name}: rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]} (log: {log})")
     return r.stdout + r.stderr
+
+
+def profile(data):
+    """The profile the game saved in the data folder; exits 1 when there is none."""
+    db = sqlite3.connect(os.path.join(data, "prefs.db"))
+    row = db.execute("select value from prefs where key = '##qelto_key_service_profile'").fetchone()
+    db.close()
+    if not row:
+        sys.exit("no saved profile")
+    return json.loads(row[0])
