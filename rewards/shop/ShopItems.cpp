@@ -1,6 +1,7 @@
 #include "rewards/shop/ShopItems.h"
 
 #include "rewards/PartIcon.h"
+#include "rewards/shop/ShopDecorations.h"
 
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/GameLocations.h"
@@ -230,10 +231,24 @@ ShopTile* ShopTile::Build(GameObject* parent, const std::string& name) {
     TileLabel(tile->MarkNewPart.Get(), "Text", {0, 1}, {62, 26}, 16)->text = TextPresets::NEW;
     tile->Badge = Mark(o, "Badge", {80, 106}, {40, 40}, "GarageUI/count_badge");
     tile->TxtBadge = TileLabel(tile->Badge.Get(), "Count", {0, 1}, {40, 30}, 20);
-    tile->Ribbon = Mark(o, "Ribbon", {-58, 106}, {78, 30}, "UI/button_red");
-    tile->TxtRibbon = TileLabel(tile->Ribbon.Get(), "Text", {0, 1}, {76, 26}, 16);
+    tile->Ribbon = Mark(o, "Ribbon", {-58, 124}, {74, 28}, "UI/button_red");
+    tile->TxtRibbon = TileLabel(tile->Ribbon.Get(), "Text", {0, 1}, {72, 24}, 15);
     tile->Progress = Mark(o, "Progress", {0, -46}, {172, 34}, "UI/panel_dark");
     tile->TxtProgress = TileLabel(tile->Progress.Get(), "Text", {0, 0}, {170, 30}, 18);
+
+    auto* border = LayoutKit::Node(o, "Border", {0, 0}, {kTileSize.x - 8, kTileSize.y - 8});
+    auto* lines = border->AddComponent<Animations::FourLineBorderAnimation>();
+    auto line = [&](const char* name, engine::Vector2 size) {
+        auto* l = LayoutKit::Node(border, name, {0, 0}, size);
+        LayoutKit::Img(l, "", eui::ImageType::Simple, false)->color = {1, 0.93f, 0.7f, 0.85f};
+        return eui::RectOf(l);
+    };
+    lines->_upperLine = line("Upper", {6, 3});
+    lines->_rightLine = line("Right", {3, 6});
+    lines->_downerLine = line("Lower", {6, 3});
+    lines->_leftLine = line("Left", {3, 6});
+    border->SetActive(false);
+    tile->Border = border;
 
     auto* slider = BuildCardSlider(o);
     eui::RectOf(slider->GetGameObject())->anchoredPosition = {0, -70};
@@ -316,6 +331,7 @@ void CrystalsIAPItem::Bind(ShopTile* t) {
     Icon = t->TileIcon;
     Lab = t->Ribbon;
     TxtLab = t->TxtRibbon;
+    Border = t->Border;
     Effect = t->TileEffect;
     Icons = ShopStyle::Get().CrystalIcons;
 }
@@ -326,6 +342,7 @@ void CrystalsIAPItem::SetCom(const Tables::TableIapProduct& row) {
     if (auto* t = TxtDesc.Get()) t->text = row.Arg;
     if (auto* t = TxtTitle.Get()) t->text = row.ProductName;
     Show(Lab, !row.Lab.empty());
+    Show(Border, !row.Lab.empty());
     if (auto* t = TxtLab.Get()) t->text = row.Lab;
     if (auto icon = Icons.Get(row.Arg2)) {
         if (auto* i = Icon.Get()) i->SetSprite(*icon);

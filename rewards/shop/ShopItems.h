@@ -104,6 +104,7 @@ public:
     engine::Ref<ShopItemEffect> TileEffect;
     // Marks over the tile, shown by the tile kinds that use them.
     engine::Ref<engine::GameObject> MarkDone, MarkLocked, MarkFull, MarkNewPart, Badge, Ribbon, Progress;
+    engine::Ref<engine::GameObject> Border;  // light lines running round a highlighted tile
     engine::Ref<engine::ui::Text> TxtBadge, TxtRibbon, TxtProgress;
     engine::Ref<CardSliderAnimationUI> Slider;
 
@@ -152,6 +153,7 @@ public:
     ImageRef Icon;
     ObjectRef Lab;
     TextRef TxtLab;
+    ObjectRef Border;
     SpritesData Icons;
     engine::Ref<ShopItemEffect> Effect;
     int32_t _tableId = 0;
