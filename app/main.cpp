@@ -36,6 +36,7 @@
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
+#include "progression/settings/SettingsWindow.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
@@ -269,10 +270,12 @@ int main(int argc, char** argv) {
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
     Zelv::UI::RegisterMissionsComponents();
+    Zelv::UI::RegisterSettingsComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
-        !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance())) {
+        !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance()) ||
+        !Zelv::UI::InstallSettingsWindows(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
