@@ -36,6 +36,7 @@
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
+#include "progression/pilot/PilotWardrobe.h"
 #include "progression/settings/SettingsWindow.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
@@ -271,11 +272,13 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterConsentWindows();
     Zelv::UI::RegisterMissionsComponents();
     Zelv::UI::RegisterSettingsComponents();
+    Zelv::UI::RegisterPilotComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
         !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance()) ||
-        !Zelv::UI::InstallSettingsWindows(Zelv::UI::UIManager::Instance())) {
+        !Zelv::UI::InstallSettingsWindows(Zelv::UI::UIManager::Instance()) ||
+        !Zelv::UI::InstallPilotWindows(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }
