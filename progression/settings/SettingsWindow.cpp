@@ -15,6 +15,7 @@
 #include "engine/services/Preferences.h"
 #include "engine/services/Settings.h"
 #include "platform/sdk/QeltoSdk.h"
+#include "progression/settings/RestoreProfileWindow.h"
 #include "race/audio/AudioManager.h"
 #include "ui/ButtonBinding.h"
 #include "ui/UIManager.h"
@@ -298,6 +299,7 @@ void RegisterSettingsComponents() {
     engine::RegisterComponent<SettingsWindow>("SettingsWindow");
     engine::RegisterComponent<PopUpSelectLanguage>("PopUpSelectLanguage");
     engine::RegisterComponent<LanguageCollectionItemUI>("LanguageCollectionItemUI");
+    engine::RegisterComponent<RestoreProfileWindow>("RestoreProfileWindow");
 }
 
 bool InstallSettingsWindows(UIManager* manager) {
@@ -310,9 +312,11 @@ bool InstallSettingsWindows(UIManager* manager) {
     engine::GameObject* parent = windows ? windows : canvas->GetGameObject();
     auto* s = engine::InstantiateTemplate(SETTINGS_WINDOW_ADDRESS, parent);
     auto* l = engine::InstantiateTemplate(LANGUAGE_POPUP_ADDRESS, parent);
+    auto* r = engine::InstantiateTemplate(RESTORE_PROFILE_WINDOW_ADDRESS, parent);  // held, opened by nothing yet
     auto* settings = s ? s->GetComponent<SettingsWindow>() : nullptr;
     auto* language = l ? l->GetComponent<PopUpSelectLanguage>() : nullptr;
-    if (!settings || !language) {
+    auto* restore = r ? r->GetComponent<RestoreProfileWindow>() : nullptr;
+    if (!settings || !language || !restore) {
         engine::log::Error("InstallSettingsWindows: the settings layouts cannot be built");
         return false;
     }
@@ -323,6 +327,7 @@ bool InstallSettingsWindows(UIManager* manager) {
     l->SetActive(false);
     manager->_settingsWindow = settings;
     manager->_popUpSelectLanguage = language;
+    manager->_restoreProfileWindow = restore;
     return true;
 }
 

@@ -146,9 +146,82 @@ def language_popup():
                        ])], active=False)
 
 
+RW = "RestoreProfileWindow"
+RP = f"{RW}/Panel"
+
+
+def stat(path, name, y, icon):
+    return node(name, rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, y), size=(-60, 50)), children=[
+        node("Icon", rect(amin=(0, 0.5), pivot=(0, 0.5), size=(44, 44)), image(icon, aspect=True)),
+        label("Label", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(56, 0), size=(300, 44))),
+        node("Value", rect(amin=(1, 0.5), pivot=(1, 0.5), size=(160, 44)), text("", 30, SLATE, "MiddleRight", outline=False)),
+    ])
+
+
+def confirm_panel(name, text_field):
+    C = f"{RP}/{name}"
+    return node(name, stretch(), image("UI/panel", sliced=True, raycast=True), children=[
+        node("Text", rect(amin=(0.5, 0.5), pos=(0, 40), size=(560, 140)), text("", 30, SLATE, outline=False)),
+        button(C, "Confirm", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(110, 30), size=(190, 64)), "UI/button_green", "", 28),
+        button(C, "Back", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(-110, 30), size=(190, 64)), "UI/button_grey", "返回", 28),
+    ], active=False)
+
+
+def restore_window():
+    I = f"{RP}/Information"
+    slots = [node(f"Slot{i}", rect(size=(200, 60)), {"type": "LayoutElement", "fields": {"preferredWidth": 200, "preferredHeight": 60}},
+                  {"type": "CurrencySlot", "fields": {"_currencyIcon": f"{I}/Wallet/Slot{i}/Icon:Image",
+                                                      "_currencyLabel": f"{I}/Wallet/Slot{i}/Count:Text",
+                                                      "_uiButtonAddCurrency": f"{I}/Wallet/Slot{i}/Add:Button"}},
+                  image("UI/panel_dark", sliced=True), children=[
+                      node("Icon", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(6, 0), size=(48, 48)), image(None, aspect=True)),
+                      node("Count", stretch((60, 4, 10, 4)), text("", 28, align="MiddleRight")),
+                      node("Add", rect(amin=(1, 0.5), size=(1, 1)), {"type": "Button"}, active=False)])
+             for i in range(3)]
+    info = node("Information", stretch(), children=[
+        label("Name", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -84), size=(560, 44)), 26, "#5C6B73FF", "MiddleCenter"),
+        node("Stars", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -138), size=(560, 44)), children=[
+            node("Icon", rect(amin=(0, 0.5), pivot=(0, 0.5), size=(44, 44)), image("Currencies/stars", aspect=True)),
+            node("Track", rect(amin=(0, 0.5), amax=(1, 0.5), pivot=(0.5, 0.5), pos=(6, 0), size=(-170, 24)), image("UI/bar_track", sliced=True),
+                 {"type": "CustomSliderUI", "fields": {"_fillRect": f"{I}/Stars/Track/Fill:Image"}},
+                 children=[node("Fill", stretch((3, 3, 3, 3)), {"type": "Image", "fields": {"color": "#F2C14EFF", "type": "Filled", "fillMethod": "Horizontal", "fillAmount": 0, "raycastTarget": False}})]),
+            node("Value", rect(amin=(1, 0.5), pivot=(1, 0.5), size=(100, 44)), text("", 30, SLATE, "MiddleRight", outline=False)),
+        ]),
+        stat(I, "Missions", -196, "Planets/star_full"), stat(I, "Parts", -254, "RichIcons/part"),
+        node("Wallet", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -318), size=(640, 64)),
+             {"type": "HorizontalLayoutGroup", "fields": {"spacing": 16, "childAlignment": "MiddleCenter", "childControlWidth": False,
+                                                          "childControlHeight": False, "childForceExpandWidth": False,
+                                                          "childForceExpandHeight": False}}, children=slots),
+        button(I, "Switch", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(110, 28), size=(200, 64)), "UI/button_green", "", 26),
+        button(I, "Close", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(-110, 28), size=(200, 64)), "UI/button_grey", "保留当前", 26),
+    ])
+    fields = {"_informationPanel": I, "_switchPanel": f"{RP}/SwitchConfirm", "_keepPanel": f"{RP}/KeepConfirm",
+              "_starSlider": f"{I}/Stars/Track:CustomSliderUI", "_currencyContainer": f"{I}/Wallet",
+              "_header": f"{RP}/Header:Text", "_nameText": f"{I}/Name:Text", "_starsText": f"{I}/Stars/Value:Text",
+              "_missionsLabel": f"{I}/Missions/Label:Text", "_missionsText": f"{I}/Missions/Value:Text",
+              "_partsLabel": f"{I}/Parts/Label:Text", "_partsText": f"{I}/Parts/Value:Text",
+              "_switchLabel": f"{I}/Switch/Label:Text", "_switchText": f"{RP}/SwitchConfirm/Text:Text",
+              "_keepText": f"{RP}/KeepConfirm/Text:Text", "_confirmSwitchText": f"{RP}/SwitchConfirm/Confirm/Label:Text",
+              "_confirmKeepText": f"{RP}/KeepConfirm/Confirm/Label:Text", "_switchButton": f"{I}/Switch:CustomButton",
+              "_closeButton": f"{I}/Close:CustomButton", "_confirmSwitchButton": f"{RP}/SwitchConfirm/Confirm:CustomButton",
+              "_backFromSwitchButton": f"{RP}/SwitchConfirm/Back:CustomButton",
+              "_confirmKeepButton": f"{RP}/KeepConfirm/Confirm:CustomButton",
+              "_backFromKeepButton": f"{RP}/KeepConfirm/Back:CustomButton"}
+    return node(
+        RW, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+        {"type": "UiDefaultWindowAnimation", "fields": {"ContainerToAnimate": RP, "WindowCanvas": f"{RW}:CanvasGroup"}},
+        {"type": "RestoreProfileWindow", "fields": fields},
+        children=[node("Dim", stretch(), image(None, "#0B1A2AAA", raycast=True)),
+                  node("Panel", rect(pos=(0, -30), size=(720, 520)), image("UI/panel", sliced=True, raycast=True), children=[
+                      node("Header", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(600, 60)), text("", 38)),
+                      info, confirm_panel("SwitchConfirm", "_switchText"), confirm_panel("KeepConfirm", "_keepText")])],
+        active=False)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, tree in (("settings_window", window()), ("pop_up_select_language", language_popup())):
+    for name, tree in (("settings_window", window()), ("pop_up_select_language", language_popup()),
+                       ("restore_profile_window", restore_window())):
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
             json.dump(tree, f, ensure_ascii=False, indent=1)
             f.write("\n")

@@ -9,6 +9,10 @@
 //   ui_preview --window GDPR --out consent.png
 // and the planet carousel half way from the first planet to the second,
 //   ui_preview --carousel 250 --out carousel.png
+// and a window's own layout opened as the game opens it (its texts set), e.g. the settings,
+//   ui_preview --layout Assets/UI/Settings/SettingsWindow.prefab --open --out settings.png
+// and the restore-profile window over a sample account,
+//   ui_preview --restore-profile --out restore.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
@@ -21,6 +25,9 @@
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
+#include "progression/pilot/PilotWardrobe.h"
+#include "progression/settings/RestoreProfileWindow.h"
+#include "progression/settings/SettingsWindow.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
 #include "ui/widgets/Widgets.h"
@@ -46,7 +53,9 @@ constexpr const char* kUsage =
     "  --window     a window to open through the window manager, e.g. GDPR\n"
     "  --seconds    time run before the picture, so animations settle (default 1)\n"
     "  --carousel   the planet carousel over every planet, scrolled that many units on from the first\n"
-    "               (500 a planet), e.g. --carousel 250\n";
+    "               (500 a planet), e.g. --carousel 250\n"
+    "  --open       opens the window the layout holds, as the game does (its texts set)\n"
+    "  --restore-profile  the restore-profile window over a sample account\n";
 
 // The carousel's world: a camera, the controller over every planet of the game, scrolled on.
 void BuildCarousel(engine::GameObject* surface, float scroll) {
@@ -105,6 +114,11 @@ bool ParseInsets(std::string_view v, float out[4]) {
 }
 }  // namespace
 
+// The window a layout holds, opened at once as the window manager would.
+static void OpenWindowOfLayout(engine::GameObject* root) {
+    if (auto* w = root->GetComponentInChildren<Zelv::UI::WindowUI>(true)) w->Open(true);
+}
+
 int main(int argc, char** argv) {
     Zelv::UI::PreviewOptions o;
     std::string out;
@@ -136,6 +150,20 @@ int main(int argc, char** argv) {
             o.drawWorld = true;
             o.prepare = [scroll](engine::GameObject* root) { BuildCarousel(root, scroll); };
         }
+        else if (a == "--open") o.prepare = OpenWindowOfLayout;
+        else if (a == "--restore-profile") {
+            o.address = Zelv::UI::RESTORE_PROFILE_WINDOW_ADDRESS;
+            o.prepare = [](engine::GameObject* root) {
+                auto config = std::make_shared<Zelv::UI::RestoreProfileWindowConfig>();
+                config->ID = "ID: 7f3a9c21";
+                config->ttl_stars = 37;
+                config->ttl_mission_count = 14;
+                config->ttl_rover_parts_count = 23;
+                config->wallet = {{"coins", 12800}, {"crystals", 145}, {"keycards", 9}};
+                if (auto* w = root->GetComponentInChildren<Zelv::UI::RestoreProfileWindow>(true)) w->SetWindowConfig(config);
+                OpenWindowOfLayout(root);
+            };
+        }
         else return std::fprintf(stderr, "ui_preview: unknown option '%s'\n%s", argv[i], kUsage), 2;
     }
     if (out.empty()) return std::fprintf(stderr, "ui_preview: --out FILE.png is required\n%s", kUsage), 2;
@@ -145,6 +173,8 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterMissionsComponents();
+    Zelv::UI::RegisterSettingsComponents();
+    Zelv::UI::RegisterPilotComponents();
     Zelv::PlanetParallax::RegisterCarouselComponents();
     if (auto texts = engine::content::LoadTextResource(Zelv::Paths::ChineseSimplified_json))
         Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);
