@@ -1,9 +1,11 @@
 #include "progression/pilot/PilotWardrobe.h"
 
 #include "core/toolkit/TextPresets.h"
+#include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/UserProgress.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/services/Preferences.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 #include "race/audio/AudioManager.h"
@@ -242,6 +244,7 @@ void SkinVariantUI::SetSkinPartData(const Data::SkinPtr& item) {
 
 void PilotSkinWindowGroup::DeclareFields(engine::Fields<PilotSkinWindowGroup>& f) {
     f.Include<BaseWindowGroup>()
+        .Add("BaseWindow", &PilotSkinWindowGroup::BaseWindow)
         .Add("_randomButton", &PilotSkinWindowGroup::_randomButton)
         .Add("SkinVariantUIPrefab", &PilotSkinWindowGroup::SkinVariantUIPrefab)
         .Add("_rowsParent", &PilotSkinWindowGroup::_rowsParent)
@@ -436,6 +439,7 @@ void PilotInfoWindow::DeclareFields(engine::Fields<PilotInfoWindow>& f) {
 }
 
 void PilotInfoWindow::Awake() {
+    if (auto* g = _clothesWindowGroup.Get()) g->BaseWindow = this;
     _topPanelState.ShowBackButton = true;
     _topPanelState.WindowTitle = "WINDOW_SUIT_HEADER";
     engine::Ref<PilotInfoWindow> self(this);
@@ -470,6 +474,79 @@ void PilotInfoWindow::Open(bool isForce) {
     if (auto* g = _clothesWindowGroup.Get()) g->Open();
 }
 
+// ---- the profile card
+
+void PilotStatsWindow::DeclareFields(engine::Fields<PilotStatsWindow>& f) {
+    f.Include<WindowUI>()
+        .Add("_closeButton", &PilotStatsWindow::_closeButton)
+        .Add("_backgroundCloseButton", &PilotStatsWindow::_backgroundCloseButton)
+        .Add("_nameField", &PilotStatsWindow::_nameField)
+        .Add("_header", &PilotStatsWindow::_header)
+        .Add("_statisticsHeader", &PilotStatsWindow::_statisticsHeader)
+        .Add("_distanceLabel", &PilotStatsWindow::_distanceLabel)
+        .Add("_distanceValue", &PilotStatsWindow::_distanceValue)
+        .Add("_partsLabel", &PilotStatsWindow::_partsLabel)
+        .Add("_partsValue", &PilotStatsWindow::_partsValue);
+}
+
+void PilotStatsWindow::Start() {
+    auto* progress = Data::UserProgress::Instance();
+    if (!progress) return;
+    engine::Ref<PilotStatsWindow> self(this);
+    _nameSub = progress->PlayerName.Subscribe([self](const std::string& name) {
+        if (auto* w = self.Get(); w && w->_nameField.Get()) w->_nameField->SetText(name);
+    });
+}
+
+void PilotStatsWindow::OnDestroy() {
+    _nameSub.Dispose();
+    WindowUI::OnDestroy();
+}
+
+void PilotStatsWindow::InitTextFields() {
+    WindowUI::InitTextFields();
+    auto set = [](eui::Text* t, const char* key) {
+        if (t) t->SetText(TextPresets::GetLocalization(key));
+    };
+    set(_header.Get(), "PROFILE");
+    set(_statisticsHeader.Get(), "STATISTICS");
+    set(_distanceLabel.Get(), "TOTAL_DISTANCE");
+    set(_partsLabel.Get(), "TOTAL_PARTS_PROGRESS");
+}
+
+void PilotStatsWindow::InitButtons() {
+    WindowUI::InitButtons();
+    engine::Ref<PilotStatsWindow> self(this);
+    auto close = [self] {
+        if (auto* w = self.Get()) w->Close();
+    };
+    BindClickWhileOpen(WindowActiveSubscriber, _closeButton.Get(), close);
+    BindClickWhileOpen(WindowActiveSubscriber, _backgroundCloseButton.Get(), close);
+}
+
+void PilotStatsWindow::Open(bool isForce) {
+    WindowUI::Open(isForce);
+    if (auto* t = _nameField.Get()) t->SetText(engine::Preferences::GetString("ProfileName", "Player"));
+    const auto* progress = Data::UserProgress::Instance();
+    float mileage = 0;
+    size_t parts = 0;
+    if (progress) {
+        for (const auto& [id, mission] : progress->CompanyMissions.Value())
+            if (mission) mileage += mission->TotalMileage;
+        parts = progress->RoverParts.Value().size();
+    }
+    if (auto* t = _distanceValue.Get()) t->SetText(TextPresets::GetLocalization("MILEAGE_FORMAT", std::to_string(int(mileage))));
+    if (auto* t = _partsValue.Get())
+        t->SetText(TextPresets::GetLocalization("PROGRESS_FORMAT", std::to_string(parts),
+                                                std::to_string(Data::RoverPartsManager::Instance().GetAllPartsCount())));
+}
+
+void PilotStatsWindow::Close() { WindowUI::Close(); }
+
+void PilotStatsWindow::OnNameEdited(const std::string& text) {
+    if (auto* progress = Data::UserProgress::Instance()) progress->ChangeProfileName(text);
+}
+
 // ---- installation
 
 void RegisterPilotComponents() {
@@ -478,6 +555,7 @@ void RegisterPilotComponents() {
     engine::RegisterComponent<SkinVariantUI>("SkinVariantUI");
     engine::RegisterComponent<PilotSkinWindowGroup>("PilotSkinWindowGroup");
     engine::RegisterComponent<PilotInfoWindow>("PilotInfoWindow");
+    engine::RegisterComponent<PilotStatsWindow>("PilotStatsWindow");
 }
 
 bool InstallPilotWindows(UIManager* manager) {
@@ -493,9 +571,17 @@ bool InstallPilotWindows(UIManager* manager) {
         engine::log::Error("InstallPilotWindows: the wardrobe layout cannot be built");
         return false;
     }
+    auto* s = engine::InstantiateTemplate(PILOT_STATS_WINDOW_ADDRESS, windows ? windows : canvas->GetGameObject());
+    auto* stats = s ? s->GetComponent<PilotStatsWindow>() : nullptr;
+    if (!stats) {
+        engine::log::Error("InstallPilotWindows: the profile card layout cannot be built");
+        return false;
+    }
     o->SetSiblingIndex(0);
     o->SetActive(false);
+    s->SetActive(false);
     manager->pilotInfoWindow = window;
+    manager->_pilotStatsWindow = stats;
     return true;
 }
 

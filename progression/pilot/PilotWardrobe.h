@@ -89,8 +89,11 @@ public:
     void SetSkinPartData(const Data::SkinPtr& item);
 };
 
+class PilotInfoWindow;
+
 class PilotSkinWindowGroup : public BaseWindowGroup {
 public:
+    engine::Ref<PilotInfoWindow> BaseWindow;  // the wardrobe window holding the group
     static inline const std::string hackedSkinName = "pilot_skin_hacked_helm";
     engine::Ref<engine::ui::Button> _randomButton;
     engine::Ref<SkinVariantUI> SkinVariantUIPrefab;  // an inactive row the rows are cloned from
@@ -139,6 +142,27 @@ public:
     void Open(bool isForce) override;
 };
 
+// The pilot's profile card: name, total distance driven and parts owned. Nothing opens it yet.
+class PilotStatsWindow : public WindowUI {
+public:
+    engine::Ref<engine::ui::Button> _closeButton, _backgroundCloseButton;
+    engine::Ref<engine::ui::Text> _nameField, _header, _statisticsHeader, _distanceLabel, _distanceValue, _partsLabel, _partsValue;
+
+    static void DeclareFields(engine::Fields<PilotStatsWindow>& f);
+    void Start() override;
+    void OnDestroy() override;
+    void InitTextFields() override;
+    void InitButtons() override;
+    void Open(bool isForce) override;
+    void Close() override;
+    // The end of an edit of the name field: the new name is the player's.
+    void OnNameEdited(const std::string& text);
+
+private:
+    engine::rx::Disposable _nameSub;
+};
+
+inline constexpr const char* PILOT_STATS_WINDOW_ADDRESS = "Assets/UI/Pilot/PilotStatsWindow.prefab";
 inline constexpr const char* PILOT_INFO_WINDOW_ADDRESS = "Assets/UI/Pilot/PilotInfoWindow.prefab";
 
 void RegisterPilotComponents();

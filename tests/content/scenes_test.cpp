@@ -4,6 +4,8 @@
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
+#include "progression/pilot/PilotWardrobe.h"
+#include "progression/settings/SettingsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/widgets/Widgets.h"
 #include "engine/base/Paths.h"
@@ -57,6 +59,8 @@ protected:
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
         Zelv::UI::RegisterMissionsComponents();
+        Zelv::UI::RegisterSettingsComponents();
+        Zelv::UI::RegisterPilotComponents();
         Zelv::PlanetParallax::RegisterCarouselComponents();
         Zelv::Garage::RegisterGarageComponents();
         Zelv::UI::RegisterWidgetComponents();

@@ -121,11 +121,45 @@ def window():
         children=[node("Background", stretch(), image(None, "#14213DFF", raycast=True)), panel], active=False)
 
 
+SW = "PilotStatsWindow"
+SP = f"{SW}/Panel"
+
+
+def stats_window():
+    def row(name, y):
+        return node(name, rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, y), size=(-60, 50)), children=[
+            node("Label", rect(amin=(0, 0.5), pivot=(0, 0.5), size=(300, 44)), text("", 28, "#263238FF", "MiddleLeft", outline=False)),
+            node("Value", rect(amin=(1, 0.5), pivot=(1, 0.5), size=(220, 44)), text("", 30, "#263238FF", "MiddleRight", outline=False))])
+    return node(
+        SW, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+        {"type": "UiDefaultWindowAnimation", "fields": {"ContainerToAnimate": SP, "WindowCanvas": f"{SW}:CanvasGroup"}},
+        {"type": "PilotStatsWindow", "fields": {
+            "_closeButton": f"{SP}/Close:CustomButton", "_backgroundCloseButton": f"{SW}/Dim:CustomButton",
+            "_nameField": f"{SP}/Name/Text:Text", "_header": f"{SP}/Header:Text", "_statisticsHeader": f"{SP}/Statistics:Text",
+            "_distanceLabel": f"{SP}/Distance/Label:Text", "_distanceValue": f"{SP}/Distance/Value:Text",
+            "_partsLabel": f"{SP}/Parts/Label:Text", "_partsValue": f"{SP}/Parts/Value:Text"}},
+        children=[node("Dim", stretch(), image(None, "#0B1A2AAA", raycast=True),
+                       {"type": "CustomButton", "fields": {"targetGraphic": f"{SW}/Dim:Image", "colors": BUTTON_COLORS}}),
+                  node("Panel", rect(pos=(0, -30), size=(640, 440)), image("UI/panel", sliced=True, raycast=True), children=[
+                      node("Header", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(500, 60)), text("", 38)),
+                      node("Avatar", rect(amin=(0, 1), pivot=(0, 1), pos=(30, -90), size=(110, 110)), image("UI/panel_dark", sliced=True),
+                           children=[node("Head", rect(size=(80, 80)), image("Pilot/rookie_Head", aspect=True))]),
+                      node("Name", rect(amin=(0, 1), amax=(1, 1), pivot=(0, 1), pos=(160, -118), size=(-190, 56)),
+                           image("UI/panel_dark", sliced=True), children=[node("Text", stretch((14, 4, 14, 4)), text("", 30, align="MiddleLeft"))]),
+                      node("Statistics", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -220), size=(500, 44)), text("", 30)),
+                      row("Distance", -270), row("Parts", -326),
+                      node("Close", rect(amin=(1, 1), pivot=(0.5, 0.5), pos=(-10, -10), size=(64, 64)), image("UI/button_red", sliced=True, raycast=True),
+                           {"type": "CustomButton", "fields": {"targetGraphic": f"{SP}/Close:Image", "colors": BUTTON_COLORS}},
+                           children=[node("Icon", rect(size=(36, 36)), image("TopBar/close", aspect=True))]),
+                  ])], active=False)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, "pilot_info_window.json"), "w", encoding="utf-8") as f:
-        json.dump(window(), f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    for name, tree in (("pilot_info_window", window()), ("pilot_stats_window", stats_window())):
+        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(tree, f, ensure_ascii=False, indent=1)
+            f.write("\n")
 
 
 if __name__ == "__main__":

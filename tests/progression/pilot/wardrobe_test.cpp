@@ -2,6 +2,7 @@
 // position at the edges, and the interface pilot's detail images.
 #include "tests/progression/missions/MissionsFixture.h"
 
+#include "data/catalogue/RoverPartsManager.h"
 #include "engine/kernel/Template.h"
 #include "progression/pilot/PilotWardrobe.h"
 #include "ui/FlowBridge.h"
@@ -143,6 +144,38 @@ TEST_F(Wardrobe, PilotFitScaleAndOneDetailImageAnElement) {
     pilot->ApplySkin(*skins.GetGameItemByID("pilot_astro_helm"));
     EXPECT_EQ(head(), 1);
     EXPECT_EQ(pilot->_detailsPool.size(), 0u) << "the pooled image is used again";
+}
+
+}  // namespace missions_test
+
+namespace missions_test {
+
+TEST_F(MissionsTest, ProfileCardSumsTheMissionsDistanceAndFollowsTheName) {
+    Zelv::UI::RegisterComponents();
+    Zelv::UI::RegisterWidgetComponents();
+    Zelv::UI::RegisterPilotComponents();
+    auto* o = engine::InstantiateTemplate(Zelv::UI::PILOT_STATS_WINDOW_ADDRESS, canvas);
+    ASSERT_NE(o, nullptr);
+    auto* card = o->GetComponent<Zelv::UI::PilotStatsWindow>();
+    ASSERT_NE(card, nullptr);
+    Stars({{"l1_m1", 3}, {"l1_m2", 1}});
+    auto& missions = Progress().CompanyMissions.MutableValue();
+    missions.Find("l1_m1")->get()->TotalMileage = 1200.6f;
+    missions.Find("l1_m2")->get()->TotalMileage = 300.f;
+    card->Open(true);
+    Seconds(0.5);
+    EXPECT_EQ(card->_nameField->text, "Player") << "no name stored yet";
+    EXPECT_EQ(card->_distanceValue->text, "1500 米");
+    EXPECT_EQ(card->_partsValue->text,
+              std::to_string(Progress().RoverParts.Value().size()) + "/" +
+                  std::to_string(Zelv::Data::RoverPartsManager::Instance().GetAllPartsCount()));
+    card->OnNameEdited("Rika");
+    Frames(2);
+    EXPECT_EQ(card->_nameField->text, "Rika");
+    EXPECT_EQ(engine::Preferences::GetString("ProfileName", ""), "Rika");
+    card->_closeButton->Press();
+    Seconds(0.5);
+    EXPECT_FALSE(card->IsActive());
 }
 
 }  // namespace missions_test
