@@ -8,7 +8,6 @@ usage: pilot_wardrobe.py ROVER_GAME SHOT_DIR
 Each step's screenshot lands in SHOT_DIR. Exits 1 with the reason when a step fails."""
 import json
 import os
-import re
 import shutil
 import sqlite3
 import sys
@@ -25,13 +24,7 @@ DESERT = ["pilot_desert_helm", "pilot_desert_chest", "pilot_desert_pants"]
 
 
 def run(name, script, data):
-    log = scripted_game.run(GAME, SHOTS, name, script, data)
-    for shot in re.findall(r"^shot (\S+)", script.format(shots=SHOTS), re.M):
-        if not os.path.exists(shot):
-            sys.exit(f"{name}: the screenshot {shot} was not written")
-    if "not found tag" in log:
-        sys.exit(f"{name}: a text has no localisation (log: {SHOTS}/{name}.log)")
-    return log
+    return scripted_game.run_checked(GAME, SHOTS, name, script, data)
 
 
 def profile(data, change=None):

@@ -8,9 +8,7 @@ usage: settings_window.py ROVER_GAME SHOT_DIR
 
 Each step's screenshot lands in SHOT_DIR. Exits 1 with the reason when a step fails."""
 import os
-import re
 import shutil
-import sqlite3
 import sys
 import tempfile
 
@@ -26,26 +24,13 @@ START = "wait-state TO_GAME_SCENE_ON_FIRST_MISSION|IN_MAIN_MENU 1800\nwait 120"
 
 
 def run(name, script, data):
-    log = scripted_game.run(GAME, SHOTS, name, script, data)
-    for shot in re.findall(r"^shot (\S+)", script.format(shots=SHOTS), re.M):
-        if not os.path.exists(shot):
-            sys.exit(f"{name}: the screenshot {shot} was not written")
-    if "not found tag" in log:
-        sys.exit(f"{name}: a text has no localisation (log: {SHOTS}/{name}.log)")
-    return log
+    return scripted_game.run_checked(GAME, SHOTS, name, script, data)
 
 
 def expect(log, name, *lines):
     for line in lines:
         if line not in log:
             sys.exit(f"{name}: the log lacks {line!r} (log: {SHOTS}/{name}.log)")
-
-
-def prefs(data):
-    db = sqlite3.connect(os.path.join(data, "prefs.db"))
-    rows = dict(db.execute("select key, value from prefs").fetchall())
-    db.close()
-    return rows
 
 
 def main():
@@ -76,7 +61,7 @@ quit
 """, data)
         expect(log, "switches", "SettingsWindow: opened (sound on, music on, shadow rover on)", "SettingsWindow: sound off",
                "SettingsWindow: shadow rover off", "SwitchLanguage: ChineseSimplified")
-        p = prefs(data)
+        p = scripted_game.prefs(data)
         if str(p.get("EffectsMute")) != "1" or str(p.get("IsReplaysOn")) != "0":
             sys.exit(f"switches: the preferences did not follow at once: EffectsMute={p.get('EffectsMute')} "
                      f"IsReplaysOn={p.get('IsReplaysOn')}")
@@ -110,7 +95,7 @@ quit
         asked = log.index("asked to confirm the withdrawal")
         if "new gamestate <RELOAD_GAME>" in log[:asked]:
             sys.exit("restart_and_withdraw: the first NO withdrew the consent")
-        p = prefs(data)
+        p = scripted_game.prefs(data)
         if "EffectsMute" in p or "IsReplaysOn" in p:
             sys.exit("restart_and_withdraw: the settings outlived the withdrawal")
         if str(p.get("GDPRAccepted")) != "1":
