@@ -13,6 +13,8 @@
 //   ui_preview --layout Assets/UI/Settings/SettingsWindow.prefab --open --out settings.png
 // and the restore-profile window over a sample account,
 //   ui_preview --restore-profile --out restore.png
+// and the tap-through reward pop-up showing its first card,
+//   ui_preview --reward-popup --out reward.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
@@ -22,12 +24,14 @@
 #include "engine/kernel/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
 #include "progression/pilot/PilotWardrobe.h"
 #include "progression/settings/RestoreProfileWindow.h"
 #include "progression/settings/SettingsWindow.h"
+#include "rewards/PopUpRewardWindow.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
 #include "ui/widgets/Widgets.h"
@@ -55,7 +59,8 @@ constexpr const char* kUsage =
     "  --carousel   the planet carousel over every planet, scrolled that many units on from the first\n"
     "               (500 a planet), e.g. --carousel 250\n"
     "  --open       opens the window the layout holds, as the game does (its texts set)\n"
-    "  --restore-profile  the restore-profile window over a sample account\n";
+    "  --restore-profile  the restore-profile window over a sample account\n"
+    "  --reward-popup the tap-through reward pop-up showing a first card of coins\n";
 
 // The carousel's world: a camera, the controller over every planet of the game, scrolled on.
 void BuildCarousel(engine::GameObject* surface, float scroll) {
@@ -162,6 +167,17 @@ int main(int argc, char** argv) {
                 config->wallet = {{"coins", 12800}, {"crystals", 145}, {"keycards", 9}};
                 if (auto* w = root->GetComponentInChildren<Zelv::UI::RestoreProfileWindow>(true)) w->SetWindowConfig(config);
                 OpenWindowOfLayout(root);
+            };
+        }
+        else if (a == "--reward-popup") {
+            o.prepare = [](engine::GameObject* root) {
+                auto* canvas = root->GetComponentInChildren<engine::ui::Canvas>(true);
+                auto* popup = Zelv::UI::PopUpRewardWindow::Build(canvas ? canvas->GetGameObject() : root);
+                auto config = std::make_shared<Zelv::UI::ExpRewardWindowConfig>();
+                config->BaseRewards.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(250, Zelv::GameCurrency::CurrencyTypes::COINS), 500});
+                config->BaseRewards.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(5, Zelv::GameCurrency::CurrencyTypes::CRYSTALS), 20});
+                popup->SetWindowConfig(config);
+                popup->Open(true);
             };
         }
         else return std::fprintf(stderr, "ui_preview: unknown option '%s'\n%s", argv[i], kUsage), 2;
