@@ -15,12 +15,15 @@
 //   ui_preview --restore-profile --out restore.png
 // and the tap-through reward pop-up showing its first card,
 //   ui_preview --reward-popup --out reward.png
+// and the chest window on the summary of a chest (after TAPS taps; 0 shows the box dropping),
+//   ui_preview --chest-window 4 --out chest.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
 #include "engine/kernel/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -31,6 +34,7 @@
 #include "progression/pilot/PilotWardrobe.h"
 #include "progression/settings/RestoreProfileWindow.h"
 #include "progression/settings/SettingsWindow.h"
+#include "rewards/ChestWindow.h"
 #include "rewards/PopUpRewardWindow.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
@@ -60,7 +64,8 @@ constexpr const char* kUsage =
     "               (500 a planet), e.g. --carousel 250\n"
     "  --open       opens the window the layout holds, as the game does (its texts set)\n"
     "  --restore-profile  the restore-profile window over a sample account\n"
-    "  --reward-popup the tap-through reward pop-up showing a first card of coins\n";
+    "  --reward-popup the tap-through reward pop-up showing a first card of coins\n"
+    "  --chest-window TAPS  the chest window over a chest of coins and crystals, tapped that many times\n";
 
 // The carousel's world: a camera, the controller over every planet of the game, scrolled on.
 void BuildCarousel(engine::GameObject* surface, float scroll) {
@@ -167,6 +172,26 @@ int main(int argc, char** argv) {
                 config->wallet = {{"coins", 12800}, {"crystals", 145}, {"keycards", 9}};
                 if (auto* w = root->GetComponentInChildren<Zelv::UI::RestoreProfileWindow>(true)) w->SetWindowConfig(config);
                 OpenWindowOfLayout(root);
+            };
+        }
+        else if (a == "--chest-window") {
+            const int taps = std::atoi(value().c_str());
+            o.prepare = [taps](engine::GameObject* root) {
+                auto* canvas = root->GetComponentInChildren<engine::ui::Canvas>(true);
+                auto* w = Zelv::UI::UIChestWindow::Build(canvas ? canvas->GetGameObject() : root);
+                auto config = std::make_shared<Zelv::UI::ChestsRewardWindowConfig>();
+                Zelv::UI::ChestRewardUIAdapter chest(Zelv::UI::ChestType::Small);
+                chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(150, Zelv::GameCurrency::CurrencyTypes::COINS), 500});
+                chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(100, Zelv::GameCurrency::CurrencyTypes::COINS), 650});
+                chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(8, Zelv::GameCurrency::CurrencyTypes::CRYSTALS), 20});
+                config->RewardedChests.push_back(chest);
+                config->InitCoinsValue = 500;
+                w->SetWindowConfig(config);
+                w->Open(true);
+                for (int t = 0; t < taps; ++t) {
+                    engine::Loop::RunFrames(90, 1.0 / 60);
+                    w->OnContinueClick();
+                }
             };
         }
         else if (a == "--reward-popup") {
