@@ -184,14 +184,12 @@ Sequence UIChestController::GetOpenSequence(UIChestComponent* chest, bool isFirs
     return s;
 }
 
-namespace {
-Data::ChestItem ChestItemOf(const RewardUIItem& reward) {
+Data::ChestItem Zelv::UI::ChestItemOf(const RewardUIItem& reward) {
     if (auto* p = std::get_if<PartCardUIAdapter>(&reward)) return Data::ChestPartCard{p->ID, p->AddedValue, p->IsNew};
     if (std::holds_alternative<CurrencyUIAdapter>(reward)) return Data::ChestCurrency{};
     if (std::holds_alternative<SkinUIAdapter>(reward)) return Data::ChestPilotSkin{};
     return Data::ChestLocation{};
 }
-}  // namespace
 
 Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestComponent* chest) {
     auto s = Tweens::NewSequence();

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "rewards/ChestBox.h"
+#include "data/profile/UserProgress.h"
 #include "rewards/RewardAdapters.h"
 
 #include <functional>
@@ -17,6 +18,11 @@
 namespace Zelv::UI::Windows {
 class UIRewardWindowItemAnimation;
 }
+
+namespace Zelv::UI {
+// The chest item of a reward, as the player's progress tells whether it is new.
+Data::ChestItem ChestItemOf(const RewardUIItem& reward);
+}  // namespace Zelv::UI
 
 // A reward card that can be handed the player's balance before the rewards.
 class BaseRewardItemComponent : public engine::Component {

@@ -14,12 +14,6 @@ namespace Zelv::UI {
 namespace {
 namespace eui = engine::ui;
 using engine::tween::Tweens;
-
-Data::ChestItem ChestItemOf(const RewardUIItem& reward) {
-    if (auto* p = std::get_if<PartCardUIAdapter>(&reward)) return Data::ChestPartCard{p->ID, p->AddedValue, p->IsNew};
-    if (std::holds_alternative<CurrencyUIAdapter>(reward)) return Data::ChestCurrency{};
-    return Data::ChestPilotSkin{};
-}
 }  // namespace
 
 void PopUpRewardWindow::DeclareFields(engine::Fields<PopUpRewardWindow>& f) {
