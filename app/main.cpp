@@ -51,6 +51,8 @@
 #include "progression/upgrade/PartUpgradeWindow.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/starroad/StarRoadInstall.h"
+#include "progression/pilot/PilotWardrobe.h"
+#include "progression/settings/SettingsWindow.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/garage/PartMovers.h"
@@ -319,12 +321,16 @@ int main(int argc, char** argv) {
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
     Zelv::UI::RegisterMissionsComponents();
+    Zelv::UI::RegisterSettingsComponents();
+    Zelv::UI::RegisterPilotComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Upgrade::RegisterPartWindows();
     Zelv::UI::RegisterGiftCodePopUp();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
-        !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance())) {
+        !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance()) ||
+        !Zelv::UI::InstallSettingsWindows(Zelv::UI::UIManager::Instance()) ||
+        !Zelv::UI::InstallPilotWindows(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }

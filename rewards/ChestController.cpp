@@ -176,14 +176,12 @@ Sequence UIChestController::GetOpenSequence(UIChestComponent* chest, bool isFirs
     return chest ? ChestOpenPhases(*chest, _options.FinishPosition, isFirstFromRaceStat) : Tweens::NewSequence();
 }
 
-namespace {
-Data::ChestItem ChestItemOf(const RewardUIItem& reward) {
+Data::ChestItem Zelv::UI::ChestItemOf(const RewardUIItem& reward) {
     if (auto* p = std::get_if<PartCardUIAdapter>(&reward)) return Data::ChestPartCard{p->ID, p->AddedValue, p->IsNew};
     if (std::holds_alternative<CurrencyUIAdapter>(reward)) return Data::ChestCurrency{};
     if (std::holds_alternative<SkinUIAdapter>(reward)) return Data::ChestPilotSkin{};
     return Data::ChestLocation{};
 }
-}  // namespace
 
 bool IsNewRewardInChest(const RewardUIItem& reward) {
     auto* progress = Data::UserProgress::Instance();

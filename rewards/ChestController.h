@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "rewards/ChestBox.h"
+#include "data/profile/UserProgress.h"
 #include "rewards/RewardAdapters.h"
 
 #include <functional>
@@ -24,6 +25,10 @@ class UIRewardWindowItemAnimation;
 bool TakeNextReward(Zelv::UI::ChestRewardUIAdapter& chest, Zelv::UI::RewardUIItem& reward);
 // Whether a reward shows as new on its card (the player progress's rule; false without a player).
 bool IsNewRewardInChest(const Zelv::UI::RewardUIItem& reward);
+namespace Zelv::UI {
+// The chest item of a reward, as the player's progress tells whether it is new.
+Data::ChestItem ChestItemOf(const RewardUIItem& reward);
+}  // namespace Zelv::UI
 
 // A reward card that can be handed the player's balance before the rewards.
 class BaseRewardItemComponent : public engine::Component {

@@ -18,7 +18,10 @@
 #include "engine/base/Time.h"
 #include "engine/content/TextResources.h"
 #include "engine/services/Device.h"
+#include "engine/services/Preferences.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 
 namespace Zelv {
@@ -123,7 +126,15 @@ void LoadDataCommand::Configure() {
         SetLoadingCaption("获取本地化语言");
         auto localization = engine::content::LoadTextResource(LocalizationPath);
         if (!localization) throw std::runtime_error(std::string("the text ") + LocalizationPath + " is missing");
-        Presets::TextPresets::ApplyLocalization(localization, localization);
+        {
+            // The language the player chose in the settings, over the shipped one; a name that is
+            // not plain letters, or has no localisation, leaves the shipped one.
+            const std::string chosen = engine::Preferences::GetString("Language", "");
+            std::optional<std::string> chosenTexts;
+            if (!chosen.empty() && std::all_of(chosen.begin(), chosen.end(), [](char c) { return std::isalpha((unsigned char)c); }))
+                chosenTexts = engine::content::LoadTextResource("Config/" + chosen);
+            Presets::TextPresets::ApplyLocalization(chosenTexts ? chosenTexts : localization, localization);
+        }
         localizationLoaded = true;
 
         SetLoadingCaption("加载游戏配置");

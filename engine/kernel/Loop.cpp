@@ -31,9 +31,11 @@ struct Hooks {
     int nextId = 1;
 };
 
+// Never destroyed: objects with static storage (a channel client, say) may remove their hooks while
+// the program exits, after a function-local static made later would already be gone.
 Hooks& H() {
-    static Hooks h;
-    return h;
+    static Hooks* h = new Hooks;
+    return *h;
 }
 
 void CompactHooks(int stage) {

@@ -74,9 +74,22 @@ void WithdrawConsentWindow::InitTextFields() {
     auto set = [](engine::ui::Text* t, const char* key) {
         if (t) t->SetText(Presets::TextPresets::GetLocalization(key));
     };
-    set(_noText.Get(), "NO");
-    set(_yesText.Get(), "YES");
-    set(_consentText.Get(), "GDPR_TEXT");
+    const bool confirming = _confirming;
+    set(_noText.Get(), confirming ? "GDPR_WITHDRAW" : "NO");
+    set(_yesText.Get(), confirming ? "GDPR_KEEP" : "YES");
+    set(_consentText.Get(), confirming ? "GDPR_WITHDRAW_CONFIRM" : "GDPR_TEXT");
+}
+
+void WithdrawConsentWindow::OnNo() {
+    if (!_confirming) {
+        _confirming = true;
+        InitTextFields();
+        engine::log::Info("WithdrawConsentWindow: asked to confirm the withdrawal");
+        return;
+    }
+    _confirming = false;
+    engine::log::Info("WithdrawConsentWindow: consent withdrawn");
+    if (auto* modes = GameModes::GameModeManager::Instance()) modes->SetGameState(GameModes::GameModeState::RELOAD_GAME);
 }
 
 void WithdrawConsentWindow::InitButtons() {
@@ -85,8 +98,8 @@ void WithdrawConsentWindow::InitButtons() {
     OnClick(*this, _yesButton.Get(), [self] {
         if (auto* w = self.Get()) w->Close();
     });
-    OnClick(*this, _noButton.Get(), [] {
-        if (auto* modes = GameModes::GameModeManager::Instance()) modes->SetGameState(GameModes::GameModeState::RELOAD_GAME);
+    OnClick(*this, _noButton.Get(), [self] {
+        if (auto* w = self.Get()) w->OnNo();
     });
 }
 

@@ -44,6 +44,16 @@ public:
     static void DeclareFields(engine::Fields<WithdrawConsentWindow>& f);
     void InitTextFields() override;
     void InitButtons() override;
+    void Open(bool isForce) override {
+        _confirming = false;  // every opening starts at the first question
+        WindowUI::Open(isForce);
+    }
+    // NO asks again, naming what will be lost; only the second NO withdraws. YES keeps consent.
+    void OnNo();
+    bool IsConfirming() const { return _confirming; }
+
+private:
+    bool _confirming = false;
 };
 
 // Registers both windows and the consent control of the flow (call before InstallInterface).

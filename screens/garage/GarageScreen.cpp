@@ -282,6 +282,18 @@ void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState st
         RefreshNotifiers();
     }
     CheckPlayButtonStatus();
+    // The bar follows the page while no window covers the screen.
+    if (auto* m = Windows(); m && old != state && m->CurrentScreen() == this && !m->CurrentWindow())
+        if (auto* bar = m->GetTopPanel()) bar->SetState(TopPanelState());
+}
+
+UI::TopPanel::State RoverConstructorScreen::TopPanelState() const {
+    if (_state == ConstructorScreenState::Parts) return _topPanelState;
+    UI::TopPanel::State main;
+    main.ShowBackground = false;
+    main.ShowPilotButton = true;
+    main.ShowSettingsButton = true;
+    return main;
 }
 
 void RoverConstructorScreen::InitConstructorParts() {

@@ -90,6 +90,8 @@ public:
     void Maximize(bool withAnimation) override;
     void Minimize(bool withAnimation) override;
     void OnBackButton() override;
+    // On the main page: no bar background, the pilot's wardrobe and the settings buttons.
+    UI::TopPanel::State TopPanelState() const override;
     void Update() override;
     void OnDestroy() override;
 

@@ -3,6 +3,7 @@ beside the screenshots (SHOT_DIR/NAME.script, SHOT_DIR/NAME.log). "{shots}" in t
 SHOT_DIR."""
 import json
 import os
+import re
 import sqlite3
 import subprocess
 import sys
@@ -43,3 +44,21 @@ def profile(data):
     if not row:
         sys.exit("no saved profile")
     return json.loads(row[0])
+def run_checked(game, shots, name, script, data):
+    """run, and exits 1 when a screenshot the script asks for was not written or a text of the
+    interface had no localisation."""
+    log = run(game, shots, name, script, data)
+    for shot in re.findall(r"^shot (\S+)", script.format(shots=shots), re.M):
+        if not os.path.exists(shot):
+            sys.exit(f"{name}: the screenshot {shot} was not written")
+    if "not found tag" in log:
+        sys.exit(f"{name}: a text has no localisation (log: {shots}/{name}.log)")
+    return log
+
+
+def prefs(data):
+    """Every preference of the data folder, key -> stored value."""
+    db = sqlite3.connect(os.path.join(data, "prefs.db"))
+    rows = dict(db.execute("select key, value from prefs").fetchall())
+    db.close()
+    return rows

@@ -6,6 +6,8 @@
 #include "progression/missions/PlanetCarousel.h"
 #include "progression/upgrade/PartUpgradeWindow.h"
 #include "rewards/GiftCodePopUp.h"
+#include "progression/pilot/PilotWardrobe.h"
+#include "progression/settings/SettingsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/widgets/Widgets.h"
 #include "engine/base/Paths.h"
@@ -59,6 +61,8 @@ protected:
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
         Zelv::UI::RegisterMissionsComponents();
+        Zelv::UI::RegisterSettingsComponents();
+        Zelv::UI::RegisterPilotComponents();
         Zelv::PlanetParallax::RegisterCarouselComponents();
         Zelv::Upgrade::RegisterPartWindows();
         Zelv::UI::RegisterGiftCodePopUp();

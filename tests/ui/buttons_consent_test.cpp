@@ -1,5 +1,7 @@
 // The game's buttons (sound, tints, grey and locked looks, press animation, price label) and the
 // consent windows as the start-up flow meets them.
+#include "core/toolkit/TextPresets.h"
+#include "engine/content/TextResources.h"
 #include "core/flow/FlowServices.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
@@ -245,6 +247,36 @@ TEST_F(ConsentTest, WithdrawalAnsweredYesOnlyCloses) {
     Run(0.5);
     EXPECT_EQ(manager->OpenWindowsCount(), 0);
     EXPECT_TRUE(engine::Preferences::HasKey("GDPRAccepted"));
+}
+
+// The question names the two buttons it offers (by their labels, in quotes) at both steps; the first
+// NO only asks again, YES at the second step keeps everything, and a new opening asks from the start.
+TEST_F(ConsentTest, WithdrawalAsksTwiceAndTheQuestionNamesItsButtons) {
+    Zelv::Presets::TextPresets::ApplyLocalization(engine::content::LoadTextResource("Config/ChineseSimplified"),
+                                                  engine::content::LoadTextResource("Config/ChineseSimplified"));
+    auto* withdraw = dynamic_cast<WithdrawConsentWindow*>(manager->OpenWindow(Zelv::Flow::UiWindows::WithdrawConsent));
+    ASSERT_NE(withdraw, nullptr);
+    Run(0.5);
+    auto namesButtons = [&](const char* step) {
+        const std::string body = withdraw->_consentText->text;
+        for (const std::string& label : {withdraw->_yesText->text, withdraw->_noText->text})
+            EXPECT_NE(body.find("\u201c" + label + "\u201d"), std::string::npos) << step << ": " << body << " lacks " << label;
+    };
+    namesButtons("first question");
+    withdraw->_noButton->Press();
+    Run(0.5);
+    EXPECT_TRUE(withdraw->IsActive()) << "the first NO only asks again";
+    EXPECT_TRUE(withdraw->IsConfirming());
+    EXPECT_EQ(withdraw->_noText->text, "撤回并删除");
+    namesButtons("second question");
+    withdraw->_yesButton->Press();
+    Run(0.5);
+    EXPECT_EQ(manager->OpenWindowsCount(), 0);
+    manager->OpenWindow(Zelv::Flow::UiWindows::WithdrawConsent);
+    Run(0.5);
+    EXPECT_FALSE(withdraw->IsConfirming()) << "a new opening asks from the start";
+    EXPECT_EQ(withdraw->_noText->text, "否");
+    Zelv::Presets::TextPresets::Clear();
 }
 
 }  // namespace

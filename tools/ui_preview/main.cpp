@@ -12,6 +12,14 @@
 // and a reward window showing a bundle (the single-reward window, the reward window with a chest),
 //   ui_preview --window SingleItemOffer --rewards "r_coins 200" --seconds 3 --out single.png
 //   ui_preview --window RewardWindow --chest Big --rewards "r_crystals 5" --seconds 2 --out chest.png
+// and a window's own layout opened as the game opens it (its texts set), e.g. the settings,
+//   ui_preview --layout Assets/UI/Settings/SettingsWindow.prefab --open --out settings.png
+// and the restore-profile window over a sample account,
+//   ui_preview --restore-profile --out restore.png
+// and the tap-through reward pop-up showing its first card,
+//   ui_preview --reward-popup --out reward.png
+// and the chest window on the summary of a chest (after TAPS taps; 0 shows the box dropping),
+//   ui_preview --chest-window 4 --out chest.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
@@ -20,9 +28,11 @@
 #include "data/profile/Wallet.h"
 #include "engine/base/EnumNames.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
 #include "engine/kernel/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/upgrade/PartUpgradeWindow.h"
 #include "rewards/GiftCodePopUp.h"
@@ -30,6 +40,11 @@
 #include "progression/missions/PlanetCarousel.h"
 #include "rewards/RewardWindowConfig.h"
 #include "screens/ResultWindows.h"
+#include "progression/pilot/PilotWardrobe.h"
+#include "progression/settings/RestoreProfileWindow.h"
+#include "progression/settings/SettingsWindow.h"
+#include "rewards/ChestWindow.h"
+#include "rewards/PopUpRewardWindow.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
 #include "ui/UIManager.h"
@@ -57,10 +72,13 @@ constexpr const char* kUsage =
     "  --seconds    time run before the picture, so animations settle (default 1)\n"
     "  --carousel   the planet carousel over every planet, scrolled that many units on from the first\n"
     "               (500 a planet), e.g. --carousel 250\n"
-
     "  --rewards    a reward bundle (e.g. \"r_coins 200;r_crystals 5\") the window shows: for RewardWindow,\n"
     "               SingleItemOffer and UpdateRewardWindow, which the results' windows install\n"
-    "  --chest      the bundle's chest: Small, Medium, Big, LocationCardPack or AsIs (default)\n";
+    "  --chest      the bundle's chest: Small, Medium, Big, LocationCardPack or AsIs (default)\n"
+    "  --open       opens the window the layout holds, as the game does (its texts set)\n"
+    "  --restore-profile  the restore-profile window over a sample account\n"
+    "  --reward-popup the tap-through reward pop-up showing a first card of coins\n"
+    "  --chest-window TAPS  the chest window over a chest of coins and crystals, tapped that many times\n";
 
 // The reward windows are put into the interface with the results' windows; they open with a
 // configuration of the bundle given.
@@ -131,6 +149,11 @@ bool ParseInsets(std::string_view v, float out[4]) {
 }
 }  // namespace
 
+// The window a layout holds, opened at once as the window manager would.
+static void OpenWindowOfLayout(engine::GameObject* root) {
+    if (auto* w = root->GetComponentInChildren<Zelv::UI::WindowUI>(true)) w->Open(true);
+}
+
 int main(int argc, char** argv) {
     Zelv::UI::PreviewOptions o;
     std::string out, rewards;
@@ -168,6 +191,51 @@ int main(int argc, char** argv) {
             chest = ChestOf(value());
             if (chest < 0) return std::fprintf(stderr, "ui_preview: --chest takes Small, Medium, Big, LocationCardPack or AsIs\n"), 2;
         }
+        else if (a == "--open") o.prepare = OpenWindowOfLayout;
+        else if (a == "--restore-profile") {
+            o.address = Zelv::UI::RESTORE_PROFILE_WINDOW_ADDRESS;
+            o.prepare = [](engine::GameObject* root) {
+                auto config = std::make_shared<Zelv::UI::RestoreProfileWindowConfig>();
+                config->ID = "ID: 7f3a9c21";
+                config->ttl_stars = 37;
+                config->ttl_mission_count = 14;
+                config->ttl_rover_parts_count = 23;
+                config->wallet = {{"coins", 12800}, {"crystals", 145}, {"keycards", 9}};
+                if (auto* w = root->GetComponentInChildren<Zelv::UI::RestoreProfileWindow>(true)) w->SetWindowConfig(config);
+                OpenWindowOfLayout(root);
+            };
+        }
+        else if (a == "--chest-window") {
+            const int taps = std::atoi(value().c_str());
+            o.prepare = [taps](engine::GameObject* root) {
+                auto* canvas = root->GetComponentInChildren<engine::ui::Canvas>(true);
+                auto* w = Zelv::UI::UIChestWindow::Build(canvas ? canvas->GetGameObject() : root);
+                auto config = std::make_shared<Zelv::UI::ChestsRewardWindowConfig>();
+                Zelv::UI::ChestRewardUIAdapter chest(Zelv::UI::ChestType::Small);
+                chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(150, Zelv::GameCurrency::CurrencyTypes::COINS), 500});
+                chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(100, Zelv::GameCurrency::CurrencyTypes::COINS), 650});
+                chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(8, Zelv::GameCurrency::CurrencyTypes::CRYSTALS), 20});
+                config->RewardedChests.push_back(chest);
+                config->InitCoinsValue = 500;
+                w->SetWindowConfig(config);
+                w->Open(true);
+                for (int t = 0; t < taps; ++t) {
+                    engine::Loop::RunFrames(90, 1.0 / 60);
+                    w->OnContinueClick();
+                }
+            };
+        }
+        else if (a == "--reward-popup") {
+            o.prepare = [](engine::GameObject* root) {
+                auto* canvas = root->GetComponentInChildren<engine::ui::Canvas>(true);
+                auto* popup = Zelv::UI::PopUpRewardWindow::Build(canvas ? canvas->GetGameObject() : root);
+                auto config = std::make_shared<Zelv::UI::ExpRewardWindowConfig>();
+                config->BaseRewards.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(250, Zelv::GameCurrency::CurrencyTypes::COINS), 500});
+                config->BaseRewards.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(5, Zelv::GameCurrency::CurrencyTypes::CRYSTALS), 20});
+                popup->SetWindowConfig(config);
+                popup->Open(true);
+            };
+        }
         else return std::fprintf(stderr, "ui_preview: unknown option '%s'\n%s", argv[i], kUsage), 2;
     }
     if (out.empty()) return std::fprintf(stderr, "ui_preview: --out FILE.png is required\n%s", kUsage), 2;
@@ -179,6 +247,8 @@ int main(int argc, char** argv) {
     Zelv::Upgrade::RegisterPartWindows();
     Zelv::UI::RegisterGiftCodePopUp();
     Zelv::UI::RegisterMissionsComponents();
+    Zelv::UI::RegisterSettingsComponents();
+    Zelv::UI::RegisterPilotComponents();
     Zelv::PlanetParallax::RegisterCarouselComponents();
     if (auto texts = engine::content::LoadTextResource(Zelv::Paths::ChineseSimplified_json))
         Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);

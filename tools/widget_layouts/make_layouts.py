@@ -57,6 +57,7 @@ bar=node("TopPanel",[
   {"type":"CurrencyTopPanel","fields":{
     "_canvasGroup":R+":CanvasGroup","_background":R+"/Background",
     "_containerBackButton":R+"/BackContainer","_backButton":R+"/BackContainer:Button",
+    "_containerPilotSkinsButton":R+"/PilotContainer","_pilotSkinsButton":R+"/PilotContainer:Button",
     "_containerStarRoadButton":R+"/StarRoadContainer","_starRoadButton":R+"/StarRoadContainer:Button",
     "_starRoadNewShine":R+"/StarRoadContainer/Shine","_starRoadBackgroundImage":R+"/StarRoadContainer:Image",
     "_starsCurrencySlot":R+"/StarsSlot:CurrencySlot","starRoadMark":R+"/StarRoadContainer/Badge:NotificationMark",
@@ -65,6 +66,9 @@ bar=node("TopPanel",[
   [node("Background",[rect((0,0),(0,0),amin=(0,0),amax=(1,1)), img("TopBar/bar",True)]),
    node("BackContainer",[rect((54,-4),(76,76),(0,0.5)), img("UI/button_blue",True), {"type":"Button"}],
         [node("Arrow",[rect((-2,0),(34,40)), img("Tips/arrow")], rotation=90)]),
+   # The pilot's wardrobe: the pilot's own helmet on a blue button, where the back button goes.
+   node("PilotContainer",[rect((54,-4),(76,76),(0,0.5)), img("UI/button_blue",True), {"type":"Button"}],
+        [node("Head",[rect((0,0),(56,56)), img("Pilot/rookie_Head")])]),
    node("StarRoadContainer",[rect((150,-4),(84,84),(0,0.5)), img("TopBar/star_road_default"), {"type":"Button"}],
         [node("Shine",[rect((0,0),(128,128)), img("TopBar/shine")]),
          node("Star",[rect((0,2),(56,56)), img("Currencies/stars")]),

@@ -739,10 +739,15 @@ void SwitcherUI::TextVisibilitySwitcher(bool state) {
 }
 
 void SwitcherUI::Initialize(bool defaultStatus) {
-    if (defaultStatus == _isSwitcherOn)
+    if (defaultStatus == _isSwitcherOn) {
+        // The track and the knob show the position too, whatever the layout drew them at.
+        if (auto* g = _uiImageSwitcherEnable.Get()) g->color.a = _isSwitcherOn ? 1.f : 0.f;
+        if (auto* g = _uiImageSwitcherDisable.Get()) g->color.a = _isSwitcherOn ? 0.f : 1.f;
+        if (auto* knob = _uiContainerSwitcher.Get()) knob->SetAnchoredPosition({KnobTargetX(_isSwitcherOn), knob->anchoredPosition.y});
         TextVisibilitySwitcher(_isSwitcherOn);
-    else
+    } else {
         ChangeStatus(defaultStatus, false);
+    }
 }
 
 void SwitcherUI::ChangeStatus(bool newStatus, bool withAnimation) {
