@@ -293,6 +293,7 @@ UI::TopPanel::State RoverConstructorScreen::TopPanelState() const {
     main.ShowBackground = false;
     main.ShowPilotButton = true;
     main.ShowSettingsButton = true;
+    main.ShowStarRoadButton = true;
     return main;
 }
 
