@@ -185,6 +185,23 @@ TEST_F(ReplayTest, RecorderSamplesEveryTenthRunningStepAndRecordsRestarts) {
     EXPECT_FALSE(rec->StopRecording());
 }
 
+// A run longer than a record may hold keeps its first part: the record written still reads back.
+TEST_F(ReplayTest, RecorderStopsSamplingWhereTheReaderStopsReading) {
+    auto* root = engine::GameObject::Create("Rover");
+    std::vector<RoverShadowBaseItem*> items;
+    for (size_t i = 0; i < kMaxStreamItems; ++i)
+        items.push_back(engine::GameObject::Create("P" + std::to_string(i), root)->AddComponent<RoverShadowBaseItem>());
+    controller->StartNewRecord(items);
+    auto* rec = controller->Recorder();
+    const int cap = int(kMaxStreamSamples / kMaxStreamItems);
+    for (int i = 0; i < (cap + 5) * 10; ++i) rec->FixedUpdate();
+    EXPECT_EQ(rec->_recordCounter, cap);
+    auto record = rec->StopRecording();
+    ASSERT_TRUE(record);
+    std::string why;
+    EXPECT_TRUE(StreamReadable(record->Stream, &why)) << why;
+}
+
 TEST_F(ReplayTest, RepeatedItemNameEndsTheStart) {
     auto items = PlayerRover();
     items.push_back(items[0]);
