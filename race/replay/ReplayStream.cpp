@@ -87,25 +87,6 @@ Backend::SubclassRoverModelElement PartFromJson(const Json& j) {
     return p;
 }
 
-// The values of a document, counted on its text before anything is built (separators and
-// openings outside strings: at least one per value after the first); stops past the bound.
-bool ValuesWithin(std::string_view text, size_t limit) {
-    size_t count = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if ((c == ',' || c == '[' || c == '{') && ++count > limit) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ToJsonText(const ReplayStream& r) {
@@ -138,7 +119,7 @@ std::optional<ReplayStream> FromJsonText(std::string_view text, std::string* err
     std::string why;
     // The count comes before the parse (a document nested too deep is refused by the parse), so
     // that a record of millions of small values is refused before any of them is built.
-    if (engine::json::NestingWithin(text) && !ValuesWithin(text, kMaxJsonValues)) return fail("it holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
+    if (engine::json::NestingWithin(text) && !engine::json::ValuesWithin(text, kMaxJsonValues)) return fail("it holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
     Json j = engine::json::ParseDocument<Json>(text, &why);
     if (j.is_discarded()) return fail("it is not JSON (" + why + ")");
     if (!j.is_object()) return fail("it is not a JSON object");
