@@ -2,8 +2,11 @@
 
 namespace engine::json {
 
-bool NestingWithin(std::string_view text, int limit) {
-    int depth = 0;
+namespace {
+
+// Calls `visit` with every bracket and comma outside strings, until it returns false.
+template <class Visit>
+bool WalkStructure(std::string_view text, Visit visit) {
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -12,20 +15,26 @@ bool NestingWithin(std::string_view text, int limit) {
             else if (c == '"') inString = false;
             continue;
         }
-        switch (c) {
-            case '"': inString = true; break;
-            case '[':
-            case '{':
-                if (++depth > limit) return false;
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
-                break;
-            default: break;
-        }
+        if (c == '"') inString = true;
+        else if ((c == '[' || c == '{' || c == ']' || c == '}' || c == ',') && !visit(c)) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool NestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    return WalkStructure(text, [&](char c) {
+        if (c == '[' || c == '{') return ++depth <= limit;
+        if ((c == ']' || c == '}') && depth > 0) --depth;
+        return true;
+    });
+}
+
+bool ValuesWithin(std::string_view text, size_t limit) {
+    size_t count = 0;
+    return WalkStructure(text, [&](char c) { return (c != ',' && c != '[' && c != '{') || ++count <= limit; });
 }
 
 std::string TooDeepText(int limit) { return "nested deeper than " + std::to_string(limit) + " levels"; }

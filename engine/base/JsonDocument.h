@@ -25,6 +25,10 @@ inline constexpr int kMaxNesting = 256;
 // strings do not count; a text that is not JSON may pass (the parser refuses it then).
 bool NestingWithin(std::string_view text, int limit = kMaxNesting);
 
+// True when `text` holds at most `limit` commas and openings outside strings (a document has at
+// least one of them per value after its first), so a count of values is bounded before parsing.
+bool ValuesWithin(std::string_view text, size_t limit);
+
 // The reason a document was refused for its nesting.
 std::string TooDeepText(int limit = kMaxNesting);
 

@@ -117,6 +117,9 @@ std::optional<ReplayStream> FromJsonText(std::string_view text, std::string* err
         return std::nullopt;
     };
     std::string why;
+    // The count comes before the parse (a document nested too deep is refused by the parse), so
+    // that a record of millions of small values is refused before any of them is built.
+    if (engine::json::NestingWithin(text) && !engine::json::ValuesWithin(text, kMaxJsonValues)) return fail("it holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
     Json j = engine::json::ParseDocument<Json>(text, &why);
     if (j.is_discarded()) return fail("it is not JSON (" + why + ")");
     if (!j.is_object()) return fail("it is not a JSON object");
@@ -127,7 +130,10 @@ std::optional<ReplayStream> FromJsonText(std::string_view text, std::string* err
         r.FixedDeltaTime = Int<int32_t>(j, "FixedDeltaTime");
         r.Location = Text(j, "Location");
         r.Seed = Int<int64_t>(j, "Seed");
-        r.Stream = Text(j, "Stream");
+        if (auto it = j.find("Stream"); it != j.end() && !it->is_null()) {
+            if (!it->is_string()) throw ShapeError{"Stream is not a string"};
+            r.Stream = std::move(it->get_ref<std::string&>());  // the sample text is the bulk: not copied
+        }
         r.PosX = Int<int32_t>(j, "PosX");
         r.PosY = Int<int32_t>(j, "PosY");
         if (auto it = j.find("PilotSkin"); it != j.end() && !it->is_null()) {
@@ -153,13 +159,16 @@ std::optional<ReplayStream> FromJsonText(std::string_view text, std::string* err
     }
 }
 
-std::optional<std::vector<ItemRecord>> ParseStream(std::string_view text, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<std::vector<ItemRecord>> {
+namespace {
+
+// Walks sample text, checking every piece; the records are built only into `out` when given.
+bool WalkStream(std::string_view text, std::string* error, std::vector<ItemRecord>* out) {
+    auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
-        return std::nullopt;
+        return false;
     };
-    std::vector<ItemRecord> out;
     std::set<std::string, std::less<>> names;
+    size_t totalSamples = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('#', pos);
@@ -169,10 +178,12 @@ std::optional<std::vector<ItemRecord>> ParseStream(std::string_view text, std::s
         if (piece.empty()) continue;
         const size_t eq = piece.find('=');
         if (eq == std::string_view::npos) return fail("an item record has no \"=\"");
+        const std::string_view name = piece.substr(0, eq);
+        if (name.empty()) return fail("an item record has no name");
+        if (names.size() >= kMaxStreamItems) return fail("it records more than " + std::to_string(kMaxStreamItems) + " items");
+        if (!names.emplace(name).second) return fail("the item " + std::string(name) + " is recorded twice");
         ItemRecord rec;
-        rec.name = std::string(piece.substr(0, eq));
-        if (rec.name.empty()) return fail("an item record has no name");
-        if (!names.insert(rec.name).second) return fail("the item " + rec.name + " is recorded twice");
+        if (out) rec.name = std::string(name);
         std::string_view body = piece.substr(eq + 1);
         size_t sp = 0;
         while (sp < body.size()) {
@@ -181,7 +192,9 @@ std::optional<std::vector<ItemRecord>> ParseStream(std::string_view text, std::s
             std::string_view sample = body.substr(sp, se - sp);
             sp = se + 1;
             if (sample.empty()) continue;
+            if (++totalSamples > kMaxStreamSamples) return fail("it holds more than " + std::to_string(kMaxStreamSamples) + " samples");
             Sample s;
+            size_t entries = 0;
             size_t ep = 0;
             while (ep <= sample.size()) {
                 size_t ee = sample.find(';', ep);
@@ -192,19 +205,31 @@ std::optional<std::vector<ItemRecord>> ParseStream(std::string_view text, std::s
                     if (ee == sample.size()) break;
                     continue;
                 }
+                if (++entries > kMaxSampleEntries)
+                    return fail("the item " + std::string(name) + " has a sample of more than " + std::to_string(kMaxSampleEntries) + " entries");
                 if (entry[0] == 'r' || entry[0] == 's') {
                     int64_t v = 0;
                     if (!ParseInt(entry.substr(1), v))
-                        return fail("the item " + rec.name + " has an unreadable entry " + std::string(entry));
+                        return fail("the item " + std::string(name) + " has an unreadable entry " + std::string(entry.substr(0, 40)));
                 }
-                s.emplace_back(entry);
+                if (out) s.emplace_back(entry);
             }
-            rec.samples.push_back(std::move(s));
+            if (out) rec.samples.push_back(std::move(s));
         }
-        out.push_back(std::move(rec));
+        if (out) out->push_back(std::move(rec));
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ItemRecord>> ParseStream(std::string_view text, std::string* error) {
+    std::vector<ItemRecord> out;
+    if (!WalkStream(text, error, &out)) return std::nullopt;
     return out;
 }
+
+bool StreamReadable(std::string_view text, std::string* error) { return WalkStream(text, error, nullptr); }
 
 std::string EncodeFile(const ReplayStream& record) { return Utils::ZipBase64Utils::ZipAndCodeString(ToJsonText(record)); }
 
@@ -219,9 +244,12 @@ std::optional<ReplayStream> DecodeFile(std::string_view fileText, std::string* e
     auto json = engine::codec::GzipDecompress(*packed, kMaxRecordBytes);
     if (!json) return fail("it is not a gzip stream (" + json.error() + ")");
     std::string why;
-    auto record = FromJsonText(Utils::SanitizeUtf8(*json), &why);
+    std::string text = Utils::SanitizeUtf8(*json);
+    std::string().swap(*json);  // only one copy of the record text is held from here
+    auto record = FromJsonText(text, &why);
+    std::string().swap(text);
     if (!record) return fail(why);
-    if (!ParseStream(record->Stream, &why)) return fail("its sample text is unreadable: " + why);
+    if (!StreamReadable(record->Stream, &why)) return fail("its sample text is unreadable: " + why);
     return record;
 }
 

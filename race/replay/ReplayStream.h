@@ -50,18 +50,27 @@ struct ItemRecord {
 
 // The JSON text (no indentation).
 std::string ToJsonText(const ReplayStream& record);
-// Reads a record from JSON text; nullopt with the reason in `error` when it is not JSON or does
-// not have the shape of a record.
+// Reads a record from JSON text; nullopt with the reason in `error` when it is not JSON, holds more
+// than kMaxJsonValues values or does not have the shape of a record.
 std::optional<ReplayStream> FromJsonText(std::string_view text, std::string* error = nullptr);
 
+// Bounds of a record, far above any run the recorder writes (a sample every 0.2 s): the JSON
+// values of the record, the items, the samples of all items together and the entries of a sample.
+inline constexpr size_t kMaxJsonValues = size_t{1} << 16;
+inline constexpr size_t kMaxStreamItems = 1024;
+inline constexpr size_t kMaxStreamSamples = size_t{1} << 19;
+inline constexpr size_t kMaxSampleEntries = 256;
+
 // Splits sample text into item records; nullopt with the reason when a piece has no "=", an item
-// name is empty or repeated, or an "r"/"s" entry does not hold an integer.
+// name is empty or repeated, an "r"/"s" entry does not hold an integer, or a bound above is passed.
 std::optional<std::vector<ItemRecord>> ParseStream(std::string_view text, std::string* error = nullptr);
+// The same checks without building the records.
+bool StreamReadable(std::string_view text, std::string* error = nullptr);
 
 // The stored file text and back. Decoding is bounded: a packed text above kMaxPackedBytes, or one
 // that unpacks above kMaxRecordBytes, is refused.
 inline constexpr size_t kMaxPackedBytes = size_t{8} << 20;
-inline constexpr size_t kMaxRecordBytes = size_t{32} << 20;
+inline constexpr size_t kMaxRecordBytes = size_t{16} << 20;
 std::string EncodeFile(const ReplayStream& record);
 std::optional<ReplayStream> DecodeFile(std::string_view fileText, std::string* error = nullptr);
 

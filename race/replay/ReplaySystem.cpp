@@ -155,6 +155,8 @@ void RoverShadowRecorder::ResetRecorder() {
 }
 
 void RoverShadowRecorder::MakeRecord() {
+    // A run longer than a record may hold keeps its shadow up to there: what is written always reads back.
+    if (size_t(_recordCounter + 1) * _stream.size() > kMaxStreamSamples) return;
     ++_recordCounter;
     for (const auto& ref : _ShadowItems) {
         auto* item = ref.Get();

@@ -7,6 +7,8 @@
 #include "engine/kernel/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
+#include "race/track/BackgroundParallax.h"
+#include "rover/race/Cockpits.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverPhysicsElement.h"
 
@@ -50,6 +52,8 @@ void TrackController::OnDestroy() {
     if (auto* s = _spawned.Get()) engine::Destroy(s);
     _trackPrefab.reset();
     engine::Physics2D::SetGravity(Presets::PhysicPresets::DefaultGravity);
+    // The background's tiles belong to this track's scene: a parallax still showing them lets go.
+    if (auto* parallax = BackgroundParallax::Instance(); parallax && parallax->GetGameObject()->ActiveInHierarchy()) parallax->Clear();
 }
 
 void TrackController::SetTrackPrefab(Flow::TemplateHandle trackTemplate) {
@@ -128,6 +132,9 @@ void TrackController::CheckpointReached(const CheckpointObst& platform) {
     _record.CollectedRaceCoins = _currency[COINS].Collected;
     if (auto* hub = Physics::RoverBlackBox::Instance()) {
         _record.Energy = hub->RealEnergy.Value();
+        if (auto* cockpit = hub->RoverCockpitPE())
+            if (auto* ice = cockpit->GetGameObject()->GetComponent<Physics::RoverPartIceCockpitSpecialPhysics>())
+                _record.IceCockpitRoofBroken = ice->RoofBroken();
         for (auto* part : hub->GetRoverPhysicsModel())
             if (part && part->ElementState == Physics::RoverPhysicsElement::ElementStates::Enabled)
                 _record.PartsHealth[part->Name()] = part->Health().Value();
@@ -136,13 +143,22 @@ void TrackController::CheckpointReached(const CheckpointObst& platform) {
     if (OnCheckpointReached) OnCheckpointReached();
 }
 
-engine::Vector2 TrackController::GetCheckpointRespawnPosition(float gridWidth) const {
+engine::GameObject* TrackController::ActivePlatform() const {
     auto* objects = _trackObjectsController.Get();
-    if (!HasActiveCheckpoint() || !objects || size_t(_lastCheckpointID) >= objects->CheckpointsList.size()) return {0, 0};
-    auto* platform = objects->CheckpointsList[size_t(_lastCheckpointID)].Get();
+    if (!HasActiveCheckpoint() || !objects || size_t(_lastCheckpointID) >= objects->CheckpointsList.size()) return nullptr;
+    return objects->CheckpointsList[size_t(_lastCheckpointID)].Get();
+}
+
+engine::Vector2 TrackController::GetCheckpointRespawnPosition(float gridWidth) const {
+    auto* platform = ActivePlatform();
     if (!platform) return {0, 0};
     const auto p = platform->GetTransform()->Position();
     return {p.x + gridWidth / 2, p.y};
+}
+
+float TrackController::ActiveCheckpointMileage() const {
+    auto* platform = ActivePlatform();
+    return platform ? platform->GetTransform()->Position().x : 0;
 }
 
 void TrackController::ApplyCheckpointCoins() {

@@ -45,11 +45,14 @@ public:
     int GetCollectedCurrency(int currency) const { return _currency.at(size_t(currency)).Collected; }
     int GetPendingCurrencyAndReset(int currency);
 
-    // A checkpoint platform reached by the rover: writes the record from the rover's state. A
+    // A checkpoint platform reached by the rover: writes the record from the rover's state (energy,
+    // counted coins, an ice cockpit's broken roof, the health of every enabled part). A
     // platform the track does not list leaves the active checkpoint and its record as they were.
     void CheckpointReached(const CheckpointObst& platform);
     bool HasActiveCheckpoint() const { return _lastCheckpointID >= 0; }
     int ActiveCheckpointIndex() const { return _lastCheckpointID; }
+    // World x of the last reached checkpoint platform; 0 without a checkpoint.
+    float ActiveCheckpointMileage() const;
     // (x + gridWidth / 2, y) of the last reached platform; (0, 0) without a checkpoint.
     engine::Vector2 GetCheckpointRespawnPosition(float gridWidth) const;
     // The counted coins of the record become this run's again (a respawn).
@@ -80,6 +83,8 @@ public:
 private:
     void SpawnTrack();
     void ResetTrack();
+    // The spawned platform of the active checkpoint; null without one.
+    engine::GameObject* ActivePlatform() const;
 
     Flow::TemplateHandle _trackPrefab;
     engine::Ref<engine::GameObject> _spawned;

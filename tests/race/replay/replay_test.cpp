@@ -13,8 +13,45 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
+
+// The heap this test binary holds, and the most it held since the last ResetPeak: what reading a
+// damaged file costs is measured, not guessed.
+namespace heap {
+std::atomic<size_t> live{0}, peak{0};
+void Note(void* p) {
+    if (!p) return;
+    const size_t now = live += malloc_usable_size(p);
+    for (size_t was = peak.load(); now > was && !peak.compare_exchange_weak(was, now);) {}
+}
+void ResetPeak() { peak = live.load(); }
+}  // namespace heap
+
+void* operator new(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    heap::Note(p);
+    return p;
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    void* p = std::malloc(n ? n : 1);
+    heap::Note(p);
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    heap::live -= malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -148,6 +185,23 @@ TEST_F(ReplayTest, RecorderSamplesEveryTenthRunningStepAndRecordsRestarts) {
     EXPECT_FALSE(rec->StopRecording());
 }
 
+// A run longer than a record may hold keeps its first part: the record written still reads back.
+TEST_F(ReplayTest, RecorderStopsSamplingWhereTheReaderStopsReading) {
+    auto* root = engine::GameObject::Create("Rover");
+    std::vector<RoverShadowBaseItem*> items;
+    for (size_t i = 0; i < kMaxStreamItems; ++i)
+        items.push_back(engine::GameObject::Create("P" + std::to_string(i), root)->AddComponent<RoverShadowBaseItem>());
+    controller->StartNewRecord(items);
+    auto* rec = controller->Recorder();
+    const int cap = int(kMaxStreamSamples / kMaxStreamItems);
+    for (int i = 0; i < (cap + 5) * 10; ++i) rec->FixedUpdate();
+    EXPECT_EQ(rec->_recordCounter, cap);
+    auto record = rec->StopRecording();
+    ASSERT_TRUE(record);
+    std::string why;
+    EXPECT_TRUE(StreamReadable(record->Stream, &why)) << why;
+}
+
 TEST_F(ReplayTest, RepeatedItemNameEndsTheStart) {
     auto items = PlayerRover();
     items.push_back(items[0]);
@@ -195,7 +249,7 @@ TEST_F(ReplayTest, AMirroredPartKeepsItsFlipThroughTheRecordText) {
 }
 
 // No stored file that is broken in any way keeps the race from starting: no shadow, one log line,
-// the file removed.
+// the file removed; and each is refused with well under 100 MB of heap on the way.
 TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
     ReplayStream good;
     good.Rover = {Part("part_cockpit_basic", "Cockpit_0")};
@@ -210,6 +264,17 @@ TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
         return EncodeFile(r);
     };
     const std::string full = EncodeFile(good);
+    auto repeat = [](std::string_view piece, size_t times) {
+        std::string out;
+        out.reserve(piece.size() * times);
+        for (size_t i = 0; i < times; ++i) out += piece;
+        return out;
+    };
+    auto numbered = [](std::string_view prefix, std::string_view suffix, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += std::string(prefix) + std::to_string(i) + std::string(suffix);
+        return out;
+    };
     const struct {
         const char* name;
         std::string file;
@@ -228,13 +293,28 @@ TEST_F(ReplayTest, UnusableFileGivesNoShadowALogLineAndIsDropped) {
         {"no rover", withRecord([](ReplayStream& r) { r.Rover.clear(); }), "no rover"},
         {"sample text without =", withRecord([](ReplayStream& r) { r.Stream = "Cockpit_0x0;|#"; }), "sample text"},
         {"unreadable rotation", withRecord([](ReplayStream& r) { r.Stream = "Cockpit_0=x0;y0;rz;s0;|#"; }), "sample text"},
+        // Small files that unpack into records built to cost gigabytes.
+        {"nested 40 KB", withJson(std::string(40000, '[') + std::string(40000, ']')), "nested deeper than"},
+        {"three and a half million samples", withRecord([&](ReplayStream& r) { r.Stream = "Cockpit_0=" + repeat("x0;|", 3'500'000) + "#"; }), "samples"},
+        {"a sample of four million entries", withRecord([&](ReplayStream& r) { r.Stream = "Cockpit_0=" + repeat("x0;", 4'000'000) + "|#"; }), "entries"},
+        {"two thousand items", withRecord([&](ReplayStream& r) { r.Stream = numbered("i", "=x0;|#", 2000); }), "items"},
+        {"five million rover entries", withJson("{\"Rover\":[" + repeat("{},", 5'000'000) + "{}]}"), "JSON values"},
+        {"seven million numbers", withJson("{\"Junk\":[" + repeat("0,", 7'000'000) + "0]}"), "JSON values"},
+        {"a rover of a hundred thousand parts", withRecord([&](ReplayStream& r) { r.Rover.assign(100'000, r.Rover[0]); }), "JSON values"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(c.file);
         engine::LogCapture log;
         bool ready = false;
+        heap::ResetPeak();
+        const size_t before = heap::live;
+        const auto start = std::chrono::steady_clock::now();
         controller->InitNewPlayers([&] { ready = true; });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const size_t extra = heap::peak - before;
+        std::printf("refused %-36s %5zu KB file, %6.1f MB heap, %5.3f s\n", c.name, c.file.size() / 1024, extra / 1048576.0, seconds);
+        EXPECT_LT(extra, size_t{100} << 20);
         EXPECT_TRUE(ready);
         EXPECT_TRUE(controller->Players().empty());
         EXPECT_EQ(log.Lines().size(), 1u);

@@ -193,6 +193,9 @@ TEST_F(ParallaxTest, ClearRemovesTheBackgroundAndASecondOneKeepsItsOwnHeights) {
 }  // namespace
 
 #include "race/track/TrackController.h"
+#include "rover/race/Cockpits.h"
+#include "rover/race/RoverBlackBox.h"
+#include "rover/race/RoverPhysicsElement.h"
 
 namespace {
 
@@ -212,6 +215,7 @@ TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPe
     auto* root = track->SpawnedTrack();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{0, 0}));
+    EXPECT_EQ(track->ActiveCheckpointMileage(), 0.f);
 
     root->GetTransform()->Find("Coin")->GetGameObject()->GetComponent<CoinLootObst>()->Collect();
     track->CheckpointReached(*root->GetTransform()->Find("C0")->GetGameObject()->GetComponent<CheckpointObst>());
@@ -221,6 +225,7 @@ TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPe
     EXPECT_EQ(track->ActiveCheckpointIndex(), 0);
     EXPECT_EQ(track->ActiveCheckpoint()->CollectedRaceCoins, 1);
     EXPECT_EQ(track->GetCheckpointRespawnPosition(4), (engine::Vector2{52, 2}));
+    EXPECT_EQ(track->ActiveCheckpointMileage(), 50.f);
 
     // A new run: the shown count starts again, the pending count waits for the hand-over.
     track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
@@ -228,6 +233,41 @@ TEST(TrackControllerTest, AStrayPlatformKeepsTheActiveCheckpointAndPickUpsStayPe
     EXPECT_TRUE(root->GetTransform()->Find("Coin")->GetGameObject()->ActiveSelf());  // back for the new run
     EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 1);
     EXPECT_EQ(track->GetPendingCurrencyAndReset(TrackController::COINS), 0);
+    engine::Loop::Reset();
+}
+
+// The record keeps whether the ice cockpit's roof was already broken, so the rebuilt rover comes
+// back without it; the background goes with the scene's track.
+TEST(TrackControllerTest, TheRecordKeepsTheIceRoofAndTheTeardownClearsTheBackground) {
+    for (const bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "roof broken" : "roof standing");
+        engine::Loop::Reset();
+        Zelv::Track::RegisterTrackComponents();
+        const auto* tpl = engine::Templates::FromText("Test/track", R"({"name": "T",
+            "components": [{"type": "TrackObjectsController", "fields": {"CheckpointsList": ["T/C0"]}}],
+            "children": [{"name": "C0", "components": [{"type": "CheckpointObst"}]}]})");
+        ASSERT_NE(tpl, nullptr);
+        auto* track = engine::GameObject::Create("Track")->AddComponent<TrackController>();
+        track->SetTrackPrefab(Zelv::Flow::TemplateHandle(tpl, [](const engine::Template*) {}));
+        track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+        auto* hub = engine::GameObject::Create("Rover")->AddComponent<Zelv::Physics::RoverBlackBox>();
+        auto* cockpit = engine::GameObject::Create("Cockpit", hub->GetGameObject());
+        auto* ice = cockpit->AddComponent<Zelv::Physics::RoverPartIceCockpitSpecialPhysics>();
+        hub->AttachToCockpit(cockpit->AddComponent<Zelv::Physics::RoverPhysicsElement>());
+        if (broken) ice->SetDisabledState();
+        track->CheckpointReached(*track->SpawnedTrack()->GetTransform()->Find("C0")->GetGameObject()->GetComponent<CheckpointObst>());
+        ASSERT_TRUE(track->HasActiveCheckpoint());
+        EXPECT_EQ(track->ActiveCheckpoint()->IceCockpitRoofBroken, broken);
+
+        auto* parallax = engine::GameObject::Create("Parallax")->AddComponent<BackgroundParallax>();
+        auto* layer = engine::GameObject::Create("Layer", parallax->GetGameObject());
+        parallax->Init(nullptr, {{engine::GameObject::Create("Tile", layer)}}, {layer}, 20);
+        ASSERT_TRUE(parallax->IsActive());
+        engine::Destroy(track->GetGameObject());
+        engine::Loop::Frame(0.02);
+        EXPECT_FALSE(parallax->IsActive());
+        EXPECT_EQ(parallax->GetTransform()->ChildCount(), 0);
+    }
     engine::Loop::Reset();
 }
 
