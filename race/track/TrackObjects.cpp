@@ -1,6 +1,9 @@
 #include "race/track/TrackObjects.h"
 
 #include "race/track/BackgroundParallax.h"
+#include "race/track/FallingHazards.h"
+#include "race/track/Geysers.h"
+#include "race/track/IceWall.h"
 #include "race/track/TrackController.h"
 
 #include "core/toolkit/Presets.h"
@@ -87,6 +90,9 @@ void TerrainMesh::Awake() {
 void RegisterTrackComponents() {
     engine::render::RegisterRenderComponents();
     RegisterBackgroundComponents();
+    RegisterIceWallComponents();
+    RegisterFallingHazardComponents();
+    RegisterGeyserComponents();
     auto loot = [](auto& f) { f.Add("Quantity", &LootObst::Quantity).Add("_collectAudioEffect", &LootObst::_collectAudioEffect); };
     engine::RegisterComponent<CoinLootObst>("CoinLootObst", loot);
     engine::RegisterComponent<HalloweenCandyLootObst>("HalloweenCandyLootObst", loot);

@@ -79,7 +79,7 @@ public:
     std::vector<BodyPtr> brokenPieces;                 // the bodies under brokenPartsParent
     std::vector<ColliderPtr> brokenPieceColliders;     // parallel to brokenPieces (nullptr: none)
     std::function<void()> chargingFX;                  // the charging glow, when the part has one
-    float ObstacleDamage = 1;
+    float ObstacleDamage = 0.1f;  // a slow touch leaves an ice wall standing; a hard hit breaks it
     int OnPartBreakingAudioEffect = 530;
     int OnJointBreakingAudioEffect = 531;
     bool SeparateJointBodies = false;
