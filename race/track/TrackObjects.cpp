@@ -2,6 +2,7 @@
 
 #include "race/track/BackgroundParallax.h"
 #include "race/track/FallingHazards.h"
+#include "race/track/Fluids.h"
 #include "race/track/Geysers.h"
 #include "race/track/IceWall.h"
 #include "race/track/TrackController.h"
@@ -93,6 +94,7 @@ void RegisterTrackComponents() {
     RegisterIceWallComponents();
     RegisterFallingHazardComponents();
     RegisterGeyserComponents();
+    GameObstacles::RegisterFluidComponents();
     auto loot = [](auto& f) { f.Add("Quantity", &LootObst::Quantity).Add("_collectAudioEffect", &LootObst::_collectAudioEffect); };
     engine::RegisterComponent<CoinLootObst>("CoinLootObst", loot);
     engine::RegisterComponent<HalloweenCandyLootObst>("HalloweenCandyLootObst", loot);

@@ -58,7 +58,8 @@ void RegisterRaceComponents() {
         engine::RegisterPhysicsComponents();  // the part templates are made of them
         RegisterPartLookComponents();          // and of sprites, lights and their looks
         KIND(RoverPhysicsElement, FIELD(ObstacleDamage), FIELD(disableAdditionalCollidersOnBreak), FIELD(brokenPartsParent),
-             FIELD(spritesToHideOnBroke), FIELD(SeparateJointBodies), FIELD(separateJoints));
+             FIELD(spritesToHideOnBroke), FIELD(SeparateJointBodies), FIELD(separateJoints), FIELD(UseSinkPhysics),
+             FIELD(SinkFactorUp), FIELD(SinkFactorDown));
         KIND(RoverPhysicsElementAdditionalJoint);
         KIND(RoverPartBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
         KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));

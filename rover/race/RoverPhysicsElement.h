@@ -8,6 +8,7 @@
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Math.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/reactive/ReactiveProperty.h"
 #include "rover/race/PartPhysics.h"
 
@@ -80,6 +81,12 @@ public:
     std::vector<ColliderPtr> brokenPieceColliders;     // parallel to brokenPieces (nullptr: none)
     std::function<void()> chargingFX;                  // the charging glow, when the part has one
     float ObstacleDamage = 0.1f;  // a slow touch leaves an ice wall standing; a hard hit breaks it
+    // Sinking in a fluid: the upward force a fluid gives the part moves towards SinkFactorUp when it
+    // moves fast and towards SinkFactorDown when it is slow; CurrentSinkFactor is the force now.
+    bool UseSinkPhysics = false;
+    float SinkFactorUp = 100;
+    float SinkFactorDown = -100;
+    float CurrentSinkFactor = 0;
     int OnPartBreakingAudioEffect = 530;
     int OnJointBreakingAudioEffect = 531;
     bool SeparateJointBodies = false;
@@ -115,6 +122,13 @@ public:
     }
     int32_t NeededGuiController() const { return PartDataItem ? PartDataItem->NeededGuiController : 0; }
 
+    // The body on the part's own object, else the nearest one above it; looked up once.
+    engine::Rigidbody2D* PartRigidbody2D() {
+        if (!_partRigidbody2D)
+            if (auto* go = GetGameObject()) _partRigidbody2D = go->GetComponentInParent<engine::Rigidbody2D>(true);
+        return _partRigidbody2D.Get();
+    }
+
     // ---- operations
     // Once, after every element of the rover exists.
     void Initialize();
@@ -148,6 +162,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Ref<engine::Rigidbody2D> _partRigidbody2D;
     void MakePartBroken();
     void IgnoreAdditionalColliders(const char* warning);
     void PushPieces();
