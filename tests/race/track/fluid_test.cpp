@@ -3,6 +3,7 @@
 #include "race/track/Fluids.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
+#include "tests/race/track/FixtureTrack.h"
 
 #include "core/toolkit/Presets.h"
 #include "engine/base/Time.h"
@@ -52,17 +53,8 @@ std::string FixtureText() {
 class FluidTrack : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Loop::Reset();
-        Zelv::Physics::ResetRaceServices();
-        engine::Physics2D::ResetSettings();
-        engine::Physics2D::InstallInLoop();
-        Zelv::Physics::RegisterRaceComponents();
-        Zelv::Track::RegisterTrackComponents();
-        const auto* tpl = engine::Templates::FromText("Test/fluids", FixtureText());
-        ASSERT_NE(tpl, nullptr);
-        track = engine::GameObject::Create("Track")->AddComponent<Zelv::Track::TrackController>();
-        track->SetTrackPrefab(Zelv::Flow::TemplateHandle(tpl, [](const engine::Template*) {}));
-        track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
+        track = track_test::SpawnFixtureTrack("Test/fluids", FixtureText());
+        ASSERT_NE(track, nullptr);
         water = Find("Water");
         acid = Find("Acid");
         ASSERT_TRUE(water && acid);

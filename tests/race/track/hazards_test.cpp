@@ -6,6 +6,7 @@
 #include "race/track/IceWall.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
+#include "tests/race/track/FixtureTrack.h"
 
 #include "core/toolkit/Presets.h"
 #include "engine/kernel/GameObject.h"
@@ -90,19 +91,8 @@ std::string FixtureText() {
 class HazardTrack : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Loop::Reset();
-        Zelv::Physics::ResetRaceServices();
-        engine::Physics2D::ResetSettings();
-        engine::Physics2D::InstallInLoop();
-        engine::tween::InstallInLoop();
-        Zelv::Physics::RegisterRaceComponents();
-        RegisterTrackComponents();
-        const auto* tpl = engine::Templates::FromText("Test/hazards", FixtureText());
-        ASSERT_NE(tpl, nullptr);
-        track = engine::GameObject::Create("Track")->AddComponent<TrackController>();
-        track->SetTrackPrefab(Zelv::Flow::TemplateHandle(tpl, [](const engine::Template*) {}));
-        track->SetTrackMode(Zelv::Physics::TrackModeValue::Level);
-        ASSERT_NE(track->SpawnedTrack(), nullptr);
+        track = track_test::SpawnFixtureTrack("Test/hazards", FixtureText());
+        ASSERT_NE(track, nullptr);
     }
     void TearDown() override {
         engine::Loop::Reset();
