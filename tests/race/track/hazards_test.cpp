@@ -16,6 +16,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/tween/LoopInstall.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
@@ -290,6 +291,47 @@ TEST_F(HazardTrack, GeyserThrowsTheRoverAtItsEruptionAndRestartsWithTheTrack) {
         Restart();
         rover->SetPosition({40, 0.3f});
         rover->SetVelocity({});
+    }
+}
+
+TEST_F(HazardTrack, IceBlockDrawsItsViewOnlyWhenItsFramingChanges) {
+    auto* go = engine::GameObject::Create("IceBlock");
+    go->GetTransform()->SetPosition({12, 1, 0});
+    auto* sr = go->AddComponent<engine::render::SpriteRenderer>();
+    auto* camGo = engine::GameObject::Create("IceCamera", go);
+    auto* camera = camGo->AddComponent<engine::render::Camera>();
+    auto* block = go->AddComponent<IceBlockObstacle>();
+    block->_sr = sr;
+    block->_camera = camera;
+    Run(0.2);
+    EXPECT_EQ(block->Renders(), 1);
+    EXPECT_FALSE(camera->Enabled());
+    EXPECT_NE(sr->GetMaterial().GetTexture("_CameraTex"), nullptr);
+    go->GetTransform()->SetPosition({13, 1, 0});
+    Run(0.2);
+    EXPECT_EQ(block->Renders(), 2);
+    EXPECT_NEAR(camera->GetTransform()->Position().x, 13, 1e-4f);
+}
+
+TEST_F(HazardTrack, BushHandleSpringsBackAndSnapsHomeFromFarAway) {
+    auto* go = engine::GameObject::Create("Bush");
+    go->GetTransform()->SetPosition({5, 2, 0});
+    auto* rb = go->AddComponent<engine::Rigidbody2D>();
+    rb->SetBodyType(engine::RigidbodyType2D::Kinematic);
+    auto* bush = go->AddComponent<BushesBoneController>();
+    bush->_rb = rb;
+    Run(0.04);
+    const struct {
+        float away;
+        float after;  // distance from the start one step later
+    } cases[] = {{2.5f, 0}, {1, 0.98f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.away);
+        rb->SetPosition({5 + c.away, 2});
+        engine::Loop::Frame(kStep);
+        EXPECT_NEAR(rb->Position().x - 5, c.after, 1e-3f);
+        rb->SetPosition({5, 2});
+        engine::Loop::Frame(kStep);
     }
 }
 
