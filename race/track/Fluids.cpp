@@ -55,10 +55,10 @@ void FluidObject::Start() {
     _currentNoiseStrength = _noiseStrength;
     _splashPrgs = _splashDuration;
     _currentFluidSpeed = _idleFluidSpeed;
-    if (_bubblesParticles) StartRoutine(BubblesLoop());
+    if (_bubblesParticles) StartRoutine(Bubbles());
 }
 
-engine::Routine FluidObject::BubblesLoop() {
+engine::Routine FluidObject::Bubbles() {
     for (;;) {
         co_await engine::WaitForSeconds(1);
         auto* bubbles = _bubblesParticles.Get();
@@ -92,11 +92,11 @@ void FluidObject::GenerateMesh() {
             const int g = b * row + k + 1;
             tris.insert(tris.end(), {g - 1, g + n, g, g, g + n, g + n + 1});
         }
-    if (!mr) return;
-    if (!mr->mesh) mr->mesh = std::make_shared<engine::render::Mesh>();
-    mr->mesh->vertices = _newVerts;
-    mr->mesh->uv = std::move(uv);
-    mr->mesh->indices = std::move(tris);
+    if (!_mesh) _mesh = std::make_shared<engine::render::Mesh>();
+    _mesh->vertices = _newVerts;
+    _mesh->uv = std::move(uv);
+    _mesh->indices = std::move(tris);
+    if (mr) mr->mesh = _mesh;
 }
 
 void FluidObject::SetupCollider() {
@@ -132,8 +132,8 @@ void FluidObject::Waves() {
         v.y = 1.5f * _height + _currentAmplitude * std::sin(kTwoPi / _waveLength * (x - _waveSpeed * t)) +
               SplashWave(_splashPos, x, _splashPrgs) + engine::PerlinNoise(x + 1.3f, y + std::sin(t)) * _currentNoiseStrength;
     }
-    if (auto* mr = _mr.Get(); mr && mr->mesh && mr->mesh->vertices.size() == _newVerts.size())
-        for (int id : _topVertIDS) mr->mesh->vertices[size_t(id)].y = _newVerts[size_t(id)].y;
+    if (_mesh && _mesh->vertices.size() == _newVerts.size())
+        for (int id : _topVertIDS) _mesh->vertices[size_t(id)].y = _newVerts[size_t(id)].y;
 }
 
 float FluidObject::SplashWave(float start, float x, float time) const {

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/AnimationCurve.h"
 
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -51,6 +52,7 @@ public:
     float _sinkSpeed = 3, _sinkDamping = 3;
 
     // ---- runtime state
+    std::shared_ptr<engine::render::Mesh> _mesh;  // the surface, shared with the renderer
     std::vector<int> _topVertIDS;
     std::vector<engine::Vector3> _newVerts;
     float _splashPrgs = 0, _splashPos = 0, _splashDir = 1;
@@ -88,8 +90,10 @@ public:
     // Surface columns for a width and resolution (the product rounded, halves to even).
     static int Columns(float width, float resolution);
 
+    // One bubble at a random point of the surface, every second.
+    engine::Routine Bubbles();
+
 private:
-    engine::Routine BubblesLoop();
     bool _started = false;
     std::minstd_rand _rng{1288};
 };
