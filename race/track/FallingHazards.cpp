@@ -10,6 +10,8 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/Tweens.h"
 
+#include <array>
+
 namespace Zelv::Track {
 
 using engine::RigidbodyType2D;
@@ -278,8 +280,7 @@ void FallingStonesObst::OnTriggerEnter2D(engine::Collider2D* other) {
 
 void FallingStonesObst::OnTriggerExit2D(engine::Collider2D* other) {
     if (!other || !LayerHelper::IsRoverAndHero(other->GetGameObject())) return;
-    // A reset while the rover stood in the zone forgot the colliders inside: their exits do not
-    // take the count below zero, so the zone arms again at the next entry.
+    // An exit the count never saw enter (the zone was reset meanwhile) does not take it below zero.
     if (_rpeCount <= 0) {
         _rpeCount = 0;
         _isLoopActive = false;
@@ -391,13 +392,29 @@ void FallingStonesObst::OnGameStateChanged(GameModeState state, const GameModes:
     if (LeavesForTheMenu(state)) SetDefaultState();
 }
 
+int FallingStonesObst::CountRoverCollidersInside() const {
+    auto* zone = GetGameObject()->GetComponent<engine::Collider2D>();
+    if (!zone || !zone->Enabled() || !GetGameObject()->ActiveInHierarchy()) return 0;
+    std::array<engine::Collider2D*, 64> inside{};
+    const int n = zone->Overlap(inside);
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (inside[size_t(i)] && LayerHelper::IsRoverAndHero(inside[size_t(i)]->GetGameObject())) ++count;
+    return count;
+}
+
 void FallingStonesObst::SetDefaultState() {
-    // Colliders still inside are forgotten; their exits stop at zero (see OnTriggerExit2D).
-    _rpeCount = 0;
     _isLoopActive = false;
     for (auto& s : _shakes) s.Kill();
     _shakes.clear();
     FallingBaseObst::SetDefaultState();
+    // The count is what stands in the zone now, so that later exits keep it right; a rover that
+    // is inside keeps the ceiling going.
+    _rpeCount = CountRoverCollidersInside();
+    if (_rpeCount > 0) {
+        _isLoopActive = true;
+        StartCycle();
+    }
 }
 
 // ---- registration

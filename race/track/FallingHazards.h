@@ -133,6 +133,7 @@ public:
 
 private:
     void OnStoneContact(const engine::Collision2D& collision);
+    int CountRoverCollidersInside() const;
     std::vector<engine::tween::TweenHandle> _shakes;
     engine::tween::TweenHandle _fade;
     std::function<void()> _unsubscribeStone;

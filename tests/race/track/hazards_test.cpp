@@ -253,17 +253,21 @@ TEST_F(HazardTrack, StonesFallOnlyWhileTheRoverIsInTheZoneAndTheZoneReArms) {
     Run(12);
     EXPECT_EQ(stones->CyclesStarted(), 2);
     EXPECT_EQ(stones->_rpeCount, 0);
-    // A reset while the rover stands inside, then the rover leaves and comes back: the zone arms.
+    // A reset while the rover stands inside keeps it counted and the ceiling going; it leaves and
+    // comes back: the count never goes below zero and the zone arms again.
     rover->SetPosition({30, 0.4f});
     Run(0.1);
     EXPECT_EQ(stones->CyclesStarted(), 3);
     Restart();
+    EXPECT_EQ(stones->_rpeCount, 1);
+    EXPECT_EQ(stones->CyclesStarted(), 4);
     rover->SetPosition({40, 0.4f});
     Run(0.2);
     EXPECT_EQ(stones->_rpeCount, 0);
+    EXPECT_FALSE(stones->_isLoopActive);
     rover->SetPosition({30, 0.4f});
     Run(0.1);
-    EXPECT_EQ(stones->CyclesStarted(), 4);
+    EXPECT_EQ(stones->CyclesStarted(), 5);
     EXPECT_TRUE(stones->_isLoopActive);
 }
 
