@@ -3,6 +3,8 @@
 //   part sampled for the replay. "race_s" is the race time of one run; "x_real_time" how many
 //   times faster than real time the run is computed; "sub_steps_per_step" how many Box2D steps a
 //   physics step took on average (fast wheels cut steps into sub-steps).
+// BM_WholeRaceWithHazards: the same race with a water pool, an acid pool, a falling-stones zone and
+//   a geyser every 40 units along the track (zones and pools only: nothing blocks the way).
 // BM_HardLanding: the rover dropped from a height onto the track, gas held, until it lies broken;
 //   "worst_frame_ms" is the slowest frame of the drops, "contacts" the most Box2D contacts (shape
 //   pairs with overlapping bounds) of any frame, "broken" the parts lost over all drops.
@@ -30,6 +32,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -69,8 +73,61 @@ Zelv::Track::TrackObjectsController* LoadTrack(const char* track) {
 
 // One race of the mission's track; the race seconds it took to reach the finish. `subSteps` adds
 // the Box2D steps the race's physics steps were cut into.
-double Race(const char* track, long* subSteps = nullptr) {
+double Race(const char* track, long* subSteps = nullptr, int* hazards = nullptr);
+
+// The hazard strip of BM_WholeRaceWithHazards, on the ground of the loaded track.
+int PlaceHazards(float finish) {
+    std::string children;
+    int i = 0;
+    for (float x = 40; x < finish - 20; x += 40, ++i) {
+        const auto hit = engine::Physics2D::Raycast({x, 200}, {0, -1});
+        if (!hit.collider) continue;
+        const std::string name = "H" + std::to_string(i), path = "Hazards/" + name;
+        const float y = hit.point.y;
+        char pos[64];
+        std::snprintf(pos, sizeof pos, "[%.2f, %.2f, 0]", x, y - 1);
+        std::string obj;
+        switch (i % 4) {
+            case 0:
+            case 1:
+                obj = R"({"name": ")" + name + R"(", "layer": 4, "transform": {"position": )" + pos + R"(}, "components": [
+                    {"type": "BoxCollider2D", "fields": {"isTrigger": true, "usedByEffector": true}},
+                    {"type": "BuoyancyEffector2D", "fields": {"density": 1.5}}, {"type": "MeshRenderer"},
+                    {"type": "FluidObject", "fields": {"_collider": ")" + path + R"(:BoxCollider2D", "_mr": ")" + path +
+                      R"(:MeshRenderer", "_buoyancyEffector": ")" + path + R"(:BuoyancyEffector2D", "_width": 8, "_height": 1.2, )" +
+                      (i % 4 == 0 ? R"("_enableGoUnder": true, "_goUnderMax": 1)" : R"("_enableDamage": true, "_isAcid": true)") + "}}]}";
+                break;
+            case 2:
+                std::snprintf(pos, sizeof pos, "[%.2f, %.2f, 0]", x, y + 6);
+                obj = R"({"name": ")" + name + R"(", "transform": {"position": )" + pos + R"(}, "components": [
+                    {"type": "BoxCollider2D", "fields": {"size": [6, 6], "offset": [0, -3], "isTrigger": true}},
+                    {"type": "FallingStonesObst", "fields": {"_fallingPartRB": ")" + path + R"(/Stone:Rigidbody2D",
+                      "_fallingCollider": ")" + path + R"(/Stone:BoxCollider2D", "_fallingPartSR": ")" + path + R"(/Stone:SpriteRenderer"}}],
+                    "children": [{"name": "Stone", "components": [{"type": "Rigidbody2D", "fields": {"bodyType": "Static", "mass": 0.05}},
+                      {"type": "BoxCollider2D", "enabled": false, "fields": {"size": [0.3, 0.3]}}, {"type": "SpriteRenderer"}]}]})";
+                break;
+            default:
+                std::snprintf(pos, sizeof pos, "[%.2f, %.2f, 0]", x, y);
+                obj = R"({"name": ")" + name + R"(", "transform": {"position": )" + pos + R"(}, "components": [
+                    {"type": "GeyserObst", "fields": {"_collider": ")" + path + R"(/Jet:BoxCollider2D", "_effector": ")" + path +
+                      R"(/Jet:AreaEffector2D", "_trigger": ")" + path + R"(/Jet:BoxCollider2D", "_overshootPower": 3}}],
+                    "children": [{"name": "Jet", "transform": {"position": [0, 2, 0]}, "components": [
+                      {"type": "BoxCollider2D", "fields": {"size": [1.5, 4], "isTrigger": true}},
+                      {"type": "AreaEffector2D", "fields": {"forceAngle": 90, "forceMagnitude": 2}}]}]})";
+        }
+        children += (children.empty() ? "" : ",") + obj;
+    }
+    const auto* tpl = engine::Templates::FromText("Bench/hazards", R"({"name": "Hazards", "children": [)" + children + "]}");
+    if (tpl) engine::Instantiate(tpl);
+    return tpl ? i : 0;
+}
+
+double Race(const char* track, long* subSteps, int* hazards) {
     auto* controller = LoadTrack(track);
+    if (hazards) {
+        engine::Loop::Frame(0.02);  // the track's colliders in the world, for the ground probes
+        *hazards = PlaceHazards(controller->Finish->GetTransform()->Position().x);
+    }
     auto* replay = engine::GameObject::Create("ReplayController")->AddComponent<Zelv::ReplaySystem::ReplayController>();
     RoverBuilder* builder = BuildRoverAt(StarterRoverRecords(), {0, 1.02f, 0});
     for (int i = 0; i < 25; ++i) engine::Loop::Frame(0.02);
@@ -105,6 +162,21 @@ void BM_WholeRace(benchmark::State& state) {
     state.counters["x_real_time"] = raced * double(state.iterations()) / wall;
 }
 BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond);
+
+void BM_WholeRaceWithHazards(benchmark::State& state) {
+    LoadOnce();
+    double raced = 0, wall = 0;
+    int hazards = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        raced = Race("track_l1_m5", nullptr, &hazards);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["race_s"] = raced;
+    state.counters["x_real_time"] = raced * double(state.iterations()) / wall;
+    state.counters["hazards"] = hazards;
+}
+BENCHMARK(BM_WholeRaceWithHazards)->Unit(benchmark::kMillisecond);
 
 void BM_HardLanding(benchmark::State& state) {
     LoadOnce();

@@ -1,5 +1,7 @@
 #include "race/track/TrackController.h"
 
+#include "race/track/BaseObst.h"
+
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/GameLocations.h"
 #include "engine/base/Log.h"
@@ -78,6 +80,8 @@ void TrackController::ResetTrack() {
     if (!root) return;
     // Pick-ups come back; checkpoint platforms keep their state while a checkpoint is active.
     for (auto* loot : root->GetComponentsInChildren<LootObst>(true)) loot->ResetLoot();
+    // Hazards that stand in the hierarchy go back to their start; the others when they are activated.
+    for (auto* obstacle : root->GetComponentsInChildren<BaseObst>(false)) obstacle->SetDefaultState();
 }
 
 void TrackController::SetTrackMode(TrackModeValue mode) {

@@ -1,6 +1,10 @@
 #include "race/track/TrackObjects.h"
 
 #include "race/track/BackgroundParallax.h"
+#include "race/track/FallingHazards.h"
+#include "race/track/Fluids.h"
+#include "race/track/Geysers.h"
+#include "race/track/IceWall.h"
 #include "race/track/TrackController.h"
 
 #include "core/toolkit/Presets.h"
@@ -87,6 +91,10 @@ void TerrainMesh::Awake() {
 void RegisterTrackComponents() {
     engine::render::RegisterRenderComponents();
     RegisterBackgroundComponents();
+    RegisterIceWallComponents();
+    RegisterFallingHazardComponents();
+    RegisterGeyserComponents();
+    GameObstacles::RegisterFluidComponents();
     auto loot = [](auto& f) { f.Add("Quantity", &LootObst::Quantity).Add("_collectAudioEffect", &LootObst::_collectAudioEffect); };
     engine::RegisterComponent<CoinLootObst>("CoinLootObst", loot);
     engine::RegisterComponent<HalloweenCandyLootObst>("HalloweenCandyLootObst", loot);

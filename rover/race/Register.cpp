@@ -62,7 +62,8 @@ void RegisterRaceComponents() {
         RegisterBatteryGaugeComponents();      // a battery shows its charge
         KIND(RoverPhysicsElement, FIELD_AS("ObstacleDamage", _obstacleDamage), FIELD(disableAdditionalCollidersOnBreak),
              FIELD(_chargingFXParticle), FIELD(_spritesToHideOnBroke), FIELD(_collidersToEnableOnBroke), FIELD(brokenPartsParent),
-             FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints));
+             FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints), FIELD(UseSinkPhysics),
+             FIELD(SinkFactorUp), FIELD(SinkFactorDown));
         KIND(RoverPhysicsElementAdditionalJoint, FIELD(jointPivotTransform));
         KIND(RoverPartBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
         KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke),

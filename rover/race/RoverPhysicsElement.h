@@ -8,6 +8,7 @@
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Math.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/reactive/ReactiveProperty.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -81,7 +82,7 @@ public:
     std::vector<ColliderPtr> PartAdditionalColliders;
     bool disableAdditionalCollidersOnBreak = false;
     std::vector<JointPtr> PartJoints;
-    float _obstacleDamage = 1;  // obstacles scale their damage on this part by it
+    float _obstacleDamage = 0.1f;  // obstacles scale their damage on this part by it: a slow touch leaves an ice wall standing, a hard hit breaks it
     engine::Ref<engine::render::ParticleSystem> _chargingFXParticle;  // optional charging glow
     std::vector<engine::Ref<engine::render::SpriteRenderer>> _spritesToHideOnBroke;  // disabled on break
     // Enabled when the part breaks or is cut off (template); the bindings hand them over as handles.
@@ -91,6 +92,12 @@ public:
     std::vector<BodyPtr> brokenPieces;                 // the bodies under brokenPartsParent
     std::vector<ColliderPtr> brokenPieceColliders;     // parallel to brokenPieces (nullptr: none)
     std::function<void()> chargingFX;                  // without _chargingFXParticle: a glow of another kind
+    // Sinking in a fluid: the upward force a fluid gives the part moves towards SinkFactorUp when it
+    // moves fast and towards SinkFactorDown when it is slow; CurrentSinkFactor is the force now.
+    bool UseSinkPhysics = false;
+    float SinkFactorUp = 100;
+    float SinkFactorDown = -100;
+    float CurrentSinkFactor = 0;
     int OnPartBreakingAudioEffect = 530;
     int OnJointBreakingAudioEffect = 531;
     bool _separateJointBodies = false;
@@ -130,6 +137,13 @@ public:
         return PartDataItem ? PartDataItem->PartCategory : Data::RoverPartCategories::None;
     }
     int32_t NeededGuiController() const { return PartDataItem ? PartDataItem->NeededGuiController : 0; }
+
+    // The body on the part's own object, else the nearest one above it; looked up once.
+    engine::Rigidbody2D* PartRigidbody2D() {
+        if (!_partRigidbody2D)
+            if (auto* go = GetGameObject()) _partRigidbody2D = go->GetComponentInParent<engine::Rigidbody2D>(true);
+        return _partRigidbody2D.Get();
+    }
 
     // ---- operations
     // Once, after every element of the rover exists.
@@ -173,6 +187,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Ref<engine::Rigidbody2D> _partRigidbody2D;
     void MakePartBroken();
     void IgnoreAdditionalColliders(const char* warning);
     void PushPieces();
