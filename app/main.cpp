@@ -35,6 +35,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/RaceLayouts.h"
@@ -285,6 +286,8 @@ int main(int argc, char** argv) {
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
+    // The tutorial's shadow and bubbles over all of them; without its layout the game runs untutored.
+    if (!Zelv::Tutorial::InstallTutorial()) engine::log::Error("rover_game: the tutorial is not available (see the log)");
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
 

@@ -13,6 +13,7 @@
 #include "race/audio/AudioManager.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/race/Register.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "screens/garage/GarageScreen.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/TrackObjects.h"
@@ -55,6 +56,7 @@ protected:
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
         Zelv::Garage::RegisterGarageComponents();
+        Zelv::Tutorial::RegisterTutorialComponents();
         Zelv::UI::RegisterWidgetComponents();
         Zelv::Track::RegisterTrackComponents();
         Zelv::ReplaySystem::RegisterReplayComponents();

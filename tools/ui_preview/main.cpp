@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
 #include "ui/widgets/Widgets.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterConsentWindows();
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Garage::RegisterGarageComponents();
+    Zelv::Tutorial::RegisterTutorialComponents();
     if (auto texts = engine::content::LoadTextResource(Zelv::Paths::ChineseSimplified_json))
         Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);
     else

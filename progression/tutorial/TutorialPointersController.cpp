@@ -1,11 +1,11 @@
-#include "screens/garage/HandPointer.h"
+#include "progression/tutorial/TutorialPointersController.h"
 
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 
-namespace Zelv::Garage {
+namespace Zelv::Tutorial {
 
 using engine::Vector2;
 using engine::tween::EaseType;
@@ -177,4 +177,4 @@ void TutorialPointersController::HideAll() {
 
 void TutorialPointersController::OnDestroy() { Stop(); }
 
-}  // namespace Zelv::Garage
+}  // namespace Zelv::Tutorial
