@@ -122,6 +122,11 @@ public:
     void ResetObject() override { ResetAnimation(); }
 };
 
+// An item: the card with a shine behind it. The single item names the reward above the card and
+// its value below (the card's own name labels stay hidden); a summary card carries its own name.
+UIRewardWindowItemAnimation* BuildRewardItem(engine::GameObject* parent, const std::string& name, bool single,
+                                             const RewardWindowStyle& style);
+
 // --- the presentation
 
 class UIRewardWindowAnimation : public engine::Component {

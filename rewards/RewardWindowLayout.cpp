@@ -84,9 +84,10 @@ RewardItemCard* BuildCard(GameObject* parent) {
     return card;
 }
 
-// An item: the card with a shine behind it. The single item names the reward above the card and
-// its value below (the card's own name labels stay hidden); a summary card carries its own name.
-UIRewardWindowItemAnimation* BuildItem(GameObject* parent, const std::string& name, bool single) {
+}  // namespace
+
+UIRewardWindowItemAnimation* BuildRewardItem(GameObject* parent, const std::string& name, bool single,
+                                             const RewardWindowStyle& style) {
     auto* o = Node(parent, name, {0, 0}, {220, 300});
     auto* item = o->AddComponent<UIRewardWindowItemAnimation>();
     auto* shine = Node(o, "Shine", {0, 0}, single ? Vector2{440, 440} : Vector2{250, 250});
@@ -102,10 +103,10 @@ UIRewardWindowItemAnimation* BuildItem(GameObject* parent, const std::string& na
                              card->_skin->_uiTextSkinName.Get()})
             t->GetGameObject()->SetActive(false);
     }
+    item->Style = style;
     item->ResetAnimation();
     return item;
 }
-}  // namespace
 
 UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     const RewardWindowStyle style = RewardWindowStyle::Load();
@@ -131,8 +132,7 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     anim->_boxImage->preserveAspect = true;
     anim->_box = box;
 
-    auto* single = BuildItem(o, "Item", true);
-    single->Style = style;
+    auto* single = BuildRewardItem(o, "Item", true, style);
     single->_card->GetGameObject()->GetTransform()->SetLocalScale({style.CardScale, style.CardScale, 1});
     anim->_itemAnimation = single;
 
@@ -145,9 +145,7 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     anim->_summaryHeader = Label(summary, "Header", {0, 220}, {800, 60}, 44);
     anim->_summary = summary;
     anim->MakeSummaryItem = [style](GameObject* p) {
-        auto* item = BuildItem(p, "SummaryItem", false);
-        item->Style = style;
-        return item;
+        return BuildRewardItem(p, "SummaryItem", false, style);
     };
 
     auto* full = GameObject::Create("FullscreenButton", o);

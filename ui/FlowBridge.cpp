@@ -7,6 +7,7 @@
 #include "engine/ui/UiSystem.h"
 #include "ui/Buttons.h"
 #include "ui/Fader.h"
+#include "ui/PopUps.h"
 #include "ui/ScreenFitting.h"
 #include "ui/TopPanel.h"
 #include "ui/UIManager.h"
@@ -41,6 +42,7 @@ void RegisterComponents() {
     engine::RegisterComponent<CustomButtonWithMainSpriteSwap>("CustomButtonWithMainSpriteSwap");
     engine::RegisterComponent<AnimatedButtonWithGrayscale>("AnimatedButtonWithGrayscale");
     engine::RegisterComponent<ApplyAnimatedButtonWithGrayscale>("ApplyAnimatedButtonWithGrayscale");
+    RegisterPopUps();
 }
 
 namespace {

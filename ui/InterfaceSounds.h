@@ -7,7 +7,14 @@
 namespace Zelv::UI {
 
 // Clip ids the interface plays.
-enum class InterfaceClip : int { BaseClick = 3, SwitchClick = 6, ScoreTick = 51 };
+enum class InterfaceClip : int {
+    BaseClick = 3,
+    SwitchClick = 6,
+    ScoreTick = 51,
+    ChestDrop = 60,
+    ChestOpen = 61,
+    ChestCardFly = 63
+};
 
 struct InterfaceSounds {
     static inline std::function<void(int clip)> player;

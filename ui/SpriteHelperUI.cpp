@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Catalogue.h"
 #include "engine/kernel/Fields.h"
+#include "engine/render/Sprite.h"
 
 #include <functional>
 #include <memory>
@@ -227,6 +228,20 @@ const std::string& SpriteHelperUI::GetCurrencyImage(CurrencyTypes type) const {
 SpriteHelperUI::ColorF SpriteHelperUI::GetRarityColor(Data::RarityType rarity) const {
     engine::Color c = Presets::ColorPresets::GetShadowColorByPartRarity(rarity);
     return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f};
+}
+
+std::string SpriteHelperUI::SpriteOfAsset(const std::string& address) {
+    std::string name = address;
+    if (name.starts_with("Assets/")) {
+        const auto slash = name.rfind('/');
+        const auto folder = name.rfind('/', slash - 1);
+        std::string stem = name.substr(slash + 1);
+        if (auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
+        name = name.substr(folder + 1, slash - folder - 1) + "/" + stem;
+    }
+    const auto slash = name.find('/');
+    if (slash == std::string::npos || !engine::render::Sprites::HasSheet(name.substr(0, slash))) return {};
+    return engine::render::Sprites::Get(name) ? name : std::string();
 }
 
 const std::string& SpriteHelperUI::GetBiomeIconImage(Data::BiomeType biome) const {

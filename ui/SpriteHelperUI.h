@@ -75,6 +75,11 @@ public:
     const std::string& RedFlag() const { return _redFlag; }
     const std::string& GreenFlag() const { return _greenFlag; }
 
+    // The sprite an asset address of the catalogues stands for: "Assets/.../<Sheet>/<name>.png" is
+    // "<Sheet>/<name>"; a "<Sheet>/<name>" address stays as it is. Empty when the sheet or the
+    // sprite is not in the art.
+    static std::string SpriteOfAsset(const std::string& address);
+
     // Every sprite name the catalogue lists (for the content check).
     std::vector<std::string> AllSpriteNames() const;
 };

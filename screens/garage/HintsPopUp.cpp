@@ -4,8 +4,8 @@
 #include "data/catalogue/ConstructorHintsManager.h"
 #include "data/profile/UserProgress.h"
 #include "engine/base/Time.h"
-#include "engine/render/Sprite.h"
 #include "engine/kernel/GameObject.h"
+#include "ui/SpriteHelperUI.h"
 
 #include <fmt/format.h>
 
@@ -25,20 +25,7 @@ void PopUpHint::DeclareFields(engine::Fields<PopUpHint>& f) {
         .Add("_backButton", &PopUpHint::_backButton);
 }
 
-std::string PopUpHint::HintSprite(const std::string& address) {
-    // "Assets/.../Hints/hint_box_0.png" is the sprite "Hints/hint_box_0".
-    std::string name = address;
-    if (name.starts_with("Assets/")) {
-        const auto slash = name.rfind('/');
-        const auto folder = name.rfind('/', slash - 1);
-        std::string stem = name.substr(slash + 1);
-        if (auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
-        name = name.substr(folder + 1, slash - folder - 1) + "/" + stem;
-    }
-    const auto slash = name.find('/');
-    if (slash == std::string::npos || !engine::render::Sprites::HasSheet(name.substr(0, slash))) return {};
-    return engine::render::Sprites::Get(name) ? name : std::string();
-}
+std::string PopUpHint::HintSprite(const std::string& address) { return UI::SpriteHelperUI::SpriteOfAsset(address); }
 
 std::vector<std::string> PopUpHint::Pages() {
     std::vector<std::string> pages;

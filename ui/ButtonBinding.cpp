@@ -1,4 +1,4 @@
-#include "screens/ButtonBinding.h"
+#include "ui/ButtonBinding.h"
 
 namespace Zelv::UI {
 
