@@ -302,7 +302,9 @@ void TutorialManager::SetupWheelMoveToConstructor(TutorialStepContext& c) {
     c.OnPointerDownEnd = true;
     auto* garage = TutorialHosts::garage;
     engine::GameObject* mover = garage ? garage->GetPartMover(WHEEL_PART_ID) : nullptr;
-    const auto cell = garage ? garage->SetupWheelCellScreenPoint() : std::nullopt;
+    std::optional<Vector2> cell;
+    if (auto* image = _setupWheelCell.Get()) cell = image->WorldBounds().Center();
+    else if (garage) cell = garage->SetupWheelCellScreenPoint();
     if (!mover || !cell) {
         ResetActiveState(&c);
         return;
@@ -450,6 +452,30 @@ engine::Routine TutorialManager::CoroutineSetBublePosition(TutorialManager* self
     (void)self;
 }
 
+bool TutorialManager::IsAvalibaleToExecute(TutorialStep step) const {
+    return step != S::DeliveryComplete || IsStepComplete(S::DeliveryMoveCargoComplete);
+}
+
+void TutorialManager::SetCellMask(Vector2 screenPosition, Vector2 cells) {
+    _stepRoutines.push_back(StartRoutine(DelayedCellMask(this, screenPosition, cells)));
+}
+
+engine::Routine TutorialManager::DelayedCellMask(TutorialManager* self, Vector2 screenPosition, Vector2 cells) {
+    co_await engine::WaitForEndOfFrame{};
+    auto* mask = self->_cellMask.Get();
+    auto* rect = mask ? mask->GetRectTransform() : nullptr;
+    if (!rect) co_return;
+    mask->GetGameObject()->SetActive(true);
+    mask->SetEnabled(true);
+    if (auto* parent = rect->Parent())
+        if (auto local = parent->ScreenToLocal(screenPosition)) rect->SetLocalPivotPosition(*local);
+    rect->SetSizeDelta({cells.x * MASK_CELL_SIZE, cells.y * MASK_CELL_SIZE});
+    if (auto* background = RectOf(self->_backgroundImage.Get())) {
+        const engine::Vector3 at = rect->GetTransform()->LocalPosition();
+        background->GetTransform()->SetLocalPosition({-at.x, -at.y, 0});
+    }
+}
+
 bool TutorialManager::ShadowShown() const {
     auto* s = _shadowCanvas.Get();
     return s && s->ActiveSelf();
@@ -461,10 +487,24 @@ bool TutorialManager::IsNeedCellCheck(CellBounds& bounds) const {
     bounds = {};
     switch (_currentActiveStep) {
         case S::SetupWheel:
-        case S::RebuildRoverMove:
+        case S::RebuildRoverMove: {
+            auto* cell = (_currentActiveStep == S::SetupWheel ? _setupWheelCell : _rebuildRoverMoveCell).Get();
+            if (cell) bounds = {cell->Position(), {1, 1}, false};
+            return true;
+        }
         case S::DeliveryMoveCargo:
-            if (auto* garage = TutorialHosts::garage)
-                if (auto cell = garage->SetupWheelCellScreenPoint()) bounds = {*cell, {1, 1}, false};
+            for (auto& ref : _deliveryMoveCargoCellList) {
+                auto* cell = ref.Get();
+                if (!cell) continue;
+                const Vector2 p = cell->Position();
+                if (bounds.empty) {
+                    bounds = {p, {1, 1}, false};
+                    continue;
+                }
+                const float x0 = std::min(bounds.center.x - bounds.size.x / 2, p.x - 0.5f), x1 = std::max(bounds.center.x + bounds.size.x / 2, p.x + 0.5f);
+                const float y0 = std::min(bounds.center.y - bounds.size.y / 2, p.y - 0.5f), y1 = std::max(bounds.center.y + bounds.size.y / 2, p.y + 0.5f);
+                bounds = {{(x0 + x1) / 2, (y0 + y1) / 2}, {x1 - x0, y1 - y0}, false};
+            }
             return true;
         default:
             return false;

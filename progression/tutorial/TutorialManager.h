@@ -14,6 +14,7 @@
 #include "engine/kernel/Routine.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
 #include <functional>
@@ -155,10 +156,20 @@ public:
     engine::Ref<engine::ui::Text> _wheelBasicUpgradePartTapText;
     engine::Ref<engine::GameObject> _wheelBasicUpgradePartButtonTapPreviewObject;
     engine::Ref<engine::ui::Text> _wheelBasicUpgradePartButtonTapText;
-    // Filled in by the interface that holds them (the race screen, the garage, the part window).
+    // Filled in by the interface that holds them (the race screen, the garage, the part window);
+    // left empty, the hosts below answer for them.
     std::vector<engine::Ref<engine::GameObject>> _roverControllButtons;
     engine::Ref<engine::GameObject> _partsMenuButton;
     engine::Ref<engine::ui::RectTransform> _partUpgradeButon;
+    engine::Ref<engine::ui::RectTransform> _setupWheelCell;
+    // Objects of the steps this game refuses (nothing fills them).
+    engine::Ref<engine::ui::Image> _cellMask;
+    engine::Ref<engine::GameObject> _startConstructorPreviewObject, _setupWheelPreviewObject;
+    engine::Ref<engine::GameObject> _startRaceButton, _toPlanetMenuButton, _deliveryContainer, _boostControllButton;
+    engine::Ref<engine::GameObject> _campaignMenuButton, _deliveryMenuButton, _farmingMenuButton;
+    engine::Ref<engine::ui::RectTransform> _rebuildRoverRotateCell, _rebuildRoverMoveCell, _rebuildRoverMoveFromCell;
+    std::vector<engine::Ref<engine::ui::RectTransform>> _rebuildRoverRotateCellList, _rebuildRoverMoveCellList, _deliveryMoveCargoCellList;
+    std::vector<engine::Ref<engine::GameObject>> _constructionTipButtons;
 
     static void DeclareFields(engine::Fields<TutorialManager>& f);
     TutorialManager();
@@ -191,6 +202,12 @@ public:
     bool IsNeedCellCheck(CellBounds& bounds) const;
     // Abandons the step: nothing is recorded and no next step starts.
     void ResetActiveState(TutorialStepContext* context);
+    // Whether a step may run now: every step but DeliveryComplete, which waits for
+    // DeliveryMoveCargoComplete.
+    bool IsAvalibaleToExecute(TutorialStep step) const;
+    // At the end of the frame shows the cell mask over that many grid cells at the interface point
+    // and moves the darkened background by the opposite of the mask's offset.
+    void SetCellMask(engine::Vector2 screenPosition, engine::Vector2 cells);
 
     // The running step's context; nullptr when idle.
     TutorialStepContext* ActiveContext() const { return _context.get(); }
@@ -226,6 +243,7 @@ private:
 
     static engine::Routine DelayedHighlightObject(TutorialManager* self, engine::Ref<engine::GameObject> object, TutorialStepContext* context);
     static engine::Routine DelayedShadowBackgroundLock(TutorialManager* self, TutorialStepContext* context);
+    static engine::Routine DelayedCellMask(TutorialManager* self, engine::Vector2 screenPosition, engine::Vector2 cells);
     static engine::Routine CoroutineSetBublePosition(TutorialManager* self, engine::Ref<engine::GameObject> bubble,
                                                      engine::Ref<engine::ui::RectTransform> target, engine::Vector2 offset);
 

@@ -40,7 +40,7 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::tween::Sequence Gesture(engine::Vector2 from, engine::Vector2 to);
+    engine::tween::Sequence BaseSequence(engine::Vector2 from, engine::Vector2 to);
     void PlaceAt(engine::ui::Image* image, engine::Vector2 point);
     void Stop();
     engine::tween::Sequence _sequence;
