@@ -109,20 +109,11 @@ def main():
     data = tempfile.mkdtemp(prefix="tutorial-session-")
     try:
         # A new player: the crate onto the grid, play; the first race explains its controls and waits.
-        out = run("first_race", """
-wait 90
-tap 640 500
-wait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800
-wait 120
-drag 1120 172 715 310 20
-wait 30
-tap {play}
-wait-state WAITING_RUN 600
-wait 90
-shot {{shots}}/01_first_race.png
+        out = run("first_race", scripted_game.TO_FIRST_RACE + """
+shot {shots}/01_first_race.png
 wait 2
 quit
-""".format(play=PLAY), data)
+""", data)
         expect_shot("01_first_race")
         expect_log(out, "Tutorial: step StartRace starts", True, "the first race")
         expect_log(out, "new gamestate <RUN_GAME>", False, "the first race before any input")
