@@ -8,6 +8,8 @@
 #include "ui/Buttons.h"
 #include "ui/widgets/ElementAnimations.h"
 
+#include <utility>
+
 namespace Zelv::Tutorial {
 
 using engine::tween::EaseType;
@@ -25,21 +27,36 @@ void TutorialClickableElement::ApplySorting() {
 void TutorialClickableElement::Init(TutorialStepContext* context) {
     _context = context;
     auto* object = GetGameObject();
+    // The element of the step before, on its way out at the end of this frame, hands its lift over.
+    for (auto* before : object->GetComponents<TutorialClickableElement>())
+        if (before != this && before->IsDestroying() && before->_overrideCanvas.Get()) {
+            _overrideCanvas = before->_overrideCanvas;
+            _raycaster = before->_raycaster;
+            _addedCanvas = std::exchange(before->_addedCanvas, false);
+            _addedRaycaster = std::exchange(before->_addedRaycaster, false);
+            _savedSorting = std::exchange(before->_savedSorting, std::nullopt);
+            before->_overrideCanvas = {};
+            before->_raycaster = {};
+        }
     // An object with a canvas of its own is lifted by that canvas, its sorting put back afterwards;
     // left at its own sorting it would stay under the shadow with nothing on it reachable.
-    if (auto* own = object->GetComponent<engine::ui::Canvas>()) {
-        _overrideCanvas = own;
-        _savedSorting = SavedSorting{own->overrideSorting, own->sortingOrder};
-    } else {
-        _overrideCanvas = object->AddComponent<engine::ui::Canvas>();
-        _addedCanvas = true;
+    if (!_overrideCanvas.Get()) {
+        if (auto* own = object->GetComponent<engine::ui::Canvas>()) {
+            _overrideCanvas = own;
+            _savedSorting = SavedSorting{own->overrideSorting, own->sortingOrder};
+        } else {
+            _overrideCanvas = object->AddComponent<engine::ui::Canvas>();
+            _addedCanvas = true;
+        }
     }
     ApplySorting();
-    if (auto* raycaster = object->GetComponent<engine::ui::GraphicRaycaster>()) {
-        _raycaster = raycaster;
-    } else {
-        _raycaster = object->AddComponent<engine::ui::GraphicRaycaster>();
-        _addedRaycaster = true;
+    if (!_raycaster.Get()) {
+        if (auto* raycaster = object->GetComponent<engine::ui::GraphicRaycaster>()) {
+            _raycaster = raycaster;
+        } else {
+            _raycaster = object->AddComponent<engine::ui::GraphicRaycaster>();
+            _addedRaycaster = true;
+        }
     }
     if (context && context->InList(context->HighlightOnly, object)) return;
 

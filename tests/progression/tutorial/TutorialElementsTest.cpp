@@ -84,6 +84,18 @@ TEST_F(TutorialElements, ALiftedObjectDrawsAndTakesTapsAboveTheShadowAndIsPutBac
         }
         EXPECT_EQ(o->GetComponent<eui::GraphicRaycaster>(), nullptr);
     }
+    // one step's element on its way out as the next step lifts the same object: the lift stays
+    auto* o = Object("Twice");
+    auto* first = Lift(o);
+    engine::Destroy(first);
+    auto* second = Lift(o);
+    Frames(1);
+    ASSERT_NE(second->LiftCanvas(), nullptr);
+    EXPECT_EQ(o->GetComponent<eui::Canvas>(), second->LiftCanvas());
+    EXPECT_EQ(second->LiftCanvas()->sortingOrder, 250);
+    EXPECT_NE(o->GetComponent<eui::GraphicRaycaster>(), nullptr);
+    Drop(second);
+    EXPECT_EQ(o->GetComponent<eui::Canvas>(), nullptr);
 }
 
 TEST_F(TutorialElements, AnObjectIsHeardByItsFirstInputOnly) {
