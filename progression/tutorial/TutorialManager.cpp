@@ -141,6 +141,8 @@ void TutorialManager::Step(TutorialStep step, const void*, bool ignoreWindowChec
     _context = std::make_unique<TutorialStepContext>(this);
     auto* c = _context.get();
     c->Step = step;
+    c->StartedWithWindowCheck = !ignoreWindowCheck;
+    WatchOpeningWindows();
     _currentActiveStep = step;
     _elementsLostFor = 0;
     SetupStep(*c);
@@ -149,6 +151,19 @@ void TutorialManager::Step(TutorialStep step, const void*, bool ignoreWindowChec
     if (auto* preview = c->PreviewObject.Get()) preview->SetActive(true);
     EnableClickableShadow(c);
     if (!c->IsShadowInteractable && c->BackButtonHandleWithoutShadowInteractable) AddBackButtonHandle(c);
+}
+
+void TutorialManager::WatchOpeningWindows() {
+    if (_windowsSource.Get()) return;
+    auto* ui = Interface();
+    if (!ui) return;
+    _windowsSource = ui;
+    // A window opening over the shadow of a step that wanted the screen to itself (the results of a
+    // race lost before the first press, a window the garage opens) would be under the shadow with
+    // nothing on it reachable: the step gives up and runs at its next occasion.
+    _windowOpenedToken = ui->WindowWasOpened.Add([this](UI::WindowUI*) {
+        if (auto* c = _context.get(); c && c->StartedWithWindowCheck && c->EnableShadow) ResetActiveState(c);
+    });
 }
 
 void TutorialManager::SetupStep(TutorialStepContext& c) {
@@ -542,6 +557,7 @@ void TutorialManager::Update() {
 void TutorialManager::OnDestroy() {
     DropStepHandlers();
     DropWindowHandlers();
+    if (auto* ui = dynamic_cast<UI::UIManager*>(_windowsSource.Get())) ui->WindowWasOpened.Remove(_windowOpenedToken);
     if (_context) _context->Dispose();
     if (Flow::Services().tutorial == this) Flow::Services().tutorial = &Flow::StandInServices().tutorial;
 }

@@ -102,6 +102,8 @@ public:
     // The pause handler: abandons the step.
     void OnApplicationPause();
     bool Disposed() const { return _disposed; }
+    // The step asked for a screen free of windows; a window opening over its shadow gives it up.
+    bool StartedWithWindowCheck = false;
 
     bool InList(const std::vector<engine::Ref<engine::GameObject>>& list, const engine::GameObject* o) const;
 
@@ -255,6 +257,9 @@ private:
     uint64_t _shadowClickToken = 0, _backToken = 0, _inputToken = 0;
     CoreToolkit::HandlerList<>* _inputList = nullptr;
     engine::Ref<engine::Component> _inputSource;
+    engine::Ref<engine::Component> _windowsSource;
+    uint64_t _windowOpenedToken = 0;
+    void WatchOpeningWindows();
     // The window finish-close handlers of step 29 and of the deferred step 30.
     struct WindowHandler {
         engine::Ref<engine::Component> source;

@@ -127,7 +127,8 @@ TEST_F(TutorialTest, TheWheelUpgradeRunsFromThePartsButtonToThePlacedCopy) {
     EXPECT_NEAR(bubble->GetComponent<eui::RectTransform>()->Position().x, cardBox.xMax() + 10, 1.5f) << "right of the card";
     card->GetComponent<FakeCard>()->OnPointerDownEVT.Invoke();
     EXPECT_EQ(tutorial->CurrentActiveStep(), S::WheelBasicUpgradePartTap) << "a press alone does not end it";
-    OpenPartWindow();  // the tap's release opens the part window
+    // the tap's release asks for the part window, which shows at the end of the frame
+    manager->OpenWindow(Zelv::Flow::UiWindows::PartProgression);
     card->GetComponent<FakeCard>()->OnPointerUpEVT.Invoke();
 
     // 28: the upgrade button, over the open part window
@@ -206,18 +207,34 @@ TEST_F(TutorialTest, TheLastStepTakesTheShadowAndTheBackKeyOnlyAfterHalfASecond)
     }
 }
 
-TEST_F(TutorialTest, GoingToTheBackgroundGivesTheStepUpWithoutRecordingIt) {
-    tutorial->Step(S::StartRace, false);
-    Frames(2);
-    engine::Loop::SendApplicationPause(true);
-    Frames(2);
-    EXPECT_EQ(tutorial->CurrentActiveStep(), S::None);
-    EXPECT_FALSE(tutorial->ShadowShown());
-    EXPECT_FALSE(Recorded(S::StartRace));
-    for (auto* p : pedals) EXPECT_EQ(Lift(p->GetGameObject()), nullptr);
-    engine::Loop::SendApplicationPause(false);
-    tutorial->Step(S::StartRace, false);
-    EXPECT_EQ(tutorial->CurrentActiveStep(), S::StartRace) << "it runs again at the next request";
+TEST_F(TutorialTest, GoingToTheBackgroundOrAWindowOverTheShadowGivesTheStepUpWithoutRecordingIt) {
+    struct Case {
+        const char* what;
+        bool window;  // else the application goes to the background
+    } cases[] = {{"the background", false}, {"a window (the results of a race lost at once)", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tutorial->Step(S::StartRace, false);
+        Frames(2);
+        ASSERT_EQ(tutorial->CurrentActiveStep(), S::StartRace);
+        if (c.window) {
+            OpenPartWindow();
+        } else {
+            engine::Loop::SendApplicationPause(true);
+            engine::Loop::SendApplicationPause(false);
+        }
+        Frames(2);
+        EXPECT_EQ(tutorial->CurrentActiveStep(), S::None);
+        EXPECT_FALSE(tutorial->ShadowShown());
+        EXPECT_FALSE(Recorded(S::StartRace));
+        for (auto* p : pedals) EXPECT_EQ(Lift(p->GetGameObject()), nullptr);
+        partWindow->Close();
+        Frames(2);
+        tutorial->Step(S::StartRace, false);
+        EXPECT_EQ(tutorial->CurrentActiveStep(), S::StartRace) << "it runs again at the next request";
+        tutorial->ResetActiveState(tutorial->ActiveContext());
+        Frames(2);
+    }
 }
 
 TEST_F(TutorialTest, AStepWhoseLiftedObjectsAreGoneIsGivenUpRatherThanLeavingTheShadowUp) {
