@@ -382,7 +382,9 @@ void TutorialManager::HideShadowAndPointer() {
     if (auto* pointer = _pointerController.Get()) pointer->HideAll();
 }
 
-void TutorialManager::Retire(std::unique_ptr<TutorialStepContext> context) { _retired.push_back(std::move(context)); }
+void TutorialManager::Retire(std::unique_ptr<TutorialStepContext> context) {
+    _retired.push_back({std::move(context), int64_t(engine::Time::frameCount)});
+}
 
 void TutorialManager::DropStepHandlers() {
     for (auto& h : _stepRoutines) StopRoutine(h);
@@ -529,10 +531,9 @@ bool TutorialManager::IsNeedCellCheck(CellBounds& bounds) const {
 // ---- each frame ----------------------------------------------------------------------------------
 
 void TutorialManager::Update() {
-    // contexts of ended steps are freed a frame later, once their elements are gone
-    _retired.erase(std::remove_if(_retired.begin(), _retired.end(),
-                                  [](const std::unique_ptr<TutorialStepContext>& c) { return c->ClickableElementList.empty(); }),
-                   _retired.end());
+    // contexts of ended steps are freed once their elements are surely gone
+    const auto now = int64_t(engine::Time::frameCount);
+    _retired.erase(std::remove_if(_retired.begin(), _retired.end(), [now](const Retired& r) { return now - r.frame >= 2; }), _retired.end());
     auto* c = _context.get();
     if (!c || c->ClickableElementList.empty()) {
         _elementsLostFor = 0;

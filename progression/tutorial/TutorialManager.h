@@ -252,7 +252,12 @@ private:
     std::vector<std::vector<TutorialStep>> _arcList;
     TutorialStep _currentActiveStep = TutorialStep::None;
     std::unique_ptr<TutorialStepContext> _context;
-    std::vector<std::unique_ptr<TutorialStepContext>> _retired;
+    // Ended steps' contexts, kept two frames for the elements still being destroyed.
+    struct Retired {
+        std::unique_ptr<TutorialStepContext> context;
+        int64_t frame = 0;
+    };
+    std::vector<Retired> _retired;
     std::vector<engine::RoutineHandle> _stepRoutines;
     uint64_t _shadowClickToken = 0, _backToken = 0, _inputToken = 0;
     CoreToolkit::HandlerList<>* _inputList = nullptr;
