@@ -200,6 +200,14 @@ TEST_F(TutorialTest, TheLastStepTakesTheShadowAndTheBackKeyOnlyAfterHalfASecond)
         EXPECT_EQ(tutorial->CurrentActiveStep(), S::WheelBasicUpgradeMoveToConstructor);
         EXPECT_TRUE(tutorial->ShadowShown());
         EXPECT_TRUE(tutorial->ShadowTakesTaps());
+        if (!c.back) {
+            // the hand drags the wheel from its card to its cell, back and again
+            Seconds(2.5);
+            auto* hand = tutorial->_pointerController.Get();
+            EXPECT_TRUE(hand->IsShowing());
+            EXPECT_NEAR(hand->PointerPosition().x, Center(card).x, 1);
+            EXPECT_NEAR(hand->PointerPosition().y, Center(card).y, 1);
+        }
         if (c.back) PressBack(); else Tap(Center(coveredButton->GetGameObject()));
         EXPECT_EQ(tutorial->CurrentActiveStep(), S::None);
         EXPECT_TRUE(Recorded(S::WheelBasicUpgradeMoveToConstructor));
