@@ -35,6 +35,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/missions/MissionsWindow.h"
 #include "progression/tutorial/TutorialManager.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
@@ -268,9 +269,11 @@ int main(int argc, char** argv) {
     // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
     Zelv::UI::RegisterConsentWindows();
+    Zelv::UI::RegisterMissionsComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
-    if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen()) {
+    if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
+        !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
         return 1;
     }

@@ -76,6 +76,7 @@ std::optional<engine::Image> RenderPreview(const PreviewOptions& o, std::string*
             if (problem.empty()) {
                 auto& r = display->GetRenderer();
                 r.Clear(engine::Color::Hex(0x141a3c));
+                if (o.drawWorld) engine::render::RenderSystem::RenderFrame();
                 engine::ui::UiSystem::DrawAll(r);
                 result = r.ReadPixels();
                 if (!result) problem = "the renderer gave no pixels";

@@ -22,6 +22,7 @@ struct PreviewOptions {
     std::vector<std::string> hide;   // object paths to deactivate
     std::string window;              // a window id name to open, e.g. "GDPR"
     float seconds = 1;               // frames run before the picture (animations settle)
+    bool drawWorld = false;          // draw the cameras' world under the interface
     // Runs after the layout is built and before the frames (tests set texts, states).
     std::function<void(engine::GameObject* root)> prepare;
 };

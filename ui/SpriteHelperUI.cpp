@@ -74,6 +74,7 @@ const std::vector<FieldEntry>& Table() {
         Entry("_biomeSnowSprite", &S::_biomeSnowSprite),
         Entry("_biomeCaveSprite", &S::_biomeCaveSprite),
         Entry("_biomeAquaSprite", &S::_biomeAquaSprite),
+        Entry("_biomeAcidSprite", &S::_biomeAcidSprite),
         Entry("_coinsIcon", &S::_coinsIcon),
         Entry("_crystalsIcon", &S::_crystalsIcon),
         Entry("_keycardsIcon", &S::_keycardsIcon),
@@ -250,6 +251,7 @@ const std::string& SpriteHelperUI::GetBiomeIconImage(Data::BiomeType biome) cons
     case Data::BiomeType::Ice: return _biomeSnowSprite;
     case Data::BiomeType::Cave: return _biomeCaveSprite;
     case Data::BiomeType::Aqua: return _biomeAquaSprite;
+    case Data::BiomeType::Acid: return _biomeAcidSprite.empty() ? _biomeTerraSprite : _biomeAcidSprite;
     default: return _biomeTerraSprite;
     }
 }

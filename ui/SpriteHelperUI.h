@@ -34,7 +34,7 @@ public:
     std::string _rewardSmallPackCoins, _rewardSmallPackCrystals, _rewardSmallPackKeycards;
     std::vector<std::string> _partRarityBorder;  // by rarity value
     std::vector<ColorF> _partRarityColor;
-    std::string _biomeTerraSprite, _biomeSandSprite, _biomeSnowSprite, _biomeCaveSprite, _biomeAquaSprite;
+    std::string _biomeTerraSprite, _biomeSandSprite, _biomeSnowSprite, _biomeCaveSprite, _biomeAquaSprite, _biomeAcidSprite;
     std::string _coinsIcon, _crystalsIcon, _keycardsIcon, _starsIcon, _halloweenCandyIcon, _xmasBellIcon;
     std::string _connectionMarkSprite, _sliderCardCommon, _sliderCardRare, _sliderCardEpic;
     std::string _redFlag, _greenFlag;

@@ -5,6 +5,19 @@ import os
 import subprocess
 import sys
 
+# From the first garage of a new profile (or a save on the first mission): the crate put on the
+# rover, the race started and driven at full gas to the finish, the results window shown.
+FIRST_RACE_WON = """
+drag 1120 172 715 310 20
+wait 30
+tap 1145 652
+wait-state WAITING_RUN 600
+wait 90
+key-down Right
+wait-state FINISH 3600
+key-up Right
+wait 700"""
+
 
 def run(game, shots, name, script, data):
     """The run's log; exits 1 with the reason when rover_game fails (a script step included)."""

@@ -2,6 +2,8 @@
 // no unknown type, field or broken reference anywhere in the shipped content.
 #include "core/flow/Boot.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/missions/MissionsWindow.h"
+#include "progression/missions/PlanetCarousel.h"
 #include "ui/FlowBridge.h"
 #include "ui/widgets/Widgets.h"
 #include "engine/base/Paths.h"
@@ -55,6 +57,8 @@ protected:
         Zelv::Physics::RegisterRaceComponents();
         Zelv::UI::RegisterComponents();
         Zelv::UI::RegisterConsentWindows();
+        Zelv::UI::RegisterMissionsComponents();
+        Zelv::PlanetParallax::RegisterCarouselComponents();
         Zelv::Garage::RegisterGarageComponents();
         Zelv::Tutorial::RegisterTutorialComponents();
         Zelv::UI::RegisterWidgetComponents();

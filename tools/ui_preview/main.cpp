@@ -7,18 +7,29 @@
 //   ui_preview --show Interface/CurtainCanvas/Default --size 2400x1080 --safe-area 100,0,0,0 --out loading.png
 // and the first-start consent window,
 //   ui_preview --window GDPR --out consent.png
+// and the planet carousel half way from the first planet to the second,
+//   ui_preview --carousel 250 --out carousel.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
+#include "data/catalogue/GameDataLoader.h"
+#include "engine/kernel/GameObject.h"
+#include "engine/kernel/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "progression/consent/ConsentWindows.h"
 #include "progression/tutorial/TutorialManager.h"
+#include "progression/missions/MissionsWindow.h"
+#include "progression/missions/PlanetCarousel.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
 #include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,7 +45,49 @@ constexpr const char* kUsage =
     "  --safe-area  insets in pixels from the left, bottom, right and top edges\n"
     "  --show/hide  object paths to activate or deactivate, e.g. Interface/CurtainCanvas/Default\n"
     "  --window     a window to open through the window manager, e.g. GDPR\n"
-    "  --seconds    time run before the picture, so animations settle (default 1)\n";
+    "  --seconds    time run before the picture, so animations settle (default 1)\n"
+    "  --carousel   the planet carousel over every planet, scrolled that many units on from the first\n"
+    "               (500 a planet), e.g. --carousel 250\n";
+
+// The carousel's world: a camera, the controller over every planet of the game, scrolled on.
+void BuildCarousel(engine::GameObject* surface, float scroll) {
+    namespace P = Zelv::PlanetParallax;
+    auto* cameraObject = engine::GameObject::Create("Main Camera");
+    cameraObject->SetTag("MainCamera");
+    cameraObject->GetTransform()->SetPosition({0, 0, -10});
+    cameraObject->AddComponent<engine::render::Camera>()->orthographicSize = 7.2f;
+    // A night sky of small stars behind the planets.
+    auto* sky = engine::GameObject::Create("Stars");
+    uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8 & 0xffff; };
+    for (int i = 0; i < 60; ++i) {
+        auto* star = engine::GameObject::Create("Star", sky);
+        star->GetTransform()->SetPosition({float(next()) / 0xffff * 26 - 13, float(next()) / 0xffff * 14.4f - 7.2f, 0});
+        const float size = 0.5f + float(next()) / 0xffff * 0.7f;
+        star->GetTransform()->SetLocalScale({size, size, 1});
+        auto* r = star->AddComponent<engine::render::SpriteRenderer>();
+        r->sprite = engine::render::SpriteRef(std::string("Title/star"));
+        r->sortingLayer = "Background";
+    }
+    auto* controller = engine::GameObject::Create("PlanetCarousel")->AddComponent<P::VerticalParallaxController>();
+    controller->_terraPrefab = engine::TemplateRef("Assets/Planets/Layer_terra.prefab");
+    controller->_sandPrefab = engine::TemplateRef("Assets/Planets/Layer_sand.prefab");
+    controller->_icePrefab = engine::TemplateRef("Assets/Planets/Layer_ice.prefab");
+    controller->_cavePrefab = engine::TemplateRef("Assets/Planets/Layer_cave.prefab");
+    controller->_acidPrefab = engine::TemplateRef("Assets/Planets/Layer_acid.prefab");
+    controller->_devPrefab = engine::TemplateRef("Assets/Planets/Layer_dev.prefab");
+    controller->_canvasGroup = surface->GetComponent<engine::ui::CanvasGroup>();
+    if (auto* area = surface->GetComponent<P::VerticalParallaxDragArea>()) area->_controller = controller;
+    Zelv::Data::GameDataLoader::LoadAll();
+    controller->Init(Zelv::UI::MissionsWindow::ListedLocations());
+    controller->UnlockScroll();
+    // The scroll goes on by the negative drag; small steps, as a finger would.
+    for (float left = scroll; std::abs(left) > 0.01f;) {
+        const float step = std::clamp(left, -20.f, 20.f);
+        controller->Scroll(-step, false);
+        left -= step;
+    }
+}
 
 bool ParseSize(std::string_view v, int& w, int& h) {
     auto x = v.find('x');
@@ -78,6 +131,12 @@ int main(int argc, char** argv) {
         else if (a == "--hide") o.hide.push_back(value());
         else if (a == "--window") o.window = value();
         else if (a == "--seconds") o.seconds = float(std::atof(value().c_str()));
+        else if (a == "--carousel") {
+            const float scroll = float(std::atof(value().c_str()));
+            o.address = Zelv::PlanetParallax::PLANET_CAROUSEL_ADDRESS;
+            o.drawWorld = true;
+            o.prepare = [scroll](engine::GameObject* root) { BuildCarousel(root, scroll); };
+        }
         else return std::fprintf(stderr, "ui_preview: unknown option '%s'\n%s", argv[i], kUsage), 2;
     }
     if (out.empty()) return std::fprintf(stderr, "ui_preview: --out FILE.png is required\n%s", kUsage), 2;
@@ -87,6 +146,8 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::Tutorial::RegisterTutorialComponents();
+    Zelv::UI::RegisterMissionsComponents();
+    Zelv::PlanetParallax::RegisterCarouselComponents();
     if (auto texts = engine::content::LoadTextResource(Zelv::Paths::ChineseSimplified_json))
         Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);
     else

@@ -4,6 +4,9 @@
 #include "engine/tween/Tweens.h"
 #include "ui/ViewUI.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Zelv::UI {
 
 using engine::tween::EaseType;
@@ -11,7 +14,8 @@ using engine::tween::Tweens;
 namespace eui = engine::ui;
 
 namespace {
-TooltipUI* g_tooltip = nullptr;
+// Every live tooltip (the garage's, a window's own): closing the tooltip closes each of them.
+std::vector<TooltipUI*> g_tooltips;
 }
 
 void TooltipUI::DeclareFields(engine::Fields<TooltipUI>& f) {
@@ -23,18 +27,16 @@ void TooltipUI::DeclareFields(engine::Fields<TooltipUI>& f) {
 }
 
 void TooltipUI::Awake() {
-    g_tooltip = this;
+    if (std::find(g_tooltips.begin(), g_tooltips.end(), this) == g_tooltips.end()) g_tooltips.push_back(this);
     ViewHooks::closeTooltip = [] {
-        if (g_tooltip) g_tooltip->Close();
+        for (auto* t : std::vector<TooltipUI*>(g_tooltips)) t->Close();
     };
 }
 
 void TooltipUI::OnDestroy() {
     if (_has) _sequence.Kill();
-    if (g_tooltip == this) {
-        g_tooltip = nullptr;
-        ViewHooks::closeTooltip = nullptr;
-    }
+    g_tooltips.erase(std::remove(g_tooltips.begin(), g_tooltips.end(), this), g_tooltips.end());
+    if (g_tooltips.empty()) ViewHooks::closeTooltip = nullptr;
 }
 
 void TooltipUI::Capture() {

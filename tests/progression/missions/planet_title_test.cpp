@@ -42,7 +42,7 @@ TEST_F(PlanetTitle, ShowsTheLocationWithItsStarsOutOfThreeAMission) {
         const char* progress;
     };
     for (const Case& c : {Case{"l2", true, "黄沙星", "Biomes/sand", "5/15"}, Case{"l1", true, "绿野星", "Biomes/terra", "3/15"},
-                          Case{"l3", false, "寒冰星", "Biomes/snow", nullptr}}) {
+                          Case{"l3", false, "寒冰星", "Biomes/snow", nullptr}, Case{"l5", false, "酸雾星", "Biomes/acid", nullptr}}) {
         SCOPED_TRACE(c.location);
         title->Init(*Location(c.location), c.available);
         EXPECT_EQ(title->_planetName->text, c.name);
@@ -50,7 +50,9 @@ TEST_F(PlanetTitle, ShowsTheLocationWithItsStarsOutOfThreeAMission) {
         EXPECT_EQ(title->_planetSprite->sprite, std::string("Planets/") + c.location);
         EXPECT_EQ(title->_planetBiomeSprite->sprite, c.biome);
         EXPECT_EQ(title->_planetProgressContainer->ActiveSelf(), c.available);
-        if (c.progress) EXPECT_EQ(title->_planetProgressText->text, c.progress);
+        if (c.progress) {
+            EXPECT_EQ(title->_planetProgressText->text, c.progress);
+        }
     }
 }
 
