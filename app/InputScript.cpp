@@ -109,7 +109,7 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& file, std::str
     int line = 0;
     static const std::vector<std::pair<std::string, int>> arity{
         {"wait", 1}, {"wait-state", 1}, {"down", 2}, {"move", 2}, {"up", 2}, {"drag", 4}, {"tap", 2},
-        {"key-down", 1}, {"key-up", 1}, {"key", 1}, {"shot", 1}, {"quit", 0}};
+        {"key-down", 1}, {"key-up", 1}, {"key", 1}, {"shot", 1}, {"pack", 1}, {"quit", 0}};
     while (std::getline(in, text)) {
         ++line;
         if (auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
@@ -242,6 +242,14 @@ bool InputScript::BeforeFrame() {
             // or without its screenshots.
             m.shot = s.args[0];
             continue;
+        }
+        if (s.op == "pack") {
+            const std::string why = OpenPack ? OpenPack(s.args[0]) : std::string("nothing opens part packs");
+            if (!why.empty()) {
+                m.Fail(s, "the part pack " + s.args[0] + " did not open: " + why);
+                return false;
+            }
+            return true;
         }
         if (s.op == "quit") {
             m.next = m.steps.size();

@@ -11,7 +11,9 @@
 //   tap X Y                 press and release a frame apart
 //   key-down KEY | key-up KEY | key KEY    a key by SDL name ("Right", "Escape", "Return", "D")
 //   shot FILE               a screenshot of the next drawn frame (takes no frame of its own)
+//   pack NAME               the part pack NAME bought (its price paid) and shown in the reward window
 //   quit                    ends the run (exit code 0 unless a step failed)
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,9 @@ public:
     bool BeforeFrame();
     // A screenshot the script asks of this frame ("" when none).
     std::string ScreenshotRequest();
+    // Buys and opens a part pack for the step `pack`: "" when it opened, else why not. Set by the program.
+    static inline std::function<std::string(const std::string& pack)> OpenPack;
+
     // Set when a step failed (with its line).
     const std::optional<std::string>& Failure() const;
 

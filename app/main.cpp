@@ -46,6 +46,7 @@
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
+#include "ScriptPack.h"
 #include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
@@ -287,6 +288,7 @@ int main(int argc, char** argv) {
         }
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    rover_app::InstallScriptPackOpener();
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     // The tutorial's shadow and bubbles over all of them; without its layout the game runs untutored.

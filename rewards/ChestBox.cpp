@@ -255,6 +255,17 @@ Sequence UIChestComponent::GetItemJumpGlow(float duration) {
     });
 }
 
+Sequence ChestOpenPhases(UIChestComponent& chest, Vector3 finishPosition, bool openFirstFromRaceStats) {
+    auto s = Tweens::NewSequence();
+    s.Append(chest.GetJumpSequence(finishPosition, openFirstFromRaceStats));
+    s.Append(chest.GetImpactSequence());
+    s.Append(chest.GetLidLightBlink());
+    s.Append(chest.GetPrewarm());
+    s.Append(chest.GetLidFlash());
+    s.Append(chest.GetLidFinalJump());
+    return s;
+}
+
 void UIChestComponent::ApplyData(const std::string& json) {
     std::string why;
     const auto j = engine::json::ParseDocument(json, &why);

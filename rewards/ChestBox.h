@@ -106,3 +106,7 @@ public:
 private:
     engine::ui::RectTransform* BoxRect() const;
 };
+
+// The whole opening of a box, phase after phase: drop onto finishPosition, impact, lid blink,
+// prewarm, lid flash and the lid thrown off.
+engine::tween::Sequence ChestOpenPhases(UIChestComponent& chest, engine::Vector3 finishPosition, bool openFirstFromRaceStats);

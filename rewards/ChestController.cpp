@@ -173,15 +173,7 @@ void UIChestController::HideCard() {
 }
 
 Sequence UIChestController::GetOpenSequence(UIChestComponent* chest, bool isFirstFromRaceStat) {
-    auto s = Tweens::NewSequence();
-    if (!chest) return s;
-    s.Append(chest->GetJumpSequence(_options.FinishPosition, isFirstFromRaceStat));
-    s.Append(chest->GetImpactSequence());
-    s.Append(chest->GetLidLightBlink());
-    s.Append(chest->GetPrewarm());
-    s.Append(chest->GetLidFlash());
-    s.Append(chest->GetLidFinalJump());
-    return s;
+    return chest ? ChestOpenPhases(*chest, _options.FinishPosition, isFirstFromRaceStat) : Tweens::NewSequence();
 }
 
 namespace {
@@ -192,6 +184,11 @@ Data::ChestItem ChestItemOf(const RewardUIItem& reward) {
     return Data::ChestLocation{};
 }
 }  // namespace
+
+bool IsNewRewardInChest(const RewardUIItem& reward) {
+    auto* progress = Data::UserProgress::Instance();
+    return progress && progress->IsNewItemInChest(ChestItemOf(reward));
+}
 
 Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestComponent* chest) {
     auto s = Tweens::NewSequence();
@@ -204,8 +201,7 @@ Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestC
             if (auto* c = ref.Get()) c->GetGameObject()->SetActive(true);
         });
     }
-    auto* progress = Data::UserProgress::Instance();
-    const bool isNew = progress ? progress->IsNewItemInChest(ChestItemOf(reward)) : false;
+    const bool isNew = IsNewRewardInChest(reward);
     if (card) {
         const eui::Rect from = chest ? chest->CardPosition() : eui::Rect{};
         s.Append(card->GetJumpSequence(_itemJumpDuration, from, {0, 1}, isNew));
@@ -215,9 +211,7 @@ Sequence UIChestController::GetItemSequence(const RewardUIItem& reward, UIChestC
     return s;
 }
 
-bool UIChestController::GetReward(RewardUIItem& reward) {
-    if (!_currentChest) return false;
-    auto& c = *_currentChest;
+bool TakeNextReward(ChestRewardUIAdapter& c, RewardUIItem& reward) {
     if (!c.CurrencyRewards.empty()) {
         reward = c.CurrencyRewards.front();
         c.CurrencyRewards.erase(c.CurrencyRewards.begin());
@@ -237,6 +231,8 @@ bool UIChestController::GetReward(RewardUIItem& reward) {
     }
     return true;
 }
+
+bool UIChestController::GetReward(RewardUIItem& reward) { return _currentChest && TakeNextReward(*_currentChest, reward); }
 
 int UIChestController::GetCount() const {
     if (!_currentChest) return 0;

@@ -18,6 +18,13 @@ namespace Zelv::UI::Windows {
 class UIRewardWindowItemAnimation;
 }
 
+// The next reward out of a chest, removed from it: its first currency, else its first part card,
+// skin, location. False when the chest is empty. A location the catalogue does not hold raises the
+// catalogue's error.
+bool TakeNextReward(Zelv::UI::ChestRewardUIAdapter& chest, Zelv::UI::RewardUIItem& reward);
+// Whether a reward shows as new on its card (the player progress's rule; false without a player).
+bool IsNewRewardInChest(const Zelv::UI::RewardUIItem& reward);
+
 // A reward card that can be handed the player's balance before the rewards.
 class BaseRewardItemComponent : public engine::Component {
 public:

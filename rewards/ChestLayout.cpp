@@ -115,7 +115,7 @@ UIChestComponent* UIChestComponent::Build(GameObject* parent, ChestType type) {
 
     auto* lid = Pinned(o, "Lid", {0.5f, 125.8f / kBoxSize.y}, {0.5f, 0}, {240, 78});
     box->_lidTransform = eui::RectOf(lid);
-    auto* trail = Pinned(lid, "Trail", {0.5f, 0.3f}, {0.5f, 1}, {150, 40});
+    auto* trail = Pinned(lid, "Trail", {0.5f, 0.3f}, {0.5f, 1}, {90, 40});
     Img(trail, "Chests/lid_trail")->preserveAspect = false;
     box->_lidTrailGroup = Group(trail, 0);
     Img(lid, std::string("Chests/") + look + "_lid");

@@ -212,6 +212,8 @@ void UIRewardWindowItemAnimation::ResetAnimation() {
             SetScale(t->GetGameObject(), 0);
         }
     if (auto* s = _shineImage.Get()) SetScale(s->GetGameObject(), 0);
+    if (auto* h = _barHeader.Get()) SetScale(h->GetGameObject(), 0);
+    if (auto* b = _currencyBar.Get()) SetScale(b->GetGameObject(), 0);
     if (auto* c = _card.Get()) {
         c->GetGameObject()->SetActive(false);
         SetScale(c->GetGameObject(), 1);
@@ -254,20 +256,62 @@ std::optional<Sequence> UIRewardWindowItemAnimation::GetSequence(const RewardUII
         s.AppendCallback([sh, shine] { sh->color = {shine.r, shine.g, shine.b, sh->color.a}; });
         s.Join(PopIn(so, Style.PopDuration, EaseType::OutQuad));
     }
+    const double valueAt = s.Duration(false);
     if (auto* v = _rewardValue.Get(); v && !value.empty()) {
         s.AppendCallback([v, value] { v->text = value; });
         s.Append(PopIn(v->GetGameObject(), Style.PopDuration));
     }
     if (auto* c = std::get_if<CurrencyUIAdapter>(&item)) {
+        // The balance bar comes in with the value, on a counting model for this step only:
+        // displayed at the balance before, real after.
+        auto model = std::make_shared<GameCurrency::Currency>(c->CurrencyData.CurrencyType, c->ValueBeforeAdding + c->CurrencyData.Price);
+        model->SetVisualBalance(c->ValueBeforeAdding);
         if (auto* container = card->_currency.Get())
             s.Append(container->GetCurrencyAccrualAnimation(c->CurrencyData, false, Style.CountDuration));
+        s.Insert(valueAt, CurrencyBarSequence(model, c->CurrencyData.Price));
     } else if (auto* p = std::get_if<PartCardUIAdapter>(&item)) {
         if (auto* container = card->_part.Get()) s.Append(container->GetIncrementCardsAnimation(p->AddedValue));
     }
     return s;
 }
 
+Sequence UIRewardWindowItemAnimation::CurrencyBarSequence(std::shared_ptr<GameCurrency::Currency> model, int) {
+    auto s = Tweens::NewSequence();
+    auto* bar = _currencyBar.Get();
+    if (!bar) return s;
+    bar->Setup(*model);
+    bar->SetButtonsState(false);
+    auto* header = _barHeader.Get();
+    if (header)
+        header->text = TextPresets::GetLocalization(Presets::InGameText::REWARD_YOUR_CURRENCY, CurrencyName(model->Type()));
+    auto scale = [](GameObject* o) {
+        return [o](Vector3 end, float duration) -> engine::tween::Tween {
+            engine::Transform* t = o->GetTransform();
+            return Tweens::To<Vector3>([t] { return t->LocalScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); }, end, duration);
+        };
+    };
+    if (header) s.Append(_currencyBarSequenceData.GetSequence<engine::tween::Tween>(nullptr, scale(header->GetGameObject())));
+    s.Join(_currencyBarSequenceData.GetSequence<engine::tween::Tween>(nullptr, scale(bar->GetGameObject())));
+    // The slot's count to the real balance, inside the step, so that a tap completing the step
+    // completes the count too.
+    if (auto count = bar->GetAnimationForCurrencySlot(model->RealBalance())) {
+        s.Append(*count);
+    } else {
+        engine::Ref<CurrencySlot> ref(bar);
+        const int after = model->RealBalance();
+        s.AppendCallback([ref, after] {
+            if (auto* b = ref.Get()) b->SetFormattedCount(after);
+        });
+    }
+    return s;
+}
+
 // ---- the presentation
+
+void UIRewardWindowAnimation::Note(std::string step) {
+    engine::log::Infof("RewardWindow: {0}", step);
+    _log.push_back(std::move(step));
+}
 
 void UIRewardWindowAnimation::Awake() {
     _pool = std::make_unique<Fx::UIPool>(_summary.Get() ? _summary.Get() : GetGameObject());
@@ -312,40 +356,11 @@ void UIRewardWindowAnimation::ResetSummary() {
 }
 
 void UIRewardWindowAnimation::ResetAll() {
-    if (auto* b = _box.Get()) b->SetActive(false);
+    if (auto* b = _chestAnimation.Get()) b->Reset();
     if (auto* i = _itemAnimation.Get()) i->ResetAnimation();
-    if (auto* c = _counter.Get()) c->SetActive(false);
-    if (auto* s = _fullscreenShine.Get()) s->SetActive(false);
+    if (auto* c = _counterAnimation.Get()) c->ResetAnimation();
+    if (auto* s = _fullscreenShineAnimation.Get()) s->ResetAnimation();
     ResetSummary();
-}
-
-Sequence UIRewardWindowAnimation::BoxSequence(UI::ChestType type) {
-    auto s = Tweens::NewSequence();
-    auto* box = _box.Get();
-    auto* image = _boxImage.Get();
-    if (!box || !image) return s;
-    static const char* const sprites[] = {"Chests/chest_wood", "Chests/chest_silver", "Chests/chest_gold", "Chests/chest_legendary"};
-    image->SetSprite(sprites[std::clamp(int(type), 0, 3)]);
-    auto* r = eui::RectOf(box);
-    s.AppendCallback([box, r] {
-        box->SetActive(true);
-        r->anchoredPosition = {0, 420};
-        SetScale(box, 1);
-    });
-    s.Append(Tweens::To<Vector2>([r] { return r->anchoredPosition; }, [r](const Vector2& v) { r->anchoredPosition = v; }, {0, 0},
-                                 Style.BoxDuration * 0.6f)
-                 .SetEase(EaseType::InQuad));
-    s.Append(ScaleTo(box, 1.15f, Style.BoxDuration * 0.2f, EaseType::OutQuad));
-    s.Append(ScaleTo(box, 1.f, Style.BoxDuration * 0.2f, EaseType::OutBack));
-    if (auto* shine = _fullscreenShine.Get()) {
-        auto* g = shine->GetComponent<eui::CanvasGroup>();
-        s.AppendCallback([shine, g] {
-            shine->SetActive(true);
-            if (g) g->alpha = 0;
-        });
-        if (g) s.Append(Tweens::Value(0, 1, Style.ShineDuration, [g](float a) { g->alpha = a; }));
-    }
-    return s;
 }
 
 Sequence UIRewardWindowAnimation::SummarySequence(const std::vector<RewardUIItem>& rewards) {
@@ -391,7 +406,10 @@ engine::Routine UIRewardWindowAnimation::ItemStep(UIRewardWindowAnimation* self,
                                                   RewardUIItem reward, bool waitForSequence) {
     item->ResetAnimation();
     auto seq = item->GetSequence(reward);
-    auto s = seq ? *seq : Tweens::NewSequence();
+    co_await PlayStep(self, seq ? *seq : Tweens::NewSequence(), waitForSequence);
+}
+
+engine::Routine UIRewardWindowAnimation::PlayStep(UIRewardWindowAnimation* self, Sequence s, bool waitForSequence) {
     TweenSequenceHelper::SkipFunction skip;
     auto wait = TweenSequenceHelper::PlayAndWait(s, skip);
     self->_lastAnimationInterrupt = skip;
@@ -407,41 +425,49 @@ engine::Routine UIRewardWindowAnimation::Presentation(UIRewardWindowAnimation* s
     const std::deque<ChestRewardUIAdapter> chests = self->_config ? self->_config->RewardedChests : std::deque<ChestRewardUIAdapter>{};
     for (const auto& chest : chests) {
         if (chest.ChestType != UI::ChestType::AsIs) {
-            self->_log.push_back("box " + std::to_string(int(chest.ChestType)));
-            co_await TweenSequenceHelper::PlayAndWait(self->BoxSequence(chest.ChestType));
-            if (auto* b = self->_box.Get()) b->SetActive(false);
-            if (auto* shine = self->_fullscreenShine.Get())
-                if (auto* g = shine->GetComponent<eui::CanvasGroup>())
-                    Tweens::Value(1, 0.35f, self->Style.ShineDuration, [g](float a) { g->alpha = a; });
+            self->Note("box " + std::to_string(int(chest.ChestType)));
+            auto* box = self->_chestAnimation.Get();
+            auto* shine = self->_fullscreenShineAnimation.Get();
+            if (box) {
+                box->GetGameObject()->SetActive(true);
+                co_await TweenSequenceHelper::PlayAndWait(box->GetChestSequence(chest.ChestType));
+            }
+            if (shine) {
+                shine->GetGameObject()->SetActive(true);
+                co_await TweenSequenceHelper::PlayAndWait(shine->ShineInSequence());
+            }
+            if (box) box->Reset();
+            if (shine) shine->ShineOutSequence().Play();
         }
         for (const auto& c : chest.CurrencyRewards) {
-            self->_log.push_back("currency " + engine::EnumToString(c.CurrencyData.CurrencyType));
+            self->Note("currency " + engine::EnumToString(c.CurrencyData.CurrencyType));
             co_await ItemStep(self, item, c, true);
         }
         const int parts = int(chest.PartRewards.size());
+        auto* counter = self->_counterAnimation.Get();
         for (int i = 0; i < parts; ++i) {
-            if (i == 0 && parts >= 2)
-                if (auto* counter = self->_counter.Get()) counter->SetActive(true);
-            if (auto* t = self->_counterText.Get()) t->text = std::to_string(parts - 1 - i);
-            self->_log.push_back("part " + chest.PartRewards[i].ID);
-            co_await ItemStep(self, item, chest.PartRewards[i], true);
+            const bool counting = counter && parts >= 2;
+            if (i == 0 && counting) {
+                counter->Setup(std::to_string(parts),
+                               SpriteHelperUI::Default().GetSpriteSliderCardRarity(Data::RarityType::Common));
+                counter->GetGameObject()->SetActive(true);
+            }
+            self->Note("part " + chest.PartRewards[i].ID);
+            item->ResetAnimation();
+            auto seq = item->GetSequence(chest.PartRewards[i]).value_or(Tweens::NewSequence());
+            if (counting) seq.Join(counter->ChangeTextSequence(std::to_string(parts - 1 - i)));
+            co_await PlayStep(self, seq, true);
         }
-        if (auto* counter = self->_counter.Get()) counter->SetActive(false);
+        if (counter) counter->ResetAnimation();
         for (const auto& skin : chest.SkinsInfo) {
-            self->_log.push_back("skin " + (skin.DataItem() ? skin.DataItem()->ID() : std::string()));
+            self->Note("skin " + (skin.DataItem() ? skin.DataItem()->ID() : std::string()));
             co_await ItemStep(self, item, skin, false);
         }
         item->ResetAnimation();
         if (chest.GetAllRewards(false).size() >= 2) {
             const auto squashed = chest.GetAllRewards(true);
-            self->_log.push_back("summary " + std::to_string(squashed.size()));
-            TweenSequenceHelper::SkipFunction skip;
-            auto wait = TweenSequenceHelper::PlayAndWait(self->SummarySequence(squashed), skip);
-            self->_lastAnimationInterrupt = skip;
-            self->_tapWait = self->StartRoutine(TapWait(self));
-            auto tap = self->_tapWait;
-            co_await wait;
-            co_await tap;
+            self->Note("summary " + std::to_string(squashed.size()));
+            co_await PlayStep(self, self->SummarySequence(squashed), true);
         }
     }
     self->AnimationCompleted.Invoke();

@@ -13,9 +13,11 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "rewards/ChestBox.h"
 #include "rewards/RewardWindowConfig.h"
 #include "rewards/UIFx.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/ElementAnimations.h"
 
 #include <memory>
 #include <optional>
@@ -24,6 +26,10 @@
 
 namespace Zelv::UI {
 class CardSliderAnimationUI;
+class CurrencySlot;
+}
+namespace Zelv::GameCurrency {
+class Currency;
 }
 
 namespace Zelv::UI::Windows {
@@ -113,7 +119,15 @@ public:
     engine::Ref<RewardItemCard> _card;
     engine::Ref<engine::ui::Text> _header, _rewardValue;
     engine::Ref<engine::ui::Image> _shineImage;
+    // The balance bar of a currency: its header and a currency slot counting before to after.
+    engine::Ref<engine::ui::Text> _barHeader;
+    engine::Ref<CurrencySlot> _currencyBar;
+    UI::SequenceData<engine::Vector3> _currencyBarSequenceData{{0, 0, 0}, {1, 1, 1}, 0.3f, engine::tween::EaseType::OutBack};
     RewardWindowStyle Style;
+
+    // Shows the model's displayed balance on the bar at once, pops the bar in, then counts it to the
+    // model's real balance. Nothing without a bar. The wallet is not touched.
+    engine::tween::Sequence CurrencyBarSequence(std::shared_ptr<GameCurrency::Currency> model, int amount);
 
     // The reward's reveal: header, card with its shine, "+value", then the counters; none for a
     // location (the card shows nothing).
@@ -127,14 +141,66 @@ public:
 UIRewardWindowItemAnimation* BuildRewardItem(engine::GameObject* parent, const std::string& name, bool single,
                                              const RewardWindowStyle& style);
 
+// --- the pieces of the presentation
+
+// The box of each chest type, dropping to where it lands and opening.
+class UIRewardWindowBoxAnimation : public engine::Component {
+public:
+    engine::Ref<UIChestComponent> _smallCrate, _mediumCrate, _largeCrate, _locationCardPackCrate;
+    engine::Ref<engine::ui::RectTransform> _finishPosition;  // where the box lands
+    engine::Vector2 _dropStart{0, 0};                        // where a reset puts each box (anchored)
+
+    // The box of the type opening; empty for AsIs.
+    engine::tween::Sequence GetChestSequence(UI::ChestType type);
+    // Shows the box, drops it onto the finish position and opens it; empty without a box.
+    engine::tween::Sequence GetOpenSequence(UIChestComponent* chest, bool isFirstFromRaceStat);
+    UIChestComponent* GetChest(UI::ChestType type) const;
+    // Hides this piece and every box, each reset and back at the drop start.
+    void Reset();
+};
+
+// The flash over the rays behind the rewards once the box has opened.
+class UIRewardWindowFullscreenShineAnimation : public engine::Component {
+public:
+    UI::SequenceData<float> _fadeInSequenceData{1, 0, 0.35f, engine::tween::EaseType::OutQuad};
+    // The shine's strength: the alpha of the white flash over the rays.
+    engine::Ref<engine::ui::CanvasGroup> _shinePower;
+    UI::SequenceData<float> _fadeOutSequenceData{1, 0, 0.5f, engine::tween::EaseType::InQuad};
+    engine::Ref<engine::ui::Image> _shineGraphic;
+
+    // The rays at full alpha, the flash from its start strength to its end.
+    engine::tween::Sequence ShineInSequence();
+    // The rays' alpha to the fade-out's end value.
+    engine::tween::Sequence ShineOutSequence();
+    void ResetAnimation();
+};
+
+// The badge counting the part cards still to come.
+class UIRewardWindowItemCounterAnimation : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> _counterLabel, _counterText;
+    engine::Ref<engine::ui::Image> _counterImage;
+    UI::SequenceData<float> _fadeOutSequenceData{1, 0, 0.15f, engine::tween::EaseType::InQuad};
+    UI::SequenceData<float> _fadeInSequenceData{0, 1, 0.15f, engine::tween::EaseType::OutQuad};
+
+    void Setup(const std::string& value, const std::string& sprite);
+    void Setup(int value, GameCurrency::CurrencyTypes type);
+    void ChangeText(const std::string& value);
+    // The number fades out, changes, and fades back in.
+    engine::tween::Sequence ChangeTextSequence(const std::string& value);
+    void ResetAnimation();
+};
+
 // --- the presentation
 
 class UIRewardWindowAnimation : public engine::Component {
 public:
     engine::Ref<UIRewardWindowItemAnimation> _itemAnimation;
-    engine::Ref<engine::GameObject> _box, _fullscreenShine, _summary, _counter;
-    engine::Ref<engine::ui::Image> _boxImage;
-    engine::Ref<engine::ui::Text> _summaryHeader, _counterText;
+    engine::Ref<UIRewardWindowBoxAnimation> _chestAnimation;
+    engine::Ref<UIRewardWindowItemCounterAnimation> _counterAnimation;
+    engine::Ref<UIRewardWindowFullscreenShineAnimation> _fullscreenShineAnimation;
+    engine::Ref<engine::GameObject> _summary;
+    engine::Ref<engine::ui::Text> _summaryHeader;
     engine::Ref<engine::ui::Button> _fullscreenButton;
     engine::Ref<engine::ui::Text> _fullscreenText;
     RewardWindowStyle Style;
@@ -159,10 +225,13 @@ private:
     static engine::Routine TapWait(UIRewardWindowAnimation* self);
     static engine::Routine ItemStep(UIRewardWindowAnimation* self, UIRewardWindowItemAnimation* item, RewardUIItem reward,
                                     bool waitForSequence);
-    engine::tween::Sequence BoxSequence(UI::ChestType type);
+    // Plays the step's sequence with the tap wait: the first tap completes it, the next moves on.
+    static engine::Routine PlayStep(UIRewardWindowAnimation* self, engine::tween::Sequence s, bool waitForSequence);
     engine::tween::Sequence SummarySequence(const std::vector<RewardUIItem>& rewards);
     void ResetAll();
     void ResetSummary();
+    // Logs a step shown and keeps it for StepLog.
+    void Note(std::string step);
 
     std::shared_ptr<RewardWindowConfig> _config;
     engine::RoutineHandle _routine, _tapWait;

@@ -98,6 +98,15 @@ UIRewardWindowItemAnimation* BuildRewardItem(GameObject* parent, const std::stri
         item->_header = Label(o, "Header", {0, 230}, {520, 60}, 48);
         item->_rewardValue = Label(o, "Value", {0, -210}, {360, 60}, 56);
         item->_rewardValue->color = {1, 0.86f, 0.4f, 1};
+        // the balance bar of a currency, right of the card
+        item->_barHeader = Label(o, "BarHeader", {400, 40}, {320, 40}, 24);
+        if (auto* bar = BuildCurrencySlot(o, "CurrencyBar")) {
+            auto* r = eui::RectOf(bar->GetGameObject());
+            r->anchorMin = r->anchorMax = r->pivot = {0.5f, 0.5f};
+            r->anchoredPosition = {400, -14};
+            if (auto* add = bar->_uiButtonAddCurrency.Get()) add->GetGameObject()->SetActive(false);  // a balance, not a shop
+            item->_currencyBar = bar;
+        }
         auto* card = item->_card.Get();
         for (eui::Text* t : {card->_currency->_uiTextCurrencyName.Get(), card->_part->_uiTextPartName.Get(),
                              card->_skin->_uiTextSkinName.Get()})
@@ -122,24 +131,40 @@ UIRewardWindow* UIRewardWindow::Build(GameObject* parent) {
     auto* anim = o->AddComponent<UIRewardWindowAnimation>();
     anim->Style = style;
 
+    // The rays behind the rewards with the white flash of the opening over them.
     auto* rays = Node(o, "Rays", {0, 20}, {980, 980});
-    rays->AddComponent<eui::CanvasGroup>();
-    Img(rays, "Rewards/rays")->color = {1, 0.92f, 0.6f, 0.55f};
-    anim->_fullscreenShine = rays;
+    auto* shine = rays->AddComponent<UIRewardWindowFullscreenShineAnimation>();
+    shine->_shineGraphic = Img(rays, "Rewards/rays");
+    shine->_shineGraphic->color = {1, 0.92f, 0.6f, 1};
+    auto* flash = Node(rays, "Flash", {0, 0}, {760, 760});
+    Img(flash, "Fx/soft_dot");
+    shine->_shinePower = flash->AddComponent<eui::CanvasGroup>();
+    shine->_fadeInSequenceData.Duration = style.ShineDuration;
+    shine->_fadeOutSequenceData.Duration = style.ShineDuration * 1.5f;
+    anim->_fullscreenShineAnimation = shine;
 
-    auto* box = Node(o, "Box", {0, 0}, {300, 300});
-    anim->_boxImage = Img(box, "Chests/chest_wood");
-    anim->_boxImage->preserveAspect = true;
-    anim->_box = box;
+    // One box per chest look; each drops from above the screen onto the landing place.
+    auto* boxes = Node(o, "Box", {0, 0}, {1280, 720});
+    eui::RectOf(boxes)->Stretch();
+    auto* chests = boxes->AddComponent<UIRewardWindowBoxAnimation>();
+    chests->_finishPosition = eui::RectOf(Node(boxes, "Landing", {0, -40}, {10, 10}));
+    chests->_dropStart = {0, 520};
+    chests->_smallCrate = UIChestComponent::Build(boxes, UI::ChestType::Small);
+    chests->_mediumCrate = UIChestComponent::Build(boxes, UI::ChestType::Medium);
+    chests->_largeCrate = UIChestComponent::Build(boxes, UI::ChestType::Big);
+    chests->_locationCardPackCrate = UIChestComponent::Build(boxes, UI::ChestType::LocationCardPack);
+    anim->_chestAnimation = chests;
 
     auto* single = BuildRewardItem(o, "Item", true, style);
     single->_card->GetGameObject()->GetTransform()->SetLocalScale({style.CardScale, style.CardScale, 1});
     anim->_itemAnimation = single;
 
-    auto* counter = Node(o, "Counter", {210, 120}, {110, 60});
-    Img(Node(counter, "Icon", {-26, 0}, {44, 56}), "Cards/card_common");
-    anim->_counterText = Label(counter, "Count", {24, 0}, {60, 50}, 34);
-    anim->_counter = counter;
+    auto* counterObject = Node(o, "Counter", {210, 120}, {110, 60});
+    auto* counter = counterObject->AddComponent<UIRewardWindowItemCounterAnimation>();
+    counter->_counterImage = Img(Node(counterObject, "Icon", {-26, 0}, {44, 56}), "Cards/card_common");
+    counter->_counterImage->preserveAspect = true;
+    counter->_counterText = Label(counterObject, "Count", {24, 0}, {60, 50}, 34);
+    anim->_counterAnimation = counter;
 
     auto* summary = Node(o, "Summary", {0, 30}, {1200, 400});
     anim->_summaryHeader = Label(summary, "Header", {0, 220}, {800, 60}, 44);

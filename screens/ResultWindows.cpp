@@ -2,6 +2,7 @@
 
 #include "engine/ui/RectTransform.h"
 #include "rewards/RewardWindow.h"
+#include "rewards/SingleRewardWindow.h"
 #include "rewards/UIFx.h"
 #include "screens/RaceStatsWindow.h"
 #include "ui/UIManager.h"
@@ -17,6 +18,8 @@ bool InstallResultWindows(UIManager* manager) {
         if (child->Name() == "Windows") windows = child;
     manager->_finishWindow = RaceStatsWindow::Build(windows);
     manager->_rewardWindowNew = Windows::UIRewardWindow::Build(windows);
+    manager->_singleItemOfferWindow = UISingleRewardWindow::Build(windows);
+    manager->_updateRewardWindow = UpdateRewardWindow::Build(windows);
     auto* fx = Fx::UIFxManager::Build(canvas);
     engine::Ref<UIManager> ref(manager);
     fx->SlotOf = [ref](GameCurrency::CurrencyTypes type) -> std::optional<Fx::FxTarget> {

@@ -1,6 +1,7 @@
 #pragma once
-// Puts the results window, the reward window and the flying-reward layer into the installed
-// interface and registers both windows with the window manager (ids RaceStats and RewardWindow).
+// Puts the results window, the reward windows and the flying-reward layer into the installed
+// interface and registers the windows with the window manager (ids RaceStats, RewardWindow,
+// SingleItemOffer and UpdateRewardWindow).
 // Flights end at the top bar's slot of their currency.
 namespace Zelv::UI {
 

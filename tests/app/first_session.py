@@ -8,11 +8,9 @@ screenshot the game logs what the top bar's counters show; they are compared wit
 --to-checkpoint (for slow, instrumented builds) ends the session in the first race once the rover is
 past the track's first checkpoint, halfway to the finish (160 of 320 m, about 900 frames of gas);
 the restart, back into that unfinished race, still follows, and the runs after it are left out."""
-import json
 import os
 import re
 import shutil
-import sqlite3
 import sys
 import tempfile
 
@@ -55,13 +53,7 @@ def expect_top_bar(out, shots, p):
                 sys.exit(f"{shot}: the top bar shows {k} {shown.get(k)}, the saved wallet holds {saved.get(k)}")
 
 
-def profile(data):
-    db = sqlite3.connect(os.path.join(data, "prefs.db"))
-    row = db.execute("select value from prefs where key = '##qelto_key_service_profile'").fetchone()
-    db.close()
-    if not row:
-        sys.exit("no saved profile")
-    return json.loads(row[0])
+profile = scripted_game.profile
 
 
 def coins(p):

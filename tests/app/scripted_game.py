@@ -1,7 +1,9 @@
 """Runs rover_game headless over an input script and a data folder; the script and the log are kept
 beside the screenshots (SHOT_DIR/NAME.script, SHOT_DIR/NAME.log). "{shots}" in the script stands for
 SHOT_DIR."""
+import json
 import os
+import sqlite3
 import subprocess
 import sys
 
@@ -31,6 +33,16 @@ def run(game, shots, name, script, data):
     if r.returncode != 0:
         sys.exit(f"{name}: rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]} (log: {log})")
     return r.stdout + r.stderr
+
+
+def profile(data):
+    """The profile the game saved in the data folder; exits 1 when there is none."""
+    db = sqlite3.connect(os.path.join(data, "prefs.db"))
+    row = db.execute("select value from prefs where key = '##qelto_key_service_profile'").fetchone()
+    db.close()
+    if not row:
+        sys.exit("no saved profile")
+    return json.loads(row[0])
 
 
 # A new player: the consent tapped, the first garage, the crate onto the grid, play; the race waits.

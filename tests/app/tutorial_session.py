@@ -53,15 +53,6 @@ def run(name, script, data):
     return scripted_game.run(GAME, SHOTS, name, script, data)
 
 
-def load(data):
-    db = sqlite3.connect(os.path.join(data, "prefs.db"))
-    row = db.execute("select value from prefs where key = ?", (PROFILE_KEY,)).fetchone()
-    db.close()
-    if not row:
-        sys.exit("no saved profile")
-    return json.loads(row[0])
-
-
 def save(data, p):
     db = sqlite3.connect(os.path.join(data, "prefs.db"))
     db.execute("update prefs set value = ? where key = ?", (json.dumps(p), PROFILE_KEY))
@@ -70,7 +61,7 @@ def save(data, p):
 
 
 def expect_steps(data, want, when):
-    got = load(data).get("tutorial_steps")
+    got = scripted_game.profile(data).get("tutorial_steps")
     if got != want:
         sys.exit(f"{when}: the saved tutorial steps are {got}, not {want}")
 
@@ -87,7 +78,7 @@ def expect_shot(name):
 
 def upgradable_wheel(data):
     """The first mission won, the second current, cards and coins for the starter wheel's next level."""
-    p = load(data)
+    p = scripted_game.profile(data)
     first = p["company_missions"][0]
     first.update(completed=True, stars=2)
     second = copy.deepcopy(first)
@@ -174,7 +165,7 @@ quit
 """, data)
         expect_log(out, "Tutorial: step WheelBasicUpgradeStart starts", True, "the garage after a restart")
         expect_log(out, "Tutorial: step WheelBasicUpgradePartTap done", True, "the wheel's card")
-        steps = load(data).get("tutorial_steps")
+        steps = scripted_game.profile(data).get("tutorial_steps")
         if steps[:3] != [3, 26, 27]:
             sys.exit(f"the saved tutorial steps are {steps}, not 3, 26, 27 and on")
         if "Tutorial: step WheelBasicUpgradeButtonPartTap starts" not in out:

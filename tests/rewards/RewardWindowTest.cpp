@@ -24,11 +24,16 @@ TEST_F(RewardWindowTest, PresentsABundleOneRewardAtATimeThenTheSummary) {
             // The card counts the player's coins from before the reward to after; the wallet is not touched.
             EXPECT_EQ(item->_card->_currency->_uiTextUserCurrencyValue->text, "620");
             EXPECT_EQ(Real(CurrencyTypes::COINS), 620);
+            // Its balance bar counted the same way on a model of its own.
+            ASSERT_TRUE(item->_currencyBar);
+            EXPECT_EQ(item->_currencyBar->FormattedCount(), 620);
+            EXPECT_EQ(Shown(CurrencyTypes::COINS), 500);
+            EXPECT_EQ(Anim()->_fullscreenText->text, "Tap to continue");  // set on opening, in the loaded language
         }
         if (i == 2) EXPECT_EQ(item->_rewardValue->text, "+2");
         if (i == 3) EXPECT_EQ(item->_rewardValue->text, "+3");
         if (i == 4) EXPECT_EQ(item->_card->CurrentKind(), RewardItemCard::Kind::Skin);
-        if (Anim()->_counter->ActiveSelf()) counter.push_back(Anim()->_counterText->text);
+        if (Anim()->_counterAnimation->GetGameObject()->ActiveSelf()) counter.push_back(Anim()->_counterAnimation->_counterText->text);
         Tap();
         Frames(2);
     }
@@ -75,7 +80,7 @@ TEST_F(RewardWindowTest, AChestOpensItsBoxFirstAndASingleRewardHasNoSummary) {
         for (int i = 0; i < 12 && window->GetGameObject()->ActiveSelf(); ++i) NextStep();
         EXPECT_EQ(Anim()->StepLog(), c.steps);
         EXPECT_FALSE(window->GetGameObject()->ActiveSelf());
-        EXPECT_FALSE(Anim()->_counter->ActiveSelf());  // one part card at most: no counter
+        EXPECT_FALSE(Anim()->_counterAnimation->GetGameObject()->ActiveSelf());  // one part card at most: no counter
     }
 }
 

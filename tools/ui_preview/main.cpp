@@ -5,15 +5,20 @@
 //
 // Examples: the loading screen on a wide phone with a notch on the left,
 //   ui_preview --show Interface/CurtainCanvas/Default --size 2400x1080 --safe-area 100,0,0,0 --out loading.png
-// and the first-start consent window,
+// the first-start consent window,
 //   ui_preview --window GDPR --out consent.png
-// and the planet carousel half way from the first planet to the second,
+// the planet carousel half way from the first planet to the second,
 //   ui_preview --carousel 250 --out carousel.png
+// and a reward window showing a bundle (the single-reward window, the reward window with a chest),
+//   ui_preview --window SingleItemOffer --rewards "r_coins 200" --seconds 3 --out single.png
+//   ui_preview --window RewardWindow --chest Big --rewards "r_crystals 5" --seconds 2 --out chest.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
 #include "data/catalogue/GameDataLoader.h"
+#include "data/profile/Wallet.h"
+#include "engine/base/EnumNames.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
 #include "engine/render/Camera.h"
@@ -22,8 +27,11 @@
 #include "progression/tutorial/TutorialManager.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
+#include "rewards/RewardWindowConfig.h"
+#include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "ui/Preview.h"
+#include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
 #include <SDL2/SDL.h>
@@ -47,7 +55,23 @@ constexpr const char* kUsage =
     "  --window     a window to open through the window manager, e.g. GDPR\n"
     "  --seconds    time run before the picture, so animations settle (default 1)\n"
     "  --carousel   the planet carousel over every planet, scrolled that many units on from the first\n"
-    "               (500 a planet), e.g. --carousel 250\n";
+    "               (500 a planet), e.g. --carousel 250\n"
+
+    "  --rewards    a reward bundle (e.g. \"r_coins 200;r_crystals 5\") the window shows: for RewardWindow,\n"
+    "               SingleItemOffer and UpdateRewardWindow, which the results' windows install\n"
+    "  --chest      the bundle's chest: Small, Medium, Big, LocationCardPack or AsIs (default)\n";
+
+// The reward windows are put into the interface with the results' windows; they open with a
+// configuration of the bundle given.
+bool IsRewardWindow(const std::string& id) {
+    return id == "RewardWindow" || id == "SingleItemOffer" || id == "UpdateRewardWindow";
+}
+int ChestOf(const std::string& name) {
+    static const char* const names[] = {"Small", "Medium", "Big", "LocationCardPack", "AsIs"};
+    for (int i = 0; i < 5; ++i)
+        if (name == names[i]) return i;
+    return -1;
+}
 
 // The carousel's world: a camera, the controller over every planet of the game, scrolled on.
 void BuildCarousel(engine::GameObject* surface, float scroll) {
@@ -108,7 +132,8 @@ bool ParseInsets(std::string_view v, float out[4]) {
 
 int main(int argc, char** argv) {
     Zelv::UI::PreviewOptions o;
-    std::string out;
+    std::string out, rewards;
+    int chest = 4;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> std::string {
@@ -137,6 +162,11 @@ int main(int argc, char** argv) {
             o.drawWorld = true;
             o.prepare = [scroll](engine::GameObject* root) { BuildCarousel(root, scroll); };
         }
+        else if (a == "--rewards") rewards = value();
+        else if (a == "--chest") {
+            chest = ChestOf(value());
+            if (chest < 0) return std::fprintf(stderr, "ui_preview: --chest takes Small, Medium, Big, LocationCardPack or AsIs\n"), 2;
+        }
         else return std::fprintf(stderr, "ui_preview: unknown option '%s'\n%s", argv[i], kUsage), 2;
     }
     if (out.empty()) return std::fprintf(stderr, "ui_preview: --out FILE.png is required\n%s", kUsage), 2;
@@ -152,6 +182,20 @@ int main(int argc, char** argv) {
         Zelv::Presets::TextPresets::ApplyLocalization(*texts, *texts);
     else
         std::fprintf(stderr, "ui_preview: the texts (%s) cannot be read; keys are shown\n", Zelv::Paths::ChineseSimplified_json);
+    if (IsRewardWindow(o.window)) {
+        const std::string id = std::exchange(o.window, std::string());
+        o.prepare = [id, rewards, chest](engine::GameObject* root) {
+            auto* manager = root->GetComponentInChildren<Zelv::UI::UIManager>(true);
+            if (!manager || !Zelv::UI::InstallResultWindows(manager)) return;
+            // credited first, as a flow does: the window counts from the balances before
+            auto bundle = CompositeResource::Parse(rewards);
+            for (auto [type, amount] : bundle.CurrencyItems)
+                Zelv::GameCurrency::CurrencyManager::AddCurrency(Zelv::GameCurrency::CurrencyItem(amount, type), false);
+            auto config = std::make_shared<Zelv::UI::RewardWindowConfig>();
+            config->SetChestsData({bundle}, Zelv::UI::ChestType(chest), false);
+            manager->OpenWindow(*engine::EnumParse<Zelv::Flow::UiWindows>(id), config, false, true);
+        };
+    }
     std::string error;
     auto image = Zelv::UI::RenderPreview(o, &error);
     if (!image) return std::fprintf(stderr, "ui_preview: %s\n", error.c_str()), 1;
