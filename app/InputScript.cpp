@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,19 @@ void PushMouse(Uint32 type, int x, int y) {
         e.button.clicks = 1;
     }
     SDL_PushEvent(&e);
+}
+
+// Typed text as the keyboard's text events (each holds at most 31 bytes, split at a character).
+void PushText(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        size_t n = std::min<size_t>(text.size() - at, sizeof(SDL_TextInputEvent::text) - 1);
+        while (n > 0 && at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0) == 0x80) --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, text.data() + at, n);
+        SDL_PushEvent(&e);
+        at += n;
+    }
 }
 
 void PushKey(Uint32 type, SDL_Keycode key) {
@@ -109,9 +123,18 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& file, std::str
     int line = 0;
     static const std::vector<std::pair<std::string, int>> arity{
         {"wait", 1}, {"wait-state", 1}, {"down", 2}, {"move", 2}, {"up", 2}, {"drag", 4}, {"tap", 2},
-        {"key-down", 1}, {"key-up", 1}, {"key", 1}, {"shot", 1}, {"pack", 1}, {"quit", 0}};
+        {"key-down", 1}, {"key-up", 1}, {"key", 1}, {"text", 1}, {"shot", 1}, {"pack", 1}, {"quit", 0}};
     while (std::getline(in, text)) {
         ++line;
+        // "text" types the rest of its line as it stands ('#' included).
+        if (auto first = text.find_first_not_of(" \t"); first != std::string::npos && text.compare(first, 5, "text ") == 0) {
+            std::string typed = text.substr(first + 5);
+            while (!typed.empty() && (typed.back() == '\r' || typed.back() == ' ')) typed.pop_back();
+            if (!typed.empty()) {
+                script->_impl->steps.push_back(Step{line, "text", {typed}, {0}});
+                continue;
+            }
+        }
         if (auto hash = text.find('#'); hash != std::string::npos) text.resize(hash);
         std::istringstream words(text);
         Step s{line, {}, {}};
@@ -235,6 +258,10 @@ bool InputScript::BeforeFrame() {
             if (s.op == "key-up") PushKey(SDL_KEYUP, key);
             else PushKey(SDL_KEYDOWN, key);
             if (s.op == "key") m.keyRelease = key;
+            return true;
+        }
+        if (s.op == "text") {
+            PushText(s.args[0]);
             return true;
         }
         if (s.op == "shot") {

@@ -10,6 +10,7 @@
 //   drag X1 Y1 X2 Y2 [N]    press, N moves a frame apart (default 12, at most 10000), release
 //   tap X Y                 press and release a frame apart
 //   key-down KEY | key-up KEY | key KEY    a key by SDL name ("Right", "Escape", "Return", "D")
+//   text WORDS              types the rest of the line as text ('#' included)
 //   shot FILE               a screenshot of the next drawn frame (takes no frame of its own)
 //   pack NAME               the part pack NAME bought (its price paid) and shown in the reward window
 //   quit                    ends the run (exit code 0 unless a step failed)

@@ -4,6 +4,9 @@
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
 #include "screens/race/RaceFlow.h"
+#include "engine/devgui/DevGui.h"
+#include "platform/devtools/CheatEngine.h"
+#include "platform/devtools/CheatPanel.h"
 #include "platform/sdk/ResultsWindowSdk.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
@@ -295,6 +298,8 @@ int main(int argc, char** argv) {
     if (!Zelv::Tutorial::InstallTutorial()) engine::log::Error("rover_game: the tutorial is not available (see the log)");
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
+    Brantle::InstallDeveloperConsole();  // F1, the backquote or 12 taps in a top corner
+    Zelv::Cheat::BuildCheatPanel();       // 8 quick taps in the top-left corner
 
     int exitCode = 0;
     {
@@ -342,6 +347,7 @@ int main(int argc, char** argv) {
     engine::Preferences::Close();
     engine::audio::AudioEngine::Close();
     engine::EventPump::Uninstall();
+    engine::devgui::DevGui::Shutdown();
     display.reset();
     engine::text::Shutdown();
     SDL_Quit();

@@ -327,14 +327,34 @@ bool Settings::CheckDeveloperSecret(std::string_view name, std::string_view pass
         if (it == s->end()) return false;
         entry = *it;
     }
+    return CheckSecretEntry(entry, password);
+}
+
+bool Settings::CheckSecretEntry(const Json& entry, std::string_view password) {
+    if (!entry.is_object() || !entry.contains("salt") || !entry["salt"].is_string()) return false;
     const std::string salt = entry["salt"].get<std::string>();
     if (entry.contains("pbkdf2_sha256")) {
-        const auto n = static_cast<uint32_t>(entry["iterations"].get<int64_t>());
-        return crypto::ConstantTimeEquals(crypto::ToHex(crypto::Pbkdf2Sha256(password, salt, n)), entry["pbkdf2_sha256"].get<std::string>());
+        if (!entry["pbkdf2_sha256"].is_string() || !entry.contains("iterations") || !entry["iterations"].is_number_integer()) return false;
+        const int64_t n = entry["iterations"].get<int64_t>();
+        if (n < 1 || n > 10'000'000) return false;
+        return crypto::ConstantTimeEquals(crypto::ToHex(crypto::Pbkdf2Sha256(password, salt, static_cast<uint32_t>(n))),
+                                          entry["pbkdf2_sha256"].get<std::string>());
     }
+    if (!entry.contains("sha256") || !entry["sha256"].is_string()) return false;
     std::string salted = salt;
     salted.append(password);
     return crypto::ConstantTimeEquals(crypto::ToHex(crypto::Sha256Of(salted)), entry["sha256"].get<std::string>());
+}
+
+std::string Settings::DeveloperSecretDigest(std::string_view name) const {
+    std::lock_guard lock(_mutex);
+    const Json* s = Find("developerConsoleSecrets");
+    if (!s || !s->is_object()) return {};
+    auto it = s->find(name);
+    if (it == s->end() || !it->is_object()) return {};
+    for (const char* key : {"pbkdf2_sha256", "sha256"})
+        if (it->contains(key) && (*it)[key].is_string()) return (*it)[key].get<std::string>();
+    return {};
 }
 
 Settings::Json Settings::MakeDeveloperSecret(std::string_view password, std::string_view salt, uint32_t iterations) {

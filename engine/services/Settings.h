@@ -75,6 +75,11 @@ public:
     bool HasDeveloperSecret(std::string_view name) const;
     // Whether `password` matches the salted hash stored under `name` (false when there is none).
     bool CheckDeveloperSecret(std::string_view name, std::string_view password) const;
+    // Whether `password` matches one salted-hash entry of the form above (false for any other shape).
+    static bool CheckSecretEntry(const Json& entry, std::string_view password);
+    // The stored hash of the entry `name` (its hex digest), for a check that a remembered login was
+    // made against the same secret; empty when there is none.
+    std::string DeveloperSecretDigest(std::string_view name) const;
     // The settings entry for a password (PBKDF2 form), for authoring the file.
     static Json MakeDeveloperSecret(std::string_view password, std::string_view salt, uint32_t iterations = 100000);
 

@@ -7,11 +7,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <utility>
+#include <vector>
+
 namespace engine {
 namespace {
 int g_hook = -1;
 bool g_focused = true;
 bool g_paused = false;
+int g_nextFilter = 0;
+std::vector<std::pair<int, std::function<bool(const SDL_Event&)>>> g_filters;
 
 void SetFocus(bool focused) {
     if (focused == g_focused) return;
@@ -46,6 +51,7 @@ void EventPump::Reset() {
     Uninstall();
     g_focused = true;
     g_paused = false;
+    g_filters.clear();
 }
 
 void EventPump::Pump() {
@@ -59,7 +65,20 @@ void EventPump::Pump() {
     while (SDL_PollEvent(&e)) Handle(e);
 }
 
+int EventPump::AddFilter(std::function<bool(const SDL_Event&)> filter) {
+    g_filters.emplace_back(++g_nextFilter, std::move(filter));
+    return g_nextFilter;
+}
+
+void EventPump::RemoveFilter(int id) {
+    std::erase_if(g_filters, [id](const auto& f) { return f.first == id; });
+}
+
 void EventPump::Handle(const SDL_Event& e) {
+    // A copy: a filter may remove itself (or another) while it runs.
+    auto filters = g_filters;
+    for (auto& [id, filter] : filters)
+        if (filter && filter(e)) return;
     if (Input::ProcessEvent(e)) return;
     switch (e.type) {
         case SDL_QUIT:

@@ -5,6 +5,8 @@
 // quit signal requests the loop to quit. Each change is reported once.
 #include <SDL2/SDL_events.h>
 
+#include <functional>
+
 namespace engine {
 
 class EventPump {
@@ -18,6 +20,11 @@ public:
     static void Pump();
     // Handles one event.
     static void Handle(const SDL_Event& e);
+
+    // A filter sees every event before the game does; one that answers true takes the event (an
+    // overlay such as the developer console). Filters run in the order they were added.
+    static int AddFilter(std::function<bool(const SDL_Event&)> filter);
+    static void RemoveFilter(int id);
 
     // What was last reported to the loop.
     static bool Focused();

@@ -66,13 +66,13 @@ void RoverModelElement::EnsureCreated() {
     _defaultOrderInLayer = _sortingGroup->sortingOrder;
     engine::GameObject* container = GetGameObject()->FindChild(CONNECTION_POINT_CONTAINER_NAME);
     if (!container) engine::log::Errorf("RoverModelElement: {} has no \"{}\" child", Name(), CONNECTION_POINT_CONTAINER_NAME);
-    _connectionPointContainer = container;
+    ConnectionPointContainer = container;
     UpdatePoints();
 }
 
 void RoverModelElement::UpdatePoints() {
     _nearElements.clear();
-    engine::GameObject* container = _connectionPointContainer.Get();
+    engine::GameObject* container = ConnectionPointContainer.Get();
     if (!container || container->ChildCount() == 0) return;
     for (ConnectionCircle* circle : container->GetComponentsInChildren<ConnectionCircle>(true)) {
         engine::GameObject* mark = engine::GameObject::Create("NodeMark", circle->GetGameObject());
@@ -139,9 +139,17 @@ Vector2 RoverModelElement::RotationPoint() const {
 
 Vector3 RoverModelElement::FlipPosition() const { return GetTransform()->LocalScale(); }
 
+RaceTemplateMass& RaceTemplateMassSource() {
+    static RaceTemplateMass source;
+    return source;
+}
+
 float RoverModelElement::Mass() const {
     auto item = Item();
-    return item ? static_cast<float>(item->Mass) : 0.f;
+    if (!item) return 0.f;
+    if (const RaceTemplateMass& source = RaceTemplateMassSource(); source && !item->RoverPartPhysicsEl.empty())
+        if (std::optional<float> m = source(item->RoverPartPhysicsEl)) return *m;
+    return static_cast<float>(item->Mass);
 }
 
 Vector2 RoverModelElement::CenterOfMass() const { return Vector2(GetTransform()->TransformPoint(Vector3(LocalCenterOfMass))); }
@@ -195,7 +203,7 @@ void RoverModelElement::SetDefaultOrderInLayer() {
 
 void RoverModelElement::DisableConnectionPointsContainer() {
     EnsureCreated();
-    if (auto* c = _connectionPointContainer.Get()) c->SetActive(false);
+    if (auto* c = ConnectionPointContainer.Get()) c->SetActive(false);
     SetPolygonActive(false);
     IsConnectable = false;
 }

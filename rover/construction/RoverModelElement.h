@@ -14,6 +14,7 @@
 #include "rover/construction/ModelParts.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,8 @@ public:
     Vector2Int SizeInGridCells();
     engine::Vector2 RotationPoint() const;
     engine::Vector3 FlipPosition() const;
+    // The mass of the rigid body of the part's race template (through RaceTemplateMassSource), or
+    // the catalogue's mass where that cannot be read.
     float Mass() const;
     engine::Vector2 CenterOfMass() const;
     // The outline in world space; empty while the outline's object is off.
@@ -135,9 +138,14 @@ private:
     bool _disconnected = false;
     bool _disableHighlight = false;
     bool _crossing = false;
-    engine::Ref<engine::GameObject> _connectionPointContainer;
+    engine::Ref<engine::GameObject> ConnectionPointContainer;  // the "ConnectionPoints" child, found when made
     NodeList _nearElements;
     engine::rx::CompositeDisposable _extraWatch;
 };
+
+// Reads the mass of the body of a race template (by its address); installed by the race rover's
+// physics, which knows the templates' bodies. Empty, or nullopt: the catalogue's mass counts.
+using RaceTemplateMass = std::function<std::optional<float>(const std::string& physicsAddress)>;
+RaceTemplateMass& RaceTemplateMassSource();
 
 }  // namespace Zelv::Data::DataItem

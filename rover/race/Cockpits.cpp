@@ -3,6 +3,8 @@
 #include "core/toolkit/Presets.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/kernel/Transform.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverBlackBox.h"
@@ -29,7 +31,7 @@ std::function<void()> OnOwnPart(RoverPhysicsElement* e, Event RoverPhysicsElemen
     };
 }
 
-engine::Routine EnableHeadCollider(engine::Ref<PilotController> pilot) {
+engine::Routine IEEnableHeadCollider(engine::Ref<PilotController> pilot) {
     co_await engine::WaitForSeconds(RoofedCockpit::HeadColliderDelay);
     if (pilot) pilot->SetPilotIgnoreCollisions(false);
 }
@@ -43,23 +45,55 @@ void RoverPartStarterCockpitSpecialPhysics::OnCreated() {
     RoverPhysicsElement* e = _roverPhysicsElement.Get();
     _unsubscribe.push_back(OnOwnPart(e, &RoverPhysicsElement::PartWasBroken, this, [this] { SetDisabledState(); }));
     _unsubscribe.push_back(OnOwnPart(e, &RoverPhysicsElement::PartWasDisabled, this, [this] { SetDisabledState(); }));
+    if (auto* glass = lampSprite.Get()) _spriteAlpha = float(glass->color.a) / 255.f;
+    const engine::Ref<engine::render::Light2D>* lights[] = {&lampLightCenter, &lampLight, &lampLight2};
+    for (size_t i = 0; i < 3; ++i)
+        if (auto* l = lights[i]->Get()) _lightIntensity[i] = l->intensity;
     if (!RaceServices().track->IsDay()) {
         lampAnimating = true;
         lampAlpha = lampIntensity = 1;
+        lampLightSequence = LampSequence{};
     }
+    ShowLamp();
 }
 
 void RoverPartStarterCockpitSpecialPhysics::Update() {
-    if (!lampAnimating || lampAnimationTime <= 0) return;
+    if (!lampLightSequence || lampAnimationTime <= 0) return;
+    LampSequence& seq = *lampLightSequence;
     // Glass and lights fade to 0 and back, each way in lampAnimationTime.
-    _phase = std::fmod(_phase + float(engine::Time::deltaTime) / lampAnimationTime, 2.f);
-    const float t = _phase <= 1 ? _phase : 2 - _phase;
+    seq.phase = std::fmod(seq.phase + float(engine::Time::deltaTime) / lampAnimationTime, 2.f);
+    const float t = seq.phase <= 1 ? seq.phase : 2 - seq.phase;
     lampAlpha = lampIntensity = 1 - InOutCubic(t);
+    // The beam waits half the lamp's time, then turns once every two, each turn eased and
+    // continuing from the last.
+    seq.running += float(engine::Time::deltaTime);
+    const float turning = seq.running - 0.5f * lampAnimationTime;
+    if (turning > 0) {
+        const float period = 2 * lampAnimationTime;
+        const float turns = std::floor(turning / period);
+        const float u = (turning - turns * period) / period;
+        lampTurn = 360.f * (turns + float(engine::tween::Ease(lampEasing).Evaluate(u)));
+    }
+    ShowLamp();
+}
+
+void RoverPartStarterCockpitSpecialPhysics::ShowLamp() {
+    if (auto* glass = lampSprite.Get()) glass->color.a = uint8_t(std::lround(std::clamp(_spriteAlpha * lampAlpha, 0.f, 1.f) * 255.f));
+    const engine::Ref<engine::render::Light2D>* lights[] = {&lampLightCenter, &lampLight, &lampLight2};
+    for (size_t i = 0; i < 3; ++i)
+        if (auto* l = lights[i]->Get()) l->intensity = _lightIntensity[i] * lampIntensity;
+    if (auto* light = lampLight.Get(); light && light->GetTransform()->Parent() && lampTurn != _beamTurned) {
+        engine::Transform* beam = light->GetTransform()->Parent();
+        beam->SetLocalRotation(beam->LocalRotation() * engine::Quaternion::Euler(0, 0, lampTurn - _beamTurned));
+        _beamTurned = lampTurn;
+    }
 }
 
 void RoverPartStarterCockpitSpecialPhysics::SetDisabledState() {
     lampAnimating = false;
+    lampLightSequence.reset();  // stopped where it stands
     lampAlpha = lampIntensity = 0;
+    ShowLamp();
 }
 
 void RoverPartStarterCockpitSpecialPhysics::OnDestroy() {
@@ -70,20 +104,26 @@ void RoverPartStarterCockpitSpecialPhysics::OnDestroy() {
 
 // ---- roofed cockpits -----------------------------------------------------------------------------
 
-void RoofedCockpit::StandRoof(const std::string& sprite) {
-    currentSprite = sprite;
+void RoofedCockpit::ShowSprite(const engine::render::SpriteRef& sprite) {
+    if (auto* r = _mainPartSpriteRenderer.Get(); r && !sprite.Address().empty()) r->sprite = sprite;
+}
+
+void RoofedCockpit::StandRoof(const std::string& state, const engine::render::SpriteRef& sprite) {
+    currentSprite = state;
+    ShowSprite(sprite);
     if (auto* p = _pilotController.Get()) p->SetPilotIgnoreCollisions(true);
     _roofBroken = false;
     const CheckpointSaveData* cp = RaceServices().track->ActiveCheckpoint();
     if (cp && cp->IceCockpitRoofBroken) SetDisabledState();
 }
 
-void RoofedCockpit::BreakRoof(const std::string& sprite) {
+void RoofedCockpit::BreakRoof(const std::string& state, const engine::render::SpriteRef& sprite) {
     _roofBroken = true;
     for (const auto& j : roofJoints)
         if (j && j->Alive()) j->SetEnabled(false);
-    currentSprite = sprite;
-    if (IsActiveAndEnabled()) StartRoutine(EnableHeadCollider(_pilotController));
+    currentSprite = state;
+    ShowSprite(sprite);
+    if (IsActiveAndEnabled()) StartRoutine(IEEnableHeadCollider(_pilotController));
     if (_roofCollider && _roofCollider->Alive()) _roofCollider->SetEnabled(false);
 }
 
@@ -110,7 +150,7 @@ void RoverPartIceCockpitSpecialPhysics::Start() {
 
 void RoverPartIceCockpitSpecialPhysics::OnEnable() {
     if (_brokenPartsParent) _brokenPartsParent->SetActive(false);
-    StandRoof("active");
+    StandRoof("active", _activeSprite);
 }
 
 void RoverPartIceCockpitSpecialPhysics::OnCockpitJointBreak(const JointPtr& joint) {
@@ -122,7 +162,7 @@ void RoverPartIceCockpitSpecialPhysics::OnCockpitJointBreak(const JointPtr& join
 void RoverPartIceCockpitSpecialPhysics::SetDisabledState() {
     for (const auto& extra : additionalPartRoofJoints)
         if (extra && extra->assignedJoint2D) extra->OnJointBreak.Invoke(extra->assignedJoint2D);
-    BreakRoof("broken");
+    BreakRoof("broken", _brokenSprite);
 }
 
 void RoverPartIceCockpitSpecialPhysics::ExplodeBrokenParts() {
@@ -154,12 +194,24 @@ void RoverPartIceCockpitSpecialPhysics::ExplodeBrokenParts() {
 // ---- acid --------------------------------------------------------------------------------------
 
 void RoverPartAcidCockpitSpecialPhysics::OnCreated() {
+    RoofHealthDict = {{3, {_activeSprite, _changedSpriteSfx[0]}},
+                      {2, {_damagedSprite1, _changedSpriteSfx[1]}},
+                      {1, {_damagedSprite2, _changedSpriteSfx[2]}},
+                      {0, {_damagedSprite3, _changedSpriteSfx[3]}}};
     _unsubscribe.push_back(OnOwnPart(_roverPhysicsElement.Get(), &RoverPhysicsElement::PartWasBroken, this, [this] {
         if (!_roofBroken) SetDisabledState();
     }));
 }
 
-void RoverPartAcidCockpitSpecialPhysics::OnEnable() { StandRoof(sprites[3]); }
+void RoverPartAcidCockpitSpecialPhysics::OnEnable() {
+    rbb = RoverBlackBox::Instance();
+    StandRoof(sprites[3], _activeSprite);
+}
+
+void RoverPartAcidCockpitSpecialPhysics::ShowSprite(const engine::render::SpriteRef& sprite) {
+    RoofedCockpit::ShowSprite(sprite);
+    if (auto* dirt = _roverPartDirtFX.Get(); dirt && !sprite.Address().empty()) dirt->UpdateSpriteUV(sprite);
+}
 
 void RoverPartAcidCockpitSpecialPhysics::Update() {
     if (_hitCooldown > 0) _hitCooldown -= float(engine::Time::deltaTime);
@@ -167,6 +219,7 @@ void RoverPartAcidCockpitSpecialPhysics::Update() {
 
 void RoverPartAcidCockpitSpecialPhysics::ProcessRoofCollision(const RoofContact& contact) {
     if (_roofHealth <= 0 || Presets::LayerHelper::IsPhysicPartLayer(contact.otherLayer) || _hitCooldown > 0) return;
+    if (auto* shards = _damageParticleSystem.Get()) shards->PlayCenterShards(contact.point);
     if (contact.otherBody && contact.otherBody->Alive() && !contact.otherKinematic) {
         const engine::Vector2 v = contact.otherBody->Velocity();
         const engine::Vector2 n = contact.normal;
@@ -177,12 +230,14 @@ void RoverPartAcidCockpitSpecialPhysics::ProcessRoofCollision(const RoofContact&
     _roofHealth -= 1;
     const int h = std::clamp(_roofHealth, 0, 3);
     currentSprite = sprites[size_t(h)];
+    const auto& [sprite, sound] = RoofHealthDict.count(h) ? RoofHealthDict.at(h) : std::pair<engine::render::SpriteRef, int>{{}, _changedSpriteSfx[size_t(3 - h)]};
+    ShowSprite(sprite);
     auto& s = RaceServices();
     s.effects->ExplosionCamera();
-    s.sounds->PlayAudioEffect(Sounds::TypeSfx, _changedSpriteSfx[size_t(3 - h)]);
+    s.sounds->PlayAudioEffect(Sounds::TypeSfx, sound);
     if (_roofHealth == 0) SetDisabledState();
 }
 
-void RoverPartAcidCockpitSpecialPhysics::SetDisabledState() { BreakRoof(sprites[0]); }
+void RoverPartAcidCockpitSpecialPhysics::SetDisabledState() { BreakRoof(sprites[0], _damagedSprite3); }
 
 }  // namespace Zelv::Physics

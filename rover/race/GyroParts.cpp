@@ -75,7 +75,7 @@ void RoverPartGyroSpecialPhysics::SetupProperties() {
     _power = float(std::pow(double(p), 1.1) * 25.0);
     _forwardSpeed = _power / 0.05f;
     _backwardSpeed = _forwardSpeed * -1.87f;
-    if (!_rb && e) _rb = e->partBody;
+    if (!_rb && e) _rb = e->_partRigidbody2D;
 }
 
 void RoverPartGyroSpecialPhysics::PhysicsStep() {
@@ -197,7 +197,7 @@ void RoverPartGravitySpecialPhysics::SetupProperties() {
     RoverPhysicsElement* e = RPE();
     const float p = e ? GetPartProperty(e->GetElementID(), RoverPartProperties::Power) : 0.f;
     _maxForce = {0, 100 * p};
-    if (!_rb && e) _rb = e->partBody;
+    if (!_rb && e) _rb = e->_partRigidbody2D;
 }
 
 Vector2 RoverPartGravitySpecialPhysics::PointPosition() const {

@@ -2,6 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/kernel/Transform.h"
+#include "engine/tween/Tweens.h"
 #include "rover/race/InputController.h"
 #include "rover/race/PartEvents.h"
 #include "rover/race/RoverBlackBox.h"
@@ -42,6 +44,8 @@ void RoverPartNitroSpecialPhysics::OnDestroy() {
     for (auto& f : _unsubscribe) f();
     _unsubscribe.clear();
     _disposables.Dispose();
+    _psShape = nullptr;
+    _psEmission = nullptr;
 }
 
 void RoverPartNitroSpecialPhysics::SetupProperties() {
@@ -54,8 +58,18 @@ void RoverPartNitroSpecialPhysics::SetupProperties() {
 
 void RoverPartNitroSpecialPhysics::Start() {
     _emission = 0;
+    if (auto* ps = _ps.Get()) {
+        _psShape = &ps->shape;
+        _psEmission = &ps->rateOverTime;
+        _maxEmission = _psEmission->Evaluate(0);
+        *_psEmission = 0.f;
+        ps->emission = true;
+    } else {
+        _maxEmission = _leakEmission;
+    }
+    if (_ps || _hasLeakParticles) _coFader = StartRoutine(EmissionFader());
     if (RoverPhysicsElement* e = RPE()) {
-        if (!_rigidBody) _rigidBody = e->partBody;
+        if (!_rigidBody) _rigidBody = e->_partRigidbody2D;
         auto flagOf = [e] { return e->MaxHealth() > 0 && float(e->Health().Value()) / float(e->MaxHealth()) >= 0.5f; };
         _healthFlag = flagOf();
         _canUse = _healthFlag;
@@ -84,81 +98,83 @@ void RoverPartNitroSpecialPhysics::HealthFlagChanged(bool current) {
     }
 }
 
-void RoverPartNitroSpecialPhysics::ApplyToWheels(bool add) {
+void RoverPartNitroSpecialPhysics::ResetNitro() {
     RoverBlackBox* hub = RoverBlackBox::Instance();
     if (!hub) return;
-    for (RoverPartWheelSpecialPhysics* w : hub->Wheels()) {
-        RoverPartWheelSpecialPhysics::Wheel* main = w->MainWheel();
-        if (!main) continue;
-        if (add)
-            main->AddModificator(this, _xModifier, _yModifier);
-        else
-            main->RemoveModificator(this);
-    }
+    for (RoverPartWheelSpecialPhysics* w : hub->Wheels())
+        if (RoverPartWheelSpecialPhysics::Wheel* main = w->MainWheel()) main->RemoveModificator(this);
 }
 
 void RoverPartNitroSpecialPhysics::ActivateNitro() {
-    // A second press while a shot runs would restart it: the shot is one per race, so it is refused.
-    if (_used || !_canUse || _power < 1 || _firing) return;
-    ApplyToWheels(true);
+    if (_used || !_canUse || _power < 1 || !IsActiveAndEnabled()) return;
+    if (RoverBlackBox* hub = RoverBlackBox::Instance())
+        for (RoverPartWheelSpecialPhysics* w : hub->Wheels())
+            if (RoverPartWheelSpecialPhysics::Wheel* main = w->MainWheel()) main->AddModificator(this, _xModifier, _yModifier);
     _timer.SetValue(ShotSeconds);
-    _shotEnd = engine::Time::time + ShotSeconds;
-    _firing = true;
+    // A press while a shot runs starts the shot again: its 10 s count from this press.
+    StopRoutine(_coNitroTimer);
+    _coNitroTimer = StartRoutine(NitroTimer());
+}
+
+engine::Routine RoverPartNitroSpecialPhysics::NitroTimer() {
+    const double end = engine::Time::time + ShotSeconds;
+    while (engine::Time::time < end) {
+        _timer.SetValue(float(end - engine::Time::time));
+        co_await engine::NextFrame{};
+    }
+    _timer.SetValue(0);
+    _used = true;
+    _coNitroTimer = {};
+    ResetNitro();
 }
 
 void RoverPartNitroSpecialPhysics::ForceResetNitro() {
-    if (!_firing) return;
-    _firing = false;
-    ApplyToWheels(false);
+    if (!_coNitroTimer.IsRunning()) return;
+    StopRoutine(_coNitroTimer);
+    _coNitroTimer = {};
+    ResetNitro();
 }
 
 void RoverPartNitroSpecialPhysics::ActivateDeflation() {
-    if (_deflating) {
+    if (_coDeflation.IsRunning()) {
         engine::log::Warning("RoverPartNitroSpecialPhysics.ActivateDeflation: already deflating.");
         return;
     }
+    if (IsActiveAndEnabled()) _coDeflation = StartRoutine(Deflation());
+}
+
+engine::Routine RoverPartNitroSpecialPhysics::Deflation() {
+    const double end = engine::Time::time + LeakSeconds;
     const engine::Vector2 r = randomInsideUnitCircle ? randomInsideUnitCircle() : DefaultInsideUnitCircle();
     _leakForce = engine::Vector2{r.x * LeakForce, r.y * LeakForce};
     _leakAngle = float(std::atan2(_leakForce.y, _leakForce.x) * 57.29577951308232);
-    _leakElapsed = 0;
-    _deflating = true;
+    for (;;) {
+        co_await engine::WaitForFixedUpdate{};
+        if (engine::Time::time >= end - 1e-6) break;
+        if (_rigidBody && _rigidBody->Alive()) _rigidBody->AddRelativeForce(_leakForce);
+        // The leak blows out along its push; an emitter sends its particles along its +y.
+        if (_ps && _psShape) _psShape->rotation = _leakAngle - 90;
+    }
+    _coDeflation = {};
 }
 
 void RoverPartNitroSpecialPhysics::DeactivateDeflation() {
-    if (!_deflating) {
+    if (!_coDeflation.IsRunning()) {
         engine::log::Warning("RoverPartNitroSpecialPhysics.DeactivateDeflation: no deflation.");
         return;
     }
-    _deflating = false;
+    StopRoutine(_coDeflation);
+    _coDeflation = {};
 }
 
-void RoverPartNitroSpecialPhysics::Update() {
-    if (_firing) {
-        const double now = engine::Time::time;
-        if (now < _shotEnd) {
-            _timer.SetValue(float(_shotEnd - now));
-        } else {
-            _timer.SetValue(0);
-            _firing = false;
-            _used = true;
-            ApplyToWheels(false);
-        }
-    }
-    if (_hasLeakParticles) {
-        const float target = _deflating ? _leakEmission : 0.f;
-        const float maxStep = _leakEmission * float(engine::Time::deltaTime) / PS_EMISSION_CHANGING_DURATION;
+engine::Routine RoverPartNitroSpecialPhysics::EmissionFader() {
+    for (;;) {
+        co_await engine::NextFrame{};
+        const float target = _coDeflation.IsRunning() ? _maxEmission : 0.f;
+        const float maxStep = _maxEmission * float(engine::Time::deltaTime) / PS_EMISSION_CHANGING_DURATION;
         _emission = std::fabs(target - _emission) <= maxStep ? target : _emission + (target > _emission ? maxStep : -maxStep);
+        if (_ps && _psEmission) *_psEmission = _emission;
     }
-}
-
-void RoverPartNitroSpecialPhysics::FixedUpdate() {
-    if (!_deflating) return;
-    _leakElapsed += float(engine::Time::fixedDeltaTime);
-    if (_leakElapsed > LeakSeconds + 1e-4f) {
-        _deflating = false;
-        return;
-    }
-    if (_rigidBody && _rigidBody->Alive()) _rigidBody->AddRelativeForce(_leakForce);
 }
 
 // ---- exhaust -------------------------------------------------------------------------------------
@@ -169,6 +185,14 @@ void RoverPartExhaustSpecialPhysics::OnCreated() {
     _shakeAlive = true;
     _shakeAngle = 8;
     _shakeDuration = 0.1f;
+    if (engine::GameObject* pipe = _pipe.Get()) {
+        engine::Transform* t = pipe->GetTransform();
+        _shakePipe = engine::tween::Tweens::To<float>([t] { return t->LocalEulerAngles().z; },
+                                                      [t](const float& z) { t->SetLocalRotation(engine::Quaternion::Euler(0, 0, z)); },
+                                                      _shakeAngle, _shakeDuration)
+                         .SetLoops(-1, engine::tween::LoopType::Yoyo)
+                         .SetLink(*this);  // the pipe lives under the part
+    }
 }
 
 void RoverPartExhaustSpecialPhysics::SetupProperties() {
@@ -184,8 +208,8 @@ void RoverPartExhaustSpecialPhysics::Start() {
         for (RoverPartWheelSpecialPhysics* w : hub->Wheels())
             if (auto* main = w->MainWheel()) main->AddModificator(this, _power, 1);
     _applied = hub != nullptr;
-    _accelerateTemplateRate = _psAccelerateStartEmission;
-    _neutralTemplateRate = _psNeutralStartEmission;
+    _accelerateTemplateRate = _psAccelerate ? _psAccelerate->rateOverTime.Evaluate(0) : _psAccelerateStartEmission;
+    _neutralTemplateRate = _psNeutral ? _psNeutral->rateOverTime.Evaluate(0) : _psNeutralStartEmission;
 }
 
 void RoverPartExhaustSpecialPhysics::Update() {
@@ -197,10 +221,13 @@ void RoverPartExhaustSpecialPhysics::Update() {
         if (_shakeAlive) {
             _shakeAngle = throttle ? 7.f : 8.f;
             _shakeDuration = throttle ? 0.05f : 0.1f;
+            if (_shakePipe.IsActive()) _shakePipe.ChangeEndValue(_shakeAngle, _shakeDuration);
         }
     }
     _accelerateRate = std::fabs(h) * _accelerateTemplateRate;
     _neutralRate = (1 - std::fabs(h)) * _neutralTemplateRate;
+    if (auto* ps = _psAccelerate.Get()) ps->rateOverTime = _accelerateRate;
+    if (auto* ps = _psNeutral.Get()) ps->rateOverTime = _neutralRate;
 }
 
 void RoverPartExhaustSpecialPhysics::OnPartWasBrokenOrDisconnected() {
@@ -210,13 +237,17 @@ void RoverPartExhaustSpecialPhysics::OnPartWasBrokenOrDisconnected() {
     _applied = false;
     _accelerateTemplateRate = _neutralTemplateRate = 0;
     _accelerateRate = _neutralRate = 0;
+    if (auto* ps = _psAccelerate.Get()) ps->rateOverTime = 0.f;
+    if (auto* ps = _psNeutral.Get()) ps->rateOverTime = 0.f;
     _shakeAlive = false;
+    if (_shakePipe.IsActive()) _shakePipe.Kill();
 }
 
 void RoverPartExhaustSpecialPhysics::OnDestroy() {
     for (auto& f : _unsubscribe) f();
     _unsubscribe.clear();
     _shakeAlive = false;
+    if (_shakePipe.IsActive()) _shakePipe.Kill();
 }
 
 }  // namespace Zelv::Physics

@@ -4,10 +4,13 @@
 // half) and the exhaust (stretches the wheels' RPM range for as long as it stays connected, with
 // smoke and a shaking pipe that follow the pedal).
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Routine.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/reactive/ReactiveProperty.h"
 #include "rover/race/PartPhysics.h"
 #include "rover/race/RoverPartBaseSpecialPhysics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/Tween.h"
 
 #include <functional>
 #include <vector>
@@ -26,9 +29,10 @@ public:
     // ---- template
     engine::Ref<RoverPhysicsElement> _rpe;
     BodyPtr _rigidBody;
+    engine::Ref<engine::render::ParticleSystem> _ps;  // optional leak particles at the pipe
     engine::Ref<engine::GameObject> _normalSprite, _brokenSprite;
-    bool _hasLeakParticles = true;
-    float _leakEmission = 20;  // the leak particles' emission multiplier as authored
+    bool _hasLeakParticles = true;  // without _ps: the leak's emission is kept as state only
+    float _leakEmission = 20;       // that emission, when there is no _ps to take it from
 
     // A uniform point inside the unit circle; replaceable for tests.
     std::function<engine::Vector2()> randomInsideUnitCircle;
@@ -40,8 +44,8 @@ public:
     float YModifier() const { return _yModifier; }
     bool Used() const { return _used; }
     bool CanUse() const { return _canUse; }
-    bool Firing() const { return _firing; }
-    bool Deflating() const { return _deflating; }
+    bool Firing() const { return _coNitroTimer.IsRunning(); }
+    bool Deflating() const { return _coDeflation.IsRunning(); }
     // Seconds left of the running shot.
     const engine::rx::ReactiveProperty<float>& Timer() const { return _timer; }
     // What the leak particles show: the emission multiplier now and the shape's rotation about z.
@@ -53,25 +57,29 @@ public:
     void SetupProperties() override;
     void ActivateNitro();
     void ForceResetNitro();
+    // Takes this nitro's modifier off every wheel.
+    void ResetNitro();
     void ActivateDeflation();
     void DeactivateDeflation();
 
 protected:
     void Start() override;
-    void Update() override;
-    void FixedUpdate() override;
     void OnDestroy() override;
 
 private:
-    void ApplyToWheels(bool add);
     void HealthFlagChanged(bool current);
+    engine::Routine NitroTimer();
+    engine::Routine Deflation();
+    engine::Routine EmissionFader();
 
     int _power = 0;
     float _xModifier = 0, _yModifier = 0;
-    bool _used = false, _canUse = false, _firing = false, _deflating = false;
+    engine::RoutineHandle _coNitroTimer, _coDeflation, _coFader;
+    bool _used = false, _canUse = false;
     bool _healthFlag = false;
-    double _shotEnd = 0;
-    float _leakElapsed = 0;
+    engine::render::ParticleShapeModule* _psShape = nullptr;  // of _ps
+    engine::render::MinMaxCurve* _psEmission = nullptr;       // of _ps
+    float _maxEmission = 0;
     engine::Vector2 _leakForce{0, 0};
     float _leakAngle = 0;
     float _emission = 0;
@@ -86,6 +94,10 @@ public:
 
     // ---- template
     engine::Ref<RoverPhysicsElement> _rpe;
+    engine::Ref<engine::GameObject> _pipe;                   // optional: the shaking pipe
+    engine::Ref<engine::render::ParticleSystem> _psAccelerate;  // optional: smoke under throttle
+    engine::Ref<engine::render::ParticleSystem> _psNeutral;     // optional: smoke at idle
+    // The template rates (taken from the particle systems when there are any).
     float _psAccelerateStartEmission = 30;  // smoke under throttle, particles per second at full pedal
     float _psNeutralStartEmission = 8;      // smoke at idle
 
@@ -112,6 +124,7 @@ private:
     void OnPartWasBrokenOrDisconnected();
 
     float _power = 0;
+    engine::tween::TweenOf<float> _shakePipe;
     bool _applied = false;
     float _accelerateTemplateRate = 0, _neutralTemplateRate = 0;
     float _accelerateRate = 0, _neutralRate = 0;

@@ -21,8 +21,8 @@ using engine::render::SpriteRenderer;
 void PartLightLook::Start() {
     _baseIntensity.clear();
     for (const auto& l : _lights) _baseIntensity.push_back(l ? l->intensity : 0.f);
-    // The glow's template alpha is its full strength; a starter lamp's glow starts unseen.
-    if (auto* g = _glow.Get()) _baseAlpha = _starterLamp ? 1.f : float(g->color.a) / 255.f;
+    // The glow's template alpha is its full strength.
+    if (auto* g = _glow.Get()) _baseAlpha = float(g->color.a) / 255.f;
     _started = true;
     LateUpdate();
 }
@@ -32,14 +32,6 @@ void PartLightLook::LateUpdate() {
     float share = 0;
     if (auto* lamp = _lamp.Get())
         share = lamp->lightsEnabled ? std::clamp(lamp->lightIntensity, 0.f, 2.f) : 0.f;
-    else if (auto* starter = _starterLamp.Get())
-        share = starter->lampAnimating ? std::clamp(starter->lampIntensity, 0.f, 1.f) : 0.f;
-    if (auto* starter = _starterLamp.Get(); starter && starter->lampAnimating && _spin && starter->lampAnimationTime > 0) {
-        // One turn in twice the lamp's time.
-        auto* t = _spin->GetTransform();
-        const float step = 360.f * float(engine::Time::deltaTime) / (2 * starter->lampAnimationTime);
-        t->SetLocalRotation(t->LocalRotation() * engine::Quaternion::Euler(0, 0, step));
-    }
     if (share == _shown) return;
     _shown = share;
     for (size_t i = 0; i < _lights.size(); ++i)
@@ -167,6 +159,23 @@ void RoverPartDirtFX::SetRenderEnabled(bool enabled) {
     if (auto* o = _overlay.Get()) o->SetEnabled(enabled);
 }
 
+void SnowImpactParticleSystem::PlayCenterShards(engine::Vector2 point) {
+    ++_played;
+    auto* ps = _particles ? _particles.Get() : GetComponent<engine::render::ParticleSystem>();
+    if (!ps) return;
+    ps->GetTransform()->SetPosition({point.x, point.y, ps->GetTransform()->Position().z});
+    ps->Emit(shardCount);
+}
+
+void SpriteChangeEvt::LateUpdate() {
+    auto* r = _renderer ? _renderer.Get() : GetComponent<engine::render::SpriteRenderer>();
+    if (!r) return;
+    const std::string& now = r->sprite.Address();
+    if (now == _shown) return;
+    _shown = now;
+    OnSpriteImageChanged.Invoke(r->sprite);
+}
+
 void RegisterPartLookComponents() {
     static const bool once = [] {
         using engine::Fields;
@@ -174,10 +183,8 @@ void RegisterPartLookComponents() {
         RegisterPilotSkinnerComponents();
         engine::RegisterComponent<PartLightLook>("PartLightLook", [](Fields<PartLightLook>& f) {
             f.Add("_lamp", &PartLightLook::_lamp)
-                .Add("_starterLamp", &PartLightLook::_starterLamp)
                 .Add("_lights", &PartLightLook::_lights)
-                .Add("_glow", &PartLightLook::_glow)
-                .Add("_spin", &PartLightLook::_spin);
+                .Add("_glow", &PartLightLook::_glow);
         });
         engine::RegisterComponent<CockpitLook>("CockpitLook", [](Fields<CockpitLook>& f) {
             f.Add("_cockpit", &CockpitLook::_cockpit)
@@ -198,6 +205,10 @@ void RegisterPartLookComponents() {
             f.Add("Prototype", &PartDamageSpawnerFX::Prototype);
         });
         engine::RegisterComponent<RoverPartDirtFX>("RoverPartDirtFX", [](Fields<RoverPartDirtFX>& f) { f.Add("_overlay", &RoverPartDirtFX::_overlay); });
+        engine::RegisterComponent<SnowImpactParticleSystem>("SnowImpactParticleSystem", [](Fields<SnowImpactParticleSystem>& f) {
+            f.Add("_particles", &SnowImpactParticleSystem::_particles).Add("shardCount", &SnowImpactParticleSystem::shardCount);
+        });
+        engine::RegisterComponent<SpriteChangeEvt>("SpriteChangeEvt", [](Fields<SpriteChangeEvt>& f) { f.Add("_renderer", &SpriteChangeEvt::_renderer); });
         return true;
     }();
     (void)once;

@@ -3,11 +3,13 @@
 // sprite, the centre of mass a template asks for, and the part effects the race world offers
 // (floating damage numbers, the fluid-dirt overlay). Behaviours keep plain state; these components
 // turn it into sprites and lights once a frame, so a headless race never needs them.
+#include "core/toolkit/HandlerList.h"
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Template.h"
 #include "engine/render/Light2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -22,18 +24,15 @@ class Rigidbody2D;
 namespace Zelv::Physics {
 
 class RoverPartLampSpecialPhysics;
-class RoverPartStarterCockpitSpecialPhysics;
 class RoofedCockpit;
 class RoverPhysicsElement;
 
-// Light and glow of a lamp part or of the starter cockpit's warning lamp.
+// Light and glow of a lamp part.
 class PartLightLook : public engine::Component {
 public:
     engine::Ref<RoverPartLampSpecialPhysics> _lamp;
-    engine::Ref<RoverPartStarterCockpitSpecialPhysics> _starterLamp;
     std::vector<engine::Ref<engine::render::Light2D>> _lights;
     engine::Ref<engine::render::SpriteRenderer> _glow;
-    engine::Ref<engine::GameObject> _spin;  // turned while the starter's lamp runs
 
     // The light's share (0..1 of the template's intensity and glow alpha) shown last frame.
     float Shown() const { return _shown; }
@@ -152,6 +151,33 @@ public:
 
 private:
     bool _enabled = false;
+};
+
+// The shards of a hit: a burst of its particle system at the point of the hit.
+class SnowImpactParticleSystem : public engine::Component {
+public:
+    engine::Ref<engine::render::ParticleSystem> _particles;  // empty: the one on its own object
+    int shardCount = 14;
+
+    void PlayCenterShards(engine::Vector2 point);
+    int Played() const { return _played; }
+
+private:
+    int _played = 0;
+};
+
+// Raises OnSpriteImageChanged when its renderer shows another sprite (an animated sprite), checked
+// once a frame.
+class SpriteChangeEvt : public engine::Component {
+public:
+    engine::Ref<engine::render::SpriteRenderer> _renderer;  // empty: the renderer on its own object
+    CoreToolkit::HandlerList<const engine::render::SpriteRef&> OnSpriteImageChanged;
+
+protected:
+    void LateUpdate() override;
+
+private:
+    std::string _shown;
 };
 
 // Registers the look components with the template loader.

@@ -32,6 +32,7 @@ void PilotController::OnEnable() {
         for (size_t k = i + 1; k < _colliders.size(); ++k)
             if (_colliders[i] && _colliders[k] && _colliders[i]->Alive() && _colliders[k]->Alive())
                 _colliders[i]->IgnoreCollision(*_colliders[k], true);
+    if (auto* hero = _heroBody.Get()) RaceServices().effects->FollowWithPilotCamera(hero->GetTransform());
 }
 
 void PilotController::Start() { EnableHeadCollisions(); }
@@ -43,7 +44,7 @@ void PilotController::EnableHeadCollisions() {
     for (auto* helper : GetGameObject()->GetComponentsInChildren<PilotCollisionHelper>(true)) {
         engine::Ref<PilotCollisionHelper> h(helper);
         auto hit = [self](int) {
-            if (self && !self->_pilotIgnoreCollisions) self->MakeHit(RaceEndReason::PilotDown);
+            if (self && !self->pilotIgnoreCollisions) self->MakeHit(RaceEndReason::PilotDown);
         };
         auto a = helper->CollisionAction.Add(hit);
         auto b = helper->CollisionStayAction.Add(hit);
@@ -120,10 +121,28 @@ void PilotController::Update() {
 void PilotController::MakeHit(RaceEndReason reason) {
     if (_pilotDown) return;
     auto& s = RaceServices();
+    if (reason == RaceEndReason::PilotDown) {
+        engine::render::ParticleSystem* stars = HeadbangStarsParticles.Get();
+        const float starsSpeed = stars ? stars->simulationSpeed : 1.f;
+        if (auto* text = HeadbangHitTextParticles.Get()) text->SetActive(true);
+        if (stars) stars->GetGameObject()->SetActive(true);
+        // Out of energy the run ends in its own screen at once: the stars stay round the head.
+        if (s.states->State() != GameModeState::FUEL_EMPTY && IsActiveAndEnabled()) StartRoutine(HeadBang(starsSpeed));
+    }
     s.sounds->PlayAudioEffect(Sounds::TypeSfx, Sounds::PilotHit);
     s.effects->Vibrate(Vibration::VibrationTypes::LightImpact);
     s.states->RequestFail(reason);
     _pilotDown = true;
+}
+
+engine::Routine PilotController::HeadBang(float starsSpeed) {
+    co_await engine::WaitForSeconds(catapultDelay);
+    if (auto* stars = HeadbangStarsParticles.Get()) stars->simulationSpeed = starsSpeed;
+    co_await engine::WaitForSeconds(headBangStarsDelay);
+    if (auto* stars = HeadbangStarsParticles.Get()) {
+        stars->simulationSpeed = starsSpeed / slowMoCoefficeint;
+        stars->GetGameObject()->SetActive(false);
+    }
 }
 
 void PilotController::CatapultPilot() {
@@ -141,7 +160,8 @@ void PilotController::CatapultPilot() {
         b->AddAngularImpulse(random() * catapultTorque);
     }
     // Out of the cockpit the figure is drawn over the rover's parts.
-    if (auto* skinner = GetComponent<PilotSkinner>()) skinner->IncreaseSortingOrder(1000);
+    PilotSkinner* skinner = pilotSkinner ? pilotSkinner.Get() : GetComponent<PilotSkinner>();
+    if (skinner) skinner->IncreaseSortingOrder(1000);
     _pilotDown = true;
 }
 

@@ -7,6 +7,8 @@
 #include "core/toolkit/HandlerList.h"
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Routine.h"
+#include "engine/render/ParticleSystem.h"
 #include "rover/race/PartPhysics.h"
 
 #include <functional>
@@ -27,12 +29,16 @@ public:
     void OnPilotTriggerEnter(engine::GameObject* other) { TriggerAction.Invoke(other); }
 };
 
+class PilotSkinner;
+
 class PilotController : public engine::Component {
 public:
+    engine::Ref<PilotSkinner> pilotSkinner;  // empty: the skinner on the pilot's own object
     std::vector<JointPtr> _jointForBroken;
     std::vector<JointPtr> _jointForCatapult;
     std::vector<HingeMotorPtr> _skeletalMotorJoints;
     std::vector<ColliderPtr> _colliders;
+    engine::Ref<engine::GameObject> _heroBody;  // followed by the pilot camera
     HingeMotorPtr rudderJoint;
     float rudderInputSpeed = 1.5f;
     float rudderGasSpeed = 100;
@@ -40,6 +46,11 @@ public:
     engine::Vector2 catapultDirection{0, 0};
     float catapultForce = 1000;
     float catapultTorque = 1;
+    float catapultDelay = 0.5f;       // game seconds before the head-bang stars get their speed back
+    float headBangStarsDelay = 0.5f;  // further game seconds before they speed up and vanish
+    float slowMoCoefficeint = 0.3f;   // divisor of the stars' speed at the end
+    engine::Ref<engine::render::ParticleSystem> HeadbangStarsParticles;  // stars round the head after a hit
+    engine::Ref<engine::GameObject> HeadbangHitTextParticles;           // the hit text shown after a hit
     BodyPtr _headRB;
     engine::Ref<engine::GameObject> _head;  // the head object (the pilot's tilt points to it)
     float _headTorqueByHorizontalInput = 300;
@@ -48,8 +59,8 @@ public:
     std::function<float()> random;
 
     bool PilotDown() const { return _pilotDown; }
-    bool PilotIgnoreCollisions() const { return _pilotIgnoreCollisions; }
-    void SetPilotIgnoreCollisions(bool ignore) { _pilotIgnoreCollisions = ignore; }
+    bool PilotIgnoreCollisions() const { return pilotIgnoreCollisions; }
+    void SetPilotIgnoreCollisions(bool ignore) { pilotIgnoreCollisions = ignore; }
     float Angle() const { return _angle; }
     const std::vector<ColliderPtr>& GetBodyPartColliders() const { return _colliders; }
 
@@ -73,9 +84,10 @@ protected:
 private:
     void ReleaseRudder();
     void RunRudder(float speed);
+    engine::Routine HeadBang(float starsSpeed);
 
     bool _pilotDown = false;
-    bool _pilotIgnoreCollisions = false;
+    bool pilotIgnoreCollisions = false;
     bool _wired = false;
     float _angle = 0;
     float horizontalForce = 0, boostForce = 0;

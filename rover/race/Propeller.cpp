@@ -35,7 +35,7 @@ void RoverPartPropellerSpecialPhysics::SetupProperties() {
     if (!e) return;
     _power = GetPartProperty(e->GetElementID(), RoverPartProperties::Power) / kPowerScale;
     _consumption = GetPartProperty(e->GetElementID(), RoverPartProperties::Consumption);
-    if (!_rb) _rb = e->partBody;
+    if (!_rb) _rb = e->_partRigidbody2D;
 }
 
 float RoverPartPropellerSpecialPhysics::TurnSpeed() const {

@@ -14,6 +14,7 @@ void Install() {
     g_services.effects = &g_standIns->effects;
     g_services.pedals = &g_standIns->pedals;
     g_services.damageNumbers = {};
+    g_services.stopReplayPlayer = {};
 }
 }  // namespace
 

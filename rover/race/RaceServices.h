@@ -20,6 +20,7 @@
 
 namespace engine {
 class GameObject;
+class Transform;
 }
 
 namespace Zelv::Physics {
@@ -90,6 +91,8 @@ public:
     virtual ~IRoverEffects() = default;
     virtual void ExplosionCamera() = 0;
     virtual void Vibrate(Vibration::VibrationTypes type) = 0;
+    // The pilot camera follows the pilot's body from here on.
+    virtual void FollowWithPilotCamera(engine::Transform* body) {}
 };
 
 // The race screen's three control buttons.
@@ -122,6 +125,7 @@ struct RoverServices {
     IRoverEffects* effects = nullptr;
     ITouchPedals* pedals = nullptr;  // nullptr: the race screen shows none (keyboard only)
     DamageNumberFactory damageNumbers;  // empty: each spawner's own simple rising digits
+    std::function<void()> stopReplayPlayer;  // stops the shadow's replay; empty: no replay runs
 };
 
 RoverServices& RaceServices();
@@ -172,7 +176,9 @@ class StandInRoverEffects final : public IRoverEffects {
 public:
     void ExplosionCamera() override { ++shakes; }
     void Vibrate(Vibration::VibrationTypes type) override { vibrations.push_back(type); }
+    void FollowWithPilotCamera(engine::Transform* body) override { pilotCameraTarget = body; }
     int shakes = 0;
+    engine::Transform* pilotCameraTarget = nullptr;
     std::vector<Vibration::VibrationTypes> vibrations;
 };
 

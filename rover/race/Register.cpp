@@ -3,12 +3,14 @@
 #include "engine/kernel/Fields.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/RenderSystem.h"
+#include "rover/race/BatteryGauges.h"
 #include "rover/race/Cockpits.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/InputController.h"
 #include "rover/race/NitroParts.h"
 #include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
+#include "rover/race/PilotSkinner.h"
 #include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
@@ -57,15 +59,18 @@ void RegisterRaceComponents() {
     static const bool once = [] {
         engine::RegisterPhysicsComponents();  // the part templates are made of them
         RegisterPartLookComponents();          // and of sprites, lights and their looks
-        KIND(RoverPhysicsElement, FIELD(ObstacleDamage), FIELD(disableAdditionalCollidersOnBreak), FIELD(brokenPartsParent),
-             FIELD(spritesToHideOnBroke), FIELD(SeparateJointBodies), FIELD(separateJoints));
-        KIND(RoverPhysicsElementAdditionalJoint);
+        RegisterBatteryGaugeComponents();      // a battery shows its charge
+        KIND(RoverPhysicsElement, FIELD_AS("ObstacleDamage", _obstacleDamage), FIELD(disableAdditionalCollidersOnBreak),
+             FIELD(_chargingFXParticle), FIELD(_spritesToHideOnBroke), FIELD(_collidersToEnableOnBroke), FIELD(brokenPartsParent),
+             FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints));
+        KIND(RoverPhysicsElementAdditionalJoint, FIELD(jointPivotTransform));
         KIND(RoverPartBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
-        KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
+        KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke),
+             FIELD(_batteryGreenEnergyAnimator));
         KIND(RoverPartFrameSpecialPhysics, FIELD_AS("RoverPhysicsElement", RoverPhysicsElementRef));
         KIND(RoverPartRepairKitSpecialPhysics, FIELD_AS("RoverPhysicsElement", RoverPhysicsElementRef));
         KIND(RoverPartCargoBombSpecialPhysics, FIELD(_rpe));
-        KIND(RoverPartLampSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(minIntensity), FIELD(maxIntensity), FIELD(smoothing),
+        KIND(RoverPartLampSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(roverLight), FIELD(bgLight), FIELD(minIntensity), FIELD(maxIntensity), FIELD(smoothing),
              FIELD(hitSmoothing), FIELD(hitDelay));
         KIND(RoverPartWheelComponentPhysics, FIELD(Driven));
         KIND(RoverPartWheelSpecialPhysics, WHEEL_FIELDS);
@@ -77,7 +82,7 @@ void RegisterRaceComponents() {
         KIND(ChainLine);
         KIND(ChainRenderer);
         KIND(TransformFollower);
-        KIND(RoverPartTrackWheelSpecialPhysics, WHEEL_FIELDS, FIELD(otherRollers), FIELD(_visualPoints), FIELD(_trackLineRenderer),
+        KIND(RoverPartTrackWheelSpecialPhysics, WHEEL_FIELDS, FIELD(otherRollers), FIELD(_visualPoints), FIELD(_visualSubPoints), FIELD(_trackLineRenderer),
              FIELD(_trackMaterialSpeedMultiply), FIELD(_syncWheelsRotationSpeed));
         KIND(RoverPartBigWheelSpecialPhysics, WHEEL_FIELDS, FIELD(armForceCurve), FIELD(armDampingCurve));
         KIND(RoverPartAcidWheelMultiSpecialPhysics, WHEEL_FIELDS, FIELD(RollersObject));
@@ -86,12 +91,16 @@ void RegisterRaceComponents() {
         KIND(RoverPartGyroplatformSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_platformMuscle), FIELD(_stickMuscle),
              FIELD(massMultiplier));
         KIND(RoverPartExtraSpecialPhysics, FIELD(_rpe), FIELD(_enabledOnExtra));
-        KIND(RoverPartNitroSpecialPhysics, FIELD(_rpe), FIELD(_normalSprite), FIELD(_brokenSprite), FIELD(_hasLeakParticles),
+        KIND(PhysicsSelfIgnorableColliders, FIELD(selfIgnorableColliders));
+        KIND(RoverPartNitroSpecialPhysics, FIELD(_rpe), FIELD(_ps), FIELD(_normalSprite), FIELD(_brokenSprite), FIELD(_hasLeakParticles),
              FIELD(_leakEmission));
-        KIND(RoverPartExhaustSpecialPhysics, FIELD(_rpe), FIELD(_psAccelerateStartEmission), FIELD(_psNeutralStartEmission));
-        KIND(RoverPartTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_rotatedPart), FIELD(_deadRotationTorque),
-             FIELD(_deadDelay));
-        KIND(RoverPartAutoTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_selfDestructTime), FIELD(_selfDestructForce));
+        KIND(RoverPartExhaustSpecialPhysics, FIELD(_rpe), FIELD(_pipe), FIELD(_psAccelerate), FIELD(_psNeutral),
+             FIELD(_psAccelerateStartEmission), FIELD(_psNeutralStartEmission));
+        KIND(RoverPartTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_boostParticles), FIELD(_rotatedPart),
+             FIELD(_subPartAnimator), FIELD(_turbineSmokeParticles), FIELD(_deadRotationTorque), FIELD(_deadDelay),
+             FIELD(_spriteChangeEvt), FIELD(_roverPartDirtFX));
+        KIND(RoverPartAutoTurboSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_animator), FIELD(_selfDestructTime),
+             FIELD(_selfDestructForce));
         KIND(HingeJointMuscle, FIELD(connectedParentTransform), FIELD(_targetAngle), FIELD(_force), FIELD(useAdditionalVelocityChange),
              FIELD(useForceChange), FIELD(additionalTorqueMultiplier));
         KIND(RoverPartGyroSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_rotationIndicator));
@@ -99,15 +108,22 @@ void RegisterRaceComponents() {
              FIELD(_lerpNegative));
         KIND(RoverPartPropellerSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(propellerInputToSpeedMultipler),
              FIELD(propellerAcceleration), FIELD(propellerDeceleration), FIELD(propellerForce));
-        KIND(RoverPartTurboBroomSpecialPhysics, FIELD(_BroomForce), FIELD(_roverPhysicsElement), FIELD(_broomMuscle));
+        KIND(RoverPartTurboBroomSpecialPhysics, FIELD(_BroomForce), FIELD(_boostParticles), FIELD(_starsParticles), FIELD(_boostLight),
+             FIELD(_roverPhysicsElement), FIELD(_broomMuscle));
         KIND(PilotCollisionHelper);
-        KIND(PilotController, FIELD(_head), FIELD(rudderInputSpeed), FIELD(rudderGasSpeed), FIELD(rudderTurboSpeed),
-             FIELD(catapultDirection), FIELD(catapultForce), FIELD(catapultTorque), FIELD(_headTorqueByHorizontalInput));
-        KIND(RoverPartStarterCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(lampAnimationTime));
+        KIND(PilotController, FIELD(pilotSkinner), FIELD(_heroBody), FIELD(_head), FIELD(rudderInputSpeed), FIELD(rudderGasSpeed),
+             FIELD(rudderTurboSpeed), FIELD(catapultDirection), FIELD(catapultForce), FIELD(catapultTorque), FIELD(catapultDelay),
+             FIELD(headBangStarsDelay), FIELD(slowMoCoefficeint), FIELD(HeadbangStarsParticles), FIELD(HeadbangHitTextParticles),
+             FIELD(_headTorqueByHorizontalInput));
+        KIND(RoverPartStarterCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(lampSprite), FIELD(lampLightCenter), FIELD(lampLight),
+             FIELD(lampLight2), FIELD(lampAnimationTime), FIELD(lampEasing));
         KIND(RoverPartIceCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_pilotController), FIELD(_roofObject),
-             FIELD(_brokenPartsParent), FIELD(additionalPartRoofJoints), FIELD(roofJointsDurability));
+             FIELD(_brokenPartsParent), FIELD(additionalPartRoofJoints), FIELD(roofJointsDurability), FIELD(_mainPartSpriteRenderer),
+             FIELD(_activeSprite), FIELD(_brokenSprite));
         KIND(RoverPartAcidCockpitSpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_pilotController), FIELD(_roofObject),
-             FIELD(roofReboundStrength), FIELD(_hitDelay));
+             FIELD(roofReboundStrength), FIELD(_mainPartSpriteRenderer), FIELD(_activeSprite), FIELD(_damagedSprite1),
+             FIELD(_damagedSprite2), FIELD(_damagedSprite3), FIELD(_damageParticleSystem),
+             FIELD(_roverPartDirtFX), FIELD(_hitDelay));
         KIND(InputController);
         KIND(RoverBuilder, FIELD(_roverPhysicModelContainer), FIELD(_damageTextPrototype));
         return true;

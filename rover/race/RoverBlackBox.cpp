@@ -73,7 +73,7 @@ void RoverBlackBox::OnDestroy() {
 
 void RoverBlackBox::AttachToCockpit(RoverPhysicsElement* cockpit) {
     _cockpit = cockpit;
-    _blackBoxRigidbody = cockpit ? cockpit->partBody : nullptr;
+    _blackBoxRigidbody = cockpit ? cockpit->_partRigidbody2D : nullptr;
 }
 
 RoverPhysicsElement* RoverBlackBox::RoverCockpitPE() const { return _cockpit.Get(); }

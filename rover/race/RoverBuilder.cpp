@@ -78,8 +78,7 @@ bool RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
         ClearPhysicsModel();
         return false;
     }
-    auto* hub = cockpit->GetGameObject()->AddComponent<RoverBlackBox>();
-    hub->AttachToCockpit(cockpit);
+    RoverBlackBox* hub = AddBlackBox();
     const auto model = GetPhysicsElements();
     hub->CollectPhysicsModels(model);
     for (RoverPhysicsElement* e : model) e->Initialize();
@@ -87,6 +86,35 @@ bool RoverBuilder::BuildRealRover(const std::vector<Record>& records) {
     hub->SetupProperties();
     hub->InitPhysicElements();
     return true;
+}
+
+RoverBlackBox* RoverBuilder::AddBlackBox() {
+    RoverPhysicsElement* cockpit = _cockpitPhEl.Get();
+    if (!cockpit) return nullptr;
+    auto* hub = cockpit->GetGameObject()->AddComponent<RoverBlackBox>();
+    hub->AttachToCockpit(cockpit);
+    return hub;
+}
+
+std::vector<std::pair<engine::Vector3, RoverPhysicsElement*>> RoverBuilder::GetNeighbourPhysicsElements(const Record& record) const {
+    const auto model = GetPhysicsElements();
+    std::vector<std::pair<engine::Vector3, RoverPhysicsElement*>> out;
+    const auto& names = record.NearElementsNames();
+    const auto& points = record.NearElementsJointPoints();
+    for (size_t i = 0; i < names.size() && i < points.size(); ++i) {
+        const engine::Vector3 p = points[i];
+        bool repeated = false;
+        for (const auto& [seen, _] : out) repeated = repeated || (seen.x == p.x && seen.y == p.y && seen.z == p.z);
+        if (repeated) continue;  // a join point counts once
+        RoverPhysicsElement* found = nullptr;
+        for (RoverPhysicsElement* e : model)
+            if (e->Name() == names[i]) {
+                found = e;
+                break;
+            }
+        out.emplace_back(p, found);
+    }
+    return out;
 }
 
 void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
@@ -134,13 +162,7 @@ void RoverBuilder::InstancePhysicsElements(const std::vector<Record>& records) {
 }
 
 void RoverBuilder::ConnectPhysicsElements(const std::vector<Record>& records) {
-    const auto model = GetPhysicsElements();
-    auto byName = [&](const std::string& name) -> RoverPhysicsElement* {
-        for (RoverPhysicsElement* e : model)
-            if (e->Name() == name) return e;
-        return nullptr;
-    };
-    for (RoverPhysicsElement* e : model) {
+    for (RoverPhysicsElement* e : GetPhysicsElements()) {
         const Record* record = nullptr;
         for (const Record& r : records)
             if (r.ElementName == e->Name()) {
@@ -149,32 +171,23 @@ void RoverBuilder::ConnectPhysicsElements(const std::vector<Record>& records) {
             }
         e->NearElements.clear();
         if (!record) continue;
-        const auto& names = record->NearElementsNames();
-        const auto& points = record->NearElementsJointPoints();
-        std::vector<engine::Vector3> seen;
-        for (size_t i = 0; i < names.size() && i < points.size(); ++i) {
-            const engine::Vector3 p = points[i];
-            bool repeated = false;
-            for (const auto& s : seen) repeated = repeated || (s.x == p.x && s.y == p.y && s.z == p.z);
-            if (repeated) continue;  // a join point counts once
-            seen.push_back(p);
-            RoverPhysicsElement* n = byName(names[i]);
+        for (const auto& [p, n] : GetNeighbourPhysicsElements(*record)) {
             if (!n || n == e) continue;
             FixedJointRequest request;
             const engine::Vector3 np = n->GetTransform()->Position();
-            RoverPhysicsElementAdditionalJoint* mine = e->SeparateJointBodies ? e->NearestSeparateJoint({np.x, np.y}) : nullptr;
+            RoverPhysicsElementAdditionalJoint* mine = e->SeparateJointBodies() ? e->NearestSeparateJoint({np.x, np.y}) : nullptr;
             if (mine) {
                 request.holder = mine->rb2d;
                 request.holderObject = mine->GetGameObject();
                 request.worldAnchor = mine->jointPivot;
             } else {
-                request.holder = e->partBody;
+                request.holder = e->_partRigidbody2D;
                 request.holderObject = e->GetGameObject();
                 const engine::Vector3 w = e->GetTransform()->TransformPoint(p);
                 request.worldAnchor = {w.x, w.y};
             }
-            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies ? n->NearestSeparateJoint(request.worldAnchor) : nullptr;
-            request.connected = theirs ? theirs->rb2d : n->partBody;
+            RoverPhysicsElementAdditionalJoint* theirs = n->SeparateJointBodies() ? n->NearestSeparateJoint(request.worldAnchor) : nullptr;
+            request.connected = theirs ? theirs->rb2d : n->_partRigidbody2D;
             request.connectedObject = theirs ? theirs->GetGameObject() : n->GetGameObject();
             request.breakForce = JointBreakForce(e->Durability(), n->Durability());
             request.breakTorque = std::numeric_limits<float>::max();
@@ -221,13 +234,14 @@ void RoverBuilder::EnablePhysics() {
         for (const BodyPtr& b : e->AllBodies()) {
             b->SetKinematic(false);
             // A broken part's own body left the simulation when it broke and stays out of it.
-            if (e->ElementState == RoverPhysicsElement::ElementStates::Broken && e->partBody && b->Object() == e->partBody->Object())
+            if (e->ElementState == RoverPhysicsElement::ElementStates::Broken && e->_partRigidbody2D && b->Object() == e->_partRigidbody2D->Object())
                 continue;
             b->SetSimulated(true);
         }
 }
 
 void RoverBuilder::TurnOffElements() {
+    if (RaceServices().stopReplayPlayer) RaceServices().stopReplayPlayer();
     for (RoverPhysicsElement* e : GetPhysicsElements()) e->GetGameObject()->SetActive(false);
 }
 

@@ -15,7 +15,12 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
+
+namespace engine {
+class Collider2D;
+}
 
 namespace Zelv::Physics {
 
@@ -39,6 +44,9 @@ struct RoverBuildHooks {
     std::function<JointPtr(const FixedJointRequest&)> makeFixedJoint;
     // Holds (true) the x position of the element's main body still, or frees all its constraints.
     std::function<void(RoverPhysicsElement&, bool)> freezePositionX;
+    // A template collider as the part logic handles it, and every collider on an object and below.
+    std::function<ColliderPtr(engine::Collider2D*)> colliderHandle;
+    std::function<std::vector<engine::Collider2D*>(engine::GameObject&)> collidersBelow;
 };
 RoverBuildHooks& BuildHooks();
 
@@ -79,6 +87,12 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+    // The rover hub added to the built cockpit and attached to it; nullptr without a cockpit.
+    RoverBlackBox* AddBlackBox();
+    // The record's join points with the built part each one joins (nullptr: none built by that
+    // name); a join point listed twice counts once.
+    std::vector<std::pair<engine::Vector3, RoverPhysicsElement*>> GetNeighbourPhysicsElements(const Record& record) const;
 
 private:
     engine::GameObject* Container();

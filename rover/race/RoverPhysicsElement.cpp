@@ -56,7 +56,7 @@ RoverPhysicsElement* RoverPhysicsElement::ElementOf(engine::GameObject* object) 
 
 float RoverPhysicsElement::Mass() const {
     float sum = 0;
-    for (const auto& b : bodies)
+    for (const auto& [b, templateMass] : _allRigidbodies)
         if (b && b->Alive()) sum += b->Mass();
     return sum;
 }
@@ -83,15 +83,16 @@ std::vector<BodyPtr> RoverPhysicsElement::AllBodies() const {
 }
 
 void RoverPhysicsElement::SetMass(float w) {
-    for (size_t i = 0; i < bodies.size() && i < _templateMasses.size(); ++i)
-        if (bodies[i] && bodies[i]->Alive())
-            bodies[i]->SetMass(w / float(PhysicPresets::MASS_MODIFIER) * _templateMasses[i]);
+    for (const auto& [b, templateMass] : _allRigidbodies)
+        if (b && b->Alive()) b->SetMass(w / float(PhysicPresets::MASS_MODIFIER) * templateMass);
 }
 
 void RoverPhysicsElement::Initialize() {
     ElementState = ElementStates::Enabled;
-    _templateMasses.clear();
-    for (const auto& b : bodies) _templateMasses.push_back(b && b->Alive() ? b->Mass() : 0.f);
+    _allRigidbodies.clear();
+    for (const auto* list : {&bodies, &brokenPieces})
+        for (const auto& b : *list)
+            if (b && b->Alive()) _allRigidbodies.emplace_back(b, b->Mass());
     SetupProperties();
     for (auto& [joint, token] : _separateSubscriptions)
         if (joint) joint->OnJointBreak.Remove(token);
@@ -155,7 +156,7 @@ void RoverPhysicsElement::BringDamageToPart(float magnitude, std::optional<engin
     if (_health.Value() > 0) return;
     ReleaseAllNeighbourJoints();
     PartWasBroken.Invoke(this);
-    if (partBody && partBody->Alive()) partBody->SetSimulated(false);
+    if (_partRigidbody2D && _partRigidbody2D->Alive()) _partRigidbody2D->SetSimulated(false);
     MakePartBroken();
 }
 
@@ -186,8 +187,8 @@ void RoverPhysicsElement::MakePartBroken() {
     }
     NearElements.clear();
     ElementState = ElementStates::Broken;
-    for (const auto& sprite : spritesToHideOnBroke)
-        if (sprite) sprite->SetActive(false);
+    for (const auto& sprite : _spritesToHideOnBroke)
+        if (auto* r = sprite.Get()) r->SetEnabled(false);
     for (const auto& c : collidersToEnableOnBroke)
         if (c && c->Alive()) c->SetEnabled(true);
     if (brokenPartsParent) {
@@ -328,8 +329,24 @@ int RoverPhysicsElement::Heal(int value) {
 }
 
 void RoverPhysicsElement::PlayChargingFX(float delay) {
-    if (!chargingFX || !IsActiveAndEnabled()) return;
-    StartRoutine(DelayedCall(delay, chargingFX));
+    if (!IsActiveAndEnabled()) return;
+    if (_chargingFXParticle) {
+        engine::Ref<engine::render::ParticleSystem> glow = _chargingFXParticle;
+        StartRoutine(DelayedCall(delay, [glow] {
+            if (auto* ps = glow.Get()) ps->Play();
+        }));
+    } else if (chargingFX) {
+        StartRoutine(DelayedCall(delay, chargingFX));
+    }
+}
+
+void RoverPhysicsElement::OnPartClicked() {
+    if (!DeveloperBuild) return;
+    if (DisconnectionMode) {
+        MakePartDisabled(true);
+        ReleaseAllNeighbourJoints();
+    }
+    if (DestructionMode) BringDamageToPart(9999);
 }
 
 RoverPhysicsElementAdditionalJoint* RoverPhysicsElement::NearestSeparateJoint(engine::Vector2 position) const {

@@ -9,12 +9,18 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Math.h"
 #include "engine/reactive/ReactiveProperty.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "rover/race/PartPhysics.h"
 
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+namespace engine {
+class Collider2D;
+}
 
 namespace Zelv::Physics {
 
@@ -44,7 +50,8 @@ struct PartContact {
 class RoverPhysicsElementAdditionalJoint : public engine::Component {
 public:
     BodyPtr rb2d;
-    engine::Vector2 jointPivot{0, 0};  // world point neighbours join at
+    engine::Ref<engine::GameObject> jointPivotTransform;  // where neighbours join; empty: its own object
+    engine::Vector2 jointPivot{0, 0};  // that point in the world, taken when the part is bound
     JointPtr assignedJoint2D;
     CoreToolkit::HandlerList<const JointPtr&> OnJointBreak;
 };
@@ -67,22 +74,26 @@ public:
     Data::RoverPartPtr PartDataItem;
     ElementStates ElementState = ElementStates::Enabled;
     std::vector<Near> NearElements;  // one entry per joint to a neighbour, in the order made
-    BodyPtr partBody;                // the main body
-    std::vector<BodyPtr> bodies;     // every body of the part but the pilot's
+    // The main body: the one on the element's own object, else the one on its main collider's.
+    BodyPtr _partRigidbody2D;
+    std::vector<BodyPtr> bodies;     // every body of the part but the pilot's and the broken pieces'
     ColliderPtr PartMainCollider;
     std::vector<ColliderPtr> PartAdditionalColliders;
     bool disableAdditionalCollidersOnBreak = false;
     std::vector<JointPtr> PartJoints;
+    float _obstacleDamage = 1;  // obstacles scale their damage on this part by it
+    engine::Ref<engine::render::ParticleSystem> _chargingFXParticle;  // optional charging glow
+    std::vector<engine::Ref<engine::render::SpriteRenderer>> _spritesToHideOnBroke;  // disabled on break
+    // Enabled when the part breaks or is cut off (template); the bindings hand them over as handles.
+    std::vector<engine::Ref<engine::Collider2D>> _collidersToEnableOnBroke;
     std::vector<ColliderPtr> collidersToEnableOnBroke;
-    std::vector<engine::Ref<engine::GameObject>> spritesToHideOnBroke;  // deactivated on break
     engine::Ref<engine::GameObject> brokenPartsParent;
     std::vector<BodyPtr> brokenPieces;                 // the bodies under brokenPartsParent
     std::vector<ColliderPtr> brokenPieceColliders;     // parallel to brokenPieces (nullptr: none)
-    std::function<void()> chargingFX;                  // the charging glow, when the part has one
-    float ObstacleDamage = 1;
+    std::function<void()> chargingFX;                  // without _chargingFXParticle: a glow of another kind
     int OnPartBreakingAudioEffect = 530;
     int OnJointBreakingAudioEffect = 531;
-    bool SeparateJointBodies = false;
+    bool _separateJointBodies = false;
     std::vector<engine::Ref<RoverPhysicsElementAdditionalJoint>> separateJoints;
 
     // ---- events (each starts empty)
@@ -103,7 +114,12 @@ public:
     float HPPercent() const { return _maxHealth > 0 ? float(_health.Value()) / float(_maxHealth) : 0.f; }
     float Durability() const { return _durability; }
     void SetDurability(float d) { _durability = d; }
-    // Sum of the bodies' masses; setting w gives each body w / 5 times its template mass.
+    float ObstacleDamage() const { return _obstacleDamage; }
+    void SetObstacleDamage(float d) { _obstacleDamage = d; }
+    bool SeparateJointBodies() const { return _separateJointBodies; }
+    const BodyPtr& PartRigidbody2D() const { return _partRigidbody2D; }
+    // Sum of the masses of the part's bodies, its broken pieces included (not the pilot's); setting
+    // w gives each of them w / 5 times its template mass.
     float Mass() const;
     void SetMass(float w);
     // Every body the part brings into the world: its own, its broken pieces and, on a cockpit, the
@@ -137,6 +153,15 @@ public:
     void OnPartTriggerExit(engine::GameObject* other) { OnTriggerExitRPE.Invoke(other); }
     // A joint on the part's object broke (or a separate joint reported one).
     void OnPartJointBreak(const JointPtr& joint);
+    // A click on the part: in a developer build, cuts it off (DisconnectionMode) or destroys it
+    // (DestructionMode); nothing otherwise.
+    void OnPartClicked();
+    static constexpr bool DeveloperBuild =
+#ifdef NDEBUG
+        false;
+#else
+        true;
+#endif
 
     // The element whose object is `object` or its nearest ancestor.
     static RoverPhysicsElement* ElementOf(engine::GameObject* object);
@@ -155,7 +180,7 @@ private:
     engine::rx::ReactiveProperty<int> _health{0};
     int _maxHealth = 0;
     float _durability = 0;
-    std::vector<float> _templateMasses;  // parallel to bodies
+    std::vector<std::pair<BodyPtr, float>> _allRigidbodies;  // the part's bodies with their template masses
     std::vector<std::pair<engine::Ref<RoverPhysicsElementAdditionalJoint>, CoreToolkit::HandlerList<const JointPtr&>::Token>> _separateSubscriptions;
 };
 

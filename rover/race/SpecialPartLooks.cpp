@@ -35,7 +35,8 @@ float SpecialPartLook::Effect(float dt) {
     if (auto* t = root->GetComponent<RoverPartTurboSpecialPhysics>()) return counted(t->effects.emitted);
     if (auto* t = root->GetComponent<RoverPartAutoTurboSpecialPhysics>()) return counted(t->effects.emitted);
     if (auto* b = root->GetComponent<RoverPartTurboBroomSpecialPhysics>()) return counted(b->boostParticles);
-    if (auto* n = root->GetComponent<RoverPartNitroSpecialPhysics>()) return n->Firing() ? 1.f : (n->Deflating() ? 0.4f : 0.f);
+    // A leak shows through the nitro's own leak particles, not its flame.
+    if (auto* n = root->GetComponent<RoverPartNitroSpecialPhysics>()) return n->Firing() ? 1.f : 0.f;
     if (auto* x = root->GetComponent<RoverPartExhaustSpecialPhysics>()) {
         const float full = std::max(1.f, x->_psAccelerateStartEmission);
         return std::clamp((x->AccelerateSmokeRate() + x->NeutralSmokeRate()) / full, 0.f, 1.f);

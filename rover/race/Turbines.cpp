@@ -2,6 +2,7 @@
 
 #include "engine/base/Time.h"
 #include "rover/race/InputController.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/PartEvents.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/RoverBlackBox.h"
@@ -26,6 +27,25 @@ engine::Vector2 Turbines::RightAxis(float degrees) {
     return {std::cos(a), std::sin(a)};
 }
 
+void TurboEffects::Emit(int count) {
+    emitted += count;
+    if (auto* ps = particles.Get()) ps->Emit(count);
+}
+
+void TurboEffects::Trigger(const char* name) {
+    triggers.push_back(name);
+    if (auto* a = animator.Get(); a && a->Controller()) a->SetTrigger(name);
+}
+
+void TurboEffects::SetDirection(int value) {
+    direction = value;
+    if (auto* a = animator.Get(); a && a->Controller()) a->SetInt(RoverPartAutoTurboSpecialPhysics::_directionHash, value);
+}
+
+void AbstractTurboAccelerateStrategy::Accelerate(float, float) {
+    if (_boostParticles) _boostParticles->Emit(Turbines::FIRE_PARTICLE_EMIT);
+}
+
 namespace {
 
 using engine::Vector2;
@@ -42,10 +62,13 @@ void BreakForGood(const engine::Ref<RoverPhysicsElement>& rpe) {
 
 // ---- turbo strategies
 
-class TurboConnected final : public ITurboAccelerateStrategy {
+using StepAction = std::function<void(float)>;
+
+class Connected final : public AbstractTurboAccelerateStrategy {
 public:
-    TurboConnected(BodyPtr rb, engine::GameObject* rotated, RoverPhysicsElement* rpe, float power, float consumption, TurboEffects* fx)
-        : _rigidBody(std::move(rb)), _rotatedPart(rotated), _rpe(rpe), _power(power), _consumption(consumption), _fx(fx) {
+    Connected(BodyPtr rb, engine::GameObject* rotated, RoverPhysicsElement* rpe, float power, float consumption, TurboEffects* fx)
+        : AbstractTurboAccelerateStrategy(fx), _rigidBody(std::move(rb)), _rotatedPart(rotated), _rpe(rpe), _power(power),
+          _consumption(consumption), _subPartAnimator(fx) {
         if (rotated) _rotatedPartInitRotation = rotated->GetTransform()->EulerAngles();
     }
 
@@ -67,7 +90,7 @@ public:
             SetPlayTurboEffects(false);
             return;
         }
-        _fx->emitted += Turbines::FIRE_PARTICLE_EMIT;
+        AbstractTurboAccelerateStrategy::Accelerate(h, dt);
         const float push = Turbines::Push(_power, dt, HubSpeed(hub));
         if (_rigidBody && _rigidBody->Alive()) _rigidBody->AddRelativeForce(Vector2{d.x * push, d.y * push});
         SetPlayTurboEffects(true);
@@ -75,24 +98,24 @@ public:
     }
 
     void Dispose() override {
-        if (!_fx->hasAnimator) return;
+        if (!_subPartAnimator->hasAnimator) return;
         if (_isPlayingTurboSound && RoverBlackBox::Instance()) {
             RaceServices().sounds->BoostStop();
             _isPlayingTurboSound = false;
         }
-        _fx->triggers.push_back("StopShake");
+        _subPartAnimator->Trigger("StopShake");
     }
 
 private:
     void SetPlayTurboEffects(bool on) {
-        if (!_fx->hasAnimator || on == _isPlayingTurboSound) return;
+        if (!_subPartAnimator->hasAnimator || on == _isPlayingTurboSound) return;
         _isPlayingTurboSound = on;
         if (on) {
             RaceServices().sounds->BoostStart();
-            _fx->triggers.push_back("Impulse");
+            _subPartAnimator->Trigger("Impulse");
         } else {
             RaceServices().sounds->BoostStop();
-            _fx->triggers.push_back("StopShake");
+            _subPartAnimator->Trigger("StopShake");
         }
     }
 
@@ -101,78 +124,96 @@ private:
     engine::Ref<RoverPhysicsElement> _rpe;
     engine::Vector3 _rotatedPartInitRotation{0, 0, 0};
     float _power, _consumption;
-    TurboEffects* _fx;
+    TurboEffects* _subPartAnimator;
     bool _isPlayingTurboSound = false;
 };
 
+// Waits, frame by frame, until seconds of scaled time have passed.
+engine::Routine ScaledWait(float seconds) {
+    float elapsed = 0;
+    while (elapsed < seconds) {
+        co_await engine::NextFrame{};
+        elapsed += float(engine::Time::deltaTime);
+    }
+}
+
 // A cut-off turbo: thrust along its own axis from the start, a spin after rotateDelay, broken after
-// lifetime (all in scaled time).
-class TurboDisconnected final : public ITurboAccelerateStrategy {
+// lifetime. Its two routines run on the part's element; each physics step runs the actions they
+// have added.
+class Disconnected final : public AbstractTurboAccelerateStrategy {
 public:
-    TurboDisconnected(RoverPhysicsElement* rpe, BodyPtr rb, float lifetime, float rotateDelay, float rotationSpeed, TurboEffects* fx)
-        : _rpe(rpe), _rigidBody(std::move(rb)), _lifetime(lifetime), _rotateDelay(rotateDelay), _rotationTorque(rotationSpeed), _fx(fx) {
-        _thrust = true;
-    }
-
-    void Accelerate(float, float dt) override {
-        if (_disposed) return;
-        _fx->emitted += Turbines::FIRE_PARTICLE_EMIT;
-        if (!_rigidBody || !_rigidBody->Alive()) return;
-        if (_thrust) {
-            const float speed = _rigidBody->Velocity().Magnitude();
-            const float f = 60000.f * dt / (std::max(speed, Turbines::MIN_FORCE_SPEED) / 5.f);
-            const Vector2 right = Turbines::RightAxis(_rigidBody->Rotation());
-            _rigidBody->AddForce(Vector2{right.x * f, right.y * f});
-        }
-        if (_rotate) {
-            float z = std::fmod(_rigidBody->Rotation(), 360.f);
-            if (z < 0) z += 360;
-            _rigidBody->MoveRotation(z + _rotationTorque * dt);
+    Disconnected(RoverPhysicsElement* rpe, BodyPtr rb, float lifetime, float rotateDelay, float rotationSpeed, TurboEffects* fx)
+        : AbstractTurboAccelerateStrategy(fx), _rpe(rpe), _rigidBody(std::move(rb)), _rotationTorque(rotationSpeed) {
+        if (rpe && rpe->IsActiveAndEnabled()) {
+            _coDestroy = rpe->StartRoutine(Destroy(this, lifetime));
+            _coRotate = rpe->StartRoutine(Rotate(this, rotateDelay));
         }
     }
 
-    void Tick(float dt) override {
-        if (_disposed) return;
-        _elapsed += dt;
-        if (!_rotate && _elapsed >= _rotateDelay) _rotate = true;
-        if (_elapsed >= _lifetime) {
-            _thrust = _rotate = false;
-            _disposed = true;
-            BreakForGood(_rpe);  // may dispose this strategy: nothing is touched after it
-        }
+    void Accelerate(float h, float dt) override {
+        AbstractTurboAccelerateStrategy::Accelerate(h, dt);
+        const std::vector<StepAction> actions = _actions;  // an action may end the flight
+        for (const StepAction& a : actions) a(dt);
     }
 
     void Dispose() override {
-        _disposed = true;
-        _thrust = _rotate = false;
+        if (RoverPhysicsElement* e = _rpe.Get()) {
+            e->StopRoutine(_coDestroy);
+            e->StopRoutine(_coRotate);
+        }
+        _actions.clear();
     }
 
 private:
+    static engine::Routine Destroy(Disconnected* self, float lifetime) {
+        self->_actions.push_back([self](float dt) { self->Thrust(dt); });
+        co_await ScaledWait(lifetime);
+        BreakForGood(self->_rpe);  // disposes this strategy, which is kept alive until the next one retires
+        self->_actions.clear();
+    }
+    static engine::Routine Rotate(Disconnected* self, float delay) {
+        co_await ScaledWait(delay);
+        self->_actions.push_back([self](float dt) { self->Spin(dt); });
+    }
+    void Thrust(float dt) {
+        if (!_rigidBody || !_rigidBody->Alive()) return;
+        const float speed = _rigidBody->Velocity().Magnitude();
+        const float f = 60000.f * dt / (std::max(speed, Turbines::MIN_FORCE_SPEED) / 5.f);
+        const Vector2 right = Turbines::RightAxis(_rigidBody->Rotation());
+        _rigidBody->AddForce(Vector2{right.x * f, right.y * f});
+    }
+    void Spin(float dt) {
+        if (!_rigidBody || !_rigidBody->Alive()) return;
+        float z = std::fmod(_rigidBody->Rotation(), 360.f);
+        if (z < 0) z += 360;
+        _rigidBody->MoveRotation(z + _rotationTorque * dt);
+    }
+
+    std::vector<StepAction> _actions;
+    engine::RoutineHandle _coDestroy, _coRotate;
     engine::Ref<RoverPhysicsElement> _rpe;
     BodyPtr _rigidBody;
-    float _lifetime, _rotateDelay, _rotationTorque;
-    TurboEffects* _fx;
-    float _elapsed = 0;
-    bool _thrust = false, _rotate = false, _disposed = false;
+    float _rotationTorque;
 };
 
 // ---- auto turbo strategies
 
-class AutoTurboConnected final : public ITurboAccelerateStrategy {
+class ConnectedStrategy final : public AbstractAutoTurboStrategy {
 public:
-    AutoTurboConnected(BodyPtr rb, float power, float consumption, TurboEffects* fx)
-        : _rb(std::move(rb)), _power(power), _consumption(consumption), _fx(fx) {}
+    ConnectedStrategy(BodyPtr rb, RoverPhysicsElement* rpe, int power, float consumption, TurboEffects* fx)
+        : _rb(std::move(rb)), _rpe(rpe), _power(power), _consumption(consumption), _animator(fx) {}
 
     void Accelerate(float direction, float dt) override {
-        _fx->direction = SignOf(direction);
+        _animator->SetDirection(SignOf(direction));
         RoverBlackBox* hub = RoverBlackBox::Instance();
         if (direction != 0 && HasEnergy(hub)) {
             hub->SpendEnergy(_consumption * std::fabs(direction) * dt);
             if (_rb && _rb->Alive()) {
                 const Vector2 right = Turbines::RightAxis(_rb->Rotation());
-                const float f = direction * Turbines::Push(_power, dt, HubSpeed(hub));
+                const float f = direction * Turbines::Push(float(_power), dt, HubSpeed(hub));
                 _rb->AddForce(Vector2{right.x * f, right.y * f});
             }
+            _animator->Emit(Turbines::FIRE_PARTICLE_EMIT);
             SetPlayTurboEffects(true);
         } else {
             SetPlayTurboEffects(false);
@@ -180,7 +221,7 @@ public:
     }
 
     void Dispose() override {
-        _fx->direction = 0;
+        _animator->SetDirection(0);
         if (RoverBlackBox::Instance() && _isPlayingTurboSound) {
             RaceServices().sounds->BoostStop();
             _isPlayingTurboSound = false;
@@ -198,23 +239,41 @@ private:
     }
 
     BodyPtr _rb;
-    float _power, _consumption;
-    TurboEffects* _fx;
+    engine::Ref<RoverPhysicsElement> _rpe;
+    int _power;
+    float _consumption;
+    TurboEffects* _animator;
     bool _isPlayingTurboSound = false;
 };
 
 // A cut-off auto turbo: one kick along its own axis, broken after lifetime.
-class AutoTurboDisconnected final : public ITurboAccelerateStrategy {
+class DisconnectedStrategy final : public AbstractAutoTurboStrategy {
 public:
-    AutoTurboDisconnected(RoverPhysicsElement* rpe, BodyPtr rb, float lifetime, float force, float random01, TurboEffects* fx)
-        : _rb(std::move(rb)), _rpe(rpe), _lifetime(lifetime), _force(force), _fx(fx) {
-        _fx->direction = 0.5f - random01 >= 0 ? 1 : -1;
-        _kick = true;
+    DisconnectedStrategy(RoverPhysicsElement* rpe, BodyPtr rb, float lifetime, float force, float random01, TurboEffects* fx)
+        : _rb(std::move(rb)), _rpe(rpe), _animator(fx), _force(force) {
+        _animator->SetDirection(0.5f - random01 >= 0 ? 1 : -1);
+        if (rpe && rpe->IsActiveAndEnabled()) _coDestroy = rpe->StartRoutine(Destroy(this, lifetime));
     }
 
     void Accelerate(float, float dt) override {
-        if (!_kick) return;
-        _kick = false;
+        const std::vector<StepAction> actions = std::move(_actions);
+        _actions.clear();
+        for (const StepAction& a : actions) a(dt);
+    }
+
+    void Dispose() override {
+        if (RoverPhysicsElement* e = _rpe.Get()) e->StopRoutine(_coDestroy);
+        _actions.clear();
+        _animator->SetDirection(0);
+    }
+
+private:
+    static engine::Routine Destroy(DisconnectedStrategy* self, float lifetime) {
+        self->_actions.push_back([self](float dt) { self->Kick(dt); });
+        co_await ScaledWait(lifetime);
+        BreakForGood(self->_rpe);
+    }
+    void Kick(float dt) {
         if (!_rb || !_rb->Alive()) return;
         const float speed = _rb->Velocity().Magnitude();
         const float f = _rb->Mass() * _force * 60.f * dt / (std::max(speed, Turbines::MIN_FORCE_SPEED) / 5.f);
@@ -222,28 +281,13 @@ public:
         _rb->AddForce(Vector2{right.x * f, right.y * f});
     }
 
-    void Tick(float dt) override {
-        if (_disposed) return;
-        _elapsed += dt;
-        if (_elapsed >= _lifetime) {
-            _disposed = true;
-            BreakForGood(_rpe);
-        }
-    }
-
-    void Dispose() override {
-        _disposed = true;
-        _kick = false;
-        _fx->direction = 0;
-    }
-
-private:
     BodyPtr _rb;
     engine::Ref<RoverPhysicsElement> _rpe;
-    float _lifetime, _force;
-    TurboEffects* _fx;
-    float _elapsed = 0;
-    bool _kick = false, _disposed = false;
+    TurboEffects* _animator;
+    engine::RoutineHandle _coDestroy, _coRotate;  // the rotation is never started for the auto turbo
+    std::vector<StepAction> _actions;
+    int _selfDestructDirection = 0;
+    float _force;
 };
 
 float CataloguePower(RoverPhysicsElement* e) {
@@ -270,9 +314,11 @@ void RoverPartTurboSpecialPhysics::OnCreated() {
 
 void RoverPartTurboSpecialPhysics::Initialize() {
     RoverPartBaseSpecialPhysics::Initialize();
-    if (!_rb && RPE()) _rb = RPE()->partBody;
+    if (!_rb && RPE()) _rb = RPE()->_partRigidbody2D;
     DisposeStrategy();
-    _turboStrategy = std::make_unique<TurboConnected>(_rb, _rotatedPart.Get(), RPE(), float(_power), _consumption, &effects);
+    effects.particles = _boostParticles;
+    effects.animator = _subPartAnimator;
+    _turboStrategy = std::make_unique<Connected>(_rb, _rotatedPart.Get(), RPE(), float(_power), _consumption, &effects);
 }
 
 void RoverPartTurboSpecialPhysics::SetupProperties() {
@@ -280,17 +326,32 @@ void RoverPartTurboSpecialPhysics::SetupProperties() {
     _consumption = CatalogueConsumption(RPE());
 }
 
+void RoverPartTurboSpecialPhysics::OnEnable() {
+    SpriteChangeEvt* evt = _spriteChangeEvt.Get();
+    if (!evt || !_roverPartDirtFX || _spriteRelay) return;
+    engine::Ref<RoverPartDirtFX> dirt = _roverPartDirtFX;
+    _spriteRelay = evt->OnSpriteImageChanged.Add([dirt](const engine::render::SpriteRef& sprite) {
+        if (auto* d = dirt.Get()) d->UpdateSpriteUV(sprite);
+    });
+}
+
+void RoverPartTurboSpecialPhysics::OnDisable() {
+    if (SpriteChangeEvt* evt = _spriteChangeEvt.Get(); evt && _spriteRelay) evt->OnSpriteImageChanged.Remove(_spriteRelay);
+    _spriteRelay = 0;
+}
+
 void RoverPartTurboSpecialPhysics::Start() {
     RoverPhysicsElement* e = RPE();
     if (!e) return;
     if (e->ElementState == ElementStates::Broken)
-        smokeOn = false;
+        StopSmoke();
     else if (e->ElementState == ElementStates::Disabled)
         OnPartWasDisconnected();
 }
 
-void RoverPartTurboSpecialPhysics::Update() {
-    if (_turboStrategy) _turboStrategy->Tick(float(engine::Time::deltaTime));
+void RoverPartTurboSpecialPhysics::StopSmoke() {
+    smokeOn = false;
+    if (auto* smoke = _turbineSmokeParticles.Get()) smoke->Stop();
 }
 
 void RoverPartTurboSpecialPhysics::PhysicsStep() {
@@ -312,15 +373,16 @@ void RoverPartTurboSpecialPhysics::OnPartWasDisconnected() {
     if (_cutOff) return;
     _cutOff = true;
     DisposeStrategy();
-    _turboStrategy = std::make_unique<TurboDisconnected>(RPE(), _rb, _deadDelay, 0.5f, _deadRotationTorque, &effects);
+    _turboStrategy = std::make_unique<Disconnected>(RPE(), _rb, _deadDelay, 0.5f, _deadRotationTorque, &effects);
 }
 
 void RoverPartTurboSpecialPhysics::OnPartWasBroken() {
-    smokeOn = false;
+    StopSmoke();
     DisposeStrategy();
 }
 
 void RoverPartTurboSpecialPhysics::OnDestroy() {
+    OnDisable();
     for (auto& f : _unsubscribe) f();
     _unsubscribe.clear();
     DisposeStrategy();
@@ -337,16 +399,14 @@ void RoverPartAutoTurboSpecialPhysics::OnCreated() {
 void RoverPartAutoTurboSpecialPhysics::Initialize() {
     SetupProperties();
     DisposeStrategy();
-    _turboStrategy = std::make_unique<AutoTurboConnected>(RPE() ? RPE()->partBody : nullptr, float(_power), _consumption, &effects);
+    if (!_rb && RPE()) _rb = RPE()->_partRigidbody2D;
+    effects.animator = _animator;
+    _turboStrategy = std::make_unique<ConnectedStrategy>(_rb, RPE(), _power, _consumption, &effects);
 }
 
 void RoverPartAutoTurboSpecialPhysics::SetupProperties() {
     _power = Truncated(CataloguePower(RPE()));
     _consumption = CatalogueConsumption(RPE());
-}
-
-void RoverPartAutoTurboSpecialPhysics::Update() {
-    if (_turboStrategy) _turboStrategy->Tick(float(engine::Time::deltaTime));
 }
 
 void RoverPartAutoTurboSpecialPhysics::PhysicsStep() {
@@ -363,8 +423,8 @@ void RoverPartAutoTurboSpecialPhysics::DisposeStrategy() {
 
 void RoverPartAutoTurboSpecialPhysics::OnPartWasDisconnected() {
     DisposeStrategy();
-    _turboStrategy = std::make_unique<AutoTurboDisconnected>(RPE(), RPE() ? RPE()->partBody : nullptr, _selfDestructTime,
-                                                             _selfDestructForce, random ? random() : DefaultRandom01(), &effects);
+    _turboStrategy = std::make_unique<DisconnectedStrategy>(RPE(), _rb ? _rb : (RPE() ? RPE()->_partRigidbody2D : nullptr), _selfDestructTime,
+                                                            _selfDestructForce, random ? random() : DefaultRandom01(), &effects);
 }
 
 void RoverPartAutoTurboSpecialPhysics::OnPartWasBroken() { DisposeStrategy(); }
@@ -380,7 +440,7 @@ void RoverPartAutoTurboSpecialPhysics::OnDestroy() {
 void RoverPartTurboBroomSpecialPhysics::SetupProperties() {
     _power = CataloguePower(RPE());
     _consumption = CatalogueConsumption(RPE());
-    if (!_rb && RPE()) _rb = RPE()->partBody;
+    if (!_rb && RPE()) _rb = RPE()->_partRigidbody2D;
 }
 
 void RoverPartTurboBroomSpecialPhysics::Start() {
@@ -407,14 +467,16 @@ void RoverPartTurboBroomSpecialPhysics::Accelerate(float h) {
             _isActive = false;
             SetPlayTurboSound(false);
         }
-        boostLight = false;
+        SetBoostLight(false);
         return;
     }
     if (h <= 0) return;
     const float dt = float(engine::Time::fixedDeltaTime);
     ++boostParticles;
     ++starParticles;
-    boostLight = true;
+    if (auto* ps = _boostParticles.Get()) ps->Emit(1);
+    if (auto* ps = _starsParticles.Get()) ps->Emit(1);
+    SetBoostLight(true);
     if (_rb && _rb->Alive())
         _rb->AddRelativeForce(Vector2{_BroomForce * _power * dt / std::max(std::fabs(HubSpeed(hub)), Turbines::MIN_FORCE_SPEED), 0});
     hub->SpendEnergy(std::fabs(h) * _consumption * dt);
@@ -428,7 +490,7 @@ void RoverPartTurboBroomSpecialPhysics::Update() {
         SetPlayTurboSound(true);
     } else if (_isActive && (_isBroken || boost == 0)) {
         _isActive = false;
-        boostLight = false;
+        SetBoostLight(false);
         SetPlayTurboSound(false);
     }
 }
@@ -442,9 +504,14 @@ void RoverPartTurboBroomSpecialPhysics::SetPlayTurboSound(bool on) {
         RaceServices().sounds->BoostStop();
 }
 
+void RoverPartTurboBroomSpecialPhysics::SetBoostLight(bool on) {
+    boostLight = on;
+    if (auto* light = _boostLight.Get()) light->SetActive(on);
+}
+
 void RoverPartTurboBroomSpecialPhysics::DisableBroom() {
     _isBroken = true;
-    boostLight = false;
+    SetBoostLight(false);
     if (auto* m = _broomMuscle.Get()) m->_muscleEnabled = false;
     for (const JointPtr& j : _broomJoints)
         if (j && j->Alive()) {

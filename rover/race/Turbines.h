@@ -4,6 +4,8 @@
 // step to a strategy: connected it pushes the rover and spends energy, cut off it flies away on its
 // own and breaks itself after a few seconds.
 #include "engine/kernel/GameObject.h"
+#include "engine/render/Animator.h"
+#include "engine/render/ParticleSystem.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/PartPhysics.h"
 #include "rover/race/RoverPartBaseSpecialPhysics.h"
@@ -16,6 +18,8 @@
 namespace Zelv::Physics {
 
 class RoverPhysicsElement;
+class RoverPartDirtFX;
+class SpriteChangeEvt;
 
 namespace Turbines {
 inline constexpr float MIN_FORCE_SPEED = 2;
@@ -28,30 +32,61 @@ engine::Vector2 RightAxis(float degrees);
 }  // namespace Turbines
 
 // What a turbo strategy drives besides the body: the flame particles, the sound and the animator.
+// The counts and values are kept for the looks and tests; the particle system and the animator, when
+// the template has them, get the same calls.
 struct TurboEffects {
     int emitted = 0;                        // boost particles emitted so far
     bool hasAnimator = true;
     std::vector<std::string> triggers;      // animator triggers, in order
     int direction = 0;                      // the auto turbo's "_direction" animator integer
+    engine::Ref<engine::render::ParticleSystem> particles;
+    engine::Ref<engine::render::Animator> animator;
+
+    void Emit(int count);
+    void Trigger(const char* name);
+    void SetDirection(int value);
 };
 
 class ITurboAccelerateStrategy {
 public:
     virtual ~ITurboAccelerateStrategy() = default;
-    virtual void Accelerate(float h, float dt) = 0;
+    virtual void Accelerate(float h_force, float deltaTime) = 0;
     virtual void Dispose() = 0;
-    // Frame time passes for the strategy's timed routines.
-    virtual void Tick(float dt) {}
 };
+
+// A turbo strategy that shows the boost flame: each Accelerate emits FIRE_PARTICLE_EMIT particles.
+class AbstractTurboAccelerateStrategy : public ITurboAccelerateStrategy {
+public:
+    explicit AbstractTurboAccelerateStrategy(TurboEffects* boostParticles) : _boostParticles(boostParticles) {}
+    void Accelerate(float h_force, float deltaTime) override;
+
+protected:
+    TurboEffects* _boostParticles;
+};
+
+// The auto turbo's strategies: Accelerate takes the pedal direction (-1, 0 or 1).
+class IAutoTurboStrategy {
+public:
+    virtual ~IAutoTurboStrategy() = default;
+    virtual void Accelerate(float direction, float deltaTime) = 0;
+    virtual void Dispose() = 0;
+};
+
+class AbstractAutoTurboStrategy : public IAutoTurboStrategy {};
 
 class RoverPartTurboSpecialPhysics : public RoverPartBaseSpecialPhysics {
 public:
     // ---- template
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
     BodyPtr _rb;
+    engine::Ref<engine::render::ParticleSystem> _boostParticles;
     engine::Ref<engine::GameObject> _rotatedPart;  // optional: its right axis gives the thrust direction
+    engine::Ref<engine::render::Animator> _subPartAnimator;  // optional
+    engine::Ref<engine::render::ParticleSystem> _turbineSmokeParticles;
     float _deadRotationTorque = 500;
     float _deadDelay = 3;
+    engine::Ref<SpriteChangeEvt> _spriteChangeEvt;  // optional: the turbine's animated sprite
+    engine::Ref<RoverPartDirtFX> _roverPartDirtFX;  // optional: follows that sprite
 
     TurboEffects effects;
     bool smokeOn = true;
@@ -69,8 +104,9 @@ public:
     void PhysicsStep();
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
-    void Update() override;
     void FixedUpdate() override { PhysicsStep(); }
     void OnDestroy() override;
 
@@ -78,17 +114,23 @@ private:
     void OnPartWasBroken();
     void OnPartWasDisconnected();
     void DisposeStrategy();
+    void StopSmoke();
 
     float _consumption = 0;
     int _power = 0;
     bool _cutOff = false;
+    uint64_t _spriteRelay = 0;
     std::unique_ptr<ITurboAccelerateStrategy> _turboStrategy, _retired;
     std::vector<std::function<void()>> _unsubscribe;
 };
 
 class RoverPartAutoTurboSpecialPhysics : public RoverPartBaseSpecialPhysics {
 public:
+    // The animator parameter of the turbine's direction.
+    static inline const char* const _directionHash = "_direction";
+    BodyPtr _rb;
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    engine::Ref<engine::render::Animator> _animator;
     float _selfDestructTime = 3;
     float _selfDestructForce = 250;
     TurboEffects effects;
@@ -107,7 +149,6 @@ public:
     void PhysicsStep();
 
 protected:
-    void Update() override;
     void FixedUpdate() override { PhysicsStep(); }
     void OnDestroy() override;
 
@@ -118,7 +159,7 @@ private:
 
     float _consumption = 0;
     int _power = 0;
-    std::unique_ptr<ITurboAccelerateStrategy> _turboStrategy, _retired;
+    std::unique_ptr<IAutoTurboStrategy> _turboStrategy, _retired;
     std::vector<std::function<void()>> _unsubscribe;
 };
 
@@ -128,6 +169,8 @@ public:
     float _BroomForce = 300;
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
     BodyPtr _rb;
+    engine::Ref<engine::render::ParticleSystem> _boostParticles, _starsParticles;  // optional
+    engine::Ref<engine::GameObject> _boostLight;                                   // optional
     std::vector<JointPtr> _broomJoints;
     engine::Ref<HingeJointMuscle> _broomMuscle;
 
@@ -154,6 +197,7 @@ protected:
 private:
     void DisableBroom();
     void SetPlayTurboSound(bool on);
+    void SetBoostLight(bool on);
 
     bool _isBroken = false, _isActive = false, _isPlayingTurboSound = false;
     float _power = 0, _consumption = 0;

@@ -1,5 +1,8 @@
 #include "rover/race/UtilityParts.h"
 
+#include "engine/physics/Collider2D.h"
+#include "rover/race/RoverBuilder.h"
+
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/CoreData.h"
 #include "engine/base/Time.h"
@@ -80,6 +83,7 @@ void RoverPartSpeedPackBatterySpecialPhysics::BonusEnergyChanged(bool active) {
         Capacity.SetValue(base * (active ? 1.f + PhysicPresets::SPEED_PACK_BATTERY_CAPACITY_BONUS_MULTIPLIER : 1.f));
     }
     _animatorBonus = active;
+    if (auto* a = _batteryGreenEnergyAnimator.Get(); a && a->Controller()) a->SetBool(isBonusEnergyActiveAnimator, active);
 }
 
 void RoverPartSpeedPackBatterySpecialPhysics::EnablePartPhysicsOnInput() { _bonusRunning = true; }
@@ -195,7 +199,7 @@ void RoverPartCargoBombSpecialPhysics::OnDestroy() { RunAll(_unsubscribe); }
 void RoverPartLampSpecialPhysics::Start() {
     enableBlinking = false;
     _startSmoothing = smoothing;
-    _smoothQueue.clear();
+    smoothQueue.clear();
     if (!random) {
         auto engine = std::make_shared<std::minstd_rand>(12345u);
         random = [engine] { return std::uniform_real_distribution<float>(0.f, 1.f)(*engine); };
@@ -233,14 +237,18 @@ void RoverPartLampSpecialPhysics::OnDisable() {
 void RoverPartLampSpecialPhysics::Update() {
     RoverPhysicsElement* e = _roverPhysicsElement.Get();
     if (!e || e->ElementState != RoverPhysicsElement::ElementStates::Enabled) return;
-    while (!_smoothQueue.empty() && _smoothQueue.size() >= size_t(std::max(smoothing, 0))) {
-        _lastSum -= _smoothQueue.front();
-        _smoothQueue.pop_front();
+    while (!smoothQueue.empty() && smoothQueue.size() >= size_t(std::max(smoothing, 0))) {
+        lastSum -= smoothQueue.front();
+        smoothQueue.pop_front();
     }
     const float r = minIntensity + (maxIntensity - minIntensity) * random();
-    _smoothQueue.push_back(r);
-    _lastSum += r;
-    if (enableBlinking) lightIntensity = _lastSum / float(_smoothQueue.size());
+    smoothQueue.push_back(r);
+    lastSum += r;
+    if (enableBlinking) {
+        lightIntensity = lastSum / float(smoothQueue.size());
+        for (auto* light : {roverLight.Get(), bgLight.Get()})
+            if (light) light->intensity = lightIntensity;
+    }
 }
 
 engine::Routine LampBlinkOff(RoverPartLampSpecialPhysics* lamp, float delay, int generation, int* current, int* smoothing,
@@ -260,9 +268,13 @@ void RoverPartLampSpecialPhysics::OnDamaged() {
 }
 
 void RoverPartLampSpecialPhysics::DisableLamp() {
-    _smoothQueue.clear();
-    _lastSum = 0;
-    if (_roverPhysicsElement && RoverBlackBox::Instance()) lightsEnabled = false;
+    smoothQueue.clear();
+    lastSum = 0;
+    if (_roverPhysicsElement && RoverBlackBox::Instance()) {
+        lightsEnabled = false;
+        for (auto* light : {roverLight.Get(), bgLight.Get()})
+            if (light) light->SetEnabled(false);
+    }
     enableBlinking = false;
 }
 
@@ -281,13 +293,31 @@ void RoverPartExtraSpecialPhysics::SetupProperties() {
 // ---- self-ignoring colliders ---------------------------------------------------------------------
 
 void PhysicsSelfIgnorableColliders::OnCreated() {
-    for (size_t i = 0; i < selfIgnorableColliders.size(); ++i)
-        for (size_t k = 0; k < selfIgnorableColliders.size(); ++k) {
+    _colliders.clear();
+    for (const auto& c : selfIgnorableColliders)
+        _colliders.push_back(c && BuildHooks().colliderHandle ? BuildHooks().colliderHandle(c.Get()) : nullptr);
+    IgnorePairs();
+}
+
+void PhysicsSelfIgnorableColliders::SetColliders(std::vector<ColliderPtr> colliders) {
+    _colliders = std::move(colliders);
+    IgnorePairs();
+}
+
+void PhysicsSelfIgnorableColliders::IgnorePairs() {
+    for (size_t i = 0; i < _colliders.size(); ++i)
+        for (size_t k = 0; k < _colliders.size(); ++k) {
             if (i == k) continue;
-            auto& a = selfIgnorableColliders[i];
-            auto& b = selfIgnorableColliders[k];
+            auto& a = _colliders[i];
+            auto& b = _colliders[k];
             if (a && b && a->Alive() && b->Alive()) a->IgnoreCollision(*b, true);
         }
+}
+
+void PhysicsSelfIgnorableColliders::InitChildrenColliders() {
+    selfIgnorableColliders.clear();
+    if (BuildHooks().collidersBelow)
+        for (engine::Collider2D* c : BuildHooks().collidersBelow(*GetGameObject())) selfIgnorableColliders.emplace_back(c);
 }
 
 }  // namespace Zelv::Physics

@@ -6,12 +6,18 @@
 #include "engine/kernel/Routine.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/reactive/ReactiveProperty.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Light2D.h"
 #include "rover/race/PartPhysics.h"
 #include "rover/race/RoverPartBaseSpecialPhysics.h"
 
 #include <deque>
 #include <functional>
 #include <vector>
+
+namespace engine {
+class Collider2D;
+}
 
 namespace Zelv::Physics {
 
@@ -36,6 +42,9 @@ protected:
 // Capacity grows by a fifth while the rover's mean wheel acceleration is above 0.5.
 class RoverPartSpeedPackBatterySpecialPhysics : public RoverPartBatterySpecialPhysics {
 public:
+    // The animator parameter that shows the bonus.
+    static inline const char* const isBonusEnergyActiveAnimator = "_isBonusEnergyActive";
+    engine::Ref<engine::render::Animator> _batteryGreenEnergyAnimator;  // optional
     engine::rx::ReactiveProperty<bool> _isBonusEnergyActive{false};
     bool AnimatorBonusFlag() const { return _animatorBonus; }  // the "_isBonusEnergyActive" animator bool
 
@@ -111,6 +120,8 @@ private:
 class RoverPartLampSpecialPhysics : public RoverPartBaseSpecialPhysics {
 public:
     engine::Ref<RoverPhysicsElement> _roverPhysicsElement;
+    // Optional: the lights the lamp drives itself (otherwise its look reads lightIntensity).
+    engine::Ref<engine::render::Light2D> roverLight, bgLight;
     float minIntensity = 0, maxIntensity = 1;
     int smoothing = 25, hitSmoothing = 5;
     float hitDelay = 1;
@@ -121,7 +132,7 @@ public:
     // Uniform draws in [0, 1); replaceable for tests.
     std::function<float()> random;
 
-    size_t QueueCount() const { return _smoothQueue.size(); }
+    size_t QueueCount() const { return smoothQueue.size(); }
     void DisableLamp();
 
 protected:
@@ -133,8 +144,8 @@ protected:
 
 private:
     void OnDamaged();
-    std::deque<float> _smoothQueue;
-    float _lastSum = 0;
+    std::deque<float> smoothQueue;
+    float lastSum = 0;
     int _startSmoothing = 25;
     int _hitGeneration = 0;
     uint64_t _damagedToken = 0;
@@ -150,10 +161,20 @@ public:
     void SetupProperties() override;
 };
 
+// Colliders of one part that never collide with each other.
 class PhysicsSelfIgnorableColliders : public RoverPartBaseSpecialPhysics {
 public:
-    std::vector<ColliderPtr> selfIgnorableColliders;
+    std::vector<engine::Ref<engine::Collider2D>> selfIgnorableColliders;  // template
     void OnCreated() override;
+    // Authoring: the list becomes every collider on the object and below it.
+    void InitChildrenColliders();
+    // The colliders as the part logic handles them (taken from the list when made).
+    const std::vector<ColliderPtr>& Colliders() const { return _colliders; }
+    void SetColliders(std::vector<ColliderPtr> colliders);
+
+private:
+    void IgnorePairs();
+    std::vector<ColliderPtr> _colliders;
 };
 
 }  // namespace Zelv::Physics

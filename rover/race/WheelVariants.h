@@ -34,6 +34,7 @@ public:
     // Template: the other rollers' wheel bodies (the driven one is `mainWheel`).
     std::vector<engine::Ref<RoverPartWheelComponentPhysics>> otherRollers;
     std::vector<engine::Ref<engine::GameObject>> _visualPoints;
+    std::vector<engine::Ref<engine::GameObject>> _visualSubPoints;  // template; kept for authoring, unused by the race
     engine::Ref<ChainLine> _trackLineRenderer;
     float _trackMaterialSpeedMultiply = 0.025f;
     bool _syncWheelsRotationSpeed = true;

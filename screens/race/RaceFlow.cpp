@@ -77,6 +77,10 @@ public:
     void Vibrate(Vibration::VibrationTypes type) override {
         if (_rest) _rest->Vibrate(type);
     }
+    void FollowWithPilotCamera(engine::Transform* body) override {
+        if (auto* camera = Track::CameraManager::Instance()) camera->SetCameraTarget(Flow::GameCameras::Pilot, body);
+        if (_rest) _rest->FollowWithPilotCamera(body);
+    }
 
 private:
     Physics::IRoverEffects* _rest;
@@ -141,6 +145,9 @@ void InstallRaceFlow() {
         return objects ? int(objects->CoinsList.size()) : 0;
     };
 
+    Physics::RaceServices().stopReplayPlayer = [] {
+        if (auto* replay = ReplaySystem::ReplayController::Instance()) replay->StopPlayer();
+    };
     auto& effects = Physics::RaceServices().effects;
     if (!dynamic_cast<RaceRoverEffects*>(effects)) {
         static std::unique_ptr<RaceRoverEffects> wrapped;

@@ -164,7 +164,7 @@ TEST_F(RaceScreensTest, TheNitroButtonFiresOnceShowsTheTimeLeftAndHides) {
     part->GetGameObject()->SetActive(false);
     auto* nitro = part->GetGameObject()->AddComponent<Zelv::Physics::RoverPartNitroSpecialPhysics>();
     nitro->_rpe = part;
-    nitro->_rigidBody = part->partBody;
+    nitro->_rigidBody = part->_partRigidbody2D;
     nitro->randomInsideUnitCircle = [] { return engine::Vector2{0, 1}; };
     part->GetGameObject()->SetActive(true);
     Join(cockpit, part);

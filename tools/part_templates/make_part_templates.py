@@ -131,7 +131,54 @@ def frame(name, size, mass):
 
 
 def battery(name, size, mass, kind="RoverPartBatterySpecialPhysics"):
-    return block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement")])
+    t = block(name, size, mass, [comp(kind, _roverPhysicsElement=name + ":RoverPhysicsElement")])
+    battery_gauge(t, name)
+    return t
+
+
+CELL_GREEN = "#4CC46B"
+
+
+def battery_gauge(t, name):
+    """The charge gauge over the battery art's window: a dark backing and one cell over each green cell
+    the art prints, emptying one after another with the rover's energy (idempotent). The gauge goes
+    when the battery is lost."""
+    with open(os.path.join(ART, name + ".svg")) as f:
+        svg = f.read()
+    vb = [float(v) for v in re.search(r'viewBox="([^"]+)"', svg).group(1).split()]
+    rects = [dict(re.findall(r'(\w+)="([^"]*)"', r)) for r in re.findall(r"<rect[^>]*>", svg)]
+    cells = [r for r in rects if r.get("fill") == CELL_GREEN]
+    # The dark backing lies just under the printed cells (the art's rounded window stays as drawn).
+    x0, y0 = min(float(r["x"]) for r in cells), min(float(r["y"]) for r in cells)
+    x1 = max(float(r["x"]) + float(r["width"]) for r in cells)
+    y1 = max(float(r["y"]) + float(r["height"]) for r in cells)
+    window = {"x": x0, "y": y0, "width": x1 - x0, "height": y1 - y0}
+    look_obj = next(c for c in t["children"] if c["name"] == "Look")
+    sx, sy = look_obj["transform"]["scale"][:2]
+    sw, sh = sprite_units(name)
+    unit = 8 / 50.0  # Fx/square's side
+
+    def place(r):
+        x, y, w, h = (float(r[k]) for k in ("x", "y", "width", "height"))
+        cx, cy = ((x + w / 2) / vb[2] - 0.5) * sw * sx, (0.5 - (y + h / 2) / vb[3]) * sh * sy
+        return [round(cx, 4), round(cy, 4)], [round(w / vb[2] * sw * sx / unit, 4), round(h / vb[3] * sh * sy / unit, 4)]
+
+    (wx, wy), wscale = place(window)
+    cell_objs = []
+    for i, r in enumerate(cells):
+        (x, y), scale = place(r)
+        cell_objs.append({"name": "Cell%d" % i, "transform": {"position": [round(x - wx, 4), round(y - wy, 4), 0], "scale": scale + [1]},
+                          "components": [comp("SpriteRenderer", sprite="Fx/square", sortingLayer="Rover", sortingOrder=3, color=CELL_GREEN),
+                                         comp("PingPongAnimation")]})
+    window_obj = {"name": "Window", "transform": {"scale": wscale + [1]},
+                  "components": [comp("SpriteRenderer", sprite="Fx/square", sortingLayer="Rover", sortingOrder=2, color="#20242C")]}
+    gauge = {"name": "Gauge", "transform": {"position": [wx, wy, 0]}, "components": [comp("BatteryViewRover")],
+             "children": [window_obj, {"name": "Cells", "children": cell_objs}]}
+    t["children"] = [c for c in t["children"] if c["name"] != "Gauge"]
+    t["children"].insert(t["children"].index(look_obj) + 1, gauge)
+    for c in t["components"]:
+        if c["type"] in ("RoverPartBatterySpecialPhysics", "RoverPartSpeedPackBatterySpecialPhysics"):
+            c.setdefault("fields", {})["_objectsToDisableOnBroke"] = [name + "/Gauge"]
 
 
 def package(name, size, mass, behaviours=()):
@@ -192,24 +239,34 @@ def seat_pilot(p):
     return p
 
 
+# Glassy green flakes knocked off the acid roof by a hit.
+ROOF_SHARDS = {"sprite": "Fx/square", "sortingLayer": "Rover", "sortingOrder": 12, "simulationSpace": "World",
+               "looping": False, "playOnAwake": False, "emission": False, "rateOverTime": 0, "duration": 1,
+               "startLifetime": [0.35, 0.6], "startSpeed": [2, 4.5], "startSize": [0.05, 0.11], "startRotation": [0, 360],
+               "startColor": {"min": "#B6FF3B", "max": "#6BA368"}, "gravityModifier": 0.8, "maxParticles": 60,
+               "shape": {"shape": "Circle", "radius": 0.1}, "rotationOverLifetime": 540,
+               "colorOverLifetimeEnabled": True, "colorOverLifetime": {"colors": [[0, "#FFFFFF"], [1, "#FFFFFF"]], "alphas": [[0, 1], [1, 0]]}}
+
+
 def cockpit(name, roof=None):
     behaviours, extra = [], []
     if roof == "ice":
         behaviours.append(comp("RoverPartIceCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
                                _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof",
-                               _brokenPartsParent=name + "/RoofPieces", roofJointsDurability=1.5))
-        looks = {"active": "Parts/" + name, "broken": "Parts/part_ice_cockpit_broken"}
+                               _brokenPartsParent=name + "/RoofPieces", roofJointsDurability=1.5,
+                               _mainPartSpriteRenderer=name + "/Look:SpriteRenderer", _activeSprite="Parts/" + name,
+                               _brokenSprite="Parts/part_ice_cockpit_broken"))
     elif roof == "acid":
+        # The acid roof shows its own damage, hands it to the dirt overlay and throws shards where it is hit.
         behaviours.append(comp("RoverPartAcidCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
-                               _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof"))
-        looks = {"active": "Parts/" + name, "damaged1": "Parts/part_acid_cockpit_damaged1",
-                 "damaged2": "Parts/part_acid_cockpit_damaged2", "damaged3": "Parts/part_acid_cockpit_damaged3"}
-    else:
-        looks = None
+                               _pilotController=name + "/Pilot:PilotController", _roofObject=name + "/Roof",
+                               _mainPartSpriteRenderer=name + "/Look:SpriteRenderer", _activeSprite="Parts/" + name,
+                               _damagedSprite1="Parts/part_acid_cockpit_damaged1", _damagedSprite2="Parts/part_acid_cockpit_damaged2",
+                               _damagedSprite3="Parts/part_acid_cockpit_damaged3", _damageParticleSystem=name + "/Shards:SnowImpactParticleSystem",
+                               _roverPartDirtFX=name + ":RoverPartDirtFX"))
+        extra.append({"name": "Shards", "components": [comp("ParticleSystem", **ROOF_SHARDS), comp("SnowImpactParticleSystem")]})
     if roof:
         behaviours.append(comp("FixedJoint2D", connectedBody=name + "/Roof"))
-        behaviours.append(comp("CockpitLook", _cockpit=name + (":RoverPartIceCockpitSpecialPhysics" if roof == "ice" else ":RoverPartAcidCockpitSpecialPhysics"),
-                               _renderer=name + "/Look:SpriteRenderer", _states=list(looks.keys()), _stateSprites=list(looks.values())))
         extra.append({"name": "Roof", "layer": PART_LAYER, "transform": {"position": [COCKPIT_ROOF_AT[0], COCKPIT_ROOF_AT[1], 0]},
                       "components": [body(1), comp("BoxCollider2D", size=list(COCKPIT_ROOF))]})
         if roof == "ice":
@@ -281,20 +338,21 @@ def with_look(t, name):
         seat_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
     extent = {"part_terra_cockpit_starter": COCKPIT_CELLS, "pp_terra_crate": PACKAGE_LOOK}.get(name, box["size"])
     t["children"].insert(0, part_look(name, extent))
+    if name == "part_terra_battery_small":
+        battery_gauge(t, name)
     for p in next((c for c in t["children"] if c["name"] == "BrokenPieces"), {"children": []})["children"]:
         size = next(c for c in p["components"] if c["type"] == "BoxCollider2D")["fields"]["size"]
         p["children"] = [look("Fx/square", (size[0] * 12, size[1] * 12), 0, color=rgba(0.45, 0.33, 0.22, 1))]
     if name == "part_terra_cockpit_starter":
         dress_pilot(next(c for c in t["children"] if c["name"] == "Pilot"))
         t["components"] = [c for c in t["components"] if c["type"] not in ("RoverPartStarterCockpitSpecialPhysics", "PartLightLook")]
+        # The warning lamp animates its glow and light itself (unseen by day).
         t["components"].append(comp("RoverPartStarterCockpitSpecialPhysics", _roverPhysicsElement=name + ":RoverPhysicsElement",
-                                    lampAnimationTime=1.0))
-        t["components"].append(comp("PartLightLook", _starterLamp=name + ":RoverPartStarterCockpitSpecialPhysics",
-                                    _lights=[name + "/Lamp/Light:Light2D"], _glow=name + "/Lamp:SpriteRenderer",
-                                    _spin=name + "/Lamp/Light"))
+                                    lampAnimationTime=1.0, lampSprite=name + "/Lamp:SpriteRenderer",
+                                    lampLight=name + "/Lamp/Light:Light2D"))
         t["children"].insert(1, {"name": "Lamp", "transform": {"position": [0.3, 0.9, 0], "scale": [4, 4, 1]},
                                  "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=3,
-                                                     color=rgba(1.0, 0.55, 0.2, 0.0))],
+                                                     color=rgba(1.0, 0.55, 0.2, 0.85))],
                                  "children": [{"name": "Light", "components": [
                                      comp("Light2D", type="Point", color=rgba(1.0, 0.6, 0.25, 1), intensity=0, innerRadius=0.3, outerRadius=3)]}]})
     return t
@@ -482,7 +540,33 @@ def dress_pilot(p):
         fields[field] = "%s/Pilot/%s/%s:SpriteRenderer" % (root, part, name)
     p["components"] = [c for c in p["components"] if c["type"] != "PilotSkinner"]
     p["components"].append(comp("PilotSkinner", **dict(sorted(fields.items()))))
+    head_bang(p, root)
     return p
+
+
+# After a knock the pilot sees stars: they twinkle round the helmet while a hit burst pops above it.
+HEADBANG_STARS = {"sprite": "Fx/star", "sortingLayer": "Rover", "sortingOrder": 20, "simulationSpace": "Local",
+                  "looping": True, "duration": 1, "startLifetime": [0.5, 0.8], "startSpeed": [0.2, 0.4],
+                  "startSize": [0.26, 0.36], "startRotation": [0, 360], "maxParticles": 40, "rateOverTime": 16,
+                  "shape": {"shape": "Circle", "radius": 0.34, "radiusThickness": 0},
+                  "rotationOverLifetime": 240, "sizeOverLifetimeEnabled": True,
+                  "sizeOverLifetime": {"curve": [[0, 0, 4, 4], [0.35, 1, 0, 0], [1, 0, -2, -2]]}}
+
+
+def head_bang(p, root):
+    """The head-bang stars and hit burst on the pilot's head, shown by a knock (idempotent)."""
+    head = next(c for c in p["children"] if c["name"] == "Head")
+    head["children"] = [c for c in head.get("children", []) if c["name"] not in ("HeadbangStars", "HitText")]
+    head["children"].append({"name": "HeadbangStars", "active": False, "transform": {"position": [0, 0.12, 0]},
+                             "components": [comp("ParticleSystem", **HEADBANG_STARS)]})
+    burst = look("Fx/hit_burst", (0.7, 0.7), 21, name="HitText")
+    burst["active"] = False
+    burst["transform"]["position"] = [0.42, 0.5, 0]
+    head["children"].append(burst)
+    f = p["components"][0]["fields"]
+    f.update({"_heroBody": root + "/Pilot/Body", "pilotSkinner": root + "/Pilot:PilotSkinner",
+              "HeadbangStarsParticles": root + "/Pilot/Head/HeadbangStars:ParticleSystem",
+              "HeadbangHitTextParticles": root + "/Pilot/Head/HitText"})
 
 
 def write(path, obj):

@@ -235,6 +235,29 @@ PARTICLES = {
              "startColor": {"min": "#B6FF3B", "max": "#6BA368"}, "maxParticles": 60,
              "shape": {"shape": "Edge", "radius": 0.18},
              "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # Thin grey wisps idling out of a turbine.
+    "wisp": {"sprite": "Fx/smoke", "startLifetime": [0.6, 0.9], "startSpeed": [0.3, 0.6], "startSize": [0.12, 0.2],
+             "startColor": {"min": "#C2C8CC", "max": "#8E979D"}, "maxParticles": 40, "gravityModifier": -0.04,
+             "shape": {"shape": "Cone", "radius": 0.04, "angle": 15},
+             "sizeOverLifetimeEnabled": True, "sizeOverLifetime": {"curve": [[0, 0.6, 0, 0], [1, 1.8, 0, 0]]},
+             "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # Dark, fast puffs of an exhaust under throttle.
+    "soot": {"sprite": "Fx/smoke", "startLifetime": [0.45, 0.7], "startSpeed": [1.4, 2.2], "startSize": [0.24, 0.34],
+             "startColor": {"min": "#5F666B", "max": "#3E4448"}, "maxParticles": 90, "gravityModifier": -0.08,
+             "shape": {"shape": "Cone", "radius": 0.05, "angle": 14},
+             "sizeOverLifetimeEnabled": True, "sizeOverLifetime": {"curve": [[0, 0.5, 0, 0], [1, 2.4, 0, 0]]},
+             "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # Pale gas hissing out of a damaged bottle.
+    "leak": {"sprite": "Fx/smoke", "startLifetime": [0.35, 0.55], "startSpeed": [2.5, 3.5], "startSize": [0.1, 0.18],
+             "startColor": {"min": "#F4FAFFD0", "max": "#CDEBFFB0"}, "maxParticles": 60,
+             "shape": {"shape": "Cone", "radius": 0.02, "angle": 12},
+             "sizeOverLifetimeEnabled": True, "sizeOverLifetime": {"curve": [[0, 0.5, 0, 0], [1, 2.6, 0, 0]]},
+             "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
+    # Little stars thrown out of the broom's bristles.
+    "stars": {"sprite": "Fx/star", "startLifetime": [0.3, 0.5], "startSpeed": [1.5, 3], "startSize": [0.1, 0.16],
+              "startRotation": [0, 360], "maxParticles": 40, "rotationOverLifetime": 360,
+              "shape": {"shape": "Cone", "radius": 0.1, "angle": 35},
+              "colorOverLifetimeEnabled": True, "colorOverLifetime": FADE},
     # Bright sparks thrown off the chain.
     "sparks": {"sprite": "Fx/spark", "startLifetime": [0.15, 0.3], "startSpeed": [3, 6], "startSize": [0.12, 0.22],
                "startColor": {"min": "#FFF4D6", "max": "#FFB347"}, "maxParticles": 80, "gravityModifier": 0.6,
@@ -243,12 +266,21 @@ PARTICLES = {
 }
 
 
-def emitter(name, kind, pos, rotation, order=-1):
+def emitter(name, kind, pos, rotation, order=-1, rate=None):
+    """A particle system; with a rate it emits that many a second by itself, else only what its
+    behaviour or look asks for."""
     f = dict(PARTICLES[kind])
-    f.update({"sortingLayer": "Rover", "sortingOrder": order, "simulationSpace": "World", "emission": False, "rateOverTime": 0,
-              "looping": True, "duration": 1, "inheritVelocity": 0.3})
+    f.update({"sortingLayer": "Rover", "sortingOrder": order, "simulationSpace": "World", "emission": rate is not None,
+              "rateOverTime": rate or 0, "looping": True, "duration": 1, "inheritVelocity": 0.3})
     return {"name": name, "transform": {"position": [pos[0], pos[1], 0], "rotation": rotation},
             "components": [{"type": "ParticleSystem", "fields": f}]}
+
+
+def behaviour_fields(t, kind, **fields):
+    """Sets template fields of the part's behaviour of that kind."""
+    for c in t["components"]:
+        if c["type"] == kind:
+            c.setdefault("fields", {}).update(fields)
 
 
 def look(root, particles=None, rate=40, spin=None, spin_speed=900, squash=False, belt=None, belt_scroll=None):
@@ -313,23 +345,47 @@ def saw_chain(root):
 def dress(t):
     n = t["name"]
     s = lambda w, h: (w, h)
-    if n in ("part_terra_turbo", "part_sand_auto_turbo", "part_speedpack_turbine"):
+    if n in ("part_terra_turbo", "part_speedpack_turbine"):
+        # The turbo emits its flame itself, a puff each physics step it pushes; it idles a wisp of smoke.
         w = 0.8 if n != "part_speedpack_turbine" else 1.6
+        add_children(t, [sprite("Look", f"Parts/{n}", s(w / 2, w / 2)),
+                         sprite("Fan", "Parts/fx_fan", s(0.32, 0.32), 1, (w * 0.18, 0)),
+                         emitter("Flame", "flame", (-w / 2, 0), 90),
+                         emitter("Smoke", "wisp", (-w / 2, 0.05), 80, -2, rate=6)])
+        behaviour_fields(t, "RoverPartTurboSpecialPhysics", _boostParticles=f"{n}/Flame:ParticleSystem",
+                         _turbineSmokeParticles=f"{n}/Smoke:ParticleSystem")
+        set_look(t, look(n, None, 0, "Fan", 1400))
+    elif n == "part_sand_auto_turbo":
+        w = 0.8
         add_children(t, [sprite("Look", f"Parts/{n}", s(w / 2, w / 2)),
                          sprite("Fan", "Parts/fx_fan", s(0.32, 0.32), 1, (w * 0.18, 0)),
                          emitter("Flame", "flame", (-w / 2, 0), 90)])
         set_look(t, look(n, "Flame", 70, "Fan", 1400))
     elif n == "part_sand_broom":
-        add_children(t, [sprite("Look", f"Parts/{n}", s(0.75, 0.75), 0, (-0.1, 0)), emitter("Flame", "flame", (-0.95, 0), 90)])
-        set_look(t, look(n, "Flame", 60))
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.75, 0.75), 0, (-0.1, 0)), emitter("Flame", "flame", (-0.95, 0), 90),
+                         emitter("Stars", "stars", (-0.85, 0), 90, 1),
+                         dict(sprite("BoostLight", "Fx/soft_dot", s(1.6, 1.1), -3, (-0.9, 0), color="#FFB34780"), active=False)])
+        behaviour_fields(t, "RoverPartTurboBroomSpecialPhysics", _boostParticles=f"{n}/Flame:ParticleSystem",
+                         _starsParticles=f"{n}/Stars:ParticleSystem", _boostLight=f"{n}/BoostLight")
+        set_look(t, None)
     elif n == "part_sand_nitro":
-        add_children(t, [sprite("Look", f"Parts/{n}", s(0.4, 0.4)), emitter("Flame", "flame", (-0.42, 0), 90)])
+        # Below half health the bottle looks dented and gas hisses out of its pipe.
+        add_children(t, [sprite("Look", f"Parts/{n}", s(0.4, 0.4)),
+                         dict(sprite("BrokenLook", f"Parts/{n}", s(0.4, 0.37), 0, (0, -0.01), color="#B9A89A"), active=False),
+                         emitter("Flame", "flame", (-0.42, 0), 90), emitter("Leak", "leak", (-0.38, 0.04), 90, 1, rate=30)])
+        behaviour_fields(t, "RoverPartNitroSpecialPhysics", _ps=f"{n}/Leak:ParticleSystem", _normalSprite=f"{n}/Look",
+                         _brokenSprite=f"{n}/BrokenLook")
         set_look(t, look(n, "Flame", 90))
     elif n in ("part_terra_exhaust", "part_acid_exhaust_twin"):
         tall = n == "part_acid_exhaust_twin"
+        top = (-0.1, 0.5 if tall else 0.25)
+        fields = next(c["fields"] for c in t["components"] if c["type"] == "RoverPartExhaustSpecialPhysics")
         add_children(t, [sprite("Look", f"Parts/{n}", s(0.5, 0.5)),
-                         emitter("Smoke", "smoke", (-0.1, 0.5 if tall else 0.25), 30)])
-        set_look(t, look(n, "Smoke", 30))
+                         emitter("Smoke", "smoke", top, 30, rate=fields["_psNeutralStartEmission"]),
+                         emitter("Soot", "soot", top, 30, rate=fields["_psAccelerateStartEmission"])])
+        behaviour_fields(t, "RoverPartExhaustSpecialPhysics", _pipe=f"{n}/Look", _psNeutral=f"{n}/Smoke:ParticleSystem",
+                         _psAccelerate=f"{n}/Soot:ParticleSystem")
+        set_look(t, None)
     elif n in ("part_terra_propeller", "part_cave_propeller_twin"):
         blades = ["Blade"] + (["Blade1"] if n == "part_cave_propeller_twin" else [])
         add_children(t, [sprite("Look", f"Parts/{n}", s(0.45, 0.45), -1), emitter("Wind", "wind", (-0.3, 0), 90, -2)])

@@ -41,7 +41,7 @@ void BindWheelHub(RoverPhysicsElement& e) {
 }
 
 void FreezeElementX(RoverPhysicsElement& e, bool freeze) {
-    auto* rb = e.partBody ? e.partBody->Object() : nullptr;
+    auto* rb = e._partRigidbody2D ? e._partRigidbody2D->Object() : nullptr;
     auto* body = rb ? rb->GetComponent<engine::Rigidbody2D>() : nullptr;
     if (!body) return;
     body->SetConstraints(freeze ? (body->Constraints() | engine::kFreezePositionX) : engine::kConstraintsNone);

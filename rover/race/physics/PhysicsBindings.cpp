@@ -1,4 +1,7 @@
 #include "rover/race/physics/PhysicsBindings.h"
+
+#include "engine/kernel/Template.h"
+#include "rover/construction/RoverModelElement.h"
 #include "rover/race/physics/PartBindings.h"
 
 #include "core/toolkit/Presets.h"
@@ -379,7 +382,7 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             e.PartAdditionalColliders.push_back(ColliderHandle(c));
     }
     if (!own && e.PartMainCollider) own = e.PartMainCollider->Object()->GetComponentInParent<Rigidbody2D>(true);
-    e.partBody = BodyHandle(own);
+    e._partRigidbody2D = BodyHandle(own);
 
     for (auto* w : root->GetComponentsInChildren<RoverPartWheelComponentPhysics>(true)) {
         engine::GameObject* o = w->GetGameObject();
@@ -413,9 +416,13 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
     for (const auto& sj : e.separateJoints) {
         if (!sj) continue;
         sj->rb2d = BodyHandle(sj->GetGameObject()->GetComponentInParent<Rigidbody2D>(true));
-        const engine::Vector3 p = sj->GetTransform()->Position();
+        engine::GameObject* pivot = sj->jointPivotTransform ? sj->jointPivotTransform.Get() : sj->GetGameObject();
+        const engine::Vector3 p = pivot->GetTransform()->Position();
         sj->jointPivot = {p.x, p.y};
     }
+    e.collidersToEnableOnBroke.clear();
+    for (const auto& c : e._collidersToEnableOnBroke)
+        if (c) e.collidersToEnableOnBroke.push_back(ColliderHandle(c.Get()));
     for (auto* roofed : root->GetComponents<RoofedCockpit>()) {
         if (roofed->_roofObject) roofed->_roofCollider = ColliderHandle(roofed->_roofObject->GetComponent<Collider2D>());
         for (Joint2D* j : root->GetComponents<Joint2D>())
@@ -437,8 +444,16 @@ void BindPartToPhysics(RoverPhysicsElement& e) {
             for (Collider2D* c : rb->GetGameObject()->GetComponents<Collider2D>()) pilot->_colliders.push_back(ColliderHandle(c));
         }
         if (pilot->_head) pilot->_headRB = BodyHandle(pilot->_head->GetComponent<Rigidbody2D>());
-        for (engine::HingeJoint2D* h : pilot->GetGameObject()->GetComponentsInChildren<engine::HingeJoint2D>(true))
-            if (!pilot->rudderJoint) pilot->rudderJoint = std::make_shared<Rudder>(h);
+        // The ragdoll's hinges: the first is the rudder; all are skeleton motors and break apart
+        // when the cockpit is destroyed.
+        pilot->_skeletalMotorJoints.clear();
+        pilot->_jointForBroken.clear();
+        for (engine::HingeJoint2D* h : pilot->GetGameObject()->GetComponentsInChildren<engine::HingeJoint2D>(true)) {
+            auto motor = std::make_shared<Rudder>(h);
+            if (!pilot->rudderJoint) pilot->rudderJoint = motor;
+            pilot->_skeletalMotorJoints.push_back(motor);
+            pilot->_jointForBroken.push_back(JointHandle(h));
+        }
         pilot->_jointForCatapult.clear();
         for (engine::FixedJoint2D* f : pilot->GetGameObject()->GetComponentsInChildren<engine::FixedJoint2D>(true))
             pilot->_jointForCatapult.push_back(JointHandle(f));
@@ -458,6 +473,17 @@ void InstallPhysicsBindings() {
     BuildHooks().bindPart = [](RoverPhysicsElement& e) { BindPartToPhysics(e); };
     BuildHooks().makeFixedJoint = MakeFixedJoint;
     BuildHooks().freezePositionX = FreezeElementX;
+    BuildHooks().colliderHandle = [](engine::Collider2D* c) { return ColliderHandle(c); };
+    // The garage weighs each part by its race template's own body (once loaded, a template is kept).
+    Data::DataItem::RaceTemplateMassSource() = [](const std::string& address) -> std::optional<float> {
+        const engine::Template* t = engine::Templates::Load(address);
+        auto* root = t ? const_cast<engine::GameObject*>(t->Root()) : nullptr;
+        if (!root) return std::nullopt;
+        Rigidbody2D* rb = root->GetComponent<Rigidbody2D>();
+        if (!rb) rb = root->GetComponentInChildren<Rigidbody2D>(true);
+        return rb ? std::optional<float>(rb->Mass()) : std::nullopt;
+    };
+    BuildHooks().collidersBelow = [](engine::GameObject& o) { return o.GetComponentsInChildren<Collider2D>(true); };
     TransformGroundCaster::Raycast() = [](Vector2 origin, Vector2 direction, float distance, uint32_t mask) -> std::optional<GroundHit> {
         const engine::RaycastHit2D hit = engine::Physics2D::Raycast(origin, direction, distance, {mask});
         if (!hit) return std::nullopt;

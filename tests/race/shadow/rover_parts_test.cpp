@@ -311,11 +311,10 @@ TEST_F(RoverParts, CockpitsAndLampsShowTheirState) {
         ASSERT_NE(Build(rover), nullptr);
         for (int i = 0; i < 3; ++i) engine::Loop::Frame(kStep);
         auto* roof = builder->Cockpit()->GetGameObject()->GetComponent<RoofedCockpit>();
-        auto* look = builder->Cockpit()->GetGameObject()->GetComponent<CockpitLook>();
-        ASSERT_TRUE(roof && look && look->_renderer);
+        ASSERT_TRUE(roof && roof->_mainPartSpriteRenderer);  // the roof shows its own sprites
         c.act(*roof);
         engine::Loop::Frame(kStep);
-        EXPECT_EQ(look->_renderer->sprite.Address(), c.sprite);
+        EXPECT_EQ(roof->_mainPartSpriteRenderer->sprite.Address(), c.sprite);
 
         auto* lamp = Part("lamp")->GetGameObject()->GetComponent<PartLightLook>();
         ASSERT_TRUE(lamp && lamp->_lamp && !lamp->_lights.empty());

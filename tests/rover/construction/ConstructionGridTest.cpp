@@ -82,6 +82,20 @@ TEST_F(Grid, StarterRoverLoadsJoinedToItsCockpitWithItsSavedNames) {
     EXPECT_NEAR(grid->CenterOfMass().Value().y, 28.f / 60.f, 1e-4);
 }
 
+TEST_F(Grid, APartWeighsWhatItsRaceTemplatesBodyWeighsWhereThatCanBeRead) {
+    ShowStarter();
+    RoverModelElement* battery = Find("part_terra_battery_small_0");
+    RoverModelElement* cockpit = Find("part_terra_cockpit_starter_0");
+    EXPECT_FLOAT_EQ(battery->Mass(), 8.f);  // no race templates to read: the catalogue's
+    Zelv::Data::DataItem::RaceTemplateMassSource() = [](const std::string& address) -> std::optional<float> {
+        if (address.find("battery") != std::string::npos) return 16.f;
+        return std::nullopt;
+    };
+    EXPECT_FLOAT_EQ(battery->Mass(), 16.f);
+    EXPECT_FLOAT_EQ(cockpit->Mass(), 20.f);  // its template unreadable
+    Zelv::Data::DataItem::RaceTemplateMassSource() = {};
+}
+
 TEST_F(Grid, APartCutOffFromTheCockpitStaysButLeavesTheCentreOfMass) {
     ShowStarter();
     RoverModelElement* battery = Find("part_terra_battery_small_0");

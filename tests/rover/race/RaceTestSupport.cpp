@@ -45,7 +45,7 @@ RoverPhysicsElement* RaceTest::MakePart(const std::string& name, const std::stri
     e->PartDataItem = item;
     auto body = std::make_shared<FakeBody>();
     body->object = go;
-    e->partBody = body;
+    e->_partRigidbody2D = body;
     e->bodies = {body};
     auto main = std::make_shared<FakeCollider>();
     main->object = go;

@@ -64,7 +64,7 @@ protected:
         return b;
     }
 
-    FakeBody& BodyOf(RoverPhysicsElement* e) { return static_cast<FakeBody&>(*e->partBody); }
+    FakeBody& BodyOf(RoverPhysicsElement* e) { return static_cast<FakeBody&>(*e->_partRigidbody2D); }
 
     RoverBlackBox* Build() {
         hub = BuildHub(cockpit, parts);

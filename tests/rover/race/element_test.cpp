@@ -1,6 +1,9 @@
 // Part element: damage, breaking, cut-off, joint breaks, heal and acid.
 #include "RaceTestSupport.h"
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
 #include "core/toolkit/Presets.h"
 
 namespace racetest {
@@ -91,6 +94,40 @@ TEST_F(ElementTest, NoHubOrIndestructibleMeansNoDamage) {
     EXPECT_EQ(part->Health().Value(), 10);
 }
 
+TEST_F(ElementTest, BreakHidesItsSpritesAndEnablesItsCollidersTheChargingGlowWaitsItsDelay) {
+    auto* e = MakePart("Frame", "part_frame", RoverPartCategories::Frame);
+    auto* sprite = engine::GameObject::Create("Look", e->GetGameObject())->AddComponent<engine::render::SpriteRenderer>();
+    auto* glow = engine::GameObject::Create("Glow", e->GetGameObject())->AddComponent<engine::render::ParticleSystem>();
+    glow->Stop(true);
+    auto spare = std::make_shared<FakeCollider>();
+    spare->enabled = false;
+    e->_spritesToHideOnBroke = {sprite};
+    e->collidersToEnableOnBroke = {spare};
+    e->_chargingFXParticle = glow;
+    e->Initialize();
+    e->PlayChargingFX(0.5f);
+    engine::Loop::RunFrames(20, 0.02);
+    EXPECT_FALSE(glow->IsEmitting());
+    engine::Loop::RunFrames(10, 0.02);
+    EXPECT_TRUE(glow->IsEmitting());
+    EXPECT_TRUE(sprite->Enabled());
+    e->BringDamageToPart(100);
+    EXPECT_FALSE(sprite->Enabled());
+    EXPECT_TRUE(spare->enabled);
+}
+
+TEST_F(ElementTest, DebugClicksActOnlyInADeveloperBuildWithTheirSwitchOn) {
+    auto* e = MakePart("Frame", "part_frame", RoverPartCategories::Frame);
+    e->Initialize();
+    e->OnPartClicked();  // no switch on
+    EXPECT_EQ(e->ElementState, RoverPhysicsElement::ElementStates::Enabled);
+    RoverPhysicsElement::DestructionMode = true;
+    e->OnPartClicked();
+    RoverPhysicsElement::DestructionMode = false;
+    EXPECT_EQ(e->ElementState, RoverPhysicsElement::DeveloperBuild ? RoverPhysicsElement::ElementStates::Broken
+                                                                    : RoverPhysicsElement::ElementStates::Enabled);
+}
+
 TEST_F(ElementTest, PropertiesFromTheCatalogueAndTheCheckpoint) {
     SetValue("part_x", RoverPartProperties::Health, 19.9f);
     auto* e = MakePart("Frame_1", "part_x", RoverPartCategories::Frame, 19.9f);
@@ -101,6 +138,16 @@ TEST_F(ElementTest, PropertiesFromTheCatalogueAndTheCheckpoint) {
     EXPECT_EQ(e->Health().Value(), 19);
     EXPECT_NEAR(e->Durability(), 139.3f, 1e-4);
     EXPECT_FLOAT_EQ(e->Mass(), 6.f);  // 10 / 5 x 3
+    // The broken pieces weigh their share too.
+    auto* withPieces = MakePart("Frame_3", "part_x", RoverPartCategories::Frame, 19.9f);
+    SetValue("part_x", RoverPartProperties::Mass, 10);
+    auto piece = std::make_shared<FakeBody>();
+    piece->mass = 0.5f;
+    withPieces->brokenPieces = {piece};
+    withPieces->bodies[0]->SetMass(3);
+    withPieces->Initialize();
+    EXPECT_FLOAT_EQ(piece->mass, 1.f);
+    EXPECT_FLOAT_EQ(withPieces->Mass(), 7.f);
 
     Track().checkpoint = CheckpointSaveData{};
     Track().checkpoint->PartsHealth["Frame_1"] = 7;
@@ -134,7 +181,7 @@ TEST_F(ElementTest, BreakingReleasesJointsOnBothSidesAndShowsPieces) {
     EXPECT_EQ(mine->breakForce, 0);
     EXPECT_EQ(theirs->breakForce, 0);
     EXPECT_TRUE(part->NearElements.empty());
-    EXPECT_FALSE(part->partBody->Simulated());
+    EXPECT_FALSE(part->_partRigidbody2D->Simulated());
     EXPECT_EQ(part->GetGameObject()->Layer(), Layers::LayerPresets::BrokenRoverPhysicParts);
     EXPECT_TRUE(pieces->ActiveSelf());
     EXPECT_FALSE(static_cast<FakeCollider*>(part->PartMainCollider.get())->enabled);
@@ -217,7 +264,7 @@ TEST_F(ElementTest, JointBreakFindsANeighbourWithSeparateJointBodies) {
     cockpit = MakePart("Cockpit", "part_cockpit", RoverPartCategories::Cockpit, 50);
     part = MakePart("Part", "part_x", RoverPartCategories::Frame);
     auto* arm = engine::GameObject::Create("Arm", cockpit->GetGameObject());
-    cockpit->SeparateJointBodies = true;
+    cockpit->_separateJointBodies = true;
 
     auto toArm = std::make_shared<FakeJoint>();  // carried by the part, connected to the arm body
     toArm->holder = part->GetGameObject();

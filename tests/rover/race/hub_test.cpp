@@ -309,7 +309,7 @@ TEST_F(HubTest, RepairAllEvenlyHealsDamagedPackagesWithinKitsAndHealth) {
 TEST_F(HubTest, AutopilotModes) {
     auto* c = Cockpit();
     auto* hub = BuildHub(c, {c});
-    auto* body = static_cast<FakeBody*>(c->partBody.get());
+    auto* body = static_cast<FakeBody*>(c->_partRigidbody2D.get());
     body->velocity = {3, 4};
     body->angularVelocity = 90;
     hub->SetAutopilotMode(RoverBlackBox::RoverAutopilotMode::OnFinishBraking);

@@ -20,7 +20,7 @@ protected:
         return AddPart<RoverPartNitroSpecialPhysics>(name, id, RoverPartCategories::Frame, 10,
                                                      [](RoverPartNitroSpecialPhysics& n, RoverPhysicsElement& e) {
                                                          n._rpe = &e;
-                                                         n._rigidBody = e.partBody;
+                                                         n._rigidBody = e._partRigidbody2D;
                                                          n.randomInsideUnitCircle = [] { return engine::Vector2{0, 1}; };
                                                      });
     }
@@ -73,6 +73,25 @@ TEST_F(NitroTest, TwoNitrosMultiplyForTenSecondsThenAreUsed) {
     EXPECT_NEAR(MaxRPM(), base, 1e-3);
     EXPECT_TRUE(hub->AvailablesNitro().empty());
     hub->ActivateNitros();  // one shot a race
+    EXPECT_NEAR(MaxRPM(), base, 1e-3);
+}
+
+TEST_F(NitroTest, ASecondPressDuringTheShotStartsItsTenSecondsAgain) {
+    auto* n = AddNitro("Nitro", 10);
+    Build();
+    engine::Loop::Frame(0.02);
+    const float base = MaxRPM();
+    n->ActivateNitro();
+    engine::Loop::RunFrames(250, 0.02);  // 5 s
+    n->ActivateNitro();
+    EXPECT_EQ(n->Timer().Value(), 10.f);
+    EXPECT_NEAR(MaxRPM(), base * n->XModifier(), 1e-2);  // the nitro's one modifier, not a second
+    engine::Loop::RunFrames(300, 0.02);  // 11 s after the first press
+    EXPECT_TRUE(n->Firing());
+    EXPECT_FALSE(n->Used());
+    engine::Loop::RunFrames(210, 0.02);
+    EXPECT_TRUE(n->Used());
+    EXPECT_EQ(n->Timer().Value(), 0.f);
     EXPECT_NEAR(MaxRPM(), base, 1e-3);
 }
 

@@ -5,6 +5,9 @@
 #include "rover/race/PilotController.h"
 #include "rover/race/UtilityParts.h"
 
+#include "engine/base/Time.h"
+#include "engine/render/ParticleSystem.h"
+
 namespace racetest {
 namespace {
 
@@ -96,6 +99,46 @@ TEST_F(PilotTest, AHitEndsTheRunOnceAndNotUnderARoof) {
     EXPECT_EQ(States().fails, std::vector<RaceEndReason>{RaceEndReason::PilotDown});
     EXPECT_EQ(Sounds().effects, std::vector<int>{430});
     EXPECT_TRUE(pilot->PilotDown());
+}
+
+TEST_F(PilotTest, AKnockShowsTheStarsAndTheHitTextAndTimesThemOnGameTime) {
+    struct Case {
+        RaceEndReason reason;
+        GameModeState state;
+        bool shown;       // stars and hit text come up
+        bool starsStay;   // the stars are never taken away
+    };
+    const Case cases[] = {
+        {RaceEndReason::PilotDown, GameModeState::GAME_RUNING, true, false},
+        {RaceEndReason::PilotDown, GameModeState::FUEL_EMPTY, true, true},  // out of energy the stars stay
+        {RaceEndReason::CriticalAltitudeDown, GameModeState::GAME_RUNING, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        TearDown();
+        SetUp();
+        auto* stars = engine::GameObject::Create("Stars", pilot->GetGameObject());
+        stars->SetActive(false);
+        pilot->HeadbangStarsParticles = stars->AddComponent<engine::render::ParticleSystem>();
+        pilot->HeadbangStarsParticles->simulationSpeed = 1.5f;
+        auto* text = engine::GameObject::Create("HitText", pilot->GetGameObject());
+        text->SetActive(false);
+        pilot->HeadbangHitTextParticles = text;
+        RaceStandIns().states.state = c.state;
+        pilot->MakeHit(c.reason);
+        EXPECT_EQ(stars->ActiveSelf(), c.shown);
+        EXPECT_EQ(text->ActiveSelf(), c.shown);
+        pilot->HeadbangStarsParticles->simulationSpeed = 0.2f;  // slowed meanwhile
+        engine::Time::timeScale = 0.5;  // slow motion: 0.04 s of game time a frame
+        engine::Loop::RunFrames(14, 0.08);  // 0.56 game seconds
+        EXPECT_FLOAT_EQ(pilot->HeadbangStarsParticles->simulationSpeed, c.starsStay ? 0.2f : 1.5f);
+        EXPECT_EQ(stars->ActiveSelf(), c.shown);
+        engine::Loop::RunFrames(12, 0.08);  // past 1 game second
+        engine::Time::timeScale = 1;
+        EXPECT_EQ(stars->ActiveSelf(), c.shown && c.starsStay);
+        if (!c.starsStay) EXPECT_NEAR(pilot->HeadbangStarsParticles->simulationSpeed, 1.5f / 0.3f, 1e-4);
+        EXPECT_EQ(text->ActiveSelf(), c.shown);
+    }
 }
 
 TEST_F(PilotTest, RudderFollowsBoostOverPedalAndIsReleasedWithoutEnergy) {

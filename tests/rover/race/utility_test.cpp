@@ -184,5 +184,15 @@ TEST_F(UtilityTest, ExtraPieceFollowsTheOwnedPartsExtra) {
     Zelv::Data::CoreData::SetBasicUserProgress(nullptr);
 }
 
+TEST_F(UtilityTest, SelfIgnorableCollidersIgnoreEveryOtherOfTheirList) {
+    auto* set = engine::GameObject::Create("Set")->AddComponent<PhysicsSelfIgnorableColliders>();
+    std::vector<std::shared_ptr<FakeCollider>> colliders{std::make_shared<FakeCollider>(), std::make_shared<FakeCollider>(),
+                                                         std::make_shared<FakeCollider>()};
+    colliders[2]->alive = false;  // a missing one is skipped
+    set->SetColliders({colliders[0], colliders[1], colliders[2], nullptr});
+    EXPECT_EQ(colliders[0]->ignored, std::vector<IPartCollider*>{colliders[1].get()});
+    EXPECT_EQ(colliders[1]->ignored, std::vector<IPartCollider*>{colliders[0].get()});
+}
+
 }  // namespace
 }  // namespace racetest

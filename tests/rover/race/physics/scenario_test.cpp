@@ -10,8 +10,11 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/services/Preferences.h"
+#include "rover/construction/RoverModelElement.h"
 #include "rover/construction/TrackPoints.h"
+#include "rover/race/BatteryGauges.h"
 #include "rover/race/InputController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
@@ -21,6 +24,7 @@
 #include "rover/race/Propeller.h"
 #include "rover/race/GyroParts.h"
 #include "rover/race/Turbines.h"
+#include "rover/race/UtilityParts.h"
 #include "rover/race/WheelVariants.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -34,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -467,18 +472,23 @@ struct SpecialRun {
 
 class SpecialPartScenario : public RaceScenario {
 protected:
-    // Settles, then drives `seconds` with the given buttons; `fire` runs once the run has started.
-    SpecialRun Drive(const std::string& extraId, bool gas, bool boost, float seconds, const std::function<void(RoverBlackBox*)>& fire = {}) {
+    // A new world and the starter rover with the part (none for "") on top of its battery.
+    RoverBlackBox* BuildWith(const std::string& extraId) {
         ResetWorld();
         Construction c = Starter();
         if (!extraId.empty()) {
             c.Add(extraId, extraId + "_0", -0.5f, 2);
             c.Link("part_terra_battery_small_0", extraId + "_0", -0.5f, 1.5f);
         }
-        RoverBlackBox* hub = Build(c);
+        return Build(c);
+    }
+
+    // Settles, then drives `seconds` with the given buttons; `fire` runs once the run has started.
+    SpecialRun Drive(const std::string& extraId, bool gas, bool boost, float seconds, const std::function<void(RoverBlackBox*)>& fire = {}) {
+        RoverBlackBox* hub = BuildWith(extraId);
         EXPECT_NE(hub, nullptr);
         if (!hub) return {};
-        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), c.records.size());
+        EXPECT_EQ(hub->GetRoverPhysicsModel().size(), Starter().records.size() + (extraId.empty() ? 0 : 1));
         Run(0.5);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         const float x0 = hub->RoverCockpitPE()->GetTransform()->Position().x;
@@ -538,11 +548,7 @@ TEST_F(SpecialPartScenario, NitroAndExhaustLetTheWheelsTurnFaster) {
 // from its own seeded generator, so two runs of the same input end the same to the bit.
 TEST_F(SpecialPartScenario, TwoRunsWithADamagedNitroEndBitForBitEqual) {
     auto run = [&](bool damaged) {
-        ResetWorld();
-        Construction c = Starter();
-        c.Add("part_sand_nitro", "part_sand_nitro_0", -0.5f, 2);
-        c.Link("part_terra_battery_small_0", "part_sand_nitro_0", -0.5f, 1.5f);
-        EXPECT_NE(Build(c), nullptr);
+        EXPECT_NE(BuildWith("part_sand_nitro"), nullptr);
         Run(0.5);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         RoverPhysicsElement* nitro = Part("part_sand_nitro_0");
@@ -910,7 +916,7 @@ TEST_F(OtherSpecialScenario, GyroPlatformHoldsItsPlatformLevelWithStrengthFromIt
         RoverPhysicsElement* e = Part(std::string(id) + "_0");
         auto* gp = e->GetGameObject()->GetComponent<RoverPartGyroplatformSpecialPhysics>();
         ASSERT_NE(gp, nullptr);
-        const float crate = Part("pp_terra_crate_0")->partBody->Mass();
+        const float crate = Part("pp_terra_crate_0")->_partRigidbody2D->Mass();
         EXPECT_NEAR(gp->totalConnectedMass, crate, 1e-3f);
         const float power = Catalogue(id, RoverPartProperties::Power) * 8;
         EXPECT_NEAR(gp->_platformMuscle->additionalTorqueMultiplier, power + 20 * crate, 1e-3f);
@@ -946,7 +952,7 @@ TEST_F(OtherSpecialScenario, MuscleArmHoldsItsBuildAngleUnderALoad) {
         if (!muscle || !muscle->MuscleRigidbody()) return 0.f;
         muscle->EnableMuscle(muscleOn);
         Run(1);
-        return std::fabs(HingeJointMuscle::ShortestDifference(muscle->MuscleRigidbody()->Rotation(), arm->partBody->Rotation()));
+        return std::fabs(HingeJointMuscle::ShortestDifference(muscle->MuscleRigidbody()->Rotation(), arm->_partRigidbody2D->Rotation()));
     };
     const float held = sag(true), limp = sag(false);
     // A crate many times the arm's own mass: the muscle cannot hold it level, but well above the limp arm.
@@ -985,4 +991,189 @@ TEST_F(RaceScenario, AHardLandingBreaksPartsOffWithoutThrowingThemAcrossTheWorld
     }
     EXPECT_GT(broken, 0);     // the landings do break the rover up
     EXPECT_GT(contained, 0);  // through the torn joints' diverging solve
+}
+
+// ---- the pilot's knock and the ragdoll, the turbo's flame and smoke, the damaged nitro's leak ----
+
+namespace {
+
+engine::render::ParticleSystem* Emitter(RoverPhysicsElement* e, const char* name) {
+    for (auto* ps : e->GetGameObject()->GetComponentsInChildren<engine::render::ParticleSystem>(true))
+        if (ps->GetGameObject()->Name() == name) return ps;
+    return nullptr;
+}
+
+struct TimeScale {
+    explicit TimeScale(double s) { engine::Time::timeScale = s; }
+    ~TimeScale() { engine::Time::timeScale = 1; }
+};
+
+}  // namespace
+
+TEST_F(RaceScenario, AHardKnockBangsThePilotsHeadWithStarsTimedInGameTime) {
+    Build(Starter(), {0, 2.5f, 0}, 180);  // lands on its roof: the pilot's head hits the ground
+    PilotController* pilot = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true);
+    ASSERT_NE(pilot, nullptr);
+    auto* stars = pilot->HeadbangStarsParticles.Get();
+    ASSERT_NE(stars, nullptr);
+    ASSERT_NE(pilot->HeadbangHitTextParticles.Get(), nullptr);
+    EXPECT_FALSE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(RaceStandIns().effects.pilotCameraTarget, pilot->_heroBody->GetTransform());
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    // Slow motion: the knock's timers run on game time, here at half the real pace.
+    const TimeScale slow(0.5);
+    int frames = 0;
+    while (!pilot->PilotDown() && frames++ < 200) engine::Loop::Frame(kStep);
+    ASSERT_TRUE(pilot->PilotDown());
+    EXPECT_EQ(RaceStandIns().states.fails, std::vector<RaceEndReason>{RaceEndReason::PilotDown});
+    EXPECT_TRUE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(pilot->HeadbangHitTextParticles->ActiveSelf());
+    EXPECT_FLOAT_EQ(stars->simulationSpeed, 1);
+    Run(1.6);  // 0.8 s of game time: the first delay is over, the second not yet
+    EXPECT_TRUE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_GT(stars->ParticleCount(), 0);
+    Run(0.6);  // 1.1 s of game time
+    EXPECT_FALSE(stars->GetGameObject()->ActiveSelf());
+    EXPECT_NEAR(stars->simulationSpeed, 1 / pilot->slowMoCoefficeint, 1e-4);
+    EXPECT_TRUE(pilot->HeadbangHitTextParticles->ActiveSelf());
+}
+
+TEST_F(RaceScenario, ADestroyedCockpitBreaksTheRagdollAtItsJointsAndThrowsThePilotOut) {
+    RoverBlackBox* hub = Build(Starter());
+    Run(0.5);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    PilotController* pilot = builder->Cockpit()->GetGameObject()->GetComponentInChildren<PilotController>(true);
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_FALSE(pilot->_jointForBroken.empty());
+    ASSERT_FALSE(pilot->_jointForCatapult.empty());
+    auto* head = pilot->_head.Get();
+    auto* body = pilot->_heroBody.Get();
+    const float headY = head->GetTransform()->Position().y, bodyY = body->GetTransform()->Position().y;
+    hub->RoverCockpitPE()->BringDamageToPart(std::numeric_limits<float>::max());
+    Run(0.3);
+    EXPECT_TRUE(pilot->PilotDown());
+    // Neither the seat nor the neck holds: head and body fly out as loose pieces.
+    EXPECT_TRUE(pilot->GetGameObject()->GetComponentsInChildren<engine::Joint2D>(true).empty());
+    for (const auto& j : pilot->_jointForBroken) EXPECT_FALSE(j->Alive());
+    EXPECT_GT(head->GetTransform()->Position().y, headY + 0.5f);
+    EXPECT_GT(body->GetTransform()->Position().y, bodyY + 0.5f);
+}
+
+TEST_F(SpecialPartScenario, ATurbosFlameAndSmokeFollowItsStrategy) {
+    ASSERT_NE(BuildWith("part_terra_turbo"), nullptr);
+    Run(0.5);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    RoverPhysicsElement* turbo = Part("part_terra_turbo_0");
+    ASSERT_NE(turbo, nullptr);
+    auto* flame = Emitter(turbo, "Flame");
+    auto* smoke = Emitter(turbo, "Smoke");
+    ASSERT_TRUE(flame && smoke);
+    Run(0.5);
+    EXPECT_EQ(flame->ParticleCount(), 0);  // connected and idle: no flame, a wisp of smoke
+    EXPECT_TRUE(smoke->IsEmitting());
+    EXPECT_GT(smoke->ParticleCount(), 0);
+    RaceStandIns().pedals.boost = true;
+    Run(0.2);
+    EXPECT_GT(flame->ParticleCount(), 5);  // one puff a physics step while it pushes
+    RaceStandIns().pedals = {};
+    Run(0.5);
+    EXPECT_EQ(flame->ParticleCount(), 0);
+    // Cut off, it flies on its own flame whatever the input, then breaks and its smoke stops.
+    turbo->MakePartDisabled(false);
+    Run(0.2);
+    EXPECT_GT(flame->ParticleCount(), 5);
+    Run(3);
+    EXPECT_EQ(turbo->ElementState, ES::Broken);
+    EXPECT_FALSE(smoke->IsEmitting());
+}
+
+TEST_F(SpecialPartScenario, ADamagedNitroLooksDentedAndLeaksFromItsPipe) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        ASSERT_NE(BuildWith("part_sand_nitro"), nullptr);
+        Run(0.5);
+        RoverPhysicsElement* nitro = Part("part_sand_nitro_0");
+        ASSERT_NE(nitro, nullptr);
+        auto* leak = Emitter(nitro, "Leak");
+        ASSERT_NE(leak, nullptr);
+        if (damaged) nitro->BringDamageToPart(float(nitro->MaxHealth()) * 0.6f);
+        Run(1);
+        auto* look = nitro->GetGameObject()->FindChild("Look");
+        auto* dented = nitro->GetGameObject()->FindChild("BrokenLook");
+        ASSERT_TRUE(look && dented);
+        EXPECT_EQ(dented->ActiveSelf(), damaged);
+        EXPECT_EQ(look->ActiveSelf(), !damaged);
+        EXPECT_EQ(leak->ParticleCount() > 0, damaged);
+        Run(5.5);  // the leak lasts 5 s and its particles fade out
+        EXPECT_EQ(leak->ParticleCount(), 0);
+    }
+}
+
+TEST_F(RaceScenario, TurningThePartsOffStopsTheReplayAndHidesEveryPart) {
+    Build(Starter());
+    int stops = 0;
+    RaceServices().stopReplayPlayer = [&stops] { ++stops; };
+    const auto parts = builder->GetPhysicsElements();
+    ASSERT_FALSE(parts.empty());
+    builder->TurnOffElements();
+    EXPECT_EQ(stops, 1);
+    for (auto* e : parts) EXPECT_FALSE(e->GetGameObject()->ActiveSelf()) << e->Name();
+    builder->TurnOnElements();
+    for (auto* e : parts) EXPECT_TRUE(e->GetGameObject()->ActiveSelf()) << e->Name();
+    RaceServices().stopReplayPlayer = {};
+}
+
+TEST_F(RaceScenario, SelfIgnorableCollidersNeverMeetEachOtherButMeetTheRest) {
+    auto* part = engine::GameObject::Create("Part");
+    part->SetActive(false);
+    auto* a = part->AddComponent<engine::BoxCollider2D>();
+    auto* b = engine::GameObject::Create("Child", part)->AddComponent<engine::CircleCollider2D>();
+    auto* set = part->AddComponent<PhysicsSelfIgnorableColliders>();
+    set->InitChildrenColliders();
+    ASSERT_EQ(set->selfIgnorableColliders.size(), 2u);
+    auto* other = engine::GameObject::Create("Other")->AddComponent<engine::BoxCollider2D>();
+    part->SetActive(true);  // made: the pairs of the list ignore each other
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(a, b));
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(b, a));
+    EXPECT_FALSE(engine::Physics2D::GetIgnoreCollision(a, other));
+}
+
+TEST_F(RaceScenario, TheBatteryShowsTheRoversChargeOnItsCellsAndHidesItWhenLost) {
+    RoverBlackBox* hub = Build(Starter());
+    Run(0.3);
+    RoverPhysicsElement* battery = Part("part_terra_battery_small_0");
+    ASSERT_NE(battery, nullptr);
+    engine::GameObject* gauge = battery->GetGameObject()->FindChild("Gauge");
+    ASSERT_NE(gauge, nullptr);
+    auto* view = gauge->GetComponent<Zelv::BatteryViewRover>();
+    ASSERT_NE(view, nullptr);
+    const auto& cells = view->Segments();
+    ASSERT_EQ(cells.size(), 3u);
+    auto alpha = [&](size_t i) { return int(cells[i]->GetComponent<engine::render::SpriteRenderer>()->color.a); };
+    for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(alpha(i), 255) << i;
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    hub->SpendEnergy(hub->RealEnergy.Value() - hub->MaxEnergy.Value() * 0.5f);  // half: the first cell full, the middle one blinking
+    Run(0.1);
+    ASSERT_NEAR(hub->RealEnergy.Value() / hub->MaxEnergy.Value(), 0.5f, 0.01f);
+    EXPECT_EQ(alpha(0), 255);
+    EXPECT_EQ(alpha(2), 0);
+    EXPECT_TRUE(static_cast<Zelv::PingPongAnimation*>(cells[1])->Blinking());
+    battery->BringDamageToPart(1000);
+    EXPECT_FALSE(gauge->ActiveSelf());
+}
+
+TEST_F(RaceScenario, TheGarageReadsAPartsMassFromItsRaceTemplatesBody) {
+    auto& parts = Zelv::Data::RoverPartsManager::Instance();
+    struct Case {
+        const char* id;
+        float mass;  // of the body in content/parts/physics/<id>.json
+    };
+    for (const Case& c : {Case{"part_terra_battery_small", 10}, Case{"part_sand_battery_large", 16}}) {
+        auto item = parts.GetPartByID(c.id);
+        ASSERT_TRUE(item) << c.id;
+        const std::optional<float> mass = Zelv::Data::DataItem::RaceTemplateMassSource()(item->RoverPartPhysicsEl);
+        ASSERT_TRUE(mass) << c.id;
+        EXPECT_FLOAT_EQ(*mass, c.mass) << c.id;
+    }
+    EXPECT_FALSE(Zelv::Data::DataItem::RaceTemplateMassSource()("Assets/none.prefab"));
 }

@@ -1,5 +1,7 @@
 // A rover with one part of every special kind, raced headless on grass and drawn mid-run by the
-// software renderer:   rover_special_parts_shot OUT.png [seconds]
+// software renderer:   rover_special_parts_shot OUT.png [seconds] [damaged]
+// With "damaged" the rover rides the acid cockpit with its roof hit twice and its nitro below half
+// health, leaking; with "knock" the pilot's head has just been knocked (stars and hit burst).
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/RoverPartsManager.h"
@@ -18,7 +20,9 @@
 #include "engine/window/Display.h"
 #include "race/track/TrackObjects.h"
 #include "rover/construction/RoverConstructor.h"
+#include "rover/race/Cockpits.h"
 #include "rover/race/InputController.h"
+#include "rover/race/PilotController.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
@@ -37,7 +41,7 @@ using namespace Zelv::Physics;
 using race_test::Construction;
 
 // Frames along y = 0 from x = -2 to 4, the wheels under them, the other parts stacked on top.
-Construction EveryKind() {
+Construction EveryKind(bool damaged) {
     Construction c;
     for (int x = -2; x <= 4; ++x) c.Add("part_terra_frame_wood", "frame_" + std::to_string(x + 2), float(x), 0);
     for (int x = -2; x < 4; ++x) c.Link("frame_" + std::to_string(x + 2), "frame_" + std::to_string(x + 3), x + 0.5f, 0);
@@ -57,7 +61,7 @@ Construction EveryKind() {
     on("part_terra_exhaust", "exhaust", -2, 1, "frame_0", -2, 0.5f);
     on("part_sand_nitro", "nitro", -1, 1, "frame_1", -1, 0.5f);
     on("part_terra_battery_small", "battery", 0, 1, "frame_2", 0, 0.5f);
-    on("part_terra_cockpit_starter", "cockpit", 1, 1, "frame_3", 1, 0.5f);
+    on(damaged ? "part_acid_cockpit" : "part_terra_cockpit_starter", "cockpit", 1, 1, "frame_3", 1, 0.5f);
     on("part_terra_damper", "damper", 2, 1.5f, "frame_4", 2, 0.5f);
     on("part_terra_gyroscope", "gyro", 3, 1, "frame_5", 3, 0.5f);
     on("part_acid_gravity", "gravity", 4, 1, "frame_6", 4, 0.5f);
@@ -75,8 +79,10 @@ Construction EveryKind() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return std::cerr << "usage: rover_special_parts_shot OUT.png [seconds]\n", 2;
+    if (argc < 2) return std::cerr << "usage: rover_special_parts_shot OUT.png [seconds] [damaged]\n", 2;
     const double seconds = argc >= 3 ? std::atof(argv[2]) : 1.6;
+    const bool damaged = argc >= 4 && std::string(argv[3]) == "damaged";
+    const bool knock = argc >= 4 && std::string(argv[3]) == "knock";
     engine::log::SetConsoleEnabled(true);
     engine::DisplayOptions options;
     options.backend = engine::DisplayBackend::Surface;
@@ -118,7 +124,7 @@ int main(int argc, char** argv) {
         auto* go = engine::GameObject::Create("RoverBuilder");
         auto* builder = go->AddComponent<RoverBuilder>();
         builder->_roverPhysicModelContainer = engine::GameObject::Create("RoverContainer", go);
-        builder->BuildRealRover(EveryKind().records);
+        builder->BuildRealRover(EveryKind(damaged).records);
         RoverBlackBox* hub = builder->Hub();
         if (!hub) return std::cerr << "no rover\n", 1;
         builder->_roverPhysicModelContainer->GetTransform()->SetPosition({0, 0.1f, 0});
@@ -136,6 +142,19 @@ int main(int argc, char** argv) {
         std::cout << builder->GetPhysicsElements().size() << " parts built, " << hub->GetRoverPhysicsModel().size() << " linked\n";
 
         for (int i = 0; i < 30; ++i) engine::Loop::Frame(0.02);
+        if (damaged) {
+            auto* roof = hub->RoverCockpitPE()->GetGameObject()->GetComponent<RoverPartAcidCockpitSpecialPhysics>();
+            for (int hit = 0; roof && hit < 2; ++hit) {
+                const engine::Vector3 p = hub->RoverCockpitPE()->GetTransform()->Position();
+                roof->ProcessRoofCollision({0, nullptr, false, {p.x + 0.2f, p.y + 0.9f}, {0, -1}});
+                for (int i = 0; i < 30; ++i) engine::Loop::Frame(0.02);
+            }
+            for (RoverPhysicsElement* e : builder->GetPhysicsElements())
+                if (e->Name() == "nitro") e->BringDamageToPart(float(e->MaxHealth()) * 0.6f);
+        }
+        if (knock)
+            if (auto* pilot = hub->RoverCockpitPE()->GetGameObject()->GetComponentInChildren<PilotController>(true))
+                pilot->MakeHit(RaceEndReason::PilotDown);
         RaceStandIns().states.state = GameModeState::GAME_RUNING;
         RaceStandIns().pedals.gas = true;
         RaceStandIns().pedals.boost = true;
