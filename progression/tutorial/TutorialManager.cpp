@@ -52,6 +52,16 @@ CoreToolkit::HandlerList<>* FinishCloseOf(UI::WindowUI* window, engine::Componen
 
 bool WindowShown(UI::WindowUI* window) { return window && window->GetGameObject()->ActiveInHierarchy(); }
 
+// The part window's button named "Upgrade" (none without that window).
+engine::ui::RectTransform* PartWindowUpgradeButton() {
+    auto* ui = Interface();
+    auto* window = ui ? ui->GetWindowByType(Flow::UiWindows::PartProgression) : nullptr;
+    if (!window) return nullptr;
+    for (auto* b : window->GetGameObject()->GetComponentsInChildren<engine::ui::Button>(true))
+        if (b->GetGameObject()->Name() == "Upgrade") return b->GetComponent<engine::ui::RectTransform>();
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- the step context ------------------------------------------------------------------------------
@@ -246,6 +256,7 @@ void TutorialManager::SetupWheelButtonTap(TutorialStepContext& c) {
     if (auto* garage = TutorialHosts::garage) garage->SetPartsScrollEnable(true);
     auto* button = _partUpgradeButon.Get();
     if (!button && TutorialHosts::partUpgradeButton) button = TutorialHosts::partUpgradeButton();
+    if (!button) button = PartWindowUpgradeButton();
     if (!button) {
         // No part window to upgrade in: the shadow would leave nothing to tap.
         ResetActiveState(&c);

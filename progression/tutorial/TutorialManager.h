@@ -69,7 +69,7 @@ public:
 struct TutorialHosts {
     static inline ITutorialGarage* garage = nullptr;
     static inline ITutorialRace* race = nullptr;
-    // The upgrade button of the part window, when that window exists.
+    // The upgrade button of the part window; unset, the part window's button named "Upgrade".
     static inline std::function<engine::ui::RectTransform*()> partUpgradeButton;
 };
 

@@ -255,8 +255,17 @@ TEST_F(TutorialTest, AStepWhoseLiftedObjectsAreGoneIsGivenUpRatherThanLeavingThe
     EXPECT_EQ(tutorial->CurrentActiveStep(), S::None);
     EXPECT_FALSE(tutorial->ShadowShown());
     EXPECT_FALSE(Recorded(S::WheelBasicUpgradeButtonPartTap));
-    // without a part window at all the step does not start
+    // unhooked, the part window's own "Upgrade" button is lifted; without a part window the step does not start
     Zelv::Tutorial::TutorialHosts::partUpgradeButton = nullptr;
+    OpenPartWindow();
+    tutorial->Step(S::WheelBasicUpgradeButtonPartTap, true);
+    Frames(2);
+    EXPECT_EQ(tutorial->CurrentActiveStep(), S::WheelBasicUpgradeButtonPartTap);
+    EXPECT_NE(Lift(upgradeButton->GetGameObject()), nullptr);
+    tutorial->ResetActiveState(tutorial->ActiveContext());
+    partWindow->Close();
+    manager->_partUpgradeWindow = {};
+    Frames(2);
     tutorial->Step(S::WheelBasicUpgradeButtonPartTap, true);
     EXPECT_EQ(tutorial->CurrentActiveStep(), S::None);
     EXPECT_FALSE(tutorial->ShadowShown());
