@@ -473,8 +473,8 @@ engine::Routine TutorialManager::CoroutineSetBublePosition(TutorialManager* self
     auto* t = target.Get();
     if (!b || !t) co_return;
     b->SetActive(true);
-    // the target's point at the offset, scaled as the target is
-    const Vector2 at = t->TransformPoint(offset);
+    // the offset from the middle of the target, scaled as the target is (whatever its pivot)
+    const Vector2 at = t->TransformPoint(t->GetRect().Center() + offset);
     if (auto* rect = RectOf(b); rect && rect->Parent())
         if (auto local = rect->Parent()->ScreenToLocal(at)) rect->SetLocalPivotPosition(*local);
     (void)self;

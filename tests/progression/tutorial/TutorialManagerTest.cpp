@@ -134,7 +134,11 @@ TEST_F(TutorialTest, TheWheelUpgradeRunsFromThePartsButtonToThePlacedCopy) {
     // 28: the upgrade button, over the open part window
     ASSERT_EQ(tutorial->CurrentActiveStep(), S::WheelBasicUpgradeButtonPartTap);
     EXPECT_EQ(garageCalls.back(), "scroll on");
-    Frames(2);
+    Seconds(0.5);
+    const auto buttonBox = upgradeButton->GetComponent<eui::RectTransform>()->WorldBounds();
+    const auto bubbleAt = tutorial->_wheelBasicUpgradePartButtonTapPreviewObject->GetComponent<eui::RectTransform>()->Position();
+    EXPECT_NEAR(bubbleAt.x, buttonBox.Center().x, 1.5f) << "over the middle of the button, whatever its pivot";
+    EXPECT_NEAR(bubbleAt.y, buttonBox.Center().y + 2 * buttonBox.height, 1.5f);
     Tap(Center(upgradeButton->GetGameObject()));
     EXPECT_EQ(upgradeClicks, 1);
 

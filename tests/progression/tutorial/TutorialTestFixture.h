@@ -117,6 +117,7 @@ protected:
         auto* windows = canvas->FindChild("Windows");
         partWindow = MakeWindow(windows, "PartUpgrade");
         upgradeButton = MakeButton(partWindow->GetGameObject(), "Upgrade", {640, 200}, upgradeClicks);
+        upgradeButton->GetComponent<eui::RectTransform>()->SetPivot({1, 0});  // placed by its corner
         manager->_partUpgradeWindow = partWindow;
         doublingWindow = MakeWindow(windows, "PartDoubling");
         manager->_partDoublingWindow = doublingWindow;
