@@ -3,11 +3,21 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
+#include "screens/race/AgendaInstall.h"
 #include "screens/race/RaceFlow.h"
 #include "engine/devgui/DevGui.h"
 #include "platform/devtools/CheatEngine.h"
 #include "platform/devtools/CheatPanel.h"
+#include "progression/agendas/AgendaBoard.h"
+#include "platform/sdk/QeltoSdk.h"
+#include "core/flow/NTP.h"
+#include "platform/sdk/QeltoSdkExtension.h"
+#include "platform/sdk/QeltoSdkResults.h"
 #include "platform/sdk/ResultsWindowSdk.h"
+#include "data/catalogue/GameSetting.h"
+#include "rewards/shop/ShopOffers.h"
+#include "rewards/shop/ShopPopUps.h"
+#include "rewards/shop/ShopWindow.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
@@ -38,18 +48,24 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/upgrade/PartUpgradeWindow.h"
 #include "progression/missions/MissionsWindow.h"
+#include "progression/starroad/StarRoadInstall.h"
 #include "progression/tutorial/TutorialManager.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
+#include "screens/garage/PartMovers.h"
 #include "screens/RaceLayouts.h"
 #include "screens/RaceStatsWindow.h"
 #include "ui/FlowBridge.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/PopUps.h"
+#include "rewards/GiftCodePopUp.h"
 #include "ui/UIManager.h"
 
 #include "InputScript.h"
 #include "ScriptPack.h"
+#include "StarRoadSdk.h"
 #include "ui/widgets/Layouts.h"
 #include "ui/widgets/Widgets.h"
 
@@ -191,6 +207,36 @@ void LogTopBar(const std::string& shot) {
     const bool visible = bar->GetGameObject()->ActiveInHierarchy() && (!group || group->alpha > 0);
     engine::log::Infof("TopBar at {}:{}{}", shot, shown, visible ? "" : " (hidden)");
 }
+
+// The shop's ways to the SDK layer: rewarded videos, payments, the in-app switch, and what a
+// completed payment shows in the reward window.
+void InstallShop() {
+    auto& shop = Zelv::UI::ShopServices::Get();
+    shop.showVideo = [](int scene, std::function<void()> success) {
+        Qelto::QeltoSdkExtension::TryShowVideo(nullptr, static_cast<Qelto::VideoScene>(scene), std::move(success));
+    };
+    shop.pay = [](const Brantle::Excel2Json::Export::TableIapProduct& row) {
+        Qelto::QeltoSdk::Instance()->Pay(row.Price, row.ProductId, row.ProductName, row.ProductDesc);
+    };
+    shop.iapIsOn = [] { return Zelv::Data::GameSetting::IAPIsOn(); };
+    // The offers' clock: the network clock, moved ahead by the input script's clock steps.
+    static double ahead = 0;
+    shop.now = [] { return Zelv::NTP::Instance()->NowTimeStamp() + ahead; };
+    rover_app::InputScript::AdvanceClock = [](long seconds) { ahead += static_cast<double>(seconds); };
+    Zelv::UI::ShopWindow::ReadPayComplete = [](const std::any& data) -> std::shared_ptr<Zelv::UI::RewardWindowConfig> {
+        const auto* message = std::any_cast<Qelto::PayCompleteMessage>(&data);
+        if (!message || message->ActionType != Qelto::PayCompleteActionType::AddCrystals) return nullptr;
+        const auto& r = message->RewardConfig;
+        auto config = std::make_shared<Zelv::UI::RewardWindowConfig>();
+        if (r.kind == Qelto::SdkRewardConfig::Kind::CurrencyChest)
+            config->SetCurrencyChestData(r.currency.Currency, r.currency.Before, r.currency.After);
+        else
+            config->SetChestsData(r.bundles, static_cast<Zelv::UI::ChestType>(r.chestType), r.showStarPass);
+        return config;
+    };
+    Zelv::UI::InstallShopWindow(Zelv::UI::UIManager::Instance());
+    Zelv::UI::InstallShopPopUps(Zelv::UI::UIManager::Instance());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,6 +322,8 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterMissionsComponents();
     Zelv::Garage::RegisterGarageComponents();
     Zelv::UI::RegisterWidgetComponents();
+    Zelv::Upgrade::RegisterPartWindows();
+    Zelv::UI::RegisterGiftCodePopUp();
     if (!Zelv::UI::InstallInterface() || !Zelv::Garage::InstallGarageScreen() ||
         !Zelv::UI::InstallMissionsWindow(Zelv::UI::UIManager::Instance())) {
         std::fprintf(stderr, "rover_game: the interface cannot be built (see the log)\n");
@@ -290,8 +338,34 @@ int main(int argc, char** argv) {
             camera->orthographicSize = 7.2f;  // 50 pixels a unit at 720 pixels high
         }
     };
+    // The star road and the star-pass offer, under the results and reward windows they open.
+    Zelv::UI::InstallStarRoadWindows(Zelv::UI::UIManager::Instance());
+    rover_app::InstallStarRoadSdk();
+    // The part card and the pop-ups the garage and the race windows ask for.
+    Zelv::UI::InstallPopUps(Zelv::UI::UIManager::Instance());
+    Zelv::Upgrade::InstallPartWindows(Zelv::UI::UIManager::Instance());
+    Zelv::UI::InstallGiftCodePopUp(Zelv::UI::UIManager::Instance());
+    Zelv::UI::PopUpExchange::sendGift = [](const std::string& code) {
+        if (auto* sdk = Qelto::QeltoSdk::Instance()) sdk->Gift(code);
+    };
+    Zelv::Garage::PartWindowHook::open = [](const std::string& partId) { Zelv::Upgrade::OpenPartWindow(partId); };
+    Zelv::Upgrade::PartUpgradeWindow::Hooks::checkPlayButton = [] {
+        if (auto* m = Zelv::UI::UIManager::Instance())
+            if (auto* garage = dynamic_cast<Zelv::Garage::RoverConstructorScreen*>(m->RoverConstructorScreen())) garage->CheckPlayButtonStatus();
+    };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    InstallShop();
     rover_app::InstallScriptPackOpener();
+    Zelv::RaceFlow::InstallAgendaBoard(Zelv::UI::UIManager::Instance());  // after the reward window
+    Zelv::Cheat::CheatHooks::resetAgenda = [] {
+        if (auto* board = Zelv::Agenda::AgendasManager::Instance()) board->CheatReset();
+    };
+    Zelv::Cheat::CheatHooks::resetDaily = [] {
+        if (auto* deals = Zelv::UI::DailySalesManager::Instance()) deals->CheatReset();
+    };
+    Zelv::Cheat::CheatHooks::resetAdSales = [] {
+        if (auto* offers = Zelv::UI::AdSalesManager::Instance()) offers->CheatReset();
+    };
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     // The tutorial's shadow and bubbles over all of them; without its layout the game runs untutored.

@@ -235,7 +235,9 @@ void RaceAgendaViews::Update() {
 }
 
 void RaceAgendaViews::OnDisable() {
-    if (auto* r = engine::ui::RectOf(_container.Get())) {
+    // Before its first start the list has no start position to go back to: a HUD switched off
+    // before its first race keeps the list where the layout put it, below the title.
+    if (auto* r = _started ? engine::ui::RectOf(_container.Get()) : nullptr) {
         r->SetAnchoredPosition(_containerStartPos);
         r->GetGameObject()->GetTransform()->SetLocalScale({1, 1, 1});
     }

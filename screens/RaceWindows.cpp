@@ -20,6 +20,7 @@
 #include "screens/ButtonBinding.h"
 #include "screens/RaceControls.h"
 #include "screens/RaceScreen.h"
+#include "ui/PopUps.h"
 #include "ui/UIManager.h"
 
 #include <cmath>
@@ -461,7 +462,9 @@ void CheckpointProposalWindow::TryRespawnByCurrency() {
     if (crystals.BalanceItem().Price < _crystalsToRespawn.Price) {
         // the countdown waits while the pop-up is up; without one to show it keeps running
         auto* m = UIManager::Instance();
-        if (m && m->OpenWindow(Flow::UiWindows::PopUpNotEnoughResources)) ProposalPause();
+        const auto missing = GameCurrency::CurrencyItem(_crystalsToRespawn.Price - crystals.BalanceItem().Price, _crystalsToRespawn.CurrencyType);
+        if (m && m->OpenWindow(Flow::UiWindows::PopUpNotEnoughResources, std::make_shared<NotEnoughResourcesWindowConfig>(missing)))
+            ProposalPause();
         return;
     }
     _decided = true;

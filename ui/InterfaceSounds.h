@@ -9,7 +9,11 @@ namespace Zelv::UI {
 // Clip ids the interface plays.
 enum class InterfaceClip : int {
     BaseClick = 3,
+    IncorrectAction = 5,
     SwitchClick = 6,
+    PartUpgrade = 17,
+    PartUpgradeFlash = 18,
+    LevelUp = 50,
     ScoreTick = 51,
     ChestDrop = 60,
     ChestOpen = 61,

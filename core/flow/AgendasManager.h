@@ -1,6 +1,7 @@
 #pragma once
-// The agenda board's race tracking as the race flow uses it. The progression module installs the
-// real board in Services().agendas; until then a stand-in records the calls.
+// The agenda board's race tracking as the race flow uses it. The executable installs the real board
+// (progression/agendas, through InstallAgendaBoard); until then, and in tests, a stand-in records
+// the calls.
 #include <string>
 #include <vector>
 

@@ -193,6 +193,15 @@ void StandInRaceWorld::ResetParallax() { calls.push_back("ResetParallax"); }
 void StandInGarage::SetConstructorWorldPos(float x, float y) { calls.push_back(fmt::format("SetConstructorWorldPos {} {}", x, y)); }
 void StandInGarage::ShowConstructor() { calls.push_back("ShowConstructor"); }
 void StandInGarage::ClearPhysicsModel() { calls.push_back("ClearPhysicsModel"); }
+bool StandInGarage::BuildRealRover() {
+    calls.push_back("BuildRealRover");
+    return hub != nullptr;
+}
+engine::rx::Disposable StandInGarage::SubscribeHubTelemetry(std::function<void(float)> onMileage, std::function<void(float)> onAltitude) {
+    mileage = std::move(onMileage);
+    altitude = std::move(onAltitude);
+    return engine::rx::Disposable::Create([this] { mileage = altitude = nullptr; });
+}
 
 // ---- SDK ------------------------------------------------------------------------------------------
 

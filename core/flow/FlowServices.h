@@ -15,6 +15,7 @@
 #include "data/profile/ServiceHooks.h"
 #include "engine/base/EnumNames.h"
 #include "engine/base/Lifetime.h"
+#include "engine/reactive/Disposable.h"
 
 #include <cstdint>
 #include <functional>
@@ -181,6 +182,17 @@ public:
     virtual void ClearPhysicsModel() = 0;
     // The grid's transform (the garage camera's target); nullptr when there is none.
     virtual engine::Transform* ConstructorTransform() = 0;
+    // The built race rover's physics switched off (its bodies held where they are).
+    virtual void DisablePhysics() {}
+    // Builds the race rover from the saved construction at its spawn position; false: none built.
+    virtual bool BuildRealRover() { return false; }
+    // The rover hub's transform; nullptr while there is no hub.
+    virtual engine::Transform* HubTransform() { return nullptr; }
+    // Follows the hub's real mileage and altitude (each delivered at once, then on every change)
+    // until disposed; an empty handle while there is no hub.
+    virtual engine::rx::Disposable SubscribeHubTelemetry(std::function<void(float)> onMileage, std::function<void(float)> onAltitude) {
+        return {};
+    }
 };
 
 // The tutorial's steps; the profile keeps the completed ones by these numbers, so a value never
@@ -431,7 +443,13 @@ public:
     void ShowConstructor() override;
     void ClearPhysicsModel() override;
     engine::Transform* ConstructorTransform() override { return nullptr; }
+    void DisablePhysics() override { calls.push_back("DisablePhysics"); }
+    bool BuildRealRover() override;
+    engine::Transform* HubTransform() override { return hub; }
+    engine::rx::Disposable SubscribeHubTelemetry(std::function<void(float)> onMileage, std::function<void(float)> onAltitude) override;
     std::vector<std::string> calls;
+    engine::Transform* hub = nullptr;  // a hub once a rover is built (tests set it)
+    std::function<void(float)> mileage, altitude;  // the telemetry followers while subscribed
 };
 
 class StandInTutorial final : public ITutorial {

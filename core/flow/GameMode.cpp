@@ -100,6 +100,7 @@ void GameMode::StartConstructingRover() {
     s.raceWorld->SelectCamera(Flow::GameCameras::RoverConstructor);
     s.windows->SetScreen(Flow::UiScreens::None);
     s.raceWorld->StopEngine(false);
+    s.garage->DisablePhysics();
     s.garage->ShowConstructor();
     s.raceWorld->SetBackgroundState(Flow::BackgroundType::Constructor);
     s.raceWorld->ResetCheckpoint();
@@ -107,8 +108,13 @@ void GameMode::StartConstructingRover() {
 }
 
 void GameMode::BuildRealRover() {
-    // The rover builder and the rover hub belong to the rover module; without them there is no
-    // physics rover to build, and no hub to follow.
+    auto& s = Svc();
+    if (!s.garage->BuildRealRover()) return;
+    auto* hub = s.garage->HubTransform();
+    if (!hub) return;
+    s.raceWorld->SetCameraTarget(Flow::GameCameras::Race, hub);
+    _gameModeDisposable.Add(s.garage->SubscribeHubTelemetry([this](float mileage) { OnMileageChanged(mileage); },
+                                                            [this](float altitude) { OnAltitudeChanged(altitude); }));
 }
 
 // ---- main menu ---------------------------------------------------------------------------------------

@@ -63,7 +63,11 @@ const TableIapProduct* DeliverableRow(std::string_view productId, std::string* w
     }
     if (!type) return fail("the product has no type");
     switch (type->Enum()) {
-        case EnumIapType::StarPass: return row;
+        case EnumIapType::StarPass:
+            // The pass is sold once: no payment starts for an owned pass, and a second order that
+            // was paid before the first was credited is not credited again.
+            if (LocalService::HasStarPassFlag()) return fail("the star pass is owned already");
+            return row;
         case EnumIapType::Crystals: {
             auto count = ParseWhole(row->Arg);
             if (!count || *count <= 0) return fail("the product's crystal count \"" + row->Arg + "\" is not a positive whole number");

@@ -8,8 +8,8 @@
 //     preferences, written in the same commit as the credit. A repeated report of a credited and
 //     confirmed order is ignored; of a credited but unconfirmed one (the program stopped between
 //     the two), it is only confirmed again.
-//   - Only a product the in-app table knows, of a type this game delivers (crystals, star pass),
-//     is credited; anything else is logged, leaves nothing changed (no analytics, no HasPay) and
+//   - Only a product the in-app table knows, of a type this game delivers (crystals, a star pass
+//     not owned yet), is credited; anything else is logged, leaves nothing changed (no analytics, no HasPay) and
 //     stays unconfirmed, so the channel can settle it. A report without an order id is refused.
 //   - Order ids are never logged.
 // Gift codes

@@ -8,6 +8,7 @@
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
+#include "rewards/shop/ShopWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
@@ -77,16 +78,28 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
 
 bool GarageAgendas::IsOpening() {
     if (isOpening) return isOpening();
-    auto* progress = Data::UserProgress::Instance();
-    if (!progress) return false;
-    const auto& missions = progress->CompanyMissions.Value();
-    auto it = missions.find(OPENING_MISSION);
-    return it != missions.end() && it->second && it->second->IsCompleted;
+    if (!Data::UserProgress::Instance()) return false;
+    return Agenda::AgendasManager::Instance()->IsOpening();
 }
 
 AgendaNotifierType GarageAgendas::GetNotifierType(int& count) {
     count = 0;
-    return getNotifierType ? getNotifierType(count) : AgendaNotifierType::None;
+    if (getNotifierType) return getNotifierType(count);
+    if (isOpening || !Data::UserProgress::Instance()) return AgendaNotifierType::None;
+    return Agenda::AgendasManager::Instance()->GetNotifierType(count);
+}
+
+engine::rx::Disposable GarageAgendas::OnUpdated(std::function<void()> changed) {
+    if (isOpening || !Data::UserProgress::Instance()) return engine::rx::Disposable::Empty();
+    auto* board = Agenda::AgendasManager::Instance();
+    const auto token = board->Updated.Add(changed);
+    const auto reset = board->OnResetSuccess.Add(std::move(changed));
+    return engine::rx::Disposable::Create([token, reset] {
+        if (!Agenda::AgendasManager::HasInstance()) return;
+        auto* b = Agenda::AgendasManager::Instance();
+        b->Updated.Remove(token);
+        b->OnResetSuccess.Remove(reset);
+    });
 }
 
 namespace {
@@ -131,6 +144,8 @@ void RoverConstructorScreen::Open(bool isForce) {
         tip->SetAnchor(UI::TipAnchor::DownLeft);
         tip->_tipOptions.BodyWidth = 300;
     }
+    // The top bar of the garage carries the star road's button.
+    _topPanelState.ShowStarRoadButton = true;
     UI::ViewUI::Open(isForce);
     C::Services().screen = this;
     EnsureBackdrop();
@@ -159,6 +174,8 @@ void RoverConstructorScreen::Open(bool isForce) {
     }
     // The cells light for the construction already on the grid.
     if (auto* grid = Grid(); grid && !grid->Parts().empty()) grid->MarkCrossingCells();
+    // Crystals paid while the shop was closed are shown once the garage is back.
+    UI::ShopWindow::ShowPendingPayments();
     // A hand left from an earlier visit goes; pressing a package hides the hand that points at it.
     if (auto* hand = _uiHandController.Get()) hand->HideAll();
     if (auto* list = _taskList.Get()) {
@@ -174,6 +191,9 @@ void RoverConstructorScreen::Open(bool isForce) {
     _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged&) {
         if (auto* s = self.Get()) s->LoadNotifiers();
     });
+    _gridSubscriptions.Add(GarageAgendas::OnUpdated([self] {
+        if (auto* s = self.Get()) s->OnAgendasUpdated();
+    }));
     OnAgendasUpdated();
     LoadNotifiers();
     CheckPlayButtonStatus();

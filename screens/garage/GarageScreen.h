@@ -17,6 +17,7 @@
 #include "ui/ViewUI.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/Tips.h"
+#include "progression/agendas/AgendaBoard.h"
 #include "ui/widgets/Tooltip.h"
 #include "ui/widgets/Widgets.h"
 
@@ -28,17 +29,17 @@ namespace Zelv::Garage {
 
 enum class ConstructorScreenState : int { Default = 0, Main = 1, Parts = 2 };
 
-// What the agenda board tells the garage's agendas badge.
-enum class AgendaNotifierType : int { New = 0, CanClaim = 1, HasTask = 2, None = 3 };
+// The state of the garage's agendas badge, from the week's agenda board.
+using AgendaNotifierType = Agenda::AgendaNotifierType;
 
-// The weekly agenda board as the garage sees it. Until a board is installed the agendas open with
-// the mission that opens them and carry no news.
+// The week's agenda board as the garage sees it; tests put their own answers in the hooks.
 struct GarageAgendas {
-    static constexpr const char* OPENING_MISSION = "l1_m5";
     static inline std::function<bool()> isOpening;
     static inline std::function<AgendaNotifierType(int& count)> getNotifierType;
     static bool IsOpening();
     static AgendaNotifierType GetNotifierType(int& count);
+    // Calls `changed` on every change of the board until the returned handle is disposed.
+    static engine::rx::Disposable OnUpdated(std::function<void()> changed);
 };
 
 class RoverConstructorScreen : public UI::ViewUI, public Construction::IConstructorScreen {

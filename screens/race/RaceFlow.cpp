@@ -60,6 +60,31 @@ public:
         if (auto* builder = Physics::RoverBuilder::Instance()) builder->ClearPhysicsModel();
     }
     engine::Transform* ConstructorTransform() override { return _rest->ConstructorTransform(); }
+    void DisablePhysics() override {
+        if (auto* builder = Physics::RoverBuilder::Instance()) builder->DisablePhysics();
+    }
+    bool BuildRealRover() override {
+        auto* builder = Physics::RoverBuilder::Instance();
+        if (!builder || !builder->BuildRealRover()) return false;
+        builder->SetSpawnPositionRealRover();
+        return true;
+    }
+    engine::Transform* HubTransform() override {
+        auto* builder = Physics::RoverBuilder::Instance();
+        auto* hub = builder ? builder->Hub() : nullptr;
+        return hub ? hub->GetGameObject()->GetTransform() : nullptr;
+    }
+    engine::rx::Disposable SubscribeHubTelemetry(std::function<void(float)> onMileage, std::function<void(float)> onAltitude) override {
+        auto* builder = Physics::RoverBuilder::Instance();
+        auto* hub = builder ? builder->Hub() : nullptr;
+        if (!hub) return {};
+        auto mileage = hub->RealMileage.Subscribe([onMileage](const float& v) { onMileage(v); });
+        auto altitude = hub->Altitude.Subscribe([onAltitude](const float& v) { onAltitude(v); });
+        return engine::rx::Disposable::Create([mileage, altitude]() mutable {
+            mileage.Dispose();
+            altitude.Dispose();
+        });
+    }
     Flow::IGarage* Rest() const { return _rest; }
 
 private:

@@ -21,12 +21,12 @@ key-up Right
 wait 700"""
 
 
-def run(game, shots, name, script, data):
+def run(game, shots, name, script, data, extra=()):
     """The run's log; exits 1 with the reason when rover_game fails (a script step included)."""
     path = os.path.join(shots, name + ".script")
     with open(path, "w") as f:
         f.write(script.format(shots=shots))
-    r = subprocess.run([game, "--headless", "--script", path, "--data-dir", data], capture_output=True, text=True, timeout=900)
+    r = subprocess.run([game, "--headless", "--script", path, "--data-dir", data, *extra], capture_output=True, text=True, timeout=900)
     log = os.path.join(shots, name + ".log")
     with open(log, "w") as f:
         f.write(r.stdout + r.stderr)

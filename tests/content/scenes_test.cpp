@@ -4,6 +4,8 @@
 #include "progression/consent/ConsentWindows.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
+#include "progression/upgrade/PartUpgradeWindow.h"
+#include "rewards/GiftCodePopUp.h"
 #include "ui/FlowBridge.h"
 #include "ui/widgets/Widgets.h"
 #include "engine/base/Paths.h"
@@ -59,6 +61,8 @@ protected:
         Zelv::UI::RegisterConsentWindows();
         Zelv::UI::RegisterMissionsComponents();
         Zelv::PlanetParallax::RegisterCarouselComponents();
+        Zelv::Upgrade::RegisterPartWindows();
+        Zelv::UI::RegisterGiftCodePopUp();
         Zelv::Garage::RegisterGarageComponents();
         Zelv::Tutorial::RegisterTutorialComponents();
         Zelv::UI::RegisterWidgetComponents();

@@ -46,10 +46,11 @@ TEST_F(RaceViews, AgendaTasksShowTheirTimeAndFailureAndTheTitleLeavesAfterTheSta
     EXPECT_TRUE(t->_timer->GetGameObject()->ActiveSelf());
     EXPECT_EQ(t->_timer->text, Zelv::Utils::TextFormatter::FormatDateMillis(64000)) << "one second below the tracker";
     EXPECT_FALSE(View(1)->_timer->GetGameObject()->ActiveSelf());
-    EXPECT_NE(View(1)->_shortDescription->text.find("agenda_details_fullhealth_in_game"), std::string::npos);
+    using Zelv::Presets::TextPresets;
+    EXPECT_EQ(View(1)->_shortDescription->text, TextPresets::GetLocalization("agenda_details_fullhealth_in_game"));
     health->failed.SetValue(true);
     EXPECT_TRUE(View(1)->_failedMark->ActiveSelf());
-    EXPECT_NE(View(1)->_shortDescription->text.find("agenda_details_fullhealth_in_game_fail"), std::string::npos);
+    EXPECT_EQ(View(1)->_shortDescription->text, TextPresets::GetLocalization("agenda_details_fullhealth_in_game_fail"));
     // the title stays while waiting, and leaves 5 s after the run starts
     Seconds(3);
     EXPECT_TRUE(hud.agendas->_title->GetGameObject()->ActiveSelf());

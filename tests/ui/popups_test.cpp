@@ -1,7 +1,10 @@
 // The pop-up bases: buttons wired for one opening only, the ways back, and the switch that turns
-// every button off while a pop-up is busy.
+// every button off while a pop-up is busy; the quit pop-up and the notice of a short currency.
+#include "core/toolkit/TextPresets.h"
 #include "engine/kernel/GameObject.h"
+#include "ui/InterfaceSounds.h"
 #include "ui/PopUps.h"
+#include "ui/UIManager.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,94 @@ TEST_F(PopUpBasesTest, SelectRoutesApplyAndCancelWhileOpen) {
     apply->Press();
     cancel->Press();
     EXPECT_EQ(popup->applies + popup->cancels, 2);
+}
+
+TEST_F(PopUpBasesTest, QuitAsksOnceAndOnlyOkEndsTheApplication) {
+    auto* o = GameObject::Create("Quit", canvas);
+    o->AddComponent<engine::ui::RectTransform>();
+    auto* popup = o->AddComponent<PopUpQuitGame>();
+    auto* ok = AddButton<engine::ui::Button>(o, "Ok");
+    auto* cancel = AddButton<engine::ui::Button>(o, "Cancel");
+    popup->_uiButtonApply = ok;
+    popup->_uiButtonCancel = cancel;
+    o->SetActive(false);
+    struct Way {
+        const char* what;
+        std::function<void()> act;
+    };
+    for (const Way& way : {Way{"cancel", [&] { cancel->Press(); }}, Way{"the back key", [&] { popup->OnBackButton(); }}}) {
+        popup->Open(true);
+        way.act();
+        EXPECT_FALSE(popup->IsActive()) << way.what << " closes the pop-up";
+        EXPECT_FALSE(engine::Loop::QuitRequested()) << way.what << " does not quit";
+    }
+    popup->Open(true);
+    ok->Press();
+    EXPECT_TRUE(engine::Loop::QuitRequested());
+}
+
+// The notice through the window manager, as the card and the checkpoint offer open it.
+class NotEnoughTest : public PopUpBasesTest {
+protected:
+    void SetUp() override {
+        PopUpBasesTest::SetUp();
+        const std::string texts =
+            R"({"not_enough_money": "coins short", "not_enough_crystals": "crystals short", "not_enough_keycards": "keycards short",
+                "not_enough_money_x_go_to_shop": "missing {0}", "not_enough_go_to_shop": "visit the shop", "to_shop": "shop"})";
+        Zelv::Presets::TextPresets::ApplyLocalization(texts, texts);
+        manager = canvas->AddComponent<UIManager>();
+        manager->_topPanel = GameObject::Create("TopPanel", canvas)->AddComponent<TopPanel>();
+        auto* o = GameObject::Create("NotEnough", canvas);
+        o->AddComponent<engine::ui::RectTransform>();
+        popup = o->AddComponent<PopUpNotEnoughResources>();
+        auto text = [&](const char* name) {
+            auto* t = GameObject::Create(name, o);
+            t->AddComponent<engine::ui::RectTransform>();
+            return t->AddComponent<engine::ui::Text>();
+        };
+        popup->_uiTextHeader = text("Header");
+        popup->_uiTextPropose = text("Propose");
+        popup->_uiButtonClose = AddButton<engine::ui::Button>(o, "Close");
+        o->SetActive(false);
+        manager->_popUpApplyNotEnoughResources = popup;
+    }
+    void TearDown() override {
+        Zelv::Presets::TextPresets::Clear();
+        PopUpBasesTest::TearDown();
+    }
+    void Open(std::shared_ptr<BaseWindowConfig> config) {
+        manager->OpenWindow(UiWindows::PopUpNotEnoughResources, std::move(config));
+        engine::Loop::Frame(1.0 / 60);
+    }
+    UIManager* manager = nullptr;
+    PopUpNotEnoughResources* popup = nullptr;
+};
+
+TEST_F(NotEnoughTest, TheShortfallIsNamedInItsOwnCurrencyAndOnlyForItsOwnOpening) {
+    using Zelv::GameCurrency::CurrencyItem;
+    using Zelv::GameCurrency::CurrencyTypes;
+    struct Case {
+        CurrencyTypes type;
+        const char *header, *icon;
+    };
+    for (const Case& c : {Case{CurrencyTypes::COINS, "coins short", "sprite=0"}, Case{CurrencyTypes::CRYSTALS, "crystals short", "sprite=1"},
+                          Case{CurrencyTypes::KEYCARDS, "keycards short", "sprite=5"}}) {
+        InterfaceSounds::Played().clear();
+        Open(std::make_shared<NotEnoughResourcesWindowConfig>(CurrencyItem(40, c.type)));
+        ASSERT_TRUE(popup->IsActive());
+        EXPECT_EQ(popup->_uiTextHeader->text, c.header);
+        const std::string& propose = popup->_uiTextPropose->text;
+        EXPECT_TRUE(propose.starts_with("missing ") && propose.find("40") != std::string::npos && propose.find(c.icon) != std::string::npos)
+            << propose;
+        EXPECT_EQ(InterfaceSounds::Played(), std::vector<int>{int(InterfaceClip::IncorrectAction)});
+        popup->_uiButtonClose->Press();
+        EXPECT_FALSE(popup->IsActive());
+    }
+    // Opened without an amount (after one for 40 keycards): no stale amount, no stale currency.
+    Open(nullptr);
+    ASSERT_TRUE(popup->IsActive());
+    EXPECT_EQ(popup->_uiTextHeader->text, "coins short");
+    EXPECT_EQ(popup->_uiTextPropose->text, "visit the shop");
 }
 
 }  // namespace

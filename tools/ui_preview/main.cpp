@@ -24,6 +24,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "progression/consent/ConsentWindows.h"
+#include "progression/upgrade/PartUpgradeWindow.h"
+#include "rewards/GiftCodePopUp.h"
 #include "progression/tutorial/TutorialManager.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
@@ -175,6 +177,8 @@ int main(int argc, char** argv) {
     Zelv::UI::RegisterConsentWindows();
     Zelv::UI::RegisterWidgetComponents();
     Zelv::Garage::RegisterGarageComponents();
+    Zelv::Upgrade::RegisterPartWindows();
+    Zelv::UI::RegisterGiftCodePopUp();
     Zelv::Tutorial::RegisterTutorialComponents();
     Zelv::UI::RegisterMissionsComponents();
     Zelv::PlanetParallax::RegisterCarouselComponents();

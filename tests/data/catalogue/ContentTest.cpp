@@ -136,6 +136,28 @@ TEST_F(ShippedContent, CampaignAndMetaGameShape) {
     EXPECT_EQ(tables->FindTableRarityTypeByName("Epic").Id, 2);
 }
 
+// The campaign goes on past each planet: the free star road opens every later planet at its own
+// star count, and the three-star finishes of the planets before it reach that count.
+TEST_F(ShippedContent, EveryLaterPlanetOpensFromItsStarRoadStage) {
+    GameDataLoader::LoadAll();
+    auto sorted = GameLocationsManager::Instance().GetAllSortedLocations();
+    auto& road = RewardRoadManager::Instance().StarRoadResources;
+    int32_t starsBefore = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        auto& loc = sorted[i];
+        if (i > 0) {
+            const std::string first = loc->CompanyMissions.front()->ID();
+            const int32_t* stage = nullptr;
+            for (auto& [at, bundle] : road)
+                if (bundle.Missions.Contains(first)) stage = &at;
+            ASSERT_TRUE(stage) << loc->ID() << ": no free stage opens " << first;
+            EXPECT_EQ(*stage, loc->StarsForOpen) << loc->ID();
+            EXPECT_LE(*stage, starsBefore) << loc->ID() << " asks more stars than the planets before it give";
+        }
+        starsBefore += 3 * int32_t(loc->CompanyMissions.size());
+    }
+}
+
 // The validator finds the faults it exists for.
 class ValidatorFaults : public fixture::CatalogueTest {
 protected:

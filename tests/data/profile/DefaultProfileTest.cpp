@@ -3,6 +3,7 @@
 #include "data/catalogue/ConfigTables.h"
 #include "data/catalogue/CoreData.h"
 #include "data/catalogue/GameDataLoader.h"
+#include "data/catalogue/GameLocations.h"
 #include "data/catalogue/RewardRoadManager.h"
 #include "data/catalogue/SkinsManager.h"
 #include "data/profile/LocalService.h"
@@ -41,6 +42,10 @@ struct Shipped : ::testing::Test {
         Data::GameDataLoader::LoadAll();
         Brantle::Excel2Json::Export::TableHelper::Reset();
         Brantle::Excel2Json::Export::TableHelper::Build();
+        SetUpService();
+    }
+    // The profile service over the process preferences, as a start of the game sets it up.
+    void SetUpService() {
         LocalService::Reset();
         store = std::make_unique<Backend::PreferenceProfileStore>(engine::Preferences::Store());
         Backend::LocalServiceSetup setup;
@@ -142,4 +147,37 @@ TEST_F(Shipped, PacksOpenWhateverOwnedPartTheyDraw) {
     const int before = LocalService::GetCardInfo(*legendary).count;
     for (int i = 0; i < 40; ++i) ASSERT_NO_THROW(LocalService::ProfileGetPartPacksReward({"part_pack_acid"}, true)) << i;
     EXPECT_GT(LocalService::GetCardInfo(*legendary).count, before) << *legendary << " was never drawn";
+}
+
+// The campaign past the first planet: its five missions finished with three stars each leave the
+// player at the second planet's door until its star-road stage opens it; the continue after the
+// last mission then leads to the second planet's first mission, after a restart too.
+TEST_F(Shipped, TheSecondPlanetOpensFromItsStarRoadStage) {
+    LocalService::Load();
+    Data::UserProgress::Install(Data::UserProgress::CreateFromService());
+    auto* p = Data::UserProgress::Instance();
+    auto& locations = Data::GameLocationsManager::Instance();
+    for (auto& m : locations.GetGameItemByID("l1")->CompanyMissions) {
+        p->ChangeCompanyMission(m->ID());
+        p->FinishCompanyMission(m->ID(), {60000}, GameCurrency::CurrencyItem(0, GameCurrency::CurrencyTypes::COINS),
+                                {float(m->Length), 0}, {float(m->Length), 0});
+    }
+    ASSERT_EQ(p->CollectedStarsCount(), 15);
+    EXPECT_FALSE(p->IsLocationUnlocked("l2"));
+    EXPECT_EQ(locations.GetNextMission("l1_m5")->ID(), "l1_m5");  // locked in before the stage
+
+    const int32_t stage = locations.GetGameItemByID("l2")->StarsForOpen;
+    p->GetStarroadReward(stage);
+    EXPECT_TRUE(p->IsLocationUnlocked("l2"));
+    EXPECT_TRUE(p->IsNextMissionOnUnlockedLocation());
+    EXPECT_EQ(p->GetNextMission(), "l2_m1");
+
+    Data::UserProgress::Install(nullptr);
+    SetUpService();
+    LocalService::Load();
+    Data::UserProgress::Install(Data::UserProgress::CreateFromService());
+    p = Data::UserProgress::Instance();
+    EXPECT_TRUE(p->IsLocationUnlocked("l2"));
+    EXPECT_EQ(locations.GetNextMission("l1_m5")->ID(), "l2_m1");
+    EXPECT_TRUE(p->IsStarResourceGiven(stage, false));
 }

@@ -219,6 +219,22 @@ TEST_F(Payments, TheStarPassActivatesAndCreditsItsBonus) {
     EXPECT_EQ(client->ConfirmedOrders().size(), 1u);
 }
 
+// Two payments started before the first answer: the pass and its bonus are credited once and the
+// second order is left unconfirmed for the channel to settle; once owned, no payment starts.
+TEST_F(Payments, TheStarPassIsSoldOnce) {
+    const int crystals = Balance(CurrencyTypes::CRYSTALS);
+    Sdk().Pay(68, "star_pass", "star pass", "desc");
+    Sdk().Pay(68, "star_pass", "star pass", "desc");
+    Frames(3);
+    EXPECT_EQ(Balance(CurrencyTypes::CRYSTALS), crystals + 300);
+    EXPECT_EQ(client->PaidOrders().size(), 2u);
+    EXPECT_EQ(client->ConfirmedOrders().size(), 1u);
+    EXPECT_EQ(Bus().Of<ActiveStarPassSuccessMessage>(EventID::ActiveStarPassSuccess).size(), 1u);
+    Buy("star_pass", 68);
+    EXPECT_EQ(client->PayRequests().size(), 2u);
+    EXPECT_EQ(Balance(CurrencyTypes::CRYSTALS), crystals + 300);
+}
+
 TEST_F(Payments, PayingWhileLoggedOutAsksForALoginInstead) {
     client->SetLogin(false);
     Buy("crystals_60");
