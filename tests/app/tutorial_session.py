@@ -7,7 +7,8 @@ The first race shows its bubbles over the lifted pedals and waits for the first 
 before that press shows them again, one after it does not. A player whose starter wheel can be
 upgraded is shown the parts button, then the wheel's card in the lists; the steps done are saved,
 so a restart in the middle of the wheel upgrade starts it again from its first step, the steps of
-its arc being replayed until the arc is finished. Each step's screenshot lands in SHOT_DIR; exits 1
+its arc being replayed until the arc is finished; the upgrade button of the part window is lifted
+next, and the wait for the upgrade's end finishes when the window closes. Each step's screenshot lands in SHOT_DIR; exits 1
 with the reason when a step fails."""
 import copy
 import json
@@ -30,6 +31,8 @@ PAUSE_RESTART = "640 440"
 RESULTS_GARAGE = "490 676"
 PARTS = "134 652"
 WHEEL_CARD = "58 226"
+UPGRADE = "990 588"
+CLOSE_PART_WINDOW = "1133 130"
 
 # From a garage with the wheel upgradable: a run given up, the results, back into the garage, which
 # asks for the wheel upgrade's first step as it opens again.
@@ -151,7 +154,9 @@ quit
         expect_log(out, "Tutorial: step WheelBasicUpgradePartTap starts", True, "the lists")
         expect_steps(data, [3, 26], "the lists open, the card not tapped")
 
-        # Started again in the middle of the upgrade: its first step comes back with the garage.
+        # Started again in the middle of the upgrade: its first step comes back with the garage; the
+        # wheel's card opens its part window with the upgrade button lifted, the upgrade is paid, and
+        # as the first level adds no copy the guidance ends when the window is closed.
         out = run("wheel_upgrade_again", BACK_INTO_GARAGE + f"""
 shot {{shots}}/05_wheel_parts_button_again.png
 wait 2
@@ -159,18 +164,29 @@ tap {PARTS}
 wait 60
 tap {WHEEL_CARD}
 wait 60
-shot {{shots}}/06_wheel_card_tapped.png
+shot {{shots}}/06_wheel_upgrade_button.png
+wait 2
+tap {UPGRADE}
+wait 120
+shot {{shots}}/07_wheel_upgraded.png
+wait 2
+tap {CLOSE_PART_WINDOW}
+wait 90
+shot {{shots}}/08_back_in_the_lists.png
 wait 2
 quit
 """, data)
+        for s in ("05_wheel_parts_button_again", "06_wheel_upgrade_button", "07_wheel_upgraded", "08_back_in_the_lists"):
+            expect_shot(s)
         expect_log(out, "Tutorial: step WheelBasicUpgradeStart starts", True, "the garage after a restart")
-        expect_log(out, "Tutorial: step WheelBasicUpgradePartTap done", True, "the wheel's card")
-        steps = scripted_game.profile(data).get("tutorial_steps")
-        if steps[:3] != [3, 26, 27]:
-            sys.exit(f"the saved tutorial steps are {steps}, not 3, 26, 27 and on")
-        if "Tutorial: step WheelBasicUpgradeButtonPartTap starts" not in out:
-            # no part window to upgrade in: the step gives up at once and leaves no shadow behind
-            expect_log(out, "Tutorial: step WheelBasicUpgradeButtonPartTap given up", True, "the card without a part window")
+        for step in ("WheelBasicUpgradePartTap", "WheelBasicUpgradeButtonPartTap", "WheelBasicUpgradeCloseWindow"):
+            expect_log(out, f"Tutorial: step {step} done", True, "the wheel upgrade")
+        expect_log(out, "Tutorial: step WheelBasicUpgradeMoveToConstructor starts", False, "an upgrade without a new copy")
+        expect_steps(data, [3, 26, 27, 28, 29], "after the wheel upgrade")
+        p = scripted_game.profile(data)
+        wheel = next(x for x in p["rover_parts"] if x["ID"] == "part_terra_wheel_basic")
+        if wheel["level"] != 1:
+            sys.exit(f"the wheel's saved level is {wheel['level']}, not 1")
     finally:
         shutil.rmtree(data, ignore_errors=True)
     print("tutorial session: ok")
