@@ -53,6 +53,7 @@
 #include "progression/starroad/StarRoadInstall.h"
 #include "progression/pilot/PilotWardrobe.h"
 #include "progression/settings/SettingsWindow.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "screens/ResultWindows.h"
 #include "screens/garage/GarageScreen.h"
 #include "screens/garage/PartMovers.h"
@@ -373,6 +374,8 @@ int main(int argc, char** argv) {
     };
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
+    // The tutorial's shadow and bubbles over all of them; without its layout the game runs untutored.
+    if (!Zelv::Tutorial::InstallTutorial()) engine::log::Error("rover_game: the tutorial is not available (see the log)");
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
     Brantle::InstallDeveloperConsole();  // F1, the backquote or 12 taps in a top corner

@@ -10,6 +10,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "progression/tutorial/TutorialElements.h"
 #include "rover/race/RaceServices.h"
 #include "ui/Buttons.h"
 
@@ -17,15 +18,16 @@
 
 namespace Zelv::UI {
 
+// OnDownDelegate (the tutorial's too) hears every press.
 class RoverControlButton : public engine::Component,
                            public engine::ui::IPointerDownHandler,
-                           public engine::ui::IPointerUpHandler {
+                           public engine::ui::IPointerUpHandler,
+                           public Tutorial::TutorialControlButtonInput {
 public:
     engine::Ref<engine::ui::Graphic> _targetGraphic;
     engine::Vector2 _onPressedScale{1, 0.8f};
     float _onPressedTime = 0.15f;
 
-    CoreToolkit::HandlerList<engine::ui::PointerEventData&> OnDownDelegate;
     CoreToolkit::HandlerList<engine::ui::PointerEventData&> OnUpDelegate;
     bool IsPressed = false;
 

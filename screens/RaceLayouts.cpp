@@ -5,6 +5,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "progression/tutorial/TutorialManager.h"
+#include "rover/race/InputController.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Layouts.h"
 
@@ -523,7 +525,22 @@ RepairWindow* BuildRepairWindow(GameObject* parent) {
 }
 
 namespace {
+// The race screen as the tutorial's race: the three pedals and the input model's presses.
+class RaceTutorialHost final : public Tutorial::ITutorialRace {
+public:
+    std::vector<GameObject*> RoverControlButtons() override {
+        std::vector<GameObject*> out;
+        if (auto* touch = TouchInput::Instance())
+            for (auto* b : {touch->UiButtonBrake.Get(), touch->UiButtonThrottle.Get(), touch->UiButtonBoost.Get()})
+                if (b) out.push_back(b->GetGameObject());
+        return out;
+    }
+    CoreToolkit::HandlerList<>* RaceInput() override { return &Physics::InputController::OnInputPressed; }
+};
+
 RaceHudParts Install(UIManager& manager, GameObject* hudParent, GameObject* windowsParent) {
+    static RaceTutorialHost tutorialHost;
+    Tutorial::TutorialHosts::race = &tutorialHost;
     RegisterScreenComponents();  // the badges and agenda rows are copied from their templates
     RaceHudParts parts = BuildRaceScreen(hudParent);
     Flow::RaceScreen::HandlesFirstInput = true;  // the HUD asks for the run on the first pedal input

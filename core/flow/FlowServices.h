@@ -195,8 +195,17 @@ public:
     }
 };
 
-// The tutorial steps the flow and the garage name.
-#define ZELV_TUTORIAL_STEP(X) X(None, 0) X(SetupWheel, 1) X(StartRace, 3) X(WheelBasicUpgradeStart, 26)
+// The tutorial's steps; the profile keeps the completed ones by these numbers, so a value never
+// changes meaning.
+#define ZELV_TUTORIAL_STEP(X)                                                                                      \
+    X(None, 0) X(SetupWheel, 1) X(SetupWheelComplete, 2) X(StartRace, 3) X(SecondLocationFail, 4)                  \
+    X(ChangeConstructionRemind, 5) X(UpgradePartStep1, 6) X(UpgradePartStep2, 7) X(UpgradePartComplete, 8)         \
+    X(RebuildRoverRotate, 9) X(RebuildRoverMove, 10) X(RebuildRoverComplete, 11) X(ThirdLocationStart, 12)          \
+    X(DeliverySwitch, 13) X(DeliveryButtonAnimation, 14) X(DeliveryMoveCargo, 15) X(DeliveryMoveCargoComplete, 16) \
+    X(DeliveryComplete, 17) X(FarmingSwitch, 18) X(FarmingButtonAnimation, 19) X(FarmingComplete, 20)             \
+    X(UpgradePartCloseWindow, 21) X(CampaignSwitch, 22) X(CampaignButtonAnimation, 23) X(BoostButton, 24)          \
+    X(ConstructionTip, 25) X(WheelBasicUpgradeStart, 26) X(WheelBasicUpgradePartTap, 27)                           \
+    X(WheelBasicUpgradeButtonPartTap, 28) X(WheelBasicUpgradeCloseWindow, 29) X(WheelBasicUpgradeMoveToConstructor, 30)
 ROVER_NAMED_ENUM(TutorialStep, int, ZELV_TUTORIAL_STEP)
 
 class ITutorial {

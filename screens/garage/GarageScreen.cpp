@@ -13,6 +13,7 @@
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
 #include "engine/services/Preferences.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "screens/garage/HintsPopUp.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
@@ -683,7 +684,65 @@ bool InstallGarageScreen() {
     manager->_constructorScreen = screen;
     manager->_popUpHint = popup;
     EnsureTipManager(canvas->GetGameObject());
+    InstallGarageTutorialHost();
     return true;
+}
+
+// ---- the tutorial's view of the garage ------------------------------------------------------------------
+
+namespace {
+class GarageTutorialHost final : public Tutorial::ITutorialGarage {
+public:
+    static RoverConstructorScreen* Screen() { return engine::FindObjectOfType<RoverConstructorScreen>(); }
+    static ScrollPartMoverUI* Card(engine::GameObject* mover) { return mover ? mover->GetComponent<ScrollPartMoverUI>() : nullptr; }
+
+    engine::GameObject* PartsMenuButton() override {
+        auto* screen = Screen();
+        auto* button = screen ? screen->_partsButton.Get() : nullptr;
+        return button ? button->GetGameObject() : nullptr;
+    }
+    engine::GameObject* GetPartMover(const std::string& partId) override {
+        auto* screen = Screen();
+        auto* card = screen ? screen->GetPartMover(partId) : nullptr;
+        return card ? card->GetGameObject() : nullptr;
+    }
+    void DelayedScroll(engine::GameObject* mover) override {
+        auto* screen = Screen();
+        if (auto* card = Card(mover); screen && card)
+            screen->StartRoutine(RoverConstructorScreen::DelayedScroll(screen, engine::Ref<ScrollPartMoverUI>(card)));
+    }
+    void SetPartsScrollEnable(bool enable) override {
+        if (auto* screen = Screen()) screen->SetPartsScrollEnable(enable);
+    }
+    engine::Vector2 GetPartScreenHomePosition(engine::GameObject* mover) override {
+        auto* rect = mover ? mover->GetComponent<engine::ui::RectTransform>() : nullptr;
+        return rect ? rect->WorldBounds().Center() : engine::Vector2{0, 0};
+    }
+    engine::GameObject* ShowPartsTip(const std::string& text) override {
+        auto* screen = Screen();
+        auto* tip = screen ? screen->PartsBubbleTip() : nullptr;
+        if (!tip) return nullptr;
+        tip->Show(text);
+        const auto& opened = tip->OpenedTip();
+        auto* bubble = opened ? opened->Tip() : nullptr;
+        return bubble ? bubble->GetGameObject() : nullptr;
+    }
+    std::optional<engine::Vector2> SetupWheelCellScreenPoint() override {
+        auto* grid = Grid();
+        auto* camera = engine::render::Camera::Main();
+        if (!grid || !camera) return std::nullopt;
+        // between the starter rover's two wheels, under the join of its frames
+        const engine::Vector3 world = grid->GetTransform()->TransformPoint({SETUP_WHEEL_CELL.x, SETUP_WHEEL_CELL.y, 0});
+        const engine::Vector3 screen = camera->WorldToScreenPoint(world);
+        return InterfacePoint({screen.x, screen.y});
+    }
+    static constexpr engine::Vector2 SETUP_WHEEL_CELL{0, -0.5f};
+};
+}  // namespace
+
+void InstallGarageTutorialHost() {
+    static GarageTutorialHost host;
+    Tutorial::TutorialHosts::garage = &host;
 }
 
 }  // namespace Zelv::Garage

@@ -193,5 +193,7 @@ UI::TipManager* EnsureTipManager(engine::GameObject* canvas);
 void InstallGarageHosts();
 // The main camera as the grid's camera.
 void InstallGarageCamera();
+// The garage screen as the tutorial's garage (InstallGarageScreen does it too).
+void InstallGarageTutorialHost();
 
 }  // namespace Zelv::Garage

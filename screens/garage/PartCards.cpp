@@ -206,6 +206,7 @@ void ScrollPartMoverUI::OnPointerDown(engine::ui::PointerEventData& e) {
         }
     }
     BaseScrollPartMoverUI::OnPointerDown(e);
+    OnPointerDownEVT.Invoke();
 }
 
 void ScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData& e) {
@@ -221,6 +222,7 @@ void ScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData& e) {
     if (tap) {
         UI::InterfaceSounds::Play(UI::InterfaceClip::BaseClick);
         PartWindowHook::Open(partID);
+        OnPointerUpEVT.Invoke();
     }
 }
 

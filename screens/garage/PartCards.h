@@ -7,6 +7,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
+#include "progression/tutorial/TutorialElements.h"
 #include "screens/garage/PartMovers.h"
 
 #include <memory>
@@ -16,8 +17,9 @@ namespace Zelv::Garage {
 
 // One part of the catalogue in a category list: the copies left to place, the level, the "new"
 // marker of a part not yet seen (a tap on it credits the seen-part reward), the lock of a part not
-// owned. A seen part with copies left is pulled onto the grid by dragging it out of the panel.
-class ScrollPartMoverUI : public BaseScrollPartMoverUI {
+// owned. A seen part with copies left is pulled onto the grid by dragging it out of the panel. The
+// tutorial hears its presses and the release of its taps.
+class ScrollPartMoverUI : public BaseScrollPartMoverUI, public Tutorial::TutorialPartMoverInput {
 public:
     engine::Ref<engine::ui::Text> _levelText;
     engine::Ref<engine::ui::Text> _countText;

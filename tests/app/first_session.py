@@ -19,17 +19,7 @@ import scripted_game
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 TO_CHECKPOINT = "--to-checkpoint" in sys.argv[3:]
 
-# A new player: the consent tapped, the first garage, the crate onto the grid, play; the race waits.
-TO_FIRST_RACE = """
-wait 90
-tap 640 500
-wait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800
-wait 120
-drag 1120 172 715 310 20
-wait 30
-tap 1145 652
-wait-state WAITING_RUN 600
-wait 90"""
+TO_FIRST_RACE = scripted_game.TO_FIRST_RACE
 
 
 def run(name, script, data):

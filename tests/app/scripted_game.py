@@ -62,3 +62,16 @@ def prefs(data):
     rows = dict(db.execute("select key, value from prefs").fetchall())
     db.close()
     return rows
+
+
+# A new player: the consent tapped, the first garage, the crate onto the grid, play; the race waits.
+TO_FIRST_RACE = """
+wait 90
+tap 640 500
+wait-state TO_GAME_SCENE_ON_FIRST_MISSION 1800
+wait 120
+drag 1120 172 715 310 20
+wait 30
+tap 1145 652
+wait-state WAITING_RUN 600
+wait 90"""

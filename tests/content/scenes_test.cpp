@@ -19,6 +19,7 @@
 #include "race/audio/AudioManager.h"
 #include "rover/construction/RoverConstructor.h"
 #include "rover/race/Register.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "screens/garage/GarageScreen.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/TrackObjects.h"
@@ -67,6 +68,7 @@ protected:
         Zelv::Upgrade::RegisterPartWindows();
         Zelv::UI::RegisterGiftCodePopUp();
         Zelv::Garage::RegisterGarageComponents();
+        Zelv::Tutorial::RegisterTutorialComponents();
         Zelv::UI::RegisterWidgetComponents();
         Zelv::Track::RegisterTrackComponents();
         Zelv::ReplaySystem::RegisterReplayComponents();

@@ -36,6 +36,7 @@
 #include "progression/consent/ConsentWindows.h"
 #include "progression/upgrade/PartUpgradeWindow.h"
 #include "rewards/GiftCodePopUp.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "progression/missions/MissionsWindow.h"
 #include "progression/missions/PlanetCarousel.h"
 #include "rewards/RewardWindowConfig.h"
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
     Zelv::Garage::RegisterGarageComponents();
     Zelv::Upgrade::RegisterPartWindows();
     Zelv::UI::RegisterGiftCodePopUp();
+    Zelv::Tutorial::RegisterTutorialComponents();
     Zelv::UI::RegisterMissionsComponents();
     Zelv::UI::RegisterSettingsComponents();
     Zelv::UI::RegisterPilotComponents();

@@ -1,11 +1,11 @@
-#include "screens/garage/HandPointer.h"
+#include "progression/tutorial/TutorialPointersController.h"
 
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 
-namespace Zelv::Garage {
+namespace Zelv::Tutorial {
 
 using engine::Vector2;
 using engine::tween::EaseType;
@@ -57,7 +57,7 @@ void TutorialPointersController::Stop() {
     Tweens::Kill(this);
 }
 
-engine::tween::Sequence TutorialPointersController::Gesture(Vector2 from, Vector2 to) {
+engine::tween::Sequence TutorialPointersController::BaseSequence(Vector2 from, Vector2 to) {
     auto* hand = _pointer.Get();
     if (hand) {
         hand->GetGameObject()->SetActive(true);
@@ -138,7 +138,7 @@ void TutorialPointersController::MovePointerFromTo(Vector2 from, Vector2 to, flo
     if (auto* ring = _circlePointer.Get()) ring->SetAlpha(0);
     if (auto* canvas = _pointerCanvas.Get()) canvas->SetActive(true);
     Stop();
-    auto seq = Gesture(from, to);
+    auto seq = BaseSequence(from, to);
     if (auto* hand = _pointer.Get()) {
         engine::Ref<engine::ui::Image> h(hand);
         auto* parent = hand->GetRectTransform()->Parent();
@@ -159,7 +159,7 @@ void TutorialPointersController::MovePointerFromToOnce(Vector2 from, Vector2 to,
     if (auto* canvas = _pointerCanvas.Get()) canvas->SetActive(true);
     Stop();
     engine::Ref<TutorialPointersController> self(this);
-    auto seq = Gesture(from, to);
+    auto seq = BaseSequence(from, to);
     seq.AppendCallback([self] {
         if (auto* s = self.Get())
             if (auto* canvas = s->_pointerCanvas.Get()) canvas->SetActive(false);
@@ -177,4 +177,4 @@ void TutorialPointersController::HideAll() {
 
 void TutorialPointersController::OnDestroy() { Stop(); }
 
-}  // namespace Zelv::Garage
+}  // namespace Zelv::Tutorial
