@@ -27,7 +27,22 @@
 
 namespace Zelv::Garage {
 
-enum class ConstructorScreenState : int { Default = 0, Main = 1, Parts = 2 };
+enum class ConstructorScreenStateType : int { Main = 0, Parts = 1 };
+
+// The mission label of the garage: "Mission N" with the stars the player holds for it.
+class MainMenuPlanetSelectUI : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> _missionName;
+    std::vector<engine::Ref<engine::ui::Image>> _starsList;
+    std::string _starSprite;
+    std::string _emptyStarSprite;
+
+    static void DeclareFields(engine::Fields<MainMenuPlanetSelectUI>& f);
+    // Shows the player's active campaign mission.
+    void Init();
+    // Star i shows full while i < stars.
+    void ShowStars(int stars);
+};
 
 // The state of the garage's agendas badge, from the week's agenda board.
 using AgendaNotifierType = Agenda::AgendaNotifierType;
@@ -57,6 +72,9 @@ public:
     engine::Ref<engine::ui::Button> _partsButton;
     engine::Ref<engine::ui::Button> _doneButton;
     engine::Ref<engine::ui::Text> _missionLabel;
+    engine::Ref<MainMenuPlanetSelectUI> _mainToPlanetSelect;
+    engine::Ref<engine::ui::Text> _planetNameText;
+    engine::Ref<engine::ui::Image> _planetBiomeIcon;
     engine::Ref<engine::ui::Text> _playCaption;
     engine::Ref<engine::ui::Text> _coinsLabel;
     engine::Ref<engine::ui::RectTransform> _itemsPanel;
@@ -90,6 +108,7 @@ public:
     void Maximize(bool withAnimation) override;
     void Minimize(bool withAnimation) override;
     void OnBackButton() override;
+    UI::TopPanel::State TopPanelState() const override { return _currentTopPanelState; }
     void Update() override;
     void OnDestroy() override;
 
@@ -99,8 +118,8 @@ public:
     const std::string& LastRefusal() const { return _lastRefusal; }
     void CheckPlayButtonStatus();
     bool PlayLooksActive() const { return _playActive; }
-    void SetConstructorScreenState(ConstructorScreenState state);
-    ConstructorScreenState State() const { return _state; }
+    void SetConstructorScreenState(ConstructorScreenStateType state);
+    ConstructorScreenStateType State() const { return _state; }
     ConstructorBackgroundWindow* Backdrop() const { return _backdrop.Get(); }
     PartsCategorySelectUI* SectionOf(const std::string& partId) const;
     ScrollPartMoverUI* CardOf(const std::string& partId) const;
@@ -111,7 +130,7 @@ public:
     // ---- badges
     // The parts button's upgrade arrow and tip, and the first-upgrade tutorial step; `stateBefore` is
     // the state the screen held when the call began.
-    void SetupPartsNotification(ConstructorScreenState stateBefore);
+    void SetupPartsNotification(ConstructorScreenStateType stateBefore);
     bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsArrowSequence); }
     void RefreshNotifiers();
     void LoadNotifiers();
@@ -141,6 +160,10 @@ public:
     void SetCenterOfMass(engine::Vector2 worldPoint) override;
 
 private:
+    UI::TopPanel::State _currentTopPanelState, _mainTopPanelState, _partsTopPanelState;
+    bool _topPanelStatesBuilt = false;
+    void BuildTopPanelStates();
+    size_t _shownOpenedHints = 0;
     engine::tween::Sequence _partsArrowSequence;
     void InitConstructorParts();
     void OnGridPartsChange();
@@ -151,7 +174,7 @@ private:
     engine::rx::CompositeDisposable _gridSubscriptions;
     std::vector<CoreToolkit::HandlerList<PartsCategorySelectUI*>::Token> _sectionTokens;
     engine::Ref<ConstructorBackgroundWindow> _backdrop;
-    ConstructorScreenState _state = ConstructorScreenState::Default;
+    ConstructorScreenStateType _state = ConstructorScreenStateType::Main;
     std::string _lastRefusal;
     bool _playActive = true;
     int _shownCoins = -1;

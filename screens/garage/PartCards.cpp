@@ -377,6 +377,13 @@ void PartsCategorySelectUI::OnPointerClick(engine::ui::PointerEventData& e) {
     SetCategoryState(!_open);
 }
 
+void PartsCategorySelectUI::OnConstructorClose() {
+    for (size_t i = 0; i < _countTokens.size() && i < _cards.size(); ++i) {
+        if (auto* card = _cards[i].Get(); card && _countTokens[i]) card->OnCountUpdate.Remove(_countTokens[i]);
+        _countTokens[i] = 0;
+    }
+}
+
 void PartsCategorySelectUI::OnDestroy() { _resize.Kill(); }
 
 }  // namespace Zelv::Garage

@@ -182,7 +182,11 @@ void BaseScrollPartMoverUI::OnPointerDown(engine::ui::PointerEventData&) {
     _press = ScaleTween(this, 1.15f, engine::tween::EaseType::OutBack);
 }
 
-void BaseScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData&) {
+void BaseScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData&) { ScaleBack(); }
+
+void BaseScrollPartMoverUI::OnPointerExit(engine::ui::PointerEventData&) { ScaleBack(); }
+
+void BaseScrollPartMoverUI::ScaleBack() {
     _press.Kill();
     _press = ScaleTween(this, 1.f, engine::tween::EaseType::OutQuad);
 }
@@ -203,10 +207,19 @@ void TaskPartMoverUI::OnEndDrag(engine::ui::PointerEventData& e) {
     IsMoving.SetValue(false);
 }
 
+void TaskPartMoverUI::OnPointerDown(engine::ui::PointerEventData& e) {
+    IsMoving.SetValue(true);
+    _startDragPosition = e.position;
+    BaseScrollPartMoverUI::OnPointerDown(e);
+}
+
 void TaskPartMoverUI::OnPointerUp(engine::ui::PointerEventData& e) {
-    BaseScrollPartMoverUI::OnPointerUp(e);
-    const Vector2 d = e.position - e.pressPosition;
-    if (!IsDragPart && std::sqrt(d.x * d.x + d.y * d.y) < TAP_DISTANCE) PartWindowHook::Open(partID);
+    IsMoving.SetValue(false);
+    const Vector2 d = e.position - _startDragPosition;
+    // A moved release keeps the pressed look until the pointer leaves the card.
+    if (std::sqrt(d.x * d.x + d.y * d.y) >= TAP_DISTANCE) return;
+    if (!IsDragPart) PartWindowHook::Open(partID);
+    ScaleBack();
 }
 
 }  // namespace Zelv::Garage

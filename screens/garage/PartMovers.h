@@ -73,7 +73,8 @@ public:
 // A part source in a panel: pulled out as a new part once the drag leaves the panel.
 class BaseScrollPartMoverUI : public BasePartMoverUI,
                               public engine::ui::IPointerDownHandler,
-                              public engine::ui::IPointerUpHandler {
+                              public engine::ui::IPointerUpHandler,
+                              public engine::ui::IPointerExitHandler {
 public:
     std::string partID;
     engine::Ref<engine::ui::RectTransform> ItemsPanelRect;  // the panel the drag must leave
@@ -96,9 +97,13 @@ public:
     void OnDrag(engine::ui::PointerEventData& e) override;
     void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
+    void OnPointerExit(engine::ui::PointerEventData& e) override;
     void OnDestroy() override;
 
 protected:
+    // Where the last press began (interface pixels).
+    engine::Vector2 _startDragPosition{0, 0};
+    void ScaleBack();
     virtual void OnPullPartFromPanel(engine::ui::PointerEventData& e);
     virtual bool CanPull() const { return IsAvailable(); }
     void ApplyCountLook();
@@ -110,11 +115,12 @@ protected:
 };
 
 // A package card of the task list: pulling it out takes the item (count 0); a tap asks for the
-// part's window.
+// part's window. IsMoving holds from the press to the release.
 class TaskPartMoverUI : public BaseScrollPartMoverUI {
 public:
     engine::rx::ReactiveProperty<bool> IsMoving{false};
     static void DeclareFields(engine::Fields<TaskPartMoverUI>& f) { f.Include<BaseScrollPartMoverUI>(); }
+    void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
     void OnEndDrag(engine::ui::PointerEventData& e) override;
 

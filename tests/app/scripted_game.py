@@ -43,3 +43,11 @@ def profile(data):
     if not row:
         sys.exit("no saved profile")
     return json.loads(row[0])
+
+
+def save_profile(data, p):
+    """Writes the profile back into the data folder, for the next run to load."""
+    db = sqlite3.connect(os.path.join(data, "prefs.db"))
+    db.execute("update prefs set value = ? where key = '##qelto_key_service_profile'", (json.dumps(p),))
+    db.commit()
+    db.close()
