@@ -202,7 +202,7 @@ void RoverConstructorScreen::Open(bool isForce) {
         engine::Ref<RoverConstructorScreen> self(this);
         for (auto& item : list->AvailablePackages())
             if (auto* mover = item.Get() ? item->PartMover() : nullptr)
-                _gridSubscriptions.Add(mover->IsMoving.Subscribe([self](const bool& moving) {
+                _gridSubscriptions.Add(mover->IsMoving().Subscribe([self](const bool& moving) {
                     if (auto* s = self.Get(); s && moving && s->_uiHandController.Get()) s->_uiHandController->HideAll();
                 }));
     }

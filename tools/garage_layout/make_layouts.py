@@ -236,7 +236,7 @@ def card():
     R = "PartCard"
     return node(R, rect(size=(68, 68)), image("GarageUI/card", sliced=True, raycast=True), {"type": "CanvasGroup", "fields": {"alpha": 1}},
                 {"type": "ScrollPartMoverUI", "fields": {
-                    "_icon": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
+                    "UiImagePart": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
                     "_levelText": f"{R}/Level:Text", "_countText": f"{R}/CountMarker/Count:Text",
                     "_countMarker": f"{R}/CountMarker", "_newMarker": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock",
                     "_shine": f"{R}/Shine:Image", "_imageCanUpgrade": f"{R}/Upgrade:Image"}},
@@ -258,7 +258,7 @@ def card():
 def task_item():
     R = "TaskItem"
     return node(R, rect(size=(84, 84)), image("GarageUI/task_slot", sliced=True, raycast=True),
-                {"type": "TaskPartMoverUI", "fields": {"_icon": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
+                {"type": "TaskPartMoverUI", "fields": {"UiImagePart": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
                 {"type": "PackageTaskItemUI", "fields": {"_partMover": f"{R}:TaskPartMoverUI"}},
                 children=[node("Icon", stretch((10, 10, 10, 10)), image(None, aspect=True))])
 

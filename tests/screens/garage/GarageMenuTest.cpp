@@ -506,7 +506,7 @@ TEST_F(GarageMenu, APackagePressMovesUntilReleasedAndItsCardScalesBackWhenThePoi
     for (const Case& c : cases) {
         events.PointerDown(0, at);
         Frames(1);
-        EXPECT_TRUE(mover->IsMoving.Value()) << c.what;
+        EXPECT_TRUE(mover->IsMoving().Value()) << c.what;
         Seconds(0.2);
         EXPECT_NEAR(mover->GetTransform()->LocalScale().x, 1.15f, 0.01f) << c.what;
         if (c.leave) {
@@ -517,7 +517,7 @@ TEST_F(GarageMenu, APackagePressMovesUntilReleasedAndItsCardScalesBackWhenThePoi
         // The release lands inside the list panel so nothing is pulled out.
         events.PointerUp(0, at + c.release);
         Frames(1);
-        EXPECT_FALSE(mover->IsMoving.Value()) << c.what;
+        EXPECT_FALSE(mover->IsMoving().Value()) << c.what;
         Seconds(0.2);
         EXPECT_NEAR(mover->GetTransform()->LocalScale().x, c.scale, 0.01f) << c.what;
         eui::PointerEventData exit;
