@@ -600,7 +600,15 @@ engine::Vector2 RoverConstructorScreen::GetPartScreenHomePosition(const Data::Da
         if (auto* section = SectionOf(id)) {
             auto* card = section->IsOpen() ? section->Card(id) : nullptr;
             auto* rect = card ? card->GetComponent<engine::ui::RectTransform>() : section->_header.Get();
-            if (rect) {
+            if (card && card->UiImagePart.Get()) {
+                // The card's picture, kept within the lists' width when the card is scrolled sideways out.
+                p = card->PartImageRect();
+                if (auto* scroll = _partsScroll.Get(); scroll && scroll->viewport.Get()) {
+                    const auto view = scroll->viewport->WorldBounds();
+                    p.x = std::min(std::max(p.x, view.x), view.xMax());
+                }
+                found = true;
+            } else if (rect) {
                 p = rect->WorldBounds().Center();
                 found = true;
             }

@@ -26,10 +26,6 @@ QUIT_OK = "tap 760 448\n"
 CLOSE_CARD = "tap 1133 131\nwait 40\n"
 
 
-def fail(why):
-    sys.exit(why)
-
-
 def garage_player(data):
     """A player back in the garage after the first mission with two stars, replaying it; no hint opened."""
     scripted_game.run(GAME, SHOTS, "first_start", "wait 200\nquit\n", data, ["--accept-consent"])
@@ -47,7 +43,7 @@ def garage_player(data):
 def garage_line(log, shot):
     m = re.search(r"Garage at \S*" + re.escape(shot) + r": (.*)", log)
     if not m:
-        fail(f"no garage state logged with {shot}")
+        sys.exit(f"no garage state logged with {shot}")
     return dict(kv.split("=", 1) for kv in m.group(1).split())
 
 
@@ -68,22 +64,22 @@ def main():
         expected = {"state": "Main", "planet": "绿野星", "mission": "任务_1", "stars": "**-", "hint": "on", "hand": "off"}
         for key, value in expected.items():
             if main_state.get(key) != value:
-                fail(f"garage_main: {key} is {main_state.get(key)!r}, expected {value!r}")
+                sys.exit(f"garage_main: {key} is {main_state.get(key)!r}, expected {value!r}")
         if not main_state.get("biome"):
-            fail("garage_main: the biome icon has no picture")
+            sys.exit("garage_main: the biome icon has no picture")
         if garage_line(log, "hand_shown.png")["hand"] != "on":
-            fail("hand_shown: a refused play shows no hand")
+            sys.exit("hand_shown: a refused play shows no hand")
         if garage_line(log, "hand_pressed.png")["hand"] != "off":
-            fail("hand_pressed: pressing the package left the hand showing")
+            sys.exit("hand_pressed: pressing the package left the hand showing")
         if garage_line(log, "lists_back_key.png")["state"] != "Parts":
-            fail("lists_back_key: the back key left the part lists")
+            sys.exit("lists_back_key: the back key left the part lists")
         if not re.search(r"TopBar title at \S*lists.png: parts$", log, re.M):
-            fail("lists: the top bar is not titled with the parts tag")
+            sys.exit("lists: the top bar is not titled with the parts tag")
         for shot in ("garage_main.png", "hand_shown.png", "hand_pressed.png", "lists.png", "lists_back_key.png"):
             if not os.path.exists(os.path.join(SHOTS, shot)):
-                fail(f"the screenshot {shot} was not written")
+                sys.exit(f"the screenshot {shot} was not written")
         if os.path.exists(os.path.join(SHOTS, "after_quit.png")):
-            fail("lists_back_key: OK in the quit pop-up did not end the game")
+            sys.exit("lists_back_key: OK in the quit pop-up did not end the game")
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
