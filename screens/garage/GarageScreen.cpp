@@ -177,7 +177,7 @@ void RoverConstructorScreen::Open(bool isForce) {
         if (auto* t = _planetNameText.Get()) t->SetText(TextPresets::GetLocalization(location->LocalizationName()));
         if (auto* i = _planetBiomeIcon.Get()) i->SetSprite(UI::SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
     }
-    if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
+    InstanceTasksScroll();
     SetConstructorScreenState(ConstructorScreenStateType::Main);
     _gridSubscriptions.Clear();
     if (auto* grid = Grid()) {
@@ -208,8 +208,8 @@ void RoverConstructorScreen::Open(bool isForce) {
     }
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     engine::Ref<RoverConstructorScreen> self(this);
-    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged&) {
-        if (auto* s = self.Get()) s->LoadNotifiers();
+    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged& change) {
+        if (auto* s = self.Get()) s->OnGameNotifiersChanged(change);
     });
     _gridSubscriptions.Add(GarageAgendas::OnUpdated([self] {
         if (auto* s = self.Get()) s->OnAgendasUpdated();
@@ -238,7 +238,7 @@ void RoverConstructorScreen::Close() {
 }
 
 void RoverConstructorScreen::OnDestroy() {
-    if (_partsArrowSequence) _partsArrowSequence.Kill();
+    if (_partsUpgradeSequence) _partsUpgradeSequence.Kill();
     _gridSubscriptions.Dispose();
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     _notificationHandler = 0;
@@ -433,12 +433,12 @@ void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenStateType s
     if (firstWheelUpgrade && stateBefore == ConstructorScreenStateType::Main)
         if (auto* tutorial = Flow::Services().tutorial) tutorial->Step(Flow::TutorialStep::WheelBasicUpgradeStart, false);
     if (!anyByCards) {
-        if (_partsArrowSequence) _partsArrowSequence.Kill();
-        _partsArrowSequence = {};
-    } else if (!_partsArrowSequence) {
+        if (_partsUpgradeSequence) _partsUpgradeSequence.Kill();
+        _partsUpgradeSequence = {};
+    } else if (!_partsUpgradeSequence) {
         if (auto* arrow = _partsUpgradeAvailable.Get()) {
-            _partsArrowSequence = arrow->GetArrowPointerAnimation();
-            _partsArrowSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
+            _partsUpgradeSequence = arrow->GetArrowPointerAnimation();
+            _partsUpgradeSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
         }
     }
 }
@@ -461,6 +461,13 @@ void RoverConstructorScreen::LoadNotifiers() {
     const bool isNew = UI::GameNotification::HasNotification(UI::NotificationName::ShopNew);
     mark->GetGameObject()->SetActive(isNew);
     if (isNew) mark->FlagState(InGameText::NEW);
+}
+
+void RoverConstructorScreen::OnGameNotifiersChanged(const UI::NotificationChanged&) { LoadNotifiers(); }
+
+void RoverConstructorScreen::InstanceTasksScroll() {
+    auto mission = ActiveMission();
+    if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
 }
 
 void RoverConstructorScreen::OnAgendasUpdated() {

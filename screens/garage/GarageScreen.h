@@ -131,9 +131,13 @@ public:
     // The parts button's upgrade arrow and tip, and the first-upgrade tutorial step; `stateBefore` is
     // the state the screen held when the call began.
     void SetupPartsNotification(ConstructorScreenStateType stateBefore);
-    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsArrowSequence); }
+    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsUpgradeSequence); }
     void RefreshNotifiers();
     void LoadNotifiers();
+    // A change in the game's notifications: the shop's badge is read again.
+    void OnGameNotifiersChanged(const UI::NotificationChanged& change);
+    // The task list takes the packages of the active campaign mission.
+    void InstanceTasksScroll();
     void OnAgendasUpdated();
 
     // ---- tips and the hand
@@ -164,7 +168,7 @@ private:
     bool _topPanelStatesBuilt = false;
     void BuildTopPanelStates();
     size_t _shownOpenedHints = 0;
-    engine::tween::Sequence _partsArrowSequence;
+    engine::tween::Sequence _partsUpgradeSequence;
     void InitConstructorParts();
     void OnGridPartsChange();
     void EnsureBackdrop();
