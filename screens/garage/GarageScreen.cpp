@@ -180,16 +180,9 @@ void RoverConstructorScreen::Open(bool isForce) {
     InstanceTasksScroll();
     SetConstructorScreenState(ConstructorScreenStateType::Main);
     _gridSubscriptions.Clear();
+    SubscribeToChangePartsOnGrid();
     if (auto* grid = Grid()) {
         engine::Ref<RoverConstructorScreen> self(this);
-        const auto& counts = grid->CountOfElementAsObservable();
-        auto changed = [self](const auto&) {
-            if (auto* s = self.Get()) s->OnGridPartsChange();
-        };
-        _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
-        _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
-        _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
-        _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
         _gridSubscriptions.Add(grid->CenterOfMass().Subscribe([self](const engine::Vector2& p) {
             if (auto* s = self.Get()) s->SetCenterOfMass(p);
         }));
@@ -364,6 +357,20 @@ void RoverConstructorScreen::InitConstructorParts() {
                 section->SetCategoryState(true, true);
                 break;
             }
+}
+
+void RoverConstructorScreen::SubscribeToChangePartsOnGrid() {
+    auto* grid = Grid();
+    if (!grid) return;
+    engine::Ref<RoverConstructorScreen> self(this);
+    const auto& counts = grid->CountOfElementAsObservable();
+    auto changed = [self](const auto&) {
+        if (auto* s = self.Get()) s->OnGridPartsChange();
+    };
+    _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
+    _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
+    _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
+    _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
 }
 
 void RoverConstructorScreen::OnSectionOpened(PartsCategorySelectUI* opened) {

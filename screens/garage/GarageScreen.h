@@ -170,6 +170,8 @@ private:
     size_t _shownOpenedHints = 0;
     engine::tween::Sequence _partsUpgradeSequence;
     void InitConstructorParts();
+    // The lists' counts follow the grid's counts of each part while the garage is open.
+    void SubscribeToChangePartsOnGrid();
     void OnGridPartsChange();
     void EnsureBackdrop();
     void OnSectionOpened(PartsCategorySelectUI* opened);
