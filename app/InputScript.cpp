@@ -40,6 +40,7 @@ std::optional<Range> RangeOf(const std::string& op, size_t index) {
     if (op == "wait-state") return index == 1 ? std::optional(Range{0, kMaxFrames}) : std::nullopt;
     if (op == "down" || op == "move" || op == "up" || op == "tap") return Range{-kMaxPixel, kMaxPixel};
     if (op == "drag") return index < 4 ? Range{-kMaxPixel, kMaxPixel} : Range{1, kMaxDragMoves};
+    if (op == "clock") return Range{0, kMaxFrames};
     return std::nullopt;
 }
 
@@ -123,7 +124,7 @@ std::unique_ptr<InputScript> InputScript::Load(const std::string& file, std::str
     int line = 0;
     static const std::vector<std::pair<std::string, int>> arity{
         {"wait", 1}, {"wait-state", 1}, {"down", 2}, {"move", 2}, {"up", 2}, {"drag", 4}, {"tap", 2},
-        {"key-down", 1}, {"key-up", 1}, {"key", 1}, {"text", 1}, {"shot", 1}, {"pack", 1}, {"quit", 0}};
+        {"key-down", 1}, {"key-up", 1}, {"key", 1}, {"text", 1}, {"shot", 1}, {"pack", 1}, {"clock", 1}, {"quit", 0}};
     while (std::getline(in, text)) {
         ++line;
         // "text" types the rest of its line as it stands ('#' included).
@@ -268,6 +269,10 @@ bool InputScript::BeforeFrame() {
             // Only looks: the steps after it still act in this frame, so a run plays the same with
             // or without its screenshots.
             m.shot = s.args[0];
+            continue;
+        }
+        if (s.op == "clock") {
+            if (AdvanceClock) AdvanceClock(num(0));
             continue;
         }
         if (s.op == "pack") {

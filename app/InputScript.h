@@ -12,6 +12,7 @@
 //   key-down KEY | key-up KEY | key KEY    a key by SDL name ("Right", "Escape", "Return", "D")
 //   text WORDS              types the rest of the line as text ('#' included)
 //   shot FILE               a screenshot of the next drawn frame (takes no frame of its own)
+//   clock S                 the offers' clock (daily deals, ad offers) moves S seconds ahead (takes no frame)
 //   pack NAME               the part pack NAME bought (its price paid) and shown in the reward window
 //   quit                    ends the run (exit code 0 unless a step failed)
 #include <functional>
@@ -31,6 +32,8 @@ public:
     bool BeforeFrame();
     // A screenshot the script asks of this frame ("" when none).
     std::string ScreenshotRequest();
+    // What the clock step moves (set by the executable).
+    static inline std::function<void(long seconds)> AdvanceClock;
     // Buys and opens a part pack for the step `pack`: "" when it opened, else why not. Set by the program.
     static inline std::function<std::string(const std::string& pack)> OpenPack;
 

@@ -11,7 +11,14 @@
 #include "platform/devtools/CheatPanel.h"
 #include "progression/agendas/AgendaBoard.h"
 #include "platform/sdk/QeltoSdk.h"
+#include "core/flow/NTP.h"
+#include "platform/sdk/QeltoSdkExtension.h"
+#include "platform/sdk/QeltoSdkResults.h"
 #include "platform/sdk/ResultsWindowSdk.h"
+#include "data/catalogue/GameSetting.h"
+#include "rewards/shop/ShopOffers.h"
+#include "rewards/shop/ShopPopUps.h"
+#include "rewards/shop/ShopWindow.h"
 #include "platform/sdk/SdkHooks.h"
 #include "race/audio/AudioManager.h"
 #include "race/audio/BackgroundAudioController.h"
@@ -226,6 +233,36 @@ void LogGarage(const std::string& shot) {
                        screen->_mainToPlanetSelect.Get() ? text(screen->_mainToPlanetSelect->_missionName) : std::string{}, stars,
                        shown(screen->_hintButton) ? "on" : "off", hand && hand->IsShowing() ? "on" : "off");
 }
+
+// The shop's ways to the SDK layer: rewarded videos, payments, the in-app switch, and what a
+// completed payment shows in the reward window.
+void InstallShop() {
+    auto& shop = Zelv::UI::ShopServices::Get();
+    shop.showVideo = [](int scene, std::function<void()> success) {
+        Qelto::QeltoSdkExtension::TryShowVideo(nullptr, static_cast<Qelto::VideoScene>(scene), std::move(success));
+    };
+    shop.pay = [](const Brantle::Excel2Json::Export::TableIapProduct& row) {
+        Qelto::QeltoSdk::Instance()->Pay(row.Price, row.ProductId, row.ProductName, row.ProductDesc);
+    };
+    shop.iapIsOn = [] { return Zelv::Data::GameSetting::IAPIsOn(); };
+    // The offers' clock: the network clock, moved ahead by the input script's clock steps.
+    static double ahead = 0;
+    shop.now = [] { return Zelv::NTP::Instance()->NowTimeStamp() + ahead; };
+    rover_app::InputScript::AdvanceClock = [](long seconds) { ahead += static_cast<double>(seconds); };
+    Zelv::UI::ShopWindow::ReadPayComplete = [](const std::any& data) -> std::shared_ptr<Zelv::UI::RewardWindowConfig> {
+        const auto* message = std::any_cast<Qelto::PayCompleteMessage>(&data);
+        if (!message || message->ActionType != Qelto::PayCompleteActionType::AddCrystals) return nullptr;
+        const auto& r = message->RewardConfig;
+        auto config = std::make_shared<Zelv::UI::RewardWindowConfig>();
+        if (r.kind == Qelto::SdkRewardConfig::Kind::CurrencyChest)
+            config->SetCurrencyChestData(r.currency.Currency, r.currency.Before, r.currency.After);
+        else
+            config->SetChestsData(r.bundles, static_cast<Zelv::UI::ChestType>(r.chestType), r.showStarPass);
+        return config;
+    };
+    Zelv::UI::InstallShopWindow(Zelv::UI::UIManager::Instance());
+    Zelv::UI::InstallShopPopUps(Zelv::UI::UIManager::Instance());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,10 +380,17 @@ int main(int argc, char** argv) {
             if (auto* garage = dynamic_cast<Zelv::Garage::RoverConstructorScreen*>(m->RoverConstructorScreen())) garage->CheckPlayButtonStatus();
     };
     Zelv::UI::InstallResultWindows(Zelv::UI::UIManager::Instance());
+    InstallShop();
     rover_app::InstallScriptPackOpener();
     Zelv::RaceFlow::InstallAgendaBoard(Zelv::UI::UIManager::Instance());  // after the reward window
     Zelv::Cheat::CheatHooks::resetAgenda = [] {
         if (auto* board = Zelv::Agenda::AgendasManager::Instance()) board->CheatReset();
+    };
+    Zelv::Cheat::CheatHooks::resetDaily = [] {
+        if (auto* deals = Zelv::UI::DailySalesManager::Instance()) deals->CheatReset();
+    };
+    Zelv::Cheat::CheatHooks::resetAdSales = [] {
+        if (auto* offers = Zelv::UI::AdSalesManager::Instance()) offers->CheatReset();
     };
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them

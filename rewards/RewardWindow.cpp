@@ -1,5 +1,7 @@
 #include "rewards/RewardWindow.h"
 
+#include "rewards/PartIcon.h"
+
 #include "core/toolkit/Presets.h"
 #include "core/toolkit/TextPresets.h"
 #include "core/toolkit/TweenHelpers.h"
@@ -130,7 +132,7 @@ Sequence RewardCurrencyContainerUI::GetCurrencyAccrualAnimation(const CurrencyIt
 void BasePartContainerUI::SetPartData(const PartCardUIAdapter& card) {
     auto part = Data::RoverPartsManager::Instance().GetPartByID(card.ID);
     if (auto* t = _uiTextPartName.Get()) t->text = part ? TextPresets::GetLocalization(part->LocalizationName()) : card.ID;
-    if (auto* i = _uiImagePart.Get()) i->SetSprite(part ? part->IconModelElement : "");
+    if (auto* i = _uiImagePart.Get()) i->SetSprite(part ? PartIconSprite(*part) : "");
     if (auto* t = _uiTextPartQuantity.Get()) {
         t->GetGameObject()->SetActive(true);
         t->text = fmt::format("+{0}", card.AddedValue + card.ExtraValue);

@@ -8,6 +8,7 @@
 #include "data/profile/Wallet.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
+#include "rewards/shop/ShopWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
@@ -189,6 +190,8 @@ void RoverConstructorScreen::Open(bool isForce) {
     }
     // The cells light for the construction already on the grid.
     if (auto* grid = Grid(); grid && !grid->Parts().empty()) grid->MarkCrossingCells();
+    // Crystals paid while the shop was closed are shown once the garage is back.
+    UI::ShopWindow::ShowPendingPayments();
     // A hand left from an earlier visit goes; pressing a package hides the hand that points at it.
     if (auto* hand = _uiHandController.Get()) hand->HideAll();
     if (auto* list = _taskList.Get()) {
