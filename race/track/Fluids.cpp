@@ -280,7 +280,7 @@ void FluidObject::GoUnder(const std::set<RoverPhysicsElement*>& parts) {
     }
     for (auto* part : parts) {
         if (!part->UseSinkPhysics) continue;
-        auto* body = part->PartRigidbody2D();
+        auto* body = part->PartEngineBody();
         if (!body) continue;
         const engine::Vector2 v = body->Velocity();
         float s = std::abs(v.x);

@@ -138,11 +138,12 @@ public:
     }
     int32_t NeededGuiController() const { return PartDataItem ? PartDataItem->NeededGuiController : 0; }
 
-    // The body on the part's own object, else the nearest one above it; looked up once.
-    engine::Rigidbody2D* PartRigidbody2D() {
-        if (!_partRigidbody2D)
-            if (auto* go = GetGameObject()) _partRigidbody2D = go->GetComponentInParent<engine::Rigidbody2D>(true);
-        return _partRigidbody2D.Get();
+    // The physics engine's body on the part's own object, else the nearest one above it (what a
+    // fluid pushes); looked up once.
+    engine::Rigidbody2D* PartEngineBody() {
+        if (!_partEngineBody)
+            if (auto* go = GetGameObject()) _partEngineBody = go->GetComponentInParent<engine::Rigidbody2D>(true);
+        return _partEngineBody.Get();
     }
 
     // ---- operations
@@ -187,7 +188,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Ref<engine::Rigidbody2D> _partRigidbody2D;
+    engine::Ref<engine::Rigidbody2D> _partEngineBody;
     void MakePartBroken();
     void IgnoreAdditionalColliders(const char* warning);
     void PushPieces();

@@ -77,7 +77,7 @@ protected:
         go->AddComponent<engine::BoxCollider2D>()->SetSize(size);
         return go->AddComponent<RoverPhysicsElement>();
     }
-    static engine::Rigidbody2D* Body(RoverPhysicsElement* p) { return p->PartRigidbody2D(); }
+    static engine::Rigidbody2D* Body(RoverPhysicsElement* p) { return p->PartEngineBody(); }
     void Run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kStep) engine::Loop::Frame(kStep);
     }
