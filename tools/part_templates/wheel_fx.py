@@ -6,9 +6,10 @@ the ground materials the tracks and fluids use to them, their speeds, counts and
 SKID_GROUND, SKID_LIQUID, SKID_SAND, SKID_SNOW, SKID_ACID = 500, 501, 502, 503, 504
 
 
+# Each system plays from the start without emitting on its own, so that what the wheel emits moves and fades.
 def _system(colors, sprite="Fx/square", size=(0.07, 0.14), life=(0.35, 0.65), gravity=1.0, arc=70, fade=True, grow=False, order=4):
     f = {"sprite": sprite, "sortingLayer": "Rover", "sortingOrder": order, "simulationSpace": "World",
-         "looping": False, "playOnAwake": False, "emission": False, "rateOverTime": 0, "duration": 1,
+         "looping": True, "playOnAwake": True, "emission": False, "rateOverTime": 0, "duration": 1,
          "startLifetime": list(life), "startSpeed": 4, "startSize": list(size), "startRotation": [0, 360],
          "startColor": {"min": colors[0], "max": colors[1]}, "gravityModifier": gravity, "maxParticles": 160,
          "shape": {"shape": "Circle", "radius": 0.08, "arc": arc}, "rotationOverLifetime": 360}
