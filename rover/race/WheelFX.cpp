@@ -25,7 +25,16 @@ float Positive(float deg) {
 
 // ---- holder --------------------------------------------------------------------------------------
 
+void WheelParticleSystemHolder::ParticleSystemBiomeHolder::Init() {
+    for (ParticleSystem* ps : {Dirt, Grass, Dust, Swamp}) {
+        if (!ps || ParticleChildSystem.count(ps)) continue;
+        ParticleChildSystem[ps] = ps->GetGameObject()->GetComponentsInChildren<ParticleSystem>(true);
+    }
+}
+
 void WheelParticleSystemHolder::Awake() {
+    using S = RoverPartWheelComponentPhysics::GroundSurface;
+    _allSurfaces = {S::Normal, S::Swamp, S::Fender, S::Dirt, S::Grass, S::Dust};
     _wheelParticleFXDictionary.clear();
     for (const auto& row : WheelParticleFXValues) {
         _wheelParticleFXDictionary.emplace(row._targetMaterial, &row);  // the first row of a name wins
@@ -227,13 +236,22 @@ bool BasicWheelFX::Contact(BasicWheelFXStateHandler*& h, Vector3& p, Vector3& n)
 }
 
 void BasicWheelFX::FixedUpdate() {
-    if (!_started) return;
+    if (_started) Step(false);
+}
+
+void BasicWheelFX::Step(bool chain) {
     BasicWheelFXStateHandler* h = nullptr;
     Vector3 p, n;
     if (!Contact(h, p, n)) return;
     RoverPartWheelComponentPhysics* c = h->PhysicsComponent();
-    if (auto* holder = _particleSystemHolder.Get())
-        holder->UpdateParticleSystemTransform(p, n, c->RadianAngularVelocity(), c->CollisionSurfacePhysicsMaterial.Value());
+    if (auto* holder = _particleSystemHolder.Get()) {
+        const float w = c->RadianAngularVelocity();
+        const SurfaceMaterialPtr& m = c->CollisionSurfacePhysicsMaterial.Value();
+        if (chain)
+            holder->UpdateChainFxParticleSystemTransform(p, n, w, m);
+        else
+            holder->UpdateParticleSystemTransform(p, n, w, m);
+    }
     EmitFx(c);
 }
 
@@ -261,14 +279,7 @@ void BasicWheelFX::DeclareFields(engine::Fields<BasicWheelFX>& f) {
 
 void ChainFX::FixedUpdate() {
     auto* e = _rpe.Get();
-    if (!e || e->ElementState != RoverPhysicsElement::ElementStates::Enabled) return;
-    BasicWheelFXStateHandler* h = nullptr;
-    Vector3 p, n;
-    if (!Contact(h, p, n)) return;
-    RoverPartWheelComponentPhysics* c = h->PhysicsComponent();
-    if (auto* holder = _particleSystemHolder.Get())
-        holder->UpdateChainFxParticleSystemTransform(p, n, c->RadianAngularVelocity(), c->CollisionSurfacePhysicsMaterial.Value());
-    EmitFx(c);
+    if (e && e->ElementState == RoverPhysicsElement::ElementStates::Enabled) Step(true);
 }
 
 void ChainFX::EmitFx(RoverPartWheelComponentPhysics* c) {
@@ -283,6 +294,8 @@ void RegisterWheelFXComponents() {
         f.Add("WheelParticleFXValues", &WheelParticleSystemHolder::WheelParticleFXValues);
     });
     engine::RegisterComponent<BasicWheelFX>("BasicWheelFX");
+    engine::RegisterComponent<WheelDirtTriggerHandlerFX>("WheelDirtTriggerHandlerFX",
+                                                         [](engine::Fields<WheelDirtTriggerHandlerFX>& f) { f.Add("_ps", &WheelDirtTriggerHandlerFX::_ps); });
     engine::RegisterComponent<ChainFX>("ChainFX", [](engine::Fields<ChainFX>& f) {
         f.Include<BasicWheelFX>();
         f.Add("_chainParticlesVelocity", &ChainFX::_chainParticlesVelocity);

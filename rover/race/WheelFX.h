@@ -63,6 +63,19 @@ public:
     engine::Ref<engine::render::ParticleSystem> _fogEmit;  // fog puffs (EmitFog)
     std::vector<WheelParticleFXRow> WheelParticleFXValues;
     engine::Vector3 norm{0, 0, 0}, point{0, 0, 0};  // the chain's last contact
+    // Every ground surface a wheel can report.
+    std::vector<RoverPartWheelComponentPhysics::GroundSurface> _allSurfaces;
+
+    // Particle systems by biome ground, with the systems below each (no wheel uses it).
+    struct ParticleSystemBiomeHolder {
+        engine::render::ParticleSystem* Dirt = nullptr;
+        engine::render::ParticleSystem* Grass = nullptr;
+        engine::render::ParticleSystem* Dust = nullptr;
+        engine::render::ParticleSystem* Swamp = nullptr;
+        std::map<engine::render::ParticleSystem*, std::vector<engine::render::ParticleSystem*>> ParticleChildSystem;
+        // Maps each of the four that is set and not yet a key to the systems in its subtree.
+        void Init();
+    };
 
     // The systems of all rows, row by row (a system shared by rows once).
     std::vector<engine::render::ParticleSystem*> AllParticleSystems() const;
@@ -146,6 +159,8 @@ protected:
     void FixedUpdate() override;
     // Steps 1-2 of a physics step: the handler and the point and normal; false: nothing this step.
     bool Contact(BasicWheelFXStateHandler*& handler, engine::Vector3& point, engine::Vector3& normal);
+    // One physics step: place the systems of the ground under the leading wheel and feed them.
+    void Step(bool chain);
 
     static int _countWheels;
     int _currentWheelIndex = -1;
@@ -166,6 +181,15 @@ protected:
     void OnEnable() override {}
     void OnDisable() override {}
     void FixedUpdate() override;
+};
+
+// Collects a particle system's trigger hits; it does nothing with them.
+class WheelDirtTriggerHandlerFX : public engine::Component {
+public:
+    engine::Ref<engine::render::ParticleSystem> _ps;
+    std::vector<engine::render::Particle> _particles;
+    WheelDirtTriggerHandlerFX() { _particles.reserve(10); }
+    void OnParticleTrigger() {}
 };
 
 void RegisterWheelFXComponents();
