@@ -67,17 +67,44 @@ void PartDamageSpawnerFX::Start() {
     _element = GetComponent<RoverPhysicsElement>();
     auto* e = _element.Get();
     if (!e) return;
-    _lastHealth = e->Health().Value();
-    auto d = e->Health().Subscribe([this](const int& h) {
-        if (h < _lastHealth) Show(_lastHealth - h);
-        _lastHealth = h;
+    engine::Ref<PartDamageSpawnerFX> self(this);
+    const auto token = e->Damaged.Add([self](RoverPhysicsElement* rpe, int value) {
+        if (auto* s = self.Get()) s->OnDamaged(rpe, value);
     });
-    _unsubscribe.push_back([d] { d.Dispose(); });
+    engine::Ref<RoverPhysicsElement> element(e);
+    _unsubscribe.push_back([element, token] {
+        if (auto* el = element.Get()) el->Damaged.Remove(token);
+    });
 }
 
 void PartDamageSpawnerFX::OnDestroy() {
     for (auto& u : _unsubscribe) u();
     _unsubscribe.clear();
+}
+
+void PartDamageSpawnerFX::OnDamaged(RoverPhysicsElement*, int value) {
+    // A hit that took no health shows nothing and starts no gathering.
+    if (value <= 0) return;
+    _damageAccomulator += value;
+    if (_damageAccomulator > 9) {
+        if (_coCombine) StopRoutine(_coCombine);
+        _coCombine = {};
+        Publish();
+    } else if (!_coCombine) {
+        _coCombine = StartRoutine(CoCombine(this));
+    }
+}
+
+engine::Routine PartDamageSpawnerFX::CoCombine(PartDamageSpawnerFX* self) {
+    co_await engine::WaitForSeconds(kCombineTime);
+    self->_coCombine = {};
+    self->Publish();
+}
+
+void PartDamageSpawnerFX::Publish() {
+    const int amount = _damageAccomulator;
+    _damageAccomulator = 0;
+    Show(amount);
 }
 
 void PartDamageSpawnerFX::Show(int amount) {

@@ -7,6 +7,7 @@
 #include "engine/kernel/Component.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Math.h"
+#include "engine/kernel/Routine.h"
 #include "engine/kernel/Template.h"
 #include "engine/render/Light2D.h"
 #include "engine/render/ParticleSystem.h"
@@ -92,8 +93,8 @@ protected:
     void Update() override;
 };
 
-// Floating damage numbers over a built part, in wheel or default style. Each loss of health spawns
-// one number: through the race's damage-number factory when one is installed (RaceServices()
+// Floating damage numbers over a built part, in wheel or default style. Hits within 0.15 s of the
+// first show as one number, and a total above 9 shows at once. A number is made through the race's damage-number factory when one is installed (RaceServices()
 // .damageNumbers), else as a copy of the prototype with simple rising digits above the part.
 class PartDamageSpawnerFX : public engine::Component {
 public:
@@ -105,8 +106,13 @@ public:
     virtual engine::Vector2 NumbersDirection() const { return {0, 1}; }
     // Numbers spawned so far (for tests and the HUD).
     int Spawned() const { return _spawned; }
+    static constexpr float kCombineTime = 0.15f;  // seconds hits are gathered into one number
     // Shows "-<amount>" above the part.
     void Show(int amount);
+    void OnDamaged(RoverPhysicsElement* rpe, int value);
+    // Shows the damage gathered so far as one number.
+    void Publish();
+    int Pending() const { return _damageAccomulator; }
 
 protected:
     void Start() override;
@@ -115,8 +121,10 @@ protected:
     std::vector<std::function<void()>> _unsubscribe;
 
 private:
+    static engine::Routine CoCombine(PartDamageSpawnerFX* self);
     engine::Ref<RoverPhysicsElement> _element;
-    int _lastHealth = 0;
+    int _damageAccomulator = 0;  // damage gathered and not yet shown
+    engine::RoutineHandle _coCombine;
     int _spawned = 0;
 };
 // Throws its numbers along the wheel effect's up axis.

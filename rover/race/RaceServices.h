@@ -84,6 +84,8 @@ public:
     // The looping boost sound: counted, so every start needs its stop.
     virtual void BoostStart() {}
     virtual void BoostStop() {}
+    // Keeps the wheel skid loop of that sound id playing a moment longer (called each step it skids).
+    virtual void AddWheelSkidTime(int id) {}
 };
 
 class IRoverEffects {
@@ -166,6 +168,8 @@ public:
     void DisableBackgroundPitchEffect() override { calls.push_back("DisablePitch"); }
     void BoostStart() override { ++boostStarts; }
     void BoostStop() override { ++boostStops; }
+    void AddWheelSkidTime(int id) override { skids.push_back(id); }
+    std::vector<int> skids;
     int boostStarts = 0, boostStops = 0;
     std::vector<int> effects;
     std::vector<SpecialAudioFX> hits;

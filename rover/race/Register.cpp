@@ -19,6 +19,7 @@
 #include "rover/race/SpecialPartLooks.h"
 #include "rover/race/Turbines.h"
 #include "rover/race/UtilityParts.h"
+#include "rover/race/WheelFX.h"
 #include "rover/race/WheelVariants.h"
 
 namespace Zelv::Physics {
@@ -60,6 +61,7 @@ void RegisterRaceComponents() {
         engine::RegisterPhysicsComponents();  // the part templates are made of them
         RegisterPartLookComponents();          // and of sprites, lights and their looks
         RegisterBatteryGaugeComponents();      // a battery shows its charge
+        RegisterWheelFXComponents();           // the tyres throw what they roll on
         KIND(RoverPhysicsElement, FIELD_AS("ObstacleDamage", _obstacleDamage), FIELD(disableAdditionalCollidersOnBreak),
              FIELD(_chargingFXParticle), FIELD(_spritesToHideOnBroke), FIELD(_collidersToEnableOnBroke), FIELD(brokenPartsParent),
              FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints), FIELD(UseSinkPhysics),

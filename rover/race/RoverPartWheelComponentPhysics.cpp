@@ -80,6 +80,7 @@ void RoverPartWheelComponentPhysics::OnContactEnd() {
     CollisionNormal = {0, 0, 0};
     _hardSurface = GroundSurface::Normal;
     _hardSurfacePhysicMaterial = nullptr;
+    ContactEnded.Invoke();
 }
 
 void RoverPartWheelComponentPhysics::TakeLastTrigger() {
@@ -99,6 +100,7 @@ void RoverPartWheelComponentPhysics::TakeLastTrigger() {
 }
 
 void RoverPartWheelComponentPhysics::OnSurfaceTriggerEnter(engine::GameObject* trigger, SurfaceMaterialPtr material) {
+    if (trigger) TriggerEntered.Invoke(trigger);
     if (!trigger || !LayerHelper::IsTerrainOrFluid(trigger)) return;
     for (const auto& t : _surfaceTriggers)
         if (t.Get() == trigger) return;
@@ -108,6 +110,7 @@ void RoverPartWheelComponentPhysics::OnSurfaceTriggerEnter(engine::GameObject* t
 }
 
 void RoverPartWheelComponentPhysics::OnSurfaceTriggerExit(engine::GameObject* trigger) {
+    if (trigger) TriggerExited.Invoke(trigger);
     for (size_t i = 0; i < _surfaceTriggers.size(); ++i)
         if (_surfaceTriggers[i].Get() == trigger) {
             _surfaceTriggers.erase(_surfaceTriggers.begin() + long(i));

@@ -47,6 +47,10 @@ public:
     // Contacts of this body's collider, for the wheel behaviour (a start, and every step it stays).
     CoreToolkit::HandlerList<const WheelContact&> ContactStarted;
     CoreToolkit::HandlerList<const WheelContact&> ContactStayed;
+    CoreToolkit::HandlerList<> ContactEnded;
+    // Every trigger the collider enters or leaves, whatever its layer.
+    CoreToolkit::HandlerList<engine::GameObject*> TriggerEntered;
+    CoreToolkit::HandlerList<engine::GameObject*> TriggerExited;
 
     static GroundSurface GetSurfaceByLayer(int layer);
 

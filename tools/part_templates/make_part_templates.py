@@ -16,6 +16,8 @@ import math
 import os
 import re
 
+from wheel_fx import add_wheel_fx
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
 ART = os.path.join(CONTENT, "Art", "Parts")
@@ -320,6 +322,7 @@ def add_wheel_looks(t, name):
                         autoConfigureConnectedAnchor=False, useLimits=True, limits={"min": 0, "max": 0})],
         "children": [look("Parts/wheel_hub_cap", (r * 0.7,) * 2, 2)]})
     # The axle block stays unseen behind the tyre.
+    add_wheel_fx(t, "Tyre")
 
 
 def with_look(t, name):

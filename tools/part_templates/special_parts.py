@@ -8,6 +8,8 @@ Run from the repository root: python3 tools/part_templates/special_parts.py
 import json
 import os
 
+from wheel_fx import add_wheel_fx
+
 OUT = os.path.join("content", "parts", "physics")
 PART_LAYER, WHEEL_LAYER = 22, 23
 
@@ -458,9 +460,23 @@ DRESSED = ["part_terra_turbo", "part_sand_auto_turbo", "part_sand_nitro", "part_
            "part_terra_gyroscope", "part_acid_gravity", "part_terra_propeller", "part_ice_wheel_sticky", "part_cave_chain_saw"]
 
 
+# Wheel parts -> (main wheel body, the one leading forward, the one leading back, a chain).
+WHEEL_FX = {"part_terra_wheel_big": ("Arm/Tyre", None, None, False),
+            "part_acid_wheel_multi": ("Tyre", "Rollers/Roller1", "Rollers/Roller0", False),
+            "part_ice_wheel_sticky": ("Tyre", None, None, False),
+            "part_sand_wheel_track": ("Roller1", "Roller2", "Roller0", True)}
+
+
+def dress_wheel_fx(t):
+    if t["name"] in WHEEL_FX:
+        tyre, forward, back, chain = WHEEL_FX[t["name"]]
+        add_wheel_fx(t, tyre, forward, back, chain)
+
+
 def write_all():
     for t in TEMPLATES:
         dress(t)
+        dress_wheel_fx(t)
         with open(os.path.join(OUT, t["name"] + ".json"), "w") as f:
             json.dump(t, f, indent=1)
             f.write("\n")
@@ -471,6 +487,7 @@ def write_all():
         with open(path) as f:
             t = json.load(f)
         dress(t)
+        dress_wheel_fx(t)
         with open(path, "w") as f:
             json.dump(t, f, indent=1)
             f.write("\n")

@@ -328,7 +328,8 @@ TEST_F(RoverParts, CockpitsAndLampsShowTheirState) {
     }
 }
 
-// Each loss of health shows one number, in the wheel style on wheels; the numbers rise and go.
+// Each loss of health shows one number once the hit's moment of gathering (0.15 s) is over, in the
+// wheel style on wheels; the numbers rise and go.
 TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     ASSERT_NE(Build(Starter()), nullptr);
     engine::Loop::Frame(kStep);
@@ -339,6 +340,8 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     auto* spawner = frame->GetGameObject()->GetComponent<DefaultPartDamageSpawnerFX>();
     frame->BringDamageToPart(7.5f);
     engine::Loop::Frame(kStep);
+    EXPECT_EQ(spawner->Spawned(), 0);  // gathering further hits
+    for (int i = 0; i < 8; ++i) engine::Loop::Frame(kStep);
     EXPECT_EQ(spawner->Spawned(), 1);
     auto numbers = engine::FindObjectsOfType<FloatingDamageNumber>();
     ASSERT_EQ(numbers.size(), 1u);
@@ -364,13 +367,17 @@ TEST_F(RoverParts, DamageShowsFloatingNumbersThatRiseAndGo) {
     };
     const int wheelHealth = wheel->Health().Value();
     wheel->BringDamageToPart(4.5f);
-    const engine::Vector3 up = wheel->GetTransform()->Up();
-    engine::Loop::Frame(kStep);
+    engine::Vector3 up = wheel->GetTransform()->Up();
+    for (int i = 0; i < 10 && asked.empty(); ++i) {
+        up = wheel->GetTransform()->Up();
+        engine::Loop::Frame(kStep);
+    }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].value, wheelHealth - wheel->Health().Value());
     EXPECT_FLOAT_EQ(asked[0].healthShare, wheel->HPPercent());
-    EXPECT_NEAR(asked[0].direction.x, up.x, 1e-5f);  // a wheel throws its numbers along its up axis
-    EXPECT_NEAR(asked[0].direction.y, up.y, 1e-5f);
+    // A wheel throws its numbers along its up axis (as it stands when the number shows).
+    EXPECT_NEAR(asked[0].direction.x, up.x, 1e-3f);
+    EXPECT_NEAR(asked[0].direction.y, up.y, 1e-3f);
     EXPECT_TRUE(engine::FindObjectsOfType<FloatingDamageNumber>().empty());
 }
 

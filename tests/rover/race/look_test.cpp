@@ -4,6 +4,7 @@
 #include "engine/kernel/Transform.h"
 #include "rover/construction/TrackPoints.h"
 #include "rover/race/NitroParts.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/Propeller.h"
 #include "rover/race/SpecialPartLooks.h"
 #include "rover/race/Turbines.h"
@@ -110,4 +111,56 @@ TEST_F(PartLookTest, BeltLineTakesTheTrackPointsAndTheTextureScroll) {
 }
 
 }  // namespace
+}  // namespace racetest
+
+namespace racetest {
+
+// Hits on a part within 0.15 s of the first show as one number; a total above 9 shows at once, and
+// a hit that took no health shows nothing and opens no gathering.
+TEST_F(RaceTest, DamageNumbersGatherHitsWithinTheMoment) {
+    struct Hit {
+        int frame, damage;
+    };
+    struct Shown {
+        int frame, value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Hit> hits;
+        std::vector<Shown> shown;
+    } cases[] = {
+        {"three hits totalling 12 show at the third", {{0, 3}, {1, 4}, {2, 5}}, {{2, 12}}},
+        {"two hits totalling 7 show after the moment", {{0, 3}, {2, 4}}, {{8, 7}}},
+        {"one big hit shows at once", {{0, 12}}, {{0, 12}}},
+        {"hits 0.3 s apart show apart", {{0, 3}, {15, 4}}, {{8, 3}, {23, 4}}},
+        {"a hit of nothing shows nothing", {{0, 0}, {5, 3}}, {{13, 3}}},
+    };
+    constexpr double kStep = 0.02;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Shown> shown;
+        int frame = 0;
+        RaceServices().damageNumbers = [&](const DamageNumberRequest& r) {
+            shown.push_back({frame, r.value});
+            return nullptr;
+        };
+        auto* go = engine::GameObject::Create("Part");
+        auto* spawner = go->AddComponent<DefaultPartDamageSpawnerFX>();
+        engine::Loop::Frame(kStep);
+        for (frame = 0; frame < 30; ++frame) {
+            for (const Hit& h : c.hits)
+                if (h.frame == frame) spawner->OnDamaged(nullptr, h.damage);
+            engine::Loop::Frame(kStep);
+        }
+        ASSERT_EQ(shown.size(), c.shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].value, c.shown[i].value);
+            EXPECT_NEAR(shown[i].frame, c.shown[i].frame, 1) << "number " << i;
+        }
+        EXPECT_EQ(spawner->Pending(), 0);
+        engine::Destroy(go);
+        engine::Loop::Frame(kStep);
+    }
+}
+
 }  // namespace racetest

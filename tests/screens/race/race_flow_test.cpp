@@ -130,7 +130,8 @@ TEST_F(RaceFlowTest, ARoverWithoutABuildableCockpitGoesBackToTheGarage) {
 }
 
 // A part hit in the race throws the race's animated number with the health it lost, in the part's
-// health colour, instead of the rover's plain rising digits.
+// health colour, instead of the rover's plain rising digits, once the moment that gathers further hits
+// (0.15 s) is over.
 TEST_F(RaceFlowTest, APartLosingHealthInTheRaceThrowsADamageTextWithTheLoss) {
     EnterFromGarage();
     Physics::RoverPhysicsElement* part = nullptr;
@@ -141,7 +142,7 @@ TEST_F(RaceFlowTest, APartLosingHealthInTheRaceThrowsADamageTextWithTheLoss) {
     part->BringDamageToPart(6.5f);
     const int lost = before - part->Health().Value();
     ASSERT_GT(lost, 0);
-    engine::Loop::Frame(kStep);
+    for (double t = 0; t < 0.2; t += kStep) engine::Loop::Frame(kStep);
     auto texts = engine::FindObjectsOfType<DamageText>();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0]->Text(), std::to_string(lost));

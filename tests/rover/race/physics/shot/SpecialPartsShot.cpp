@@ -2,6 +2,8 @@
 // software renderer:   rover_special_parts_shot OUT.png [seconds] [damaged]
 // With "damaged" the rover rides the acid cockpit with its roof hit twice and its nitro below half
 // health, leaking; with "knock" the pilot's head has just been knocked (stars and hit burst).
+// A last argument ground=NAME gives the ground that material ("Water", "Snow", ...), whose
+// particles the wheels throw.
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/RoverPartsManager.h"
@@ -28,6 +30,7 @@
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "rover/race/WheelFX.h"
 #include "rover/race/physics/PhysicsBindings.h"
 #include "tests/rover/race/physics/StarterConstruction.h"
 
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
     const double seconds = argc >= 3 ? std::atof(argv[2]) : 1.6;
     const bool damaged = argc >= 4 && std::string(argv[3]) == "damaged";
     const bool knock = argc >= 4 && std::string(argv[3]) == "knock";
+    std::string groundMaterial;
+    for (int i = 2; i < argc; ++i)
+        if (std::string(argv[i]).rfind("ground=", 0) == 0) groundMaterial = std::string(argv[i]).substr(7);
     engine::log::SetConsoleEnabled(true);
     engine::DisplayOptions options;
     options.backend = engine::DisplayBackend::Surface;
@@ -111,7 +117,9 @@ int main(int argc, char** argv) {
         auto* ground = engine::GameObject::Create("Ground");
         ground->SetLayer(Zelv::Presets::LayerPresets::TerrainGrass);
         ground->GetTransform()->SetPosition({85, -2.5f, 0});
-        ground->AddComponent<engine::BoxCollider2D>()->SetSize({230, 2});
+        auto* groundBox = ground->AddComponent<engine::BoxCollider2D>();
+        groundBox->SetSize({230, 2});
+        if (!groundMaterial.empty()) groundBox->SetSharedMaterial(engine::PhysicsMaterial2D::Create(groundMaterial, 0.6f));
         auto* look = engine::GameObject::Create("GroundLook");
         look->SetActive(false);
         auto* mesh = look->AddComponent<Zelv::Track::TerrainMesh>();
@@ -179,6 +187,10 @@ int main(int argc, char** argv) {
         if (!r.SaveScreenshot(argv[1])) rc = 1;
         // Every part stays on the rover through the run.
         if (hub->GetRoverPhysicsModel().size() != builder->GetPhysicsElements().size()) rc = 1;
+        int thrown = 0;
+        for (auto* holder : engine::FindObjectsOfType<WheelParticleSystemHolder>())
+            for (auto* ps : holder->AllParticleSystems()) thrown += ps->ParticleCount();
+        std::cout << thrown << " particles thrown by the tyres\n";
         std::cout << "wrote " << argv[1] << " at " << hub->RealSpeedGlobal.Value() << " km/h, " << hub->GetRoverPhysicsModel().size()
                   << " parts linked\n";
         engine::Loop::Reset();
