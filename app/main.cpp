@@ -3,7 +3,6 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
-#include "screens/garage/GarageScreen.h"
 #include "screens/race/AgendaInstall.h"
 #include "screens/race/RaceFlow.h"
 #include "engine/devgui/DevGui.h"
@@ -74,7 +73,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -210,31 +208,6 @@ void LogTopBar(const std::string& shot) {
     const auto* group = bar->_canvasGroup.Get();
     const bool visible = bar->GetGameObject()->ActiveInHierarchy() && (!group || group->alpha > 0);
     engine::log::Infof("TopBar at {}:{}{}", shot, shown, visible ? "" : " (hidden)");
-    if (const auto& title = bar->CurrentState().WindowTitle) engine::log::Infof("TopBar title at {}: {}", shot, *title);
-}
-
-// What the garage shows with each scripted screenshot while it is open.
-void LogGarage(const std::string& shot) {
-    auto* manager = Zelv::UI::UIManager::Instance();
-    auto* screen = manager ? dynamic_cast<Zelv::Garage::RoverConstructorScreen*>(manager->RoverConstructorScreen()) : nullptr;
-    if (!screen || !screen->GetGameObject()->ActiveInHierarchy()) return;
-    // Spaces as '_', so each field is one word.
-    auto text = [](const engine::Ref<engine::ui::Text>& t) {
-        std::string s = t.Get() ? t->text : std::string{};
-        std::replace(s.begin(), s.end(), ' ', '_');
-        return s;
-    };
-    auto shown = [](const auto& ref) { return ref.Get() && ref->GetGameObject()->ActiveInHierarchy(); };
-    std::string stars;
-    if (auto* label = screen->_mainToPlanetSelect.Get())
-        for (auto& star : label->_starsList)
-            stars += star.Get() && star->sprite == label->_starSprite ? '*' : '-';
-    auto* hand = screen->HandPointer();
-    engine::log::Infof("Garage at {}: state={} planet={} biome={} mission={} stars={} hint={} hand={}", shot,
-                       screen->State() == Zelv::Garage::ConstructorScreenStateType::Parts ? "Parts" : "Main", text(screen->_planetNameText),
-                       screen->_planetBiomeIcon.Get() ? screen->_planetBiomeIcon->sprite : std::string{},
-                       screen->_mainToPlanetSelect.Get() ? text(screen->_mainToPlanetSelect->_missionName) : std::string{}, stars,
-                       shown(screen->_hintButton) ? "on" : "off", hand && hand->IsShowing() ? "on" : "off");
 }
 
 // The shop's ways to the SDK layer: rewarded videos, payments, the in-app switch, and what a
@@ -424,7 +397,6 @@ int main(int argc, char** argv) {
                 if (auto shot = script->ScreenshotRequest(); !shot.empty()) {
                     display->RequestScreenshot(shot);
                     LogTopBar(shot);
-                    LogGarage(shot);
                 }
             }
             double delta = options.headless ? frameDelta : limiter.WaitNextFrame();

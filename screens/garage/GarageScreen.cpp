@@ -15,7 +15,6 @@
 #include "engine/services/Preferences.h"
 #include "progression/tutorial/TutorialManager.h"
 #include "screens/garage/HintsPopUp.h"
-#include "ui/SpriteHelperUI.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
@@ -51,9 +50,7 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_hintButton", &RoverConstructorScreen::_hintButton)
         .Add("_partsButton", &RoverConstructorScreen::_partsButton)
         .Add("_doneButton", &RoverConstructorScreen::_doneButton)
-        .Add("_mainToPlanetSelect", &RoverConstructorScreen::_mainToPlanetSelect)
-        .Add("_planetNameText", &RoverConstructorScreen::_planetNameText)
-        .Add("_planetBiomeIcon", &RoverConstructorScreen::_planetBiomeIcon)
+        .Add("_missionLabel", &RoverConstructorScreen::_missionLabel)
         .Add("_playCaption", &RoverConstructorScreen::_playCaption)
         .Add("_coinsLabel", &RoverConstructorScreen::_coinsLabel)
         .Add("_itemsPanel", &RoverConstructorScreen::_itemsPanel)
@@ -77,28 +74,6 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_uiImageGrid", &RoverConstructorScreen::_uiImageGrid)
         .Add("_partsScroll", &RoverConstructorScreen::_partsScroll)
         .Add("_partsScrollContent", &RoverConstructorScreen::_partsScrollContent);
-}
-
-void MainMenuPlanetSelectUI::DeclareFields(engine::Fields<MainMenuPlanetSelectUI>& f) {
-    f.Add("_missionName", &MainMenuPlanetSelectUI::_missionName)
-        .Add("_starsList", &MainMenuPlanetSelectUI::_starsList)
-        .Add("_starSprite", &MainMenuPlanetSelectUI::_starSprite)
-        .Add("_emptyStarSprite", &MainMenuPlanetSelectUI::_emptyStarSprite);
-}
-
-void MainMenuPlanetSelectUI::Init() {
-    auto* progress = Data::UserProgress::Instance();
-    const std::string id = progress ? progress->ActiveCompanyMissionID.Value() : std::string{};
-    if (auto* t = _missionName.Get())
-        t->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL),
-                               Data::GameLocationsManager::Instance().GetPositionInLocation(id)));
-    const auto entry = progress ? progress->CurrentMission() : nullptr;
-    ShowStars(entry ? entry->Stars : 0);
-}
-
-void MainMenuPlanetSelectUI::ShowStars(int stars) {
-    for (size_t i = 0; i < _starsList.size(); ++i)
-        if (auto* star = _starsList[i].Get()) star->SetSprite(int(i) < stars ? _starSprite : _emptyStarSprite);
 }
 
 bool GarageAgendas::IsOpening() {
@@ -169,22 +144,30 @@ void RoverConstructorScreen::Open(bool isForce) {
         tip->SetAnchor(UI::TipAnchor::DownLeft);
         tip->_tipOptions.BodyWidth = 300;
     }
+    // The top bar of the garage carries the star road's button.
+    _topPanelState.ShowStarRoadButton = true;
     UI::ViewUI::Open(isForce);
     C::Services().screen = this;
     EnsureBackdrop();
     if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
-    if (auto* b = _backdrop.Get()) b->GetGameObject()->SetActive(true);
     auto mission = ActiveMission();
-    if (auto location = mission ? Data::GameLocationsManager::Instance().GetLocationByMissionID(mission->ID()) : nullptr) {
-        if (auto* t = _planetNameText.Get()) t->SetText(TextPresets::GetLocalization(location->LocalizationName()));
-        if (auto* i = _planetBiomeIcon.Get()) i->SetSprite(UI::SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
+    if (auto* label = _missionLabel.Get()) {
+        const int position = mission ? Data::GameLocationsManager::Instance().GetPositionInLocation(mission->ID()) : 0;
+        label->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL), position));
     }
-    InstanceTasksScroll();
-    SetConstructorScreenState(ConstructorScreenStateType::Main);
+    if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
+    SetConstructorScreenState(ConstructorScreenState::Main);
     _gridSubscriptions.Clear();
-    SubscribeToChangePartsOnGrid();
     if (auto* grid = Grid()) {
         engine::Ref<RoverConstructorScreen> self(this);
+        const auto& counts = grid->CountOfElementAsObservable();
+        auto changed = [self](const auto&) {
+            if (auto* s = self.Get()) s->OnGridPartsChange();
+        };
+        _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
+        _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
+        _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
+        _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
         _gridSubscriptions.Add(grid->CenterOfMass().Subscribe([self](const engine::Vector2& p) {
             if (auto* s = self.Get()) s->SetCenterOfMass(p);
         }));
@@ -199,14 +182,14 @@ void RoverConstructorScreen::Open(bool isForce) {
         engine::Ref<RoverConstructorScreen> self(this);
         for (auto& item : list->AvailablePackages())
             if (auto* mover = item.Get() ? item->PartMover() : nullptr)
-                _gridSubscriptions.Add(mover->IsMoving().Subscribe([self](const bool& moving) {
+                _gridSubscriptions.Add(mover->IsMoving.Subscribe([self](const bool& moving) {
                     if (auto* s = self.Get(); s && moving && s->_uiHandController.Get()) s->_uiHandController->HideAll();
                 }));
     }
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     engine::Ref<RoverConstructorScreen> self(this);
-    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged& change) {
-        if (auto* s = self.Get()) s->OnGameNotifiersChanged(change);
+    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged&) {
+        if (auto* s = self.Get()) s->LoadNotifiers();
     });
     _gridSubscriptions.Add(GarageAgendas::OnUpdated([self] {
         if (auto* s = self.Get()) s->OnAgendasUpdated();
@@ -214,10 +197,6 @@ void RoverConstructorScreen::Open(bool isForce) {
     OnAgendasUpdated();
     LoadNotifiers();
     CheckPlayButtonStatus();
-    // The hint button is there from the first visit; later it follows the list of opened hints.
-    if (auto* hint = _hintButton.Get()) hint->GetGameObject()->SetActive(true);
-    auto* progress = Data::UserProgress::Instance();
-    _shownOpenedHints = progress ? progress->OpenedHints.Value().size() : 0;
 }
 
 void RoverConstructorScreen::Close() {
@@ -228,14 +207,11 @@ void RoverConstructorScreen::Close() {
     if (auto* tip = _playBubbleTip.Get()) tip->Close(true);
     if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
     if (auto* tip = _tooltip.Get()) tip->Close();
-    if (auto* b = _backdrop.Get()) b->GetGameObject()->SetActive(false);
-    for (auto& ref : _sections)
-        if (auto* section = ref.Get()) section->OnConstructorClose();
     UI::ViewUI::Close();
 }
 
 void RoverConstructorScreen::OnDestroy() {
-    if (_partsUpgradeSequence) _partsUpgradeSequence.Kill();
+    if (_partsArrowSequence) _partsArrowSequence.Kill();
     _gridSubscriptions.Dispose();
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     _notificationHandler = 0;
@@ -259,32 +235,11 @@ void RoverConstructorScreen::InitButtons() {
     Bind(*this, _shopButton.Get(), [] { OpenWindow(UI::UiWindows::Shop); });
     Bind(*this, _agendasButton.Get(), [] { OpenWindow(UI::UiWindows::DailyActivities); });
     Bind(*this, _partsButton.Get(), [self] {
-        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenStateType::Parts);
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Parts);
     });
     Bind(*this, _doneButton.Get(), [self] {
-        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenStateType::Main);
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Main);
     });
-    if (auto* label = _mainToPlanetSelect.Get()) label->Init();
-}
-
-void RoverConstructorScreen::BuildTopPanelStates() {
-    if (_topPanelStatesBuilt) return;
-    _topPanelStatesBuilt = true;
-    _currentTopPanelState = _topPanelState;
-    _mainTopPanelState = {};
-    _mainTopPanelState.ShowBackground = false;
-    _mainTopPanelState.ShowPilotButton = true;
-    _mainTopPanelState.ShowStarRoadButton = true;
-    _mainTopPanelState.ShowSettingsButton = true;
-    _partsTopPanelState = {};
-    _partsTopPanelState.ShowBackButton = true;
-    _partsTopPanelState.WindowTitle = TextPresets::KeyOf(InGameText::PARTS);  // the bar localises its title
-    engine::Ref<RoverConstructorScreen> self(this);
-    _partsTopPanelState.OnBackButtonClicked = [self] {
-        if (auto* m = Windows())
-            if (auto* window = m->GetWindowByType(UI::UiWindows::PartProgression)) window->Close();
-        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenStateType::Main);
-    };
 }
 
 void RoverConstructorScreen::InitTextFields() {
@@ -293,7 +248,7 @@ void RoverConstructorScreen::InitTextFields() {
 
 void RoverConstructorScreen::Maximize(bool withAnimation) {
     if (auto* world = Flow::Services().raceWorld) world->SetBackgroundState(Flow::BackgroundType::Constructor);
-    SetConstructorScreenState(_state);
+    SetConstructorScreenState(_state == ConstructorScreenState::Default ? ConstructorScreenState::Main : _state);
     UI::ViewUI::Maximize(withAnimation);
 }
 
@@ -312,26 +267,35 @@ void RoverConstructorScreen::EnsureBackdrop() {
     _backdrop = backdrop;
 }
 
-void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenStateType state) {
-    const ConstructorScreenStateType old = _state;
+void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState state) {
+    const ConstructorScreenState old = _state;
     _state = state;
-    if (auto* o = _mainContainer.Get()) o->SetActive(state == ConstructorScreenStateType::Main);
-    if (auto* o = _partsContainer.Get()) o->SetActive(state == ConstructorScreenStateType::Parts);
-    if (auto* b = _deleteButton.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenStateType::Parts);
-    if (old == ConstructorScreenStateType::Parts && state != ConstructorScreenStateType::Parts) engine::Preferences::Save();
+    if (auto* o = _mainContainer.Get()) o->SetActive(state == ConstructorScreenState::Main);
+    if (auto* o = _partsContainer.Get()) o->SetActive(state == ConstructorScreenState::Parts);
+    if (auto* b = _deleteButton.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenState::Parts);
+    if (old == ConstructorScreenState::Parts && state != ConstructorScreenState::Parts) engine::Preferences::Save();
     InitConstructorParts();
     // In the lists, the first part not seen yet comes into view.
-    if (state == ConstructorScreenStateType::Parts && old != ConstructorScreenStateType::Parts)
+    if (state == ConstructorScreenState::Parts && old != ConstructorScreenState::Parts)
         if (ScrollPartMoverUI* card = FirstUnseenCard()) StartRoutine(DelayedScroll(this, engine::Ref<ScrollPartMoverUI>(card)));
-    BuildTopPanelStates();
-    _currentTopPanelState = state == ConstructorScreenStateType::Parts ? _partsTopPanelState : _mainTopPanelState;
-    if (state == ConstructorScreenStateType::Main) {
+    if (state == ConstructorScreenState::Main) {
         SetupPartsNotification(old);
         RefreshNotifiers();
     }
     CheckPlayButtonStatus();
-    if (auto* m = Windows(); m && IsActive())
-        if (auto* bar = m->GetTopPanel()) bar->SetState(_currentTopPanelState);
+    // The bar follows the page while no window covers the screen.
+    if (auto* m = Windows(); m && old != state && m->CurrentScreen() == this && !m->CurrentWindow())
+        if (auto* bar = m->GetTopPanel()) bar->SetState(TopPanelState());
+}
+
+UI::TopPanel::State RoverConstructorScreen::TopPanelState() const {
+    if (_state == ConstructorScreenState::Parts) return _topPanelState;
+    UI::TopPanel::State main;
+    main.ShowBackground = false;
+    main.ShowPilotButton = true;
+    main.ShowSettingsButton = true;
+    main.ShowStarRoadButton = true;
+    return main;
 }
 
 void RoverConstructorScreen::InitConstructorParts() {
@@ -361,20 +325,6 @@ void RoverConstructorScreen::InitConstructorParts() {
                 section->SetCategoryState(true, true);
                 break;
             }
-}
-
-void RoverConstructorScreen::SubscribeToChangePartsOnGrid() {
-    auto* grid = Grid();
-    if (!grid) return;
-    engine::Ref<RoverConstructorScreen> self(this);
-    const auto& counts = grid->CountOfElementAsObservable();
-    auto changed = [self](const auto&) {
-        if (auto* s = self.Get()) s->OnGridPartsChange();
-    };
-    _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
-    _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
-    _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
-    _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
 }
 
 void RoverConstructorScreen::OnSectionOpened(PartsCategorySelectUI* opened) {
@@ -428,7 +378,7 @@ void RoverConstructorScreen::MoveHandFromToGridCenter(engine::Vector2 from) {
 
 // ---- badges ----------------------------------------------------------------------------------------
 
-void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenStateType stateBefore) {
+void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenState stateBefore) {
     auto* progress = Data::UserProgress::Instance();
     if (!progress) return;
     bool firstWheelUpgrade = false, anyByCards = false;
@@ -441,15 +391,15 @@ void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenStateType s
     // The star road's claimed parts are not known here yet, so only the first wheel upgrade counts.
     if (auto* mark = _partsNotificationMark.Get()) mark->AllowTip = firstWheelUpgrade && CanShowTips() && !IsFirstLaunch();
     if (auto* arrow = _partsUpgradeAvailable.Get()) arrow->GetGameObject()->SetActive(anyByCards);
-    if (firstWheelUpgrade && stateBefore == ConstructorScreenStateType::Main)
+    if (firstWheelUpgrade && stateBefore == ConstructorScreenState::Main)
         if (auto* tutorial = Flow::Services().tutorial) tutorial->Step(Flow::TutorialStep::WheelBasicUpgradeStart, false);
     if (!anyByCards) {
-        if (_partsUpgradeSequence) _partsUpgradeSequence.Kill();
-        _partsUpgradeSequence = {};
-    } else if (!_partsUpgradeSequence) {
+        if (_partsArrowSequence) _partsArrowSequence.Kill();
+        _partsArrowSequence = {};
+    } else if (!_partsArrowSequence) {
         if (auto* arrow = _partsUpgradeAvailable.Get()) {
-            _partsUpgradeSequence = arrow->GetArrowPointerAnimation();
-            _partsUpgradeSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
+            _partsArrowSequence = arrow->GetArrowPointerAnimation();
+            _partsArrowSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
         }
     }
 }
@@ -472,13 +422,6 @@ void RoverConstructorScreen::LoadNotifiers() {
     const bool isNew = UI::GameNotification::HasNotification(UI::NotificationName::ShopNew);
     mark->GetGameObject()->SetActive(isNew);
     if (isNew) mark->FlagState(InGameText::NEW);
-}
-
-void RoverConstructorScreen::OnGameNotifiersChanged(const UI::NotificationChanged&) { LoadNotifiers(); }
-
-void RoverConstructorScreen::InstanceTasksScroll() {
-    auto mission = ActiveMission();
-    if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
 }
 
 void RoverConstructorScreen::OnAgendasUpdated() {
@@ -572,19 +515,20 @@ void RoverConstructorScreen::OnPlayClick() {
 }
 
 void RoverConstructorScreen::OnBackButton() {
+    if (_state == ConstructorScreenState::Parts) {
+        SetConstructorScreenState(ConstructorScreenState::Main);
+        return;
+    }
     if (auto* tip = _tooltip.Get()) tip->Close();
     if (auto* m = engine::FindObjectOfType<UI::UIManager>()) m->OpenWindow(UI::UiWindows::PopUpQuitGame);
 }
 
 void RoverConstructorScreen::Update() {
     CheckPlayButtonStatus();
-    // A change of the opened hints shows the hint button while any is opened.
+    // The hint button shows once the player has opened a hint.
     if (auto* hint = _hintButton.Get(); hint && Data::UserProgress::Instance()) {
-        const size_t opened = Data::UserProgress::Instance()->OpenedHints.Value().size();
-        if (opened != _shownOpenedHints) {
-            _shownOpenedHints = opened;
-            hint->GetGameObject()->SetActive(opened > 0);
-        }
+        const bool any = !Data::UserProgress::Instance()->OpenedHints.Value().empty();
+        if (hint->GetGameObject()->ActiveSelf() != any) hint->GetGameObject()->SetActive(any);
     }
     if (auto* label = _coinsLabel.Get()) {
         const int coins = GameCurrency::CurrencyManager::GetCurrency(GameCurrency::CurrencyTypes::COINS).BarBalance();
@@ -614,19 +558,11 @@ engine::Vector2 RoverConstructorScreen::GetPartScreenHomePosition(const Data::Da
         p = list->GetTaskUiHomePosition(id);
         found = p.x != 0 || p.y != 0;
     }
-    if (!found && _state == ConstructorScreenStateType::Parts) {
+    if (!found && _state == ConstructorScreenState::Parts) {
         if (auto* section = SectionOf(id)) {
             auto* card = section->IsOpen() ? section->Card(id) : nullptr;
             auto* rect = card ? card->GetComponent<engine::ui::RectTransform>() : section->_header.Get();
-            if (card && card->UiImagePart.Get()) {
-                // The card's picture, kept within the lists' width when the card is scrolled sideways out.
-                p = card->PartImageRect();
-                if (auto* scroll = _partsScroll.Get(); scroll && scroll->viewport.Get()) {
-                    const auto view = scroll->viewport->WorldBounds();
-                    p.x = std::min(std::max(p.x, view.x), view.xMax());
-                }
-                found = true;
-            } else if (rect) {
+            if (rect) {
                 p = rect->WorldBounds().Center();
                 found = true;
             }
@@ -703,7 +639,6 @@ void RegisterGarageComponents() {
     engine::RegisterComponent<PartsCategorySelectUI>("PartsCategorySelectUI");
     engine::RegisterComponent<PopUpHint>("PopUpHint");
     engine::RegisterComponent<RoverConstructorScreen>("RoverConstructorScreen");
-    engine::RegisterComponent<MainMenuPlanetSelectUI>("MainMenuPlanetSelectUI");
     engine::RegisterComponent<TutorialPointersController>("TutorialPointersController");
 }
 

@@ -27,22 +27,7 @@
 
 namespace Zelv::Garage {
 
-enum class ConstructorScreenStateType : int { Main = 0, Parts = 1 };
-
-// The mission label of the garage: "Mission N" with the stars the player holds for it.
-class MainMenuPlanetSelectUI : public engine::Component {
-public:
-    engine::Ref<engine::ui::Text> _missionName;
-    std::vector<engine::Ref<engine::ui::Image>> _starsList;
-    std::string _starSprite;
-    std::string _emptyStarSprite;
-
-    static void DeclareFields(engine::Fields<MainMenuPlanetSelectUI>& f);
-    // Shows the player's active campaign mission.
-    void Init();
-    // Star i shows full while i < stars.
-    void ShowStars(int stars);
-};
+enum class ConstructorScreenState : int { Default = 0, Main = 1, Parts = 2 };
 
 // The state of the garage's agendas badge, from the week's agenda board.
 using AgendaNotifierType = Agenda::AgendaNotifierType;
@@ -72,9 +57,6 @@ public:
     engine::Ref<engine::ui::Button> _partsButton;
     engine::Ref<engine::ui::Button> _doneButton;
     engine::Ref<engine::ui::Text> _missionLabel;
-    engine::Ref<MainMenuPlanetSelectUI> _mainToPlanetSelect;
-    engine::Ref<engine::ui::Text> _planetNameText;
-    engine::Ref<engine::ui::Image> _planetBiomeIcon;
     engine::Ref<engine::ui::Text> _playCaption;
     engine::Ref<engine::ui::Text> _coinsLabel;
     engine::Ref<engine::ui::RectTransform> _itemsPanel;
@@ -108,7 +90,8 @@ public:
     void Maximize(bool withAnimation) override;
     void Minimize(bool withAnimation) override;
     void OnBackButton() override;
-    UI::TopPanel::State TopPanelState() const override { return _currentTopPanelState; }
+    // On the main page: no bar background, the pilot's wardrobe and the settings buttons.
+    UI::TopPanel::State TopPanelState() const override;
     void Update() override;
     void OnDestroy() override;
 
@@ -118,8 +101,8 @@ public:
     const std::string& LastRefusal() const { return _lastRefusal; }
     void CheckPlayButtonStatus();
     bool PlayLooksActive() const { return _playActive; }
-    void SetConstructorScreenState(ConstructorScreenStateType state);
-    ConstructorScreenStateType State() const { return _state; }
+    void SetConstructorScreenState(ConstructorScreenState state);
+    ConstructorScreenState State() const { return _state; }
     ConstructorBackgroundWindow* Backdrop() const { return _backdrop.Get(); }
     PartsCategorySelectUI* SectionOf(const std::string& partId) const;
     ScrollPartMoverUI* CardOf(const std::string& partId) const;
@@ -130,14 +113,10 @@ public:
     // ---- badges
     // The parts button's upgrade arrow and tip, and the first-upgrade tutorial step; `stateBefore` is
     // the state the screen held when the call began.
-    void SetupPartsNotification(ConstructorScreenStateType stateBefore);
-    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsUpgradeSequence); }
+    void SetupPartsNotification(ConstructorScreenState stateBefore);
+    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsArrowSequence); }
     void RefreshNotifiers();
     void LoadNotifiers();
-    // A change in the game's notifications: the shop's badge is read again.
-    void OnGameNotifiersChanged(const UI::NotificationChanged& change);
-    // The task list takes the packages of the active campaign mission.
-    void InstanceTasksScroll();
     void OnAgendasUpdated();
 
     // ---- tips and the hand
@@ -164,14 +143,8 @@ public:
     void SetCenterOfMass(engine::Vector2 worldPoint) override;
 
 private:
-    UI::TopPanel::State _currentTopPanelState, _mainTopPanelState, _partsTopPanelState;
-    bool _topPanelStatesBuilt = false;
-    void BuildTopPanelStates();
-    size_t _shownOpenedHints = 0;
-    engine::tween::Sequence _partsUpgradeSequence;
+    engine::tween::Sequence _partsArrowSequence;
     void InitConstructorParts();
-    // The lists' counts follow the grid's counts of each part while the garage is open.
-    void SubscribeToChangePartsOnGrid();
     void OnGridPartsChange();
     void EnsureBackdrop();
     void OnSectionOpened(PartsCategorySelectUI* opened);
@@ -180,7 +153,7 @@ private:
     engine::rx::CompositeDisposable _gridSubscriptions;
     std::vector<CoreToolkit::HandlerList<PartsCategorySelectUI*>::Token> _sectionTokens;
     engine::Ref<ConstructorBackgroundWindow> _backdrop;
-    ConstructorScreenStateType _state = ConstructorScreenStateType::Main;
+    ConstructorScreenState _state = ConstructorScreenState::Default;
     std::string _lastRefusal;
     bool _playActive = true;
     int _shownCoins = -1;

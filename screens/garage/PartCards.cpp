@@ -87,7 +87,7 @@ void ScrollPartMoverUI::UnwrapPartInfo(const std::string& id, std::shared_ptr<Da
 
 void ScrollPartMoverUI::UpdateCardsFields() {
     if (auto* shine = _shine.Get()) {
-        const auto rarity = Rpdi ? Rpdi->Rarity : Data::RarityType::Common;
+        const auto rarity = _item ? _item->Rarity : Data::RarityType::Common;
         const engine::Color c = Presets::ColorPresets::GetShadowColorByPartRarity(rarity);
         shine->color = {c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f};
     }
@@ -136,7 +136,7 @@ void ScrollPartMoverUI::MarkPartAsShown() {
     auto* progress = Data::UserProgress::Instance();
     if (!_part || !progress || IsSeen()) return;
     // The reward is credited before anything flies, so the shown balance can follow it.
-    const auto rarity = Rpdi ? Rpdi->Rarity : Data::RarityType::Common;
+    const auto rarity = _item ? _item->Rarity : Data::RarityType::Common;
     const auto reward = Data::GameSetting::GetSeemPartReward(rarity);
     auto& wallet = GameCurrency::CurrencyManager::GetCurrency(reward.CurrencyType);
     const int before = wallet.RealBalance();
@@ -377,13 +377,6 @@ void PartsCategorySelectUI::OnPointerClick(engine::ui::PointerEventData& e) {
     if (header && !header->ContainsScreenPoint(e.position)) return;
     UI::InterfaceSounds::Play(UI::InterfaceClip::SwitchClick);
     SetCategoryState(!_open);
-}
-
-void PartsCategorySelectUI::OnConstructorClose() {
-    for (size_t i = 0; i < _countTokens.size() && i < _cards.size(); ++i) {
-        if (auto* card = _cards[i].Get(); card && _countTokens[i]) card->OnCountUpdate.Remove(_countTokens[i]);
-        _countTokens[i] = 0;
-    }
 }
 
 void PartsCategorySelectUI::OnDestroy() { _resize.Kill(); }

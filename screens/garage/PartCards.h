@@ -96,8 +96,6 @@ public:
     bool IsOpen() const { return _open; }
     void SetCategoryState(bool open, bool instant = false);
     void RefreshCounts();
-    // The garage closing: the cards stop reporting their counts here until the next UpdateData.
-    void OnConstructorClose();
 
     void OnPointerClick(engine::ui::PointerEventData& e) override;
     void OnDestroy() override;

@@ -112,17 +112,16 @@ void BaseScrollPartMoverUI::DeclareFields(engine::Fields<BaseScrollPartMoverUI>&
     f.Include<BasePartMoverUI>();
     f.Add("partID", &BaseScrollPartMoverUI::partID)
         .Add("ItemsPanelRect", &BaseScrollPartMoverUI::ItemsPanelRect)
-        .Add("UiImagePart", &BaseScrollPartMoverUI::UiImagePart)
-        .Add("_clickRectTransform", &BaseScrollPartMoverUI::_clickRectTransform)
+        .Add("_icon", &BaseScrollPartMoverUI::_icon)
         .Add("_background", &BaseScrollPartMoverUI::_background)
         .Add("_group", &BaseScrollPartMoverUI::_group);
 }
 
 void BaseScrollPartMoverUI::Initialize(std::string id, bool owned) {
     partID = std::move(id);
-    IsUserPart = owned;
-    Rpdi = Data::RoverPartsManager::Instance().FindItem<Data::RoverPartDataItem>(partID);
-    if (auto* icon = UiImagePart.Get()) {
+    _owned = owned;
+    _item = Data::RoverPartsManager::Instance().FindItem<Data::RoverPartDataItem>(partID);
+    if (auto* icon = _icon.Get()) {
         icon->SetSprite("Parts/" + partID);
         icon->preserveAspect = true;
     }
@@ -137,8 +136,8 @@ void BaseScrollPartMoverUI::SetCount(int count) {
 
 void BaseScrollPartMoverUI::ApplyCountLook() {
     // Copies left: full colour; none left of an owned part: faded; a part not owned: greyed.
-    if (auto* bg = _background.Get()) bg->color = _count > 0 || IsUserPart ? _defaultColor : _notAvailableColor;
-    if (auto* icon = UiImagePart.Get()) icon->color.a = _count > 0 ? 1.f : 0.2f;
+    if (auto* bg = _background.Get()) bg->color = _count > 0 || _owned ? _defaultColor : _notAvailableColor;
+    if (auto* icon = _icon.Get()) icon->color.a = _count > 0 ? 1.f : 0.2f;
 }
 
 void BaseScrollPartMoverUI::OnDrag(engine::ui::PointerEventData& e) {
@@ -166,19 +165,6 @@ void BaseScrollPartMoverUI::OnPullPartFromPanel(engine::ui::PointerEventData& e)
     BasePartMoverUI::OnDrag(e);
 }
 
-engine::Vector2 BaseScrollPartMoverUI::PartImageRect() const {
-    auto* rect = UiImagePart.Get() ? UiImagePart->GetComponent<engine::ui::RectTransform>() : nullptr;
-    return rect ? rect->Position() : engine::Vector2{0, 0};
-}
-
-void BaseScrollPartMoverUI::MakeLockedView() {
-    if (auto* icon = UiImagePart.Get()) icon->color = {1, 1, 1, 0.5f};
-}
-
-void BaseScrollPartMoverUI::MakeNormalView() {
-    if (auto* icon = UiImagePart.Get()) icon->color = {1, 1, 1, 1};
-}
-
 namespace {
 engine::tween::Tween ScaleTween(engine::Component* self, float size, engine::tween::EaseType ease) {
     engine::Ref<engine::Component> ref(self);
@@ -191,54 +177,36 @@ engine::tween::Tween ScaleTween(engine::Component* self, float size, engine::twe
 }
 }  // namespace
 
-engine::Component* BaseScrollPartMoverUI::ClickTarget() {
-    if (auto* rect = _clickRectTransform.Get()) return rect;
-    return this;
-}
-
 void BaseScrollPartMoverUI::OnPointerDown(engine::ui::PointerEventData&) {
-    _clickTween.Kill();
-    _clickTween = ScaleTween(ClickTarget(), 1.15f, engine::tween::EaseType::OutBack);
+    _press.Kill();
+    _press = ScaleTween(this, 1.15f, engine::tween::EaseType::OutBack);
 }
 
-void BaseScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData&) { ScaleBack(); }
-
-void BaseScrollPartMoverUI::OnPointerExit(engine::ui::PointerEventData&) { ScaleBack(); }
-
-void BaseScrollPartMoverUI::ScaleBack() {
-    _clickTween.Kill();
-    _clickTween = ScaleTween(ClickTarget(), 1.f, engine::tween::EaseType::OutQuad);
+void BaseScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData&) {
+    _press.Kill();
+    _press = ScaleTween(this, 1.f, engine::tween::EaseType::OutQuad);
 }
 
-void BaseScrollPartMoverUI::OnDestroy() { _clickTween.Kill(); }
+void BaseScrollPartMoverUI::OnDestroy() { _press.Kill(); }
 
 // ---- task list packages ----------------------------------------------------------------------------
 
 void TaskPartMoverUI::OnPullPartFromPanel(engine::ui::PointerEventData& e) {
     BaseScrollPartMoverUI::OnPullPartFromPanel(e);
     if (!IsDragPart) return;
-    _isMoving.SetValue(true);
+    IsMoving.SetValue(true);
     SetCount(0);
 }
 
 void TaskPartMoverUI::OnEndDrag(engine::ui::PointerEventData& e) {
     BaseScrollPartMoverUI::OnEndDrag(e);
-    _isMoving.SetValue(false);
-}
-
-void TaskPartMoverUI::OnPointerDown(engine::ui::PointerEventData& e) {
-    _isMoving.SetValue(true);
-    _startDragPosition = e.position;
-    BaseScrollPartMoverUI::OnPointerDown(e);
+    IsMoving.SetValue(false);
 }
 
 void TaskPartMoverUI::OnPointerUp(engine::ui::PointerEventData& e) {
-    _isMoving.SetValue(false);
-    const Vector2 d = e.position - _startDragPosition;
-    // A moved release keeps the pressed look until the pointer leaves the card.
-    if (std::sqrt(d.x * d.x + d.y * d.y) >= TAP_DISTANCE) return;
-    if (!IsDragPart) PartWindowHook::Open(partID);
-    ScaleBack();
+    BaseScrollPartMoverUI::OnPointerUp(e);
+    const Vector2 d = e.position - e.pressPosition;
+    if (!IsDragPart && std::sqrt(d.x * d.x + d.y * d.y) < TAP_DISTANCE) PartWindowHook::Open(partID);
 }
 
 }  // namespace Zelv::Garage

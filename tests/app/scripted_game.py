@@ -75,11 +75,3 @@ wait 30
 tap 1145 652
 wait-state WAITING_RUN 600
 wait 90"""
-
-
-def save_profile(data, p):
-    """Writes the profile back into the data folder, for the next run to load."""
-    db = sqlite3.connect(os.path.join(data, "prefs.db"))
-    db.execute("update prefs set value = ? where key = '##qelto_key_service_profile'", (json.dumps(p),))
-    db.commit()
-    db.close()

@@ -130,22 +130,7 @@ def screen():
     hint["children"].append(badge(f"{M}/Hint"))
     main = node("Main", stretch(), children=[
         play, parts_button, hint,
-        # The planet of the active mission with its biome.
-        node("Planet", rect(amin=(0, 1), pivot=(0, 1), pos=(24, -86), size=(360, 44)), children=[
-            node("BiomeIcon", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(2, 0), size=(40, 40)), image(None, aspect=True)),
-            node("Name", stretch((50, 0, 0, 0)), text("", 30, align="MiddleLeft")),
-        ]),
-        # Beside the mission list's button: the mission's number and its stars.
-        node("Mission", rect(amin=(0, 1), pivot=(0, 1), pos=(118, -142), size=(200, 80)),
-             {"type": "MainMenuPlanetSelectUI", "fields": {
-                 "_missionName": f"{M}/Mission/Name:Text", "_starSprite": "Planets/star_full", "_emptyStarSprite": "Planets/star_empty",
-                 "_starsList": [f"{M}/Mission/Stars/Star{i}:Image" for i in range(3)]}},
-             children=[
-                 node("Name", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, 0), size=(0, 40)), text("", 26, align="MiddleLeft")),
-                 node("Stars", rect(amin=(0, 0), pivot=(0, 0), pos=(0, 4), size=(110, 34)), children=[
-                     node(f"Star{i}", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(36 * i, 0), size=(34, 34)),
-                          image("Planets/star_empty", aspect=True)) for i in range(3)]),
-             ]),
+        node("Mission", rect(amin=(0, 1), pivot=(0, 1), pos=(24, -86), size=(360, 44)), text("", 30, align="MiddleLeft")),
         # The left column: the mission list, the shop and the weekly agendas (shown once they open).
         round_button(M, "Missions", (24, -140), "GarageUI/missions"),
         round_button(M, "Shop", (24, -240), "GarageUI/shop"),
@@ -189,9 +174,7 @@ def screen():
                     "_playButton": f"{R}/Main/Play:CustomButton", "_playImage": f"{R}/Main/Play:Image",
                     "_deleteButton": f"{R}/Parts/Delete:CustomButton", "_hintButton": f"{R}/Main/Hint:CustomButton",
                     "_partsButton": f"{R}/Main/PartsButton:CustomButton", "_doneButton": f"{R}/Parts/Done:CustomButton",
-                    "_mainToPlanetSelect": f"{M}/Mission:MainMenuPlanetSelectUI",
-                    "_planetNameText": f"{M}/Planet/Name:Text", "_planetBiomeIcon": f"{M}/Planet/BiomeIcon:Image",
-                    "_playCaption": f"{R}/Main/Play/Label:Text",
+                    "_missionLabel": f"{R}/Main/Mission:Text", "_playCaption": f"{R}/Main/Play/Label:Text",
                     "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
                     "_tooltip": f"{R}/Tooltip:TooltipUI", "_taskList": f"{R}/TaskList:TaskListContainerUI",
                     "_gridMover": f"{R}/GridArea:GridPartMoverUI",
@@ -236,7 +219,7 @@ def card():
     R = "PartCard"
     return node(R, rect(size=(68, 68)), image("GarageUI/card", sliced=True, raycast=True), {"type": "CanvasGroup", "fields": {"alpha": 1}},
                 {"type": "ScrollPartMoverUI", "fields": {
-                    "UiImagePart": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
+                    "_icon": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
                     "_levelText": f"{R}/Level:Text", "_countText": f"{R}/CountMarker/Count:Text",
                     "_countMarker": f"{R}/CountMarker", "_newMarker": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock",
                     "_shine": f"{R}/Shine:Image", "_imageCanUpgrade": f"{R}/Upgrade:Image"}},
@@ -258,7 +241,7 @@ def card():
 def task_item():
     R = "TaskItem"
     return node(R, rect(size=(84, 84)), image("GarageUI/task_slot", sliced=True, raycast=True),
-                {"type": "TaskPartMoverUI", "fields": {"UiImagePart": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
+                {"type": "TaskPartMoverUI", "fields": {"_icon": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
                 {"type": "PackageTaskItemUI", "fields": {"_partMover": f"{R}:TaskPartMoverUI"}},
                 children=[node("Icon", stretch((10, 10, 10, 10)), image(None, aspect=True))])
 

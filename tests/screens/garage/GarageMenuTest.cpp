@@ -1,7 +1,6 @@
 // The garage's ways out and its guidance, driven by pointer events: the mission list, shop and
 // agendas buttons and their badges, the play tip of a first launch, the hand that shows where a
-// part goes, and the part lists scrolling to the first part not seen yet; the planet and mission
-// labels, the hint button, the top bar's states, the back key and closing.
+// part goes, and the part lists scrolling to the first part not seen yet.
 #include "tests/screens/garage/GarageScreenFixture.h"
 
 #include "core/flow/FlowServices.h"
@@ -10,16 +9,13 @@
 #include "data/profile/UserProgress.h"
 #include "engine/base/Log.h"
 #include "rover/construction/RoverDataModelElement.h"
-#include "data/catalogue/GameLocations.h"
-#include "ui/SpriteHelperUI.h"
-#include "ui/TopPanel.h"
 #include "ui/UIManager.h"
 
 namespace garage_screen_test {
 
 using Zelv::Flow::TutorialStep;
 using Zelv::Garage::AgendaNotifierType;
-using Zelv::Garage::ConstructorScreenStateType;
+using Zelv::Garage::ConstructorScreenState;
 using Zelv::Garage::GarageAgendas;
 using Zelv::Garage::PartsCategorySelectUI;
 using Zelv::Garage::ScrollPartMoverUI;
@@ -136,7 +132,7 @@ TEST_F(GarageMenu, TheBadgesShowTheShopsNewsTheAgendaBoardsStateAndUnseenParts) 
     for (const char* id : {kCockpit, kWheel, kFrame, kBattery}) See(id);
     Tap(Center(screen->_partsButton.Get()));
     Tap(Center(screen->_doneButton.Get()));
-    EXPECT_EQ(screen->State(), ConstructorScreenStateType::Main);
+    EXPECT_EQ(screen->State(), ConstructorScreenState::Main);
     EXPECT_FALSE(Shown(parts->_flag.Get()));
     EXPECT_FALSE(Shown(parts->_circle.Get()));
 }
@@ -208,7 +204,6 @@ TEST_F(GarageMenu, TheHandShowsWhereTheMissingPackageComesFromAndGoesWhenAPackag
     auto& events = eui::EventSystem::Instance();
     events.PointerDown(0, from);
     Frames(1);
-    EXPECT_FALSE(hand->IsShowing()) << "the press alone hides the hand";
     for (int i = 1; i <= 4; ++i) {
         events.PointerMove(0, from + (Ui(0, -2.5f) - from) * (i / 4.f));
         Frames(1);
@@ -365,18 +360,18 @@ TEST_F(GarageMenu, ThePartsArrowBouncesWhileAPartCanBeUpgradedWithItsCards) {
     ASSERT_TRUE(Progress().IsUpgradeByCardsAvailable(kWheel));
     struct Case {
         int32_t cards;
-        ConstructorScreenStateType from;
+        ConstructorScreenState from;
         bool arrow;
         size_t requests;  // of the tutorial step by the change into the main view
-    } cases[] = {{1000, ConstructorScreenStateType::Main, true, 1},
-                 {1000, ConstructorScreenStateType::Parts, true, 0},  // back from the lists
-                 {0, ConstructorScreenStateType::Main, false, 0},
-                 {1000, ConstructorScreenStateType::Main, true, 1}};
+    } cases[] = {{1000, ConstructorScreenState::Main, true, 1},
+                 {1000, ConstructorScreenState::Parts, true, 0},  // back from the lists
+                 {0, ConstructorScreenState::Main, false, 0},
+                 {1000, ConstructorScreenState::Main, true, 1}};
     for (const Case& c : cases) {
         setCards(c.cards);
         screen->SetConstructorScreenState(c.from);
         tutorial.steps.clear();
-        screen->SetConstructorScreenState(ConstructorScreenStateType::Main);
+        screen->SetConstructorScreenState(ConstructorScreenState::Main);
         EXPECT_EQ(arrow->GetGameObject()->ActiveSelf(), c.arrow) << c.cards;
         EXPECT_EQ(screen->PartsUpgradeArrowRunning(), c.arrow) << c.cards;
         ASSERT_EQ(tutorial.steps.size(), c.requests) << c.cards << " from " << int(c.from);
@@ -391,139 +386,6 @@ TEST_F(GarageMenu, ThePartsArrowBouncesWhileAPartCanBeUpgradedWithItsCards) {
     }
     EXPECT_TRUE(moved);
     Zelv::Flow::Services().tutorial = before;
-}
-
-namespace {
-// The active mission's entry with that many stars.
-void SetStars(int stars) {
-    auto& progress = *Zelv::Data::UserProgress::Instance();
-    auto m = progress.CompanyMissions.Value();
-    auto entry = std::make_shared<Zelv::Data::UserMission>(progress.ActiveCompanyMissionID.Value());
-    entry->Stars = stars;
-    m.insert_or_assign(entry->ID, entry);
-    progress.CompanyMissions.SetValue(m);
-}
-}  // namespace
-
-TEST_F(GarageMenu, TheMainStateNamesThePlanetWithItsBiomeAndTheMissionWithItsStars) {
-    EXPECT_EQ(screen->_planetNameText->text, TextPresets::GetLocalization("LOCATION_NAME_l1"));
-    const auto location = Zelv::Data::GameLocationsManager::Instance().GetLocationByMissionID(Progress().ActiveCompanyMissionID.Value());
-    ASSERT_NE(location, nullptr);
-    EXPECT_FALSE(screen->_planetBiomeIcon->sprite.empty());
-    EXPECT_EQ(screen->_planetBiomeIcon->sprite, Zelv::UI::SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
-    auto* label = screen->_mainToPlanetSelect.Get();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->_missionName->text, TextPresets::GetLocalization(InGameText::MISSION_LABEL) + " 1");
-    ASSERT_EQ(label->_starsList.size(), 3u);
-    for (int stars : {0, 2, 3}) {
-        SetStars(stars);
-        screen->Close();
-        screen->Open(true);
-        Frames(1);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(label->_starsList[i]->sprite, i < stars ? label->_starSprite : label->_emptyStarSprite) << stars << " stars, star " << i;
-    }
-}
-
-TEST_F(GarageMenu, TheHintButtonIsThereOnOpeningAndThenFollowsTheOpenedHints) {
-    Progress().OpenedHints.SetValue({});
-    screen->Close();
-    screen->Open(true);
-    Frames(2);
-    EXPECT_TRUE(Shown(screen->_hintButton.Get())) << "the first visit, no hint opened yet";
-    Progress().OpenedHints.SetValue({"hint_box"});
-    Frames(1);
-    EXPECT_TRUE(Shown(screen->_hintButton.Get()));
-    Progress().OpenedHints.SetValue({});
-    Frames(1);
-    EXPECT_FALSE(Shown(screen->_hintButton.Get())) << "the list emptied";
-    screen->Close();
-    screen->Open(true);
-    Frames(1);
-    EXPECT_TRUE(Shown(screen->_hintButton.Get())) << "every opening shows it";
-}
-
-TEST_F(GarageMenu, TheTopBarTitlesTheListsTheirBackButtonLeadsHomeAndTheBackKeyAsksToQuitInBothStates) {
-    auto* barObject = engine::GameObject::Create("TopBar", screen->GetGameObject()->Parent());
-    auto* bar = barObject->AddComponent<Zelv::UI::TopPanel>();
-    manager->_topPanel = bar;
-
-    EXPECT_FALSE(screen->TopPanelState().ShowBackButton);
-    EXPECT_FALSE(screen->TopPanelState().WindowTitle.has_value());
-    EXPECT_TRUE(screen->TopPanelState().ShowStarRoadButton);
-    Tap(Center(screen->_partsButton.Get()));
-    ASSERT_EQ(screen->State(), ConstructorScreenStateType::Parts);
-    EXPECT_TRUE(bar->CurrentState().ShowBackButton);
-    EXPECT_EQ(bar->CurrentState().WindowTitle.value_or(""), TextPresets::KeyOf(InGameText::PARTS));
-
-    engine::LogCapture log;
-    for (auto state : {ConstructorScreenStateType::Parts, ConstructorScreenStateType::Main}) {
-        screen->SetConstructorScreenState(state);
-        log.Clear();
-        screen->OnBackButton();
-        EXPECT_TRUE(log.Contains("WindowsService: Menu ID PopUpQuitGame not found")) << int(state);
-        EXPECT_EQ(screen->State(), state) << "the back key leaves the state as it is";
-    }
-
-    screen->SetConstructorScreenState(ConstructorScreenStateType::Parts);
-    ASSERT_TRUE(bar->CurrentState().OnBackButtonClicked);
-    bar->CurrentState().OnBackButtonClicked();
-    EXPECT_EQ(screen->State(), ConstructorScreenStateType::Main);
-    EXPECT_FALSE(bar->CurrentState().WindowTitle.has_value());
-    manager->_topPanel = nullptr;
-}
-
-TEST_F(GarageMenu, ClosingHidesTheBackdropAndTheCardsStopCountingIntoTheirLists) {
-    ASSERT_NE(screen->Backdrop(), nullptr);
-    auto* section = screen->SectionOf(kWheel);
-    ASSERT_NE(section, nullptr);
-    auto* card = section->Card(kWheel);
-    ASSERT_NE(card, nullptr);
-    screen->Close();
-    EXPECT_FALSE(screen->Backdrop()->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(card->OnCountUpdate.Count(), 0u);
-    screen->Open(true);
-    Frames(1);
-    EXPECT_TRUE(screen->Backdrop()->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(card->OnCountUpdate.Count(), 1u);
-}
-
-TEST_F(GarageMenu, APackagePressMovesUntilReleasedAndItsCardScalesBackWhenThePointerLeaves) {
-    auto* mover = screen->_taskList->AvailablePackages()[0]->PartMover();
-    ASSERT_NE(mover, nullptr);
-    auto& events = eui::EventSystem::Instance();
-    const Vector2 at = Center(mover);
-    struct Case {
-        const char* what;
-        Vector2 release;     // from the press
-        bool leave;          // the pointer leaves the card before the release
-        float scale;         // the card's scale after the release
-    } cases[] = {
-        {"a tap", {29, 0}, false, 1.f},
-        {"a moved release keeps the pressed look", {0, 30}, false, 1.15f},
-        {"leaving the card", {0, 30}, true, 1.f},
-    };
-    for (const Case& c : cases) {
-        events.PointerDown(0, at);
-        Frames(1);
-        EXPECT_TRUE(mover->IsMoving().Value()) << c.what;
-        Seconds(0.2);
-        EXPECT_NEAR(mover->GetTransform()->LocalScale().x, 1.15f, 0.01f) << c.what;
-        if (c.leave) {
-            eui::PointerEventData exit;
-            mover->OnPointerExit(exit);
-            Seconds(0.2);
-        }
-        // The release lands inside the list panel so nothing is pulled out.
-        events.PointerUp(0, at + c.release);
-        Frames(1);
-        EXPECT_FALSE(mover->IsMoving().Value()) << c.what;
-        Seconds(0.2);
-        EXPECT_NEAR(mover->GetTransform()->LocalScale().x, c.scale, 0.01f) << c.what;
-        eui::PointerEventData exit;
-        mover->OnPointerExit(exit);
-        Seconds(0.2);
-    }
 }
 
 }  // namespace garage_screen_test

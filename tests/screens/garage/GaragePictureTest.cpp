@@ -96,7 +96,7 @@ TEST_F(GaragePicture, ThePartsButtonShowsItsUpgradeArrow) {
     else
         cards["part_terra_wheel_basic"] = std::make_shared<engine::rx::ReactiveProperty<int32_t>>(1000);
     progress.PartCards.SetValue(cards);
-    screen->SetConstructorScreenState(Zelv::Garage::ConstructorScreenStateType::Main);
+    screen->SetConstructorScreenState(Zelv::Garage::ConstructorScreenState::Main);
     ASSERT_TRUE(screen->PartsUpgradeArrowRunning());
     Seconds(0.2);
     ASSERT_TRUE(engine::Image::LoadPng(Shoot("garage_screen_upgrade_arrow")));

@@ -8,7 +8,7 @@
 
 namespace garage_screen_test {
 
-using Zelv::Garage::ConstructorScreenStateType;
+using Zelv::Garage::ConstructorScreenState;
 using Zelv::Garage::PartsCategorySelectUI;
 using Zelv::Garage::ScrollPartMoverUI;
 using Zelv::Presets::InGameText;
@@ -19,7 +19,7 @@ protected:
     // Empties the grid but for the cockpit and shows the list holding the part.
     ScrollPartMoverUI* OpenListOf(const std::string& id) {
         Tap(Center(screen->_partsButton.Get()));
-        EXPECT_EQ(screen->State(), ConstructorScreenStateType::Parts);
+        EXPECT_EQ(screen->State(), ConstructorScreenState::Parts);
         PartsCategorySelectUI* section = screen->SectionOf(id);
         EXPECT_NE(section, nullptr) << id;
         if (!section) return nullptr;
