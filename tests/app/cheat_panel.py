@@ -4,14 +4,14 @@ opens the pages; coins set to 12,345 show on the top bar and are saved; unlockin
 full cards owns them all. The password is a salted hash in the data folder's settings.
 
 usage: cheat_panel.py ROVER_GAME SHOT_DIR"""
-import hashlib
 import json
 import os
 import re
 import sqlite3
-import subprocess
 import sys
 import tempfile
+
+from developer_run import run_with_secret
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 PASSWORD = "QA42"
@@ -59,21 +59,7 @@ quit
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     with tempfile.TemporaryDirectory() as data:
-        salt, rounds = "cheat-test", 1000
-        digest = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt.encode(), rounds).hex()
-        with open(os.path.join(data, "settings.json"), "w") as f:
-            json.dump({"developerConsoleSecrets": {"password_admin": {"salt": salt, "iterations": rounds, "pbkdf2_sha256": digest}}}, f)
-        script = os.path.join(SHOTS, "cheat_panel.script")
-        with open(script, "w") as f:
-            f.write(SCRIPT.format(shots=SHOTS))
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-        r = subprocess.run([GAME, "--accept-consent", "--script", script, "--data-dir", data], capture_output=True, text=True,
-                           env=env, timeout=600)
-        log = r.stdout + r.stderr
-        with open(os.path.join(SHOTS, "cheat_panel.log"), "w") as f:
-            f.write(log)
-        if r.returncode != 0:
-            sys.exit(f"rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]}")
+        log, _ = run_with_secret(GAME, SHOTS, "cheat_panel", SCRIPT.format(shots=SHOTS), data, "password_admin", PASSWORD)
         toasts = re.findall(r"QeltoSdkToast: (.*)", log)
         expected = ["password not correct !", "please wait 2 s", "password  correct !", "success ", "unlock all part and card max"]
         if [t.rstrip("\r") for t in toasts] != expected:

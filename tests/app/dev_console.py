@@ -3,13 +3,12 @@ before the login is taken as a (wrong) password, the right password logs in, "#o
 mode on and is saved, F1 closes it. The password is a salted hash in the data folder's settings.
 
 usage: dev_console.py ROVER_GAME SHOT_DIR"""
-import hashlib
-import json
 import os
 import sqlite3
-import subprocess
 import sys
 import tempfile
+
+from developer_run import run_with_secret
 
 GAME, SHOTS = sys.argv[1], sys.argv[2]
 PASSWORD = "Tr0ub4dor&3"
@@ -39,20 +38,7 @@ quit
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     with tempfile.TemporaryDirectory() as data:
-        salt, rounds = "console-test", 1000
-        digest = hashlib.pbkdf2_hmac("sha256", PASSWORD.encode(), salt.encode(), rounds).hex()
-        with open(os.path.join(data, "settings.json"), "w") as f:
-            json.dump({"developerConsoleSecrets": {"password": {"salt": salt, "iterations": rounds, "pbkdf2_sha256": digest}}}, f)
-        script = os.path.join(SHOTS, "dev_console.script")
-        with open(script, "w") as f:
-            f.write(SCRIPT.format(shots=SHOTS, password=PASSWORD))
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-        r = subprocess.run([GAME, "--accept-consent", "--script", script, "--data-dir", data], capture_output=True, text=True,
-                           env=env, timeout=600)
-        with open(os.path.join(SHOTS, "dev_console.log"), "w") as f:
-            f.write(r.stdout + r.stderr)
-        if r.returncode != 0:
-            sys.exit(f"rover_game exited with {r.returncode}: {r.stderr.strip()[-400:]}")
+        _, digest = run_with_secret(GAME, SHOTS, "dev_console", SCRIPT.format(shots=SHOTS, password=PASSWORD), data, "password", PASSWORD)
         db = sqlite3.connect(os.path.join(data, "prefs.db"))
         prefs = dict(db.execute("select key, value from prefs").fetchall())
         db.close()
