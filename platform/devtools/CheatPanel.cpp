@@ -531,9 +531,16 @@ void CheatUI::LoadComponentsInScene() {
 }
 
 void CheatUI::Awake() {
+    RefreshClickTimes();
+    SwitchOff();
+}
+
+void CheatUI::EnsureBuilt() {
+    if (_built) return;
+    _built = true;
+    BuildCheatPanelObjects(GetGameObject());
     LoadComponentsInScene();
     OnClick(BtnClose.Get(), [this] { SwitchOff(); });
-    RefreshClickTimes();
     SwitchOff();
 }
 
@@ -558,6 +565,7 @@ void CheatUI::Update() {
 }
 
 void CheatUI::SwitchOn() {
+    EnsureBuilt();
     Show();
     if (Data::GameSetting::IsCheat()) {
         if (auto* p = PasswordView.Get()) p->SwitchOff();

@@ -241,6 +241,8 @@ public:
     void Show();
     void Hide();
     void RefreshClickTimes();
+    // Makes the panel's objects, the first time the panel opens (nothing of it is built before).
+    void EnsureBuilt();
     // A press at GUI coordinates (origin top-left) at real time t.
     void OnPress(float x, float y, double t);
 
@@ -254,10 +256,13 @@ private:
     void Unsubscribe();
     std::deque<double> _clickQueue;
     int _cheatHandler = -1;
+    bool _built = false;
 };
 
-// Builds the panel (named children as the components expect) on its own overlay canvas above the
-// game's interface; the executable calls it once.
+// Puts the panel's tap watcher on its own overlay canvas above the game's interface; the executable
+// calls it once. The panel itself is made when it first opens (BuildCheatPanelObjects).
 CheatUI* BuildCheatPanel();
+// The panel's objects under the CheatUI object, named as the components expect.
+void BuildCheatPanelObjects(engine::GameObject* root);
 
 }  // namespace Zelv::Cheat

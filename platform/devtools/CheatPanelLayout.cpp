@@ -210,9 +210,14 @@ CheatUI* BuildCheatPanel() {
     scaler->matchWidthOrHeight = 1;
     canvasObject->AddComponent<ui::GraphicRaycaster>();
     engine::DontDestroyOnLoad(canvasObject);
+    auto* cheat = Fill("CheatUI", canvasObject)->AddComponent<CheatUI>();
+    canvasObject->SetActive(true);
+    return cheat;
+}
 
-    auto* root = Fill("CheatUI", canvasObject);
+void BuildCheatPanelObjects(GameObject* root) {
     auto* panel = Node("Panel", root, {0, 0}, {1120, 640});
+    panel->SetActive(false);  // its components wake once every child is there
     panel->AddComponent<ui::CanvasGroup>();
     Picture(panel, "UI/panel_dark", {0.82f, 0.86f, 0.98f, 0.98f});
     BuildPad(panel);
@@ -226,7 +231,6 @@ CheatUI* BuildCheatPanel() {
     auto* crt = close->GetComponent<ui::RectTransform>();
     crt->anchorMin = crt->anchorMax = {1, 1};
 
-    // Components last, so that each finds its children when it wakes.
     panel->GetTransform()->Find("PasswordView")->GetGameObject()->AddComponent<CheatPasswordView>();
     pages->GetTransform()->Find("CurrencyContent")->GetGameObject()->AddComponent<CheatCurrencyContent>();
     pages->GetTransform()->Find("MissionContent")->GetGameObject()->AddComponent<CheatMissionContent>();
@@ -235,9 +239,7 @@ CheatUI* BuildCheatPanel() {
     pages->GetTransform()->Find("SaleContent")->GetGameObject()->AddComponent<CheatSaleContent>();
     pages->GetTransform()->Find("SdkContent")->GetGameObject()->AddComponent<CheatSdkContent>();
     pages->AddComponent<CheatModifyView>();
-    auto* cheat = root->AddComponent<CheatUI>();
-    canvasObject->SetActive(true);
-    return cheat;
+    panel->SetActive(true);
 }
 
 }  // namespace Zelv::Cheat

@@ -30,6 +30,7 @@ protected:
         engine::Time::realtimeSinceStartup = 50;
         panel = BuildCheatPanel();
         ASSERT_NE(panel, nullptr);
+        panel->EnsureBuilt();
         ASSERT_NE(panel->PasswordView.Get(), nullptr);
     }
     void TearDown() override {
