@@ -3,6 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 RUN_ARGS ?=
+# Debug information of the trees: line tables (`lines`: stack traces keep files and lines, builds
+# are faster) or `full` for a debugger.
+DEBUG_INFO ?= lines
 # How the trees are built: their own JOBS compilers, or (empty, inside `make test`) slots of the
 # calling make's job server.
 BUILD_JOBS ?= -j $(JOBS)
@@ -13,10 +16,10 @@ setup:
 	@./scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVER_DEBUG_INFO=$(DEBUG_INFO) >/dev/null
 
 configure-asan: setup
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DROVER_SANITIZE=ON -DROVER_BUILD_BENCH=OFF >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DROVER_SANITIZE=ON -DROVER_BUILD_BENCH=OFF -DROVER_DEBUG_INFO=$(DEBUG_INFO) >/dev/null
 
 build: configure
 	+@cmake --build $(BUILD) $(BUILD_JOBS)

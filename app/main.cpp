@@ -3,6 +3,8 @@
 #include "core/flow/Boot.h"
 #include "core/flow/FlowServices.h"
 #include "core/flow/GameModeManager.h"
+#include "screens/garage/GarageScreen.h"
+#include "screens/garage/HintsPopUp.h"
 #include "screens/race/AgendaInstall.h"
 #include "screens/race/RaceFlow.h"
 #include "engine/devgui/DevGui.h"
@@ -73,6 +75,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +211,61 @@ void LogTopBar(const std::string& shot) {
     const auto* group = bar->_canvasGroup.Get();
     const bool visible = bar->GetGameObject()->ActiveInHierarchy() && (!group || group->alpha > 0);
     engine::log::Infof("TopBar at {}:{}{}", shot, shown, visible ? "" : " (hidden)");
+    if (const auto& title = bar->CurrentState().WindowTitle) engine::log::Infof("TopBar title at {}: {}", shot, *title);
+}
+
+// How many tips show with each scripted screenshot (opened, and opening or closing).
+void LogTips(const std::string& shot) {
+    if (auto* tips = Zelv::UI::TipManager::Current())
+        engine::log::Infof("Tips at {}: opened={} moving={}", shot, tips->OpenedCount(), tips->PendingCount());
+}
+
+// What the garage shows with each scripted screenshot while it is open.
+void LogGarage(const std::string& shot) {
+    auto* manager = Zelv::UI::UIManager::Instance();
+    auto* screen = manager ? dynamic_cast<Zelv::Garage::RoverConstructorScreen*>(manager->RoverConstructorScreen()) : nullptr;
+    if (!screen || !screen->GetGameObject()->ActiveInHierarchy()) return;
+    // Spaces as '_', so each field is one word.
+    auto text = [](const engine::Ref<engine::ui::Text>& t) {
+        std::string s = t.Get() ? t->text : std::string{};
+        std::replace(s.begin(), s.end(), ' ', '_');
+        return s;
+    };
+    auto shown = [](const auto& ref) { return ref.Get() && ref->GetGameObject()->ActiveInHierarchy(); };
+    std::string stars;
+    if (auto* label = screen->_mainToPlanetSelect.Get())
+        for (auto& star : label->_starsList)
+            stars += star.Get() && star->sprite == label->_starSprite ? '*' : '-';
+    auto* hand = screen->HandPointer();
+    // Each part list's header: "new" (its news flag) or the copies left, "^" with its upgrade arrow,
+    // "+L" when it lists locked parts; "-" for nothing.
+    std::string lists;
+    for (auto& ref : screen->_uiContainerPartsCategoryButtons) {
+        auto* section = ref.Get();
+        if (!section) continue;
+        std::string item;
+        if (auto* mark = section->_notificationMark.Get(); mark && mark->_flag.Get() && mark->_flag->GetGameObject()->ActiveInHierarchy())
+            item = "new";
+        else if (auto* count = section->_partsCountText.Get(); count && count->GetGameObject()->ActiveInHierarchy())
+            item = count->text;
+        if (auto* arrow = section->_upgradeArrow.Get(); arrow && arrow->GetGameObject()->ActiveInHierarchy()) item += "^";
+        if (section->LockedCount() > 0) item += "+L";
+        lists += (lists.empty() ? "" : ",") + (item.empty() ? std::string("-") : item);
+    }
+    const bool tip = screen->_playBubbleTip.Get() && screen->_playBubbleTip->IsShowing();
+    // The hint button's badge, and the hints pop-up's header and sticker while it is open.
+    const auto* hints = screen->_hintsNotificationMark.Get();
+    const bool hintBadge = hints && (shown(hints->_circle) || shown(hints->_flag));
+    std::string popup = "-";
+    if (auto* window = engine::FindObjectOfType<Zelv::Garage::PopUpHint>(); window && window->GetGameObject()->ActiveInHierarchy())
+        popup = text(window->_uiTextHeader) + (shown(window->_sticker) ? "+sticker" : "");
+    engine::log::Infof("Garage at {}: state={} planet={} biome={} mission={} stars={} hint={} hand={} tip={} lists={}", shot,
+                       screen->ConstructorScreenState() == Zelv::Garage::ConstructorScreenStateType::Parts ? "Parts" : "Main", text(screen->_planetNameText),
+                       screen->_planetBiomeIcon.Get() ? screen->_planetBiomeIcon->sprite : std::string{},
+                       screen->_mainToPlanetSelect.Get() ? text(screen->_mainToPlanetSelect->_missionName) : std::string{}, stars,
+                       shown(screen->_uiButtonHint) ? "on" : "off", hand && hand->IsShowing() ? "on" : "off", tip ? "on" : "off",
+                       lists);
+    engine::log::Infof("Garage at {}: hintbadge={} hintpopup={}", shot, hintBadge ? "on" : "off", popup);
 }
 
 // The shop's ways to the SDK layer: rewarded videos, payments, the in-app switch, and what a
@@ -320,6 +378,12 @@ int main(int argc, char** argv) {
     };
     // The interface: loading screen, curtains and windows in place of the flow's stand-ins.
     Zelv::UI::InterfaceSounds::player = [](int clip) { Zelv::Audio::PlayInterfaceSound(Zelv::Audio::AudioClipsEnum(clip)); };
+    Zelv::UI::InterfaceSounds::variantPlayer = [](int clip, int variant) {
+        Zelv::Audio::AudioClipConfig config;
+        config.ClipListIndex = variant;
+        if (auto* audio = Zelv::Audio::AudioManager::Existing())
+            audio->PlayAudioEffect(Zelv::Audio::AudioClipTypes::Interface, Zelv::Audio::AudioClipsEnum(clip), config);
+    };
     Zelv::UI::RegisterConsentWindows();
     Zelv::UI::RegisterMissionsComponents();
     Zelv::UI::RegisterSettingsComponents();
@@ -375,7 +439,7 @@ int main(int argc, char** argv) {
     Zelv::UI::InstallRaceScreensInInterface();  // the race HUD and the in-race windows
     Zelv::UI::InstallTopBar(Zelv::UI::UIManager::Instance());  // the currency top bar above them
     // The tutorial's shadow and bubbles over all of them; without its layout the game runs untutored.
-    if (!Zelv::Tutorial::InstallTutorial()) engine::log::Error("rover_game: the tutorial is not available (see the log)");
+    if (!Zelv::Tutorial::InstallTutorialOnFirstStep()) engine::log::Error("rover_game: the tutorial is not available (see the log)");
     if (options.acceptConsent) Zelv::Flow::AutoAcceptConsent(true);
     Zelv::Flow::Boot();
     Brantle::InstallDeveloperConsole();  // F1, the backquote or 12 taps in a top corner
@@ -397,6 +461,8 @@ int main(int argc, char** argv) {
                 if (auto shot = script->ScreenshotRequest(); !shot.empty()) {
                     display->RequestScreenshot(shot);
                     LogTopBar(shot);
+                    LogTips(shot);
+                    LogGarage(shot);
                 }
             }
             double delta = options.headless ? frameDelta : limiter.WaitNextFrame();
@@ -422,20 +488,27 @@ int main(int argc, char** argv) {
             exitCode = 1;
         }
     }
-    // Every object and scene goes before the services they use; pending preferences are saved.
+#if defined(__SANITIZE_ADDRESS__)
+    // Every object and scene goes before the services they use (the leak check sees them all).
     engine::Loop::Reset();
+#endif
+    // Pending preferences are saved; the sound device and the display are given back.
     engine::Preferences::Close();
     engine::audio::AudioEngine::Close();
     engine::EventPump::Uninstall();
     engine::devgui::DevGui::Shutdown();
     display.reset();
+#if defined(__SANITIZE_ADDRESS__)
     engine::text::Shutdown();
+#endif
     SDL_Quit();
 #if defined(__SANITIZE_ADDRESS__)
     return exitCode;  // the static destructors run, and the leak check after them
 #else
-    // What the static objects still hold (loaded data, caches, the HTTP client's worker) is memory,
-    // threads and handles the system releases at exit: leave without destroying them one by one.
+    // What the scenes and static objects still hold (objects, loaded data, caches, fonts, the HTTP
+    // client's worker) is memory, threads and handles the system releases at exit: leave without
+    // destroying them one by one. Nothing of theirs saves anything when destroyed: the application
+    // quit above was their last word.
     std::fflush(nullptr);
     std::_Exit(exitCode);
 #endif

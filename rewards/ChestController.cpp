@@ -6,6 +6,10 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "rewards/RewardWindow.h"
+#include "ui/InterfaceSounds.h"
+#include "ui/widgets/Layouts.h"
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -24,12 +28,26 @@ namespace eui = engine::ui;
 
 void BaseRewardItemComponent::SetReward(const CurrencyUIAdapter& ownBalance) { _ownBalance = ownBalance; }
 
+namespace {
+// A part card of a part the player does not own: the card shows nothing for it.
+bool IsUnownedPart(const RewardUIItem& item) {
+    auto* p = std::get_if<PartCardUIAdapter>(&item);
+    auto* progress = Data::UserProgress::Instance();
+    return p && progress && !progress->GetRoverPartProgressByID(p->ID);
+}
+}  // namespace
+
 void ChestRewardItemComponent::SetRewardItem(const RewardUIItem& item) {
     GetGameObject()->SetActive(false);
+    if (auto* t = _newText.Get()) t->GetGameObject()->SetActive(false);
+    if (auto* g = _flashGlowImage.Get()) g->GetGameObject()->SetActive(false);
+    if (auto* p = _shineParticleSystem.Get()) p->Stop();
+    if (auto* o = _overlayCanvasGroup.Get()) o->alpha = 1;
+    GetGameObject()->GetTransform()->SetLocalScale({0, 0, 0});
     _current = item;
     if (auto* a = _item.Get()) {
         a->ResetAnimation();
-        if (auto* card = a->_card.Get()) card->SetReward(item);
+        if (auto* card = a->_card.Get(); card && !IsUnownedPart(item)) card->SetReward(item);
     }
 }
 
@@ -55,6 +73,18 @@ Sequence ChestRewardItemComponent::GetJumpSequence(float duration, eui::Rect fro
         const float scale = 0.25f + 0.75f * p;
         t->GetTransform()->SetLocalScale({scale, scale, 1});
     });
+    // Over the flight the card turns over about its vertical axis; a reward that is not new comes
+    // out from under its cover.
+    engine::Ref<ChestRewardItemComponent> self(this);
+    auto turn = Tweens::Value(0, 1, duration, [self, isNew](float p) {
+        auto* c = self.Get();
+        if (!c) return;
+        if (!isNew)
+            if (auto* o = c->_overlayCanvasGroup.Get()) o->alpha = c->_revealAlphaCurve.Evaluate(p);
+        const float k = (isNew ? c->_newRevealScaleCurve : c->_revealScaleCurve).Evaluate(p);
+        const float turned = std::abs(std::cos(c->_revealRotationCurve.Evaluate(p) * 3.14159265f));
+        c->GetGameObject()->GetTransform()->SetLocalScale({k * std::max(turned, 0.02f), k, 1});
+    });
     jump.OnStart([rect, st, centre] {
         auto* t = rect.Get();
         if (!t) return;
@@ -68,6 +98,7 @@ Sequence ChestRewardItemComponent::GetJumpSequence(float duration, eui::Rect fro
     });
     jump.SetEase(EaseType::OutQuad);
     s.Append(jump);
+    s.Join(turn);
     return s;
 }
 
@@ -81,14 +112,267 @@ Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, boo
         _ownBalance->ValueBeforeAdding += c->CurrencyData.Price;
     }
     auto s = Tweens::NewSequence();
-    if (!a) return s;
-    if (auto seq = a->GetSequence(shown)) s.Append(*seq);
-    if (auto* card = a->_card.Get(); card && card->_newMark)
-        if (auto* mark = card->_newMark.Get(); isNew) {
-            s.AppendCallback([mark] { mark->SetActive(true); });
-            s.Append(Zelv::ScaleTweens::PopIn(mark, 0.25f));
+    if (!a || IsUnownedPart(shown)) return s;
+    engine::Ref<ChestRewardItemComponent> self(this);
+    if (isNew) {
+        s.AppendCallback([] { InterfaceSounds::Play(InterfaceClip::ChestNewPart); });
+        s.Append(GetNewRevealSequence());
+        s.Append(GetNewPunchSequence());
+    } else {
+        s.AppendCallback([self] {
+            if (auto* c = self.Get()) {
+                if (auto* o = c->_overlayCanvasGroup.Get()) o->alpha = 0;
+                c->GetGameObject()->GetTransform()->SetLocalScale({1, 1, 1});
+            }
+        });
+    }
+    // A part card's shine glows on behind it.
+    if (std::holds_alternative<PartCardUIAdapter>(shown))
+        s.AppendCallback([self] {
+            auto* c = self.Get();
+            if (!c) return;
+            if (auto* p = c->_shineParticleSystem.Get()) p->Emit(18);
+            if (c->_flashGlowImage) {
+                c->_flashGlowImage->GetGameObject()->SetActive(true);
+                c->_flashGlowImage->PlayIdleLoopAnim();
+            }
+        });
+    auto content = Tweens::NewSequence();
+    if (auto seq = a->GetSequence(shown)) content.Append(*seq);
+    else if (auto* l = std::get_if<LocationUIAdapter>(&shown))
+        if (auto planet = a->LocationSequence(*l)) content.Append(*planet);
+    // Beside the reveal, the card's own fields come in: a part's bar rises with its name dropping
+    // and its count popping; a currency's own balance rises with its name, its amount popping.
+    auto fields = Tweens::NewSequence();
+    if (auto* card = a->_card.Get()) {
+        auto* part = card->_partContainer.Get();
+        auto* currency = card->_currencyContainer.Get();
+        if (std::holds_alternative<PartCardUIAdapter>(shown) && part) {
+            if (auto* own = currency ? currency->CurrencyContainer() : nullptr) own->SetActive(false);
+            fields.Append(part->GetSliderJump(_sliderStartPositionOffset, _moveDuration));
+            fields.Join(part->GetNameFieldJump(_nameStartPositionOffset, _moveDuration));
+            fields.Append(part->GetQuantityFieldJump(_quantityTextScaleCurve, _quantityTextScaleDuration));
+        } else if (std::holds_alternative<CurrencyUIAdapter>(shown) && currency) {
+            fields.Append(currency->GetCurrencyJump(_sliderStartPositionOffset, _moveDuration));
+            fields.Join(currency->GetCurrencyFieldJump(_nameStartPositionOffset, _moveDuration));
+            fields.Append(currency->GetCurrencyQuantityJump(_quantityTextScaleCurve, _quantityTextScaleDuration));
+        } else if (auto* own = currency ? currency->CurrencyContainer() : nullptr) {
+            own->SetActive(false);
         }
+    }
+    fields.SetEase(_textFieldEasing);
+    content.Join(fields);
+    s.Join(content);
+    if (isNew) {
+        auto label = Tweens::NewSequence();
+        label.AppendInterval(_newTextInterval);
+        label.Append(GetNewTextSequence());
+        s.Join(label);
+    }
     return s;
+}
+
+Sequence ChestRewardItemComponent::GetNewRevealSequence() {
+    auto s = Tweens::NewSequence();
+    engine::Ref<ChestRewardItemComponent> self(this);
+    s.AppendCallback([self] {
+        auto* c = self.Get();
+        if (!c) return;
+        if (auto* o = c->_overlayCanvasGroup.Get()) o->alpha = 1;
+        const float k = c->_newRevealScaleCurve.Evaluate(1);
+        c->GetGameObject()->GetTransform()->SetLocalScale({k, k, k});
+        if (auto* g = c->_flashGlowImage.Get()) g->GetGameObject()->SetActive(true);
+        for (auto& burst : c->_flashNewParticleSystems)
+            if (auto* p = burst.Get()) p->Emit(24);
+    });
+    s.Append(Tweens::Value(0, 1, _newRevelDuration, [self](float p) {
+        if (auto* c = self.Get())
+            if (auto* o = c->_overlayCanvasGroup.Get()) o->alpha = c->_newRevealOverlayAlphaCurve.Evaluate(p);
+    }));
+    if (auto* g = _flashGlowImage.Get()) {
+        s.Join(g->GetAnimationSequence(false, false));
+    }
+    return s;
+}
+
+Sequence ChestRewardItemComponent::GetNewPunchSequence() {
+    engine::Ref<ChestRewardItemComponent> self(this);
+    return Tweens::NewSequence().Append(Tweens::Value(0, 1, _newPunchDuration, [self](float p) {
+        if (auto* c = self.Get()) {
+            const float k = c->_newPunchScaleCurve.Evaluate(p);
+            c->GetGameObject()->GetTransform()->SetLocalScale({k, k, k});
+        }
+    }));
+}
+
+Sequence ChestRewardItemComponent::GetNewTextSequence() {
+    auto s = Tweens::NewSequence();
+    auto* label = _newText.Get();
+    if (!label) return s;
+    engine::GameObject* o = label->GetGameObject();
+    engine::GameObject* mark = o->GetTransform()->Parent() ? o->GetTransform()->Parent()->GetGameObject() : nullptr;
+    const float start = _newTextStartScale;
+    s.AppendCallback([o, mark, start] {
+        if (mark) mark->SetActive(true);
+        o->SetActive(true);
+        o->GetTransform()->SetLocalScale({start, start, start});
+    });
+    s.Append(Zelv::ScaleTweens::ScaleTo(o, 1, _newTextDuration, EaseType::OutBack));
+    s.Join(DOColorGradient(label, _newTextGradient, _newTextDuration));
+    return s;
+}
+
+engine::tween::Tween ChestRewardItemComponent::DOColorGradient(eui::Graphic* graphic, const engine::tween::Gradient& gradient,
+                                                              float duration) {
+    engine::Ref<eui::Graphic> ref(graphic);
+    return Tweens::Value(0, 1, duration, [ref, gradient](float p) {
+        if (auto* g = ref.Get()) g->color = gradient.Evaluate(p);
+    });
+}
+
+void ChestRewardItemComponent::OnDisable() {
+    if (auto* g = _flashGlowImage.Get()) g->SetInitialValues();
+}
+
+ChestRewardItemComponent* ChestRewardItemComponent::Build(engine::GameObject* holder) {
+    namespace LK = Zelv::UI::LayoutKit;
+    auto* card = holder->AddComponent<ChestRewardItemComponent>();
+    // the shine burst behind the card
+    auto* glow = LK::Node(holder, "FlashGlow", {0, 0}, {520, 520});
+    auto* shine = glow->AddComponent<BackgroundShineAnimationUI>();
+    shine->_uiImageBottom = LK::Img(LK::Node(glow, "Bottom", {0, 0}, {520, 520}), "Rewards/rays", eui::ImageType::Simple, false);
+    shine->_uiImageTop = LK::Img(LK::Node(glow, "Top", {0, 0}, {360, 360}), "Fx/soft_dot", eui::ImageType::Simple, false);
+    shine->SetInitialValues();
+    glow->SetActive(false);
+    card->_flashGlowImage = shine;
+    // a burst of sparks as a new reward flashes, and sparks rising behind a part card
+    auto* burst = LK::Node(holder, "FlashSparks", {0, 0}, {240, 300})->AddComponent<Zelv::UI::UIParticleSystem>();
+    burst->startLifetime = 0.7f;
+    burst->startSpeed = 260;
+    burst->startSize = 18;
+    burst->shapeRadius = 30;
+    burst->color = {1, 0.95f, 0.7f, 1};
+    burst->raycastTarget = false;
+    card->_flashNewParticleSystems.emplace_back(burst);
+    auto* rising = LK::Node(holder, "ShineSparks", {0, 0}, {240, 300})->AddComponent<Zelv::UI::UIParticleSystem>();
+    rising->startLifetime = 1.4f;
+    rising->startSpeed = 40;
+    rising->startSize = 10;
+    rising->shapeRadius = 110;
+    rising->gravity = {0, 60};
+    rising->color = {1, 0.9f, 0.55f, 0.8f};
+    rising->raycastTarget = false;
+    card->_shineParticleSystem = rising;
+    card->_item = Zelv::UI::Windows::BuildRewardItem(holder, "Item", true, Zelv::UI::Windows::RewardWindowStyle::Load());
+    // the white cover over the card, lifted as it is revealed
+    auto* cover = LK::Node(holder, "Cover", {0, 0}, {176, 226});
+    LK::Img(cover, "UI/panel", eui::ImageType::Sliced, false)->color = {1, 1, 1, 1};
+    card->_overlayCanvasGroup = cover->AddComponent<eui::CanvasGroup>();
+    card->_overlayCanvasGroup->alpha = 0;
+    if (auto* item = card->_item.Get(); item && item->_card && item->_card->_uiContainerIsNewPart) {
+        card->_newText = item->_card->_uiContainerIsNewPart->GetComponentInChildren<eui::Text>(true);
+        // the label flashes from gold to white as it lands
+        card->_newTextGradient = engine::tween::Gradient({{{1, 0.85f, 0.2f, 1}, 0}, {{1, 1, 1, 1}, 1}}, {{1, 0}, {1, 1}});
+    }
+    return card;
+}
+
+// ---- the shine burst
+
+void BackgroundShineAnimationUI::SetInitialValues() {
+    BaseWindowElementAnimationUI::SetInitialValues();
+    for (auto* i : {_uiImageBottom.Get(), _uiImageTop.Get()})
+        if (i) i->color = {1, 1, 1, 0};
+}
+
+namespace {
+engine::tween::Tween ColorTo(eui::Image* i, eui::ColorF to, float duration) {
+    engine::Ref<eui::Image> ref(i);
+    auto from = std::make_shared<eui::ColorF>();
+    auto t = Tweens::Value(0, 1, duration, [ref, from, to](float k) {
+        if (auto* im = ref.Get())
+            im->color = {from->r + (to.r - from->r) * k, from->g + (to.g - from->g) * k, from->b + (to.b - from->b) * k,
+                         from->a + (to.a - from->a) * k};
+    });
+    t.OnStart([ref, from] {
+        if (auto* im = ref.Get()) *from = im->color;
+    });
+    return t;
+}
+engine::tween::Tween AlphaTo(eui::Image* i, float to, float duration) {
+    engine::Ref<eui::Image> ref(i);
+    auto from = std::make_shared<float>(0);
+    auto t = Tweens::Value(0, 1, duration, [ref, from, to](float k) {
+        if (auto* im = ref.Get()) im->color.a = *from + (to - *from) * k;
+    });
+    t.OnStart([ref, from] {
+        if (auto* im = ref.Get()) *from = im->color.a;
+    });
+    return t;
+}
+}  // namespace
+
+Sequence BackgroundShineAnimationUI::GetAnimationSequence(bool isIdleEnding, bool isAnimToDefault) {
+    EnsureInit();
+    auto s = Tweens::NewSequence();
+    auto* bottom = _uiImageBottom.Get();
+    auto* top = _uiImageTop.Get();
+    if (!bottom || !top) return s;
+    const float T = _toMaxTime;
+    s.Append(ColorTo(bottom, _bottomDefaultColor, 0.025f));
+    s.Join(ColorTo(top, _topDefaultColor, 0.025f));
+    s.Append(Zelv::ScaleTweens::ScaleTo(bottom->GetGameObject(), _bottomMaxScale, T, EaseType::Linear));
+    s.Join(Zelv::ScaleTweens::ScaleTo(top->GetGameObject(), _topMaxScale, T, EaseType::Linear));
+    s.Join(ColorTo(bottom, _bottomMaxColor, std::max(0.f, T - 0.1f)));
+    s.Join(ColorTo(top, _topMaxColor, std::max(0.f, T - 0.1f)));
+    if (isAnimToDefault) {
+        s.Append(Zelv::ScaleTweens::ScaleTo(bottom->GetGameObject(), 1, T, EaseType::Linear));
+        s.Join(Zelv::ScaleTweens::ScaleTo(top->GetGameObject(), 1, T, EaseType::Linear));
+        for (auto [image, colour] : {std::pair{bottom, _bottomDefaultColor}, std::pair{top, _topDefaultColor}}) {
+            auto back = ColorTo(image, colour, T * 0.5f);
+            back.SetDelay(T * 0.5f);
+            back.SetEase(EaseType::InQuad);
+            s.Join(back);
+        }
+    }
+    for (auto* image : {bottom, top}) {
+        auto fade = AlphaTo(image, 0, T * 0.5f);
+        fade.SetDelay(std::max(0.f, T - 0.1f));
+        fade.SetEase(EaseType::OutQuad);
+        s.Insert(0.025, fade);
+    }
+    if (isIdleEnding) s.Append(GetIdleLoopAnim());
+    return s;
+}
+
+Sequence BackgroundShineAnimationUI::GetIdleLoopAnim() {
+    auto s = Tweens::NewSequence();
+    auto* bottom = _uiImageBottom.Get();
+    auto* top = _uiImageTop.Get();
+    if (!bottom || !top) return s;
+    engine::Ref<BackgroundShineAnimationUI> self(this);
+    s.AppendCallback([self] {
+        auto* b = self.Get();
+        if (!b) return;
+        b->_uiImageBottom->GetGameObject()->GetTransform()->SetLocalScale({1, 1, 1});
+        b->_uiImageTop->GetGameObject()->GetTransform()->SetLocalScale({1, 1, 1});
+        b->_uiImageBottom->color = b->_bottomDefaultColor;
+        b->_uiImageTop->color = b->_topDefaultColor;
+    });
+    s.Append(ColorTo(bottom, _bottomIdleColor, _idleCycleTime));
+    s.Join(ColorTo(top, _topIdleColor, _idleCycleTime));
+    s.SetLoops(-1, engine::tween::LoopType::Yoyo);
+    return s;
+}
+
+void BackgroundShineAnimationUI::PlayIdleLoopAnim() {
+    if (_idleSequence.IsActive()) _idleSequence.Kill(false);
+    _idleSequence = GetIdleLoopAnim();
+    _idleSequence.Play();
+}
+
+void BackgroundShineAnimationUI::OnDisable() {
+    if (_idleSequence.IsActive()) _idleSequence.Kill(false);
 }
 
 // ---- the counter badge

@@ -5,7 +5,10 @@
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Math.h"
 #include "engine/tween/AnimationCurve.h"
+#include "engine/tween/Gradient.h"
 #include "engine/tween/Tween.h"
+#include "ui/widgets/ElementAnimations.h"
+#include "ui/widgets/Particles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "rewards/ChestBox.h"
@@ -14,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Zelv::UI::Windows {
 class UIRewardWindowItemAnimation;
@@ -41,18 +45,81 @@ protected:
     std::optional<Zelv::UI::CurrencyUIAdapter> _ownBalance;
 };
 
-// The reward card that leaves a chest: it jumps out of the box, then reveals the reward.
+// The two-image shine burst behind a new reward: both images flare to their maximum scale and
+// colour, fade, and settle into an endless idle glow.
+class BackgroundShineAnimationUI : public Zelv::UI::BaseWindowElementAnimationUI {
+public:
+    using ColorF = engine::ui::ColorF;
+    engine::Ref<engine::ui::Image> _uiImageBottom, _uiImageTop;
+    float _toMaxTime = 0.3f;
+    float _idleCycleTime = 1.5f;
+    float _bottomMaxScale = 1.6f, _topMaxScale = 1.3f;
+    ColorF _bottomMaxColor{1, 0.95f, 0.6f, 1}, _topMaxColor{1, 1, 1, 1};
+    ColorF _bottomDefaultColor{1, 0.85f, 0.4f, 1}, _topDefaultColor{1, 0.95f, 0.8f, 1};
+    ColorF _bottomIdleColor{1, 0.75f, 0.3f, 0.55f}, _topIdleColor{1, 0.9f, 0.6f, 0.35f};
+
+    std::optional<engine::tween::Sequence> GetAnimationSequence() override { return GetAnimationSequence(true, true); }
+    engine::tween::Sequence GetAnimationSequence(bool isIdleEnding, bool isAnimToDefault);
+    // Both images white and clear.
+    void SetInitialValues() override;
+    void PlayIdleLoopAnim();
+    engine::tween::Sequence GetIdleLoopAnim();
+    void OnDisable() override;
+
+private:
+    engine::tween::Sequence _idleSequence;
+};
+
+// The reward card that leaves a chest: it jumps out of the box with a flip, then reveals the
+// reward; a new reward flashes under a white cover with a shine burst, punches, and gets its "new"
+// label with the new-part sound.
 class ChestRewardItemComponent : public BaseRewardItemComponent {
 public:
+    using Curve = engine::tween::AnimationCurve;
     engine::Ref<Zelv::UI::Windows::UIRewardWindowItemAnimation> _item;
+    engine::Ref<engine::ui::CanvasGroup> _overlayCanvasGroup;  // the white cover over the card
+    Curve _revealAlphaCurve{{0, 1, 0, 0}, {0.6f, 1, 0, 0}, {1, 0, 0, 0}};
+    Curve _revealScaleCurve = Curve::Linear(0, 0.25f, 1, 1);
+    Curve _newRevealScaleCurve = Curve::Linear(0, 0.25f, 1, 1.15f);
+    Curve _revealRotationCurve = Curve::Linear(0, 1, 1, 0);  // half turns about the vertical axis
+    float _revealJumpHeight = 110;
+    Curve _revealJumpCurve{{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}};
+    float _newRevelDuration = 0.25f;
+    Curve _newRevealOverlayAlphaCurve = Curve::Linear(0, 1, 1, 0);
+    std::vector<engine::Ref<Zelv::UI::UIParticleSystem>> _flashNewParticleSystems;  // bursts as a new reward flashes
+    engine::Ref<BackgroundShineAnimationUI> _flashGlowImage;
+    float _newPunchDuration = 0.15f;
+    Curve _newPunchScaleCurve{{0, 1.15f, 0, 0}, {0.5f, 0.92f, 0, 0}, {1, 1, 0, 0}};
+    float _newTextDuration = 0.25f;
+    float _newTextInterval = 0.2f;
+    engine::Ref<engine::ui::Text> _newText;  // the "new" label
+    float _newTextStartScale = 3;
+    engine::tween::Gradient _newTextGradient;
+    // The card's own fields as the reward comes in: its bar and own balance rising from below, its
+    // name dropping from above, its quantity popping along the curve.
+    float _sliderStartPositionOffset = -20, _nameStartPositionOffset = 20, _moveDuration = 0.1f;
+    Curve _quantityTextScaleCurve{{0, 0, 0, 0}, {0.7f, 1.15f, 0, 0}, {1, 1, 0, 0}};
+    float _quantityTextScaleDuration = 0.3f;
+    engine::tween::EaseType _textFieldEasing = engine::tween::EaseType::OutQuad;
+    engine::Ref<Zelv::UI::UIParticleSystem> _shineParticleSystem;  // sparks rising behind a part card
 
-    // Hides the card and puts the reward's data on it.
+    // Puts the card's cover, shine burst and "new" label on the card holder, then the item.
+    static ChestRewardItemComponent* Build(engine::GameObject* holder);
+
+    // Hides the card and puts the reward's data on it; a part the player does not own leaves the
+    // card empty.
     void SetRewardItem(const Zelv::UI::RewardUIItem& item);
     // The card flies from the centre of `from` (world) to its place, rising along `direction`
-    // first, growing from small; a new reward lands with a wider arc.
+    // first, growing from small and turning over; a new reward lands with a wider arc.
     engine::tween::Sequence GetJumpSequence(float duration, engine::ui::Rect from, engine::Vector2 direction, bool isNew);
-    // The reward's reveal on the card; a new reward shows its "new" mark.
+    // The reward's reveal on the card; a new reward flashes, punches and shows its "new" label.
     engine::tween::Sequence GetItemSequence(const Zelv::UI::RewardUIItem& item, bool isNew);
+    engine::tween::Sequence GetNewRevealSequence();
+    engine::tween::Sequence GetNewPunchSequence();
+    engine::tween::Sequence GetNewTextSequence();
+    // The graphic's colour along the gradient over the duration.
+    static engine::tween::Tween DOColorGradient(engine::ui::Graphic* graphic, const engine::tween::Gradient& gradient, float duration);
+    void OnDisable() override;
 
 private:
     std::optional<Zelv::UI::RewardUIItem> _current;

@@ -153,8 +153,7 @@ UIChestController* UIChestController::Build(GameObject* parent, ChestType look) 
     controller->_counter = counter;
 
     auto* holder = Node(o, "Card", {0, 120}, {220, 300});
-    auto* card = holder->AddComponent<ChestRewardItemComponent>();
-    card->_item = Zelv::UI::Windows::BuildRewardItem(holder, "Item", true, Zelv::UI::Windows::RewardWindowStyle::Load());
+    auto* card = ChestRewardItemComponent::Build(holder);
     holder->SetActive(false);
     controller->_rewardItemComponent = card;
     return controller;

@@ -1,5 +1,6 @@
 #include "rewards/ChestWindow.h"
 
+#include "data/catalogue/RoverPartsManager.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/tween/Tweens.h"
@@ -7,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "rewards/ChestBox.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/UIManager.h"
 #include "ui/widgets/Layouts.h"
 
 namespace Zelv::UI {
@@ -14,13 +16,70 @@ namespace Zelv::UI {
 namespace {
 namespace eui = engine::ui;
 using engine::tween::Tweens;
-constexpr int kAddRewardCardClip = 55;
 }  // namespace
 
 // ---- the summary
 
+void BaseRewardItemUI::DeclareFields(engine::Fields<BaseRewardItemUI>& f) {
+    f.Add("_view", &BaseRewardItemUI::_view).Add("Animator", &BaseRewardItemUI::Animator);
+}
+
+void BaseRewardItemUI::SetModel(RewardUIItem item) {
+    _model = std::move(item);
+    bool legendary = false;
+    if (auto* p = std::get_if<PartCardUIAdapter>(&*_model)) {
+        auto* progress = Data::UserProgress::Instance();
+        UserPartReward = progress ? progress->GetRoverPartProgressByID(p->ID) : nullptr;
+        auto part = Data::RoverPartsManager::Instance().GetPartByID(p->ID);
+        legendary = part && part->Rarity == Data::RarityType::Legendary;
+    }
+    if (auto* v = _view.Get()) {
+        v->ResetAnimation();
+        if (auto* card = v->_card.Get()) card->SetReward(*_model);
+    }
+    if (auto* sparks = _legendaryParticleSystem.Get()) {
+        sparks->GetGameObject()->SetActive(legendary);
+        if (legendary) sparks->Emit(12);
+    }
+}
+
+void BaseRewardItemUI::SetBorderVisibility(bool visible) {
+    auto* card = _view.Get() ? _view->_card.Get() : nullptr;
+    auto* border = card ? card->_rarityBorder.Get() : nullptr;
+    // the frame's parent is the card itself, which stays
+    if (border) border->GetGameObject()->SetActive(visible);
+}
+
+std::optional<engine::tween::Sequence> BaseRewardItemUI::GetRevealSequence() {
+    auto* v = _view.Get();
+    if (!v || !_model) return std::nullopt;
+    return v->GetSequence(*_model);
+}
+
+BaseRewardItemUI* BaseRewardItemUI::Build(engine::GameObject* parent, const std::string& name, const Windows::RewardWindowStyle& style) {
+    auto* o = LayoutKit::Node(parent, name.c_str(), {0, 0}, {220, 240});
+    auto* group = o->AddComponent<eui::CanvasGroup>();
+    auto* item = o->AddComponent<BaseRewardItemUI>();
+    item->_view = Windows::BuildRewardItem(o, "View", false, style);
+    auto* sparks = LayoutKit::Node(o, "LegendarySparks", {0, 0}, {200, 240})->AddComponent<UIParticleSystem>();
+    sparks->startLifetime = 0.9f;
+    sparks->startSpeed = 70;
+    sparks->startSize = 14;
+    sparks->shapeRadius = 80;
+    sparks->color = {1, 0.8f, 0.35f, 0.9f};
+    sparks->raycastTarget = false;
+    sparks->GetGameObject()->SetActive(false);
+    item->_legendaryParticleSystem = sparks;
+    auto* enter = o->AddComponent<FadeFromPositionAnimationUI>();
+    enter->_animationContainer = eui::RectOf(o);
+    enter->_containerCanvas = group;
+    enter->_relativeStartPosition = {0, -60};
+    item->Animator = enter;
+    return item;
+}
+
 void UIChestAllRewardController::DeclareFields(engine::Fields<UIChestAllRewardController>& f) {
-    f.Add("_rewardHeader", &UIChestAllRewardController::_rewardHeader)
+    f.Add("_rewardHeaderAnimation", &UIChestAllRewardController::_rewardHeaderAnimation)
         .Add("_uiContainerRewardsItem", &UIChestAllRewardController::_uiContainerRewardsItem)
         .Add("_rewardItemDelay", &UIChestAllRewardController::_rewardItemDelay)
         .Add("_isAnimatingHeader", &UIChestAllRewardController::_isAnimatingHeader);
@@ -41,13 +100,15 @@ void UIChestAllRewardController::SetRewardItems(const std::vector<ChestRewardUIA
     if (!container) return;
     const auto style = Windows::RewardWindowStyle::Load();
     while (_rewardViews.size() < _models.size())
-        _rewardViews.emplace_back(Windows::BuildRewardItem(container, "Card" + std::to_string(_rewardViews.size()), false, style));
+        _rewardViews.emplace_back(BaseRewardItemUI::Build(container, "Card" + std::to_string(_rewardViews.size()), style));
     const int n = int(_models.size());
     for (int i = 0; i < int(_rewardViews.size()); ++i) {
         auto* v = _rewardViews[size_t(i)].Get();
         if (!v) continue;
         v->GetGameObject()->SetActive(i < n);
-        if (i < n) eui::RectOf(v->GetGameObject())->anchoredPosition = {(float(i % 5) - float(std::min(n - i / 5 * 5, 5) - 1) / 2) * style.SummarySpacing, -float(i / 5) * 250.f};
+        if (i >= n) continue;
+        eui::RectOf(v->GetGameObject())->anchoredPosition = {(float(i % 5) - float(std::min(n - i / 5 * 5, 5) - 1) / 2) * style.SummarySpacing, -float(i / 5) * 250.f};
+        std::visit([v](const auto& model) { v->SetReward(model); }, _models[size_t(i)]);
     }
 }
 
@@ -62,16 +123,11 @@ std::vector<int> UIChestAllRewardController::SoundVariants(int n) {
     return out;
 }
 
-engine::tween::Sequence UIChestAllRewardController::GetAnimationSequence() {
+std::optional<engine::tween::Sequence> UIChestAllRewardController::GetAnimationSequence() {
     auto s = Tweens::NewSequence();
     if (_isAnimatingHeader)
-        if (auto* h = _rewardHeader.Get()) {
-            h->SetAlpha(0);
-            engine::Ref<eui::Text> ref(h);
-            s.Append(Tweens::Value(0, 1, 0.25, [ref](float a) {
-                if (auto* t = ref.Get()) t->SetAlpha(a);
-            }));
-        }
+        if (auto* h = _rewardHeaderAnimation.Get())
+            if (auto header = h->GetAnimationSequence()) s.Append(*header);
     const double start = s.Duration();
     s.AppendInterval(_rewardItemDelay);
     const auto variants = SoundVariants(int(_models.size()));
@@ -79,12 +135,13 @@ engine::tween::Sequence UIChestAllRewardController::GetAnimationSequence() {
         auto* v = _rewardViews[i].Get();
         if (!v) continue;
         auto card = Tweens::NewSequence();
+        if (auto* enter = v->Animator.Get()) enter->SetInitialValues();
         card.AppendInterval(_rewardItemDelay * float(i));
-        card.AppendCallback([variant = variants[i]] {
-            (void)variant;  // the clip list of the card sound is chosen by the mixer's variant of the clip
-            InterfaceSounds::Play(InterfaceClip(kAddRewardCardClip));
-        });
-        if (auto seq = v->GetSequence(_models[i])) card.Append(*seq);
+        card.AppendCallback([variant = variants[i]] { InterfaceSounds::Play(InterfaceClip::AddRewardCard, variant); });
+        // The card comes in while it reveals its reward.
+        if (auto* enter = v->Animator.Get())
+            if (auto in = enter->GetAnimationSequence()) card.Append(*in);
+        if (auto reveal = v->GetRevealSequence()) card.Join(*reveal);
         s.Insert(start, card);
     }
     return s;
@@ -100,7 +157,7 @@ bool UIChestAllRewardController::TryPlayRewards(std::function<void()> onComplete
         _started = false;
         return false;
     }
-    _sequence = GetAnimationSequence();
+    _sequence = *GetAnimationSequence();
     if (onComplete) _sequence.OnComplete(std::move(onComplete));
     _sequence.Play();
     _started = true;
@@ -152,9 +209,7 @@ void UIChestWindow::OnEnable() {
         if (auto* w = self.Get(); w && w->_fullscreenButton.Get()) w->_fullscreenButton->GetGameObject()->SetActive(true);
     };
     const bool fromRace = _chestConfig->OpenedFromUIWindow == Flow::UiWindows::RaceStats;
-    auto* rect = eui::RectOf(GetGameObject());
-    const engine::Vector3 top = UIChestComponent::WorldPosition(rect) + engine::Vector3{0, rect ? rect->Size().y * 0.5f : 0.f, 0};
-    _options.StartPosition = fromRace ? _chestConfig->StartPosition : top;
+    _options.StartPosition = fromRace ? _chestConfig->StartPosition : TopOfScreen();
     if (auto* m = _finishMarkerTransform.Get()) _options.FinishPosition = UIChestComponent::WorldPosition(m);
     _options.OpenFromRaceStats = fromRace;
     _options.FirstChest = true;
@@ -174,6 +229,21 @@ void UIChestWindow::OnDisable() {
 void UIChestWindow::Close() {
     if (auto* b = _fullscreenButton.Get()) b->GetGameObject()->SetActive(false);
     WindowUI::Close();
+}
+
+engine::Vector3 UIChestWindow::GetCanvasUp(const eui::Canvas* canvas) {
+    if (!canvas) return {};
+    auto* rect = eui::RectOf(canvas->GetGameObject());
+    const engine::Vector3 up = canvas->GetTransform()->Up();
+    const float half = rect ? rect->Size().y * 0.5f : 0.f;
+    return UIChestComponent::WorldPosition(rect) + engine::Vector3{up.x * half, up.y * half, up.z * half};
+}
+
+engine::Vector3 UIChestWindow::TopOfScreen() const {
+    // The interface's overlay canvas; the canvas the window lies on where there is no window manager.
+    const eui::Canvas* canvas = UIManager::Instance() ? UIManager::Instance()->OverlayCanvas() : nullptr;
+    if (!canvas) canvas = GetGameObject()->GetComponentInParent<eui::Canvas>();
+    return GetCanvasUp(canvas);
 }
 
 void UIChestWindow::SetNextChest(const ChestRewardUIAdapter& chest) {
@@ -205,8 +275,7 @@ void UIChestWindow::OnContinueClick() {
     if (_state == ChestWindowState::AllRewards)
         if (auto* s = _uiChestAllRewardController.Get(); s && s->TryPlayRewards()) return;
     _options.FirstChest = false;
-    auto* rect = eui::RectOf(GetGameObject());
-    _options.StartPosition = UIChestComponent::WorldPosition(rect) + engine::Vector3{0, rect ? rect->Size().y * 0.5f : 0.f, 0};
+    _options.StartPosition = TopOfScreen();
     if (!_chestConfig->RewardedChests.empty()) {
         auto next = _chestConfig->RewardedChests.front();
         _chestConfig->RewardedChests.pop_front();
@@ -235,8 +304,13 @@ UIChestWindow* UIChestWindow::Build(engine::GameObject* parent) {
     auto* summary = Node(o, "Summary", {0, 0}, {1280, 720});
     eui::RectOf(summary)->Stretch();
     auto* all = summary->AddComponent<UIChestAllRewardController>();
-    all->_rewardHeader = Label(Node(summary, "Header", {0, 250}, {800, 70}), 44);
-    all->_rewardHeader->text = "全部奖励";
+    auto* header = Node(summary, "Header", {0, 250}, {800, 70});
+    Label(header, 44)->text = "全部奖励";
+    auto* headerIn = header->AddComponent<FadeFromPositionAnimationUI>();
+    headerIn->_animationContainer = eui::RectOf(header);
+    headerIn->_containerCanvas = header->AddComponent<eui::CanvasGroup>();
+    headerIn->_relativeStartPosition = {0, 40};
+    all->_rewardHeaderAnimation = headerIn;
     all->_uiContainerRewardsItem = Node(summary, "Cards", {0, 40}, {1200, 400});
     summary->SetActive(false);
     w->_uiChestAllRewardController = all;

@@ -9,26 +9,57 @@
 #include "rewards/RewardWindow.h"
 #include "rewards/RewardWindowConfig.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/ElementAnimations.h"
+#include "ui/widgets/Particles.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Zelv::UI {
 
-class UIChestAllRewardController : public engine::Component {
+// One card of a summary: the reward window's card view showing a reward of any kind, and the card's
+// entrance (`Animator`: a fade in from a little below).
+class BaseRewardItemUI : public engine::Component {
 public:
-    engine::Ref<engine::ui::Text> _rewardHeader;
+    engine::Ref<Windows::UIRewardWindowItemAnimation> _view;
+    engine::Ref<FadeFromPositionAnimationUI> Animator;
+    engine::Ref<UIParticleSystem> _legendaryParticleSystem;  // sparks around a legendary part; may be absent
+    std::shared_ptr<Data::UserPart> UserPartReward;            // the owned part last shown
+
+    static void DeclareFields(engine::Fields<BaseRewardItemUI>& f);
+    void SetReward(const CurrencyUIAdapter& currency) { SetModel(currency); }
+    void SetReward(const PartCardUIAdapter& card) { SetModel(card); }
+    void SetReward(const SkinUIAdapter& skin) { SetModel(skin); }
+    void SetReward(const LocationUIAdapter& location) { SetModel(location); }
+    const std::optional<RewardUIItem>& Model() const { return _model; }
+    // The rarity frame and its parent shown or hidden.
+    void SetBorderVisibility(bool visible);
+    // The card's own reveal of its reward (none before a reward, or for a location).
+    std::optional<engine::tween::Sequence> GetRevealSequence();
+    // A card under `parent` with its view and entrance.
+    static BaseRewardItemUI* Build(engine::GameObject* parent, const std::string& name, const Windows::RewardWindowStyle& style);
+
+private:
+    void SetModel(RewardUIItem item);
+    std::optional<RewardUIItem> _model;
+};
+
+class UIChestAllRewardController : public BaseWindowElementAnimationUI {
+public:
+    engine::Ref<BaseWindowElementAnimationUI> _rewardHeaderAnimation;  // the header's entrance
     engine::Ref<engine::GameObject> _uiContainerRewardsItem;
     float _rewardItemDelay = 0.1f;
     bool _isAnimatingHeader = true;
-    std::vector<engine::Ref<Windows::UIRewardWindowItemAnimation>> _rewardViews;
+    std::vector<engine::Ref<BaseRewardItemUI>> _rewardViews;
     engine::tween::Sequence _sequence;
 
     static void DeclareFields(engine::Fields<UIChestAllRewardController>& f);
     // The summary's cards: the chests' rewards merged as the reward window merges them.
     void SetRewardItems(const std::vector<ChestRewardUIAdapter>& chests);
     const std::vector<RewardUIItem>& Models() const { return _models; }
-    engine::tween::Sequence GetAnimationSequence();
+    std::optional<engine::tween::Sequence> GetAnimationSequence() override;
     bool TryPlayRewards(std::function<void()> onComplete = {});
     // The sound variant of each of n cards: rising from 0 to 2 in thirds, the last one 3.
     static std::vector<int> SoundVariants(int n);
@@ -60,10 +91,13 @@ public:
     void SetWindowState(ChestWindowState state);
     void OnContinueClick();
     ChestWindowState State() const { return _state; }
+    // The middle of a canvas's top edge in the world: its position moved up by half its height.
+    static engine::Vector3 GetCanvasUp(const engine::ui::Canvas* canvas);
 
     static UIChestWindow* Build(engine::GameObject* parent);
 
 private:
+    engine::Vector3 TopOfScreen() const;
     engine::rx::CompositeDisposable _onWindowEnableSub;
     ChestWindowState _state = ChestWindowState::Chest;
 };

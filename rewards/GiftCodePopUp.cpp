@@ -2,12 +2,18 @@
 
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
+#include "engine/base/Sha256.h"
+#include "engine/services/Preferences.h"
+#include "engine/window/Input.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Template.h"
 #include "platform/sdk/QeltoSdkResults.h"
 #include "rewards/RewardWindowConfig.h"
 #include "ui/PopUps.h"
 #include "ui/UIManager.h"
+
+#include <SDL2/SDL_keyboard.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -32,7 +38,8 @@ void PopUpExchange::DeclareFields(engine::Fields<PopUpExchange>& f) {
         .Add("BtnSubmit", &PopUpExchange::BtnSubmit)
         .Add("BtnClose", &PopUpExchange::BtnClose)
         .Add("_uiTextHeader", &PopUpExchange::_uiTextHeader)
-        .Add("_uiTextSubmit", &PopUpExchange::_uiTextSubmit);
+        .Add("_uiTextSubmit", &PopUpExchange::_uiTextSubmit)
+        .Add("_uiTextMessage", &PopUpExchange::_uiTextMessage);
 }
 
 bool PopUpExchange::IsKey(const std::string& key) {
@@ -89,15 +96,29 @@ void PopUpExchange::Open(bool isForce) {
     BringToFront(*this);
     WindowUI::Open(isForce);
     _code.clear();
+    Refuse(Refusal::None);
     ShowCode();
+    // A device keyboard may type too; what turns its text on here is turned off on closing.
+    _startedTextInput = !SDL_IsTextInputActive();
+    if (_startedTextInput) engine::Input::StartTextInput();
     if (_listener) _listener->EnableAll();
 }
 
 void PopUpExchange::Close() {
     WindowUI::Close();
     _code.clear();
+    Refuse(Refusal::None);
     ShowCode();
+    if (_startedTextInput) engine::Input::StopTextInput();
+    _startedTextInput = false;
     if (_listener) _listener->DisableAll();
+}
+
+void PopUpExchange::Update() {
+    if (!IsActive()) return;
+    if (const std::string& typed = engine::Input::TextTyped(); !typed.empty()) TypeText(typed);
+    if (engine::Input::GetKeyDown(SDLK_BACKSPACE)) BackspaceCode();
+    if (engine::Input::GetKeyDown(SDLK_RETURN) || engine::Input::GetKeyDown(SDLK_KP_ENTER)) Submit();
 }
 
 void PopUpExchange::InitTextFields() {
@@ -110,23 +131,78 @@ void PopUpExchange::ShowCode() {
     if (auto* t = TxtCode.Get()) t->SetText(_code);
 }
 
+PopUpExchange::Refusal PopUpExchange::Refuse(Refusal why) {
+    _refusal = why;
+    static const char* const keys[] = {"", "GIFT_CODE_EMPTY", "GIFT_CODE_TOO_LONG", "GIFT_CODE_BAD_CHARACTERS", "GIFT_CODE_ALREADY_REDEEMED"};
+    if (why != Refusal::None) engine::log::Infof("PopUpExchange: refused: {}", keys[int(why)]);
+    if (auto* t = _uiTextMessage.Get()) {
+        if (why == Refusal::None) t->SetText("");
+        else if (why == Refusal::TooLong) t->SetText(Presets::TextPresets::GetLocalization(keys[int(why)], std::to_string(MaxCodeLength)));
+        else t->SetText(Presets::TextPresets::GetLocalization(keys[int(why)]));
+    }
+    return why;
+}
+
 void PopUpExchange::Input(const std::string& key) {
     // Only the keyboard's own keys, and only up to the length a code can have.
-    if (!IsKey(key) || _code.size() + key.size() > MaxCodeLength) return;
+    if (!IsKey(key)) return;
+    if (_code.size() + key.size() > MaxCodeLength) {
+        Refuse(Refusal::TooLong);
+        return;
+    }
     _code += key;
+    Refuse(Refusal::None);
     ShowCode();
+}
+
+PopUpExchange::Refusal PopUpExchange::TypeText(std::string_view typed) {
+    std::string taken;
+    for (unsigned char c : typed) {
+        // Codes are digits and lower-case Latin letters; a capital is its small letter.
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return Refuse(Refusal::BadCharacters);
+        taken += char(c);
+    }
+    if (_code.size() + taken.size() > MaxCodeLength) return Refuse(Refusal::TooLong);
+    _code += taken;
+    ShowCode();
+    return Refuse(Refusal::None);
 }
 
 void PopUpExchange::BackspaceCode() {
     if (_code.empty()) return;
     _code.pop_back();
+    Refuse(Refusal::None);
     ShowCode();
 }
 
-void PopUpExchange::Submit() {
-    if (_code.empty()) return;
+bool PopUpExchange::IsRedeemed(const std::string& code) {
+    const auto list = nlohmann::json::parse(engine::Preferences::GetString(REDEEMED_CODES_KEY, "[]"), nullptr, false);
+    if (!list.is_array()) return false;
+    const std::string digest = engine::crypto::Sha256Hex(code);
+    return std::any_of(list.begin(), list.end(), [&](const nlohmann::json& d) { return d.is_string() && d.get<std::string>() == digest; });
+}
+
+void PopUpExchange::MarkRedeemed(const std::string& code) {
+    if (code.empty() || IsRedeemed(code)) return;
+    auto list = nlohmann::json::parse(engine::Preferences::GetString(REDEEMED_CODES_KEY, "[]"), nullptr, false);
+    if (!list.is_array()) {
+        engine::log::Warning("PopUpExchange: the list of redeemed codes could not be read; it starts again");
+        list = nlohmann::json::array();
+    }
+    list.push_back(engine::crypto::Sha256Hex(code));
+    engine::Preferences::SetString(REDEEMED_CODES_KEY, list.dump());
+    engine::Preferences::Save();
+}
+
+PopUpExchange::Refusal PopUpExchange::Submit() {
+    if (_code.empty()) return Refuse(Refusal::Empty);
+    if (IsRedeemed(_code)) return Refuse(Refusal::AlreadyRedeemed);
+    Refuse(Refusal::None);
+    _pendingCode = _code;
     if (sendGift) sendGift(_code);
     else engine::log::Info("PopUpExchange: no gift service to send the code to");
+    return Refusal::None;
 }
 
 std::vector<EventID> PopUpExchange::EventList() { return {EventID::ExchangedSuccess}; }
@@ -134,6 +210,9 @@ std::vector<EventID> PopUpExchange::EventList() { return {EventID::ExchangedSucc
 void PopUpExchange::HandleEvent(EventID eventId, const std::any& data) {
     if (eventId != EventID::ExchangedSuccess) return;
     const auto* message = std::any_cast<Qelto::ExchangedSuccessMessage>(&data);
+    // The code sent last is the one redeemed: this device does not send it again.
+    MarkRedeemed(_pendingCode);
+    _pendingCode.clear();
     Close();
     if (!message) return;
     const auto& reward = message->RewardConfig;
@@ -151,14 +230,9 @@ bool InstallGiftCodePopUp(UIManager* manager) {
     auto* canvas = manager ? manager->OverlayCanvas() : nullptr;
     if (!canvas) return false;
     engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
-    auto* o = engine::InstantiateTemplate(GIFT_CODE_POPUP_ADDRESS, windows ? windows : canvas->GetGameObject());
-    auto* popup = o ? o->GetComponent<PopUpExchange>() : nullptr;
-    if (!popup) {
-        engine::log::Error("InstallGiftCodePopUp: the layout cannot be built");
-        return false;
-    }
-    o->SetActive(false);
-    manager->_popUpExchange = popup;
+    // Built when it is first opened.
+    manager->AddLazyWindow(UiWindows::PopUpExchange, windows ? windows : canvas->GetGameObject(),
+                           LayoutWindowBuilder<PopUpExchange>(GIFT_CODE_POPUP_ADDRESS, "InstallGiftCodePopUp"));
     return true;
 }
 

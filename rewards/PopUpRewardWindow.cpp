@@ -122,8 +122,7 @@ PopUpRewardWindow* PopUpRewardWindow::Build(engine::GameObject* parent) {
     shineImg->color = {1, 0.9f, 0.55f, 0.55f};
     w->_uiImageShine = shineImg;
     auto* holder = Node(o, "Card", {0, 40}, {220, 300});
-    auto* card = holder->AddComponent<ChestRewardItemComponent>();
-    card->_item = Windows::BuildRewardItem(holder, "Item", true, Windows::RewardWindowStyle::Load());
+    auto* card = ChestRewardItemComponent::Build(holder);
     holder->SetActive(false);
     w->_uiReward = card;
     auto* tap = Node(o, "TapToContinue", {0, 0}, {1280, 720});

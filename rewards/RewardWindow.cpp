@@ -5,6 +5,7 @@
 #include "core/toolkit/Presets.h"
 #include "core/toolkit/TextPresets.h"
 #include "core/toolkit/TweenHelpers.h"
+#include "data/catalogue/GameLocations.h"
 #include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
@@ -13,7 +14,9 @@
 #include "engine/content/TextResources.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/SpriteHelperUI.h"
 #include "ui/widgets/CardSlider.h"
+#include "ui/widgets/CountingText.h"
 #include "ui/widgets/Widgets.h"
 
 #include <fmt/format.h>
@@ -88,6 +91,40 @@ RewardWindowStyle RewardWindowStyle::Load() {
 
 // ---- containers
 
+const SpriteHelperUI& BaseCurrencyContainerUI::Sprites() const {
+    return SpriteHelperUi ? *SpriteHelperUi : SpriteHelperUI::Default();
+}
+
+void BaseCurrencyContainerUI::SetCurrencyData(const CurrencyUIAdapter& a) {
+    const CurrencyTypes type = a.CurrencyData.CurrencyType;
+    std::string sprite = Sprites().GetRewardSpriteSmallPack(type);
+    for (const auto& custom : _customSprites)
+        if (custom.type == type) {
+            if (!custom.sprite.empty()) sprite = custom.sprite;
+            break;
+        }
+    SetCurrencyData(a.CurrencyData, sprite);
+}
+
+void BaseCurrencyContainerUI::SetCurrencyData(const CurrencyItem& item, const std::string& sprite) {
+    if (auto* i = _uiImageCurrency.Get()) i->SetSprite(sprite);
+    SetQuantityData(item);
+}
+
+void BaseCurrencyContainerUI::SetCurrencyData(const CurrencyItem& item, bool isSmallPack) {
+    if (auto* i = _uiImageCurrency.Get())
+        i->SetSprite(isSmallPack ? Sprites().GetRewardSpriteSmallPack(item.CurrencyType) : Sprites().GetRewardSprite(item.CurrencyType));
+    SetQuantityData(item);
+}
+
+void BaseCurrencyContainerUI::SetQuantityData(const CurrencyItem& item) {
+    auto* t = _uiTextCurrencyQuantity.Get();
+    if (!t) return;
+    t->GetGameObject()->SetActive(true);
+    t->text = _showCurrencyIconInText ? GameCurrency::GetFormattedValue(item, false, 100, true) : std::to_string(item.Price);
+    if (_paintTextToCurrencyColor) t->color = Sprites().GetCurrencyColor(item.CurrencyType);
+}
+
 void RewardCurrencyContainerUI::SetCurrencyData(const CurrencyUIAdapter& a) {
     const CurrencyTypes type = a.CurrencyData.CurrencyType;
     _currencyBeforeIncrement = CurrencyItem(a.ValueBeforeAdding, type);
@@ -98,11 +135,8 @@ void RewardCurrencyContainerUI::SetCurrencyData(const CurrencyUIAdapter& a) {
     }
     if (auto* t = _uiTextYourCurrency.Get())
         t->text = TextPresets::GetLocalization(Presets::InGameText::REWARD_YOUR_CURRENCY, CurrencyName(type));
-    if (auto* i = _uiImageCurrency.Get()) i->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(type));
-    if (auto* t = _uiTextCurrencyQuantity.Get()) {
-        t->GetGameObject()->SetActive(true);
-        t->text = std::to_string(a.CurrencyData.Price);
-    }
+    // The reward card shows the currency's own icon rather than a pack.
+    SetCurrencyData(a.CurrencyData, Sprites().GetCurrencyImage(type));
 }
 
 Sequence RewardCurrencyContainerUI::GetCurrencyAccrualAnimation(const CurrencyItem& adding, bool isSavingValue, float duration) {
@@ -113,12 +147,17 @@ Sequence RewardCurrencyContainerUI::GetCurrencyAccrualAnimation(const CurrencyIt
     s.AppendCallback([o] { o->SetActive(true); });
     const int from = _currencyBeforeIncrement.Price;
     s.Append(Count(text, from, from + adding.Price, duration));
-    auto pulse = Tweens::NewSequence();
-    for (int i = 0; i < 3; ++i) {
-        pulse.Append(ScaleTo(o, 1.06f, duration / 6, EaseType::OutQuad));
-        pulse.Append(ScaleTo(o, 1.f, duration / 6, EaseType::InQuad));
-    }
+    // The balance swells and settles six times while it counts, ticking as it goes.
+    engine::Transform* tr = o->GetTransform();
+    auto pulse = Tweens::To<Vector3>([tr] { return tr->LocalScale(); }, [tr](const Vector3& v) { tr->SetLocalScale(v); },
+                                     Vector3{1.04f, 1.03f, 0}, 0.0833f);
+    pulse.SetLoops(6, engine::tween::LoopType::Yoyo);
     s.Join(pulse);
+    const int ticks = std::clamp(std::abs(adding.Price), 0, 8);
+    for (int i = 0; i < ticks; ++i)
+        s.InsertCallback(duration * float(i) / float(std::max(ticks, 1)), [] {
+            if (TextFieldAnimationUI::PlayScoreTick) TextFieldAnimationUI::PlayScoreTick();
+        });
     if (isSavingValue) {
         engine::Ref<RewardCurrencyContainerUI> self(this);
         const int add = adding.Price;
@@ -129,28 +168,190 @@ Sequence RewardCurrencyContainerUI::GetCurrencyAccrualAnimation(const CurrencyIt
     return s;
 }
 
-void BasePartContainerUI::SetPartData(const PartCardUIAdapter& card) {
-    auto part = Data::RoverPartsManager::Instance().GetPartByID(card.ID);
-    if (auto* t = _uiTextPartName.Get()) t->text = part ? TextPresets::GetLocalization(part->LocalizationName()) : card.ID;
-    if (auto* i = _uiImagePart.Get()) i->SetSprite(part ? PartIconSprite(*part) : "");
-    if (auto* t = _uiTextPartQuantity.Get()) {
-        t->GetGameObject()->SetActive(true);
-        t->text = fmt::format("+{0}", card.AddedValue + card.ExtraValue);
-    }
-    _before = card.ValueBeforeAdding;
-    _maximum = -1;
-    auto* progress = Data::UserProgress::Instance();
-    auto owned = progress ? progress->GetRoverPartProgressByID(card.ID) : nullptr;
-    if (owned && Data::RoverPartsManager::Instance().PartMaxLevel(card.ID) != owned->Level.Value())
-        _maximum = Data::RoverPartsManager::Instance().GetLevelPrice(card.ID, owned->Level.Value() + 1).Cards;
-    if (auto* slider = _cardSlider.Get())
-        slider->SetValue(_before, _maximum, part ? part->Rarity : Data::RarityType::Common);
+namespace {
+Sequence AnchorY(eui::RectTransform* r, float to, float duration) {
+    return Tweens::NewSequence().Append(Tweens::To<float>([r] { return r->anchoredPosition.y; },
+                                                          [r](const float& y) { r->SetAnchoredPosition({r->anchoredPosition.x, y}); }, to,
+                                                          duration));
+}
+eui::CanvasGroup* GroupOf(GameObject* o) {
+    auto* g = o->GetComponent<eui::CanvasGroup>();
+    return g ? g : o->AddComponent<eui::CanvasGroup>();
+}
+// A text dropping in from (0, startOffset) to the y it had when the sequence was built, fading in.
+Sequence FieldJump(eui::Text* t, float startOffset, float duration) {
+    auto s = Tweens::NewSequence();
+    if (!t) return s;
+    auto* r = eui::RectOf(t->GetGameObject());
+    const float restY = r->anchoredPosition.y;
+    engine::Ref<eui::Text> ref(t);
+    s.AppendCallback([ref, r, startOffset] {
+        if (ref.Get()) r->SetAnchoredPosition({0, startOffset});
+    });
+    s.Append(AnchorY(r, restY, duration));
+    s.Join(Tweens::To<float>([t] { return t->color.a; }, [t](const float& a) { t->SetAlpha(a); }, 1, duration));
+    return s;
+}
+// A text growing from 0 to 1 along the curve.
+Sequence QuantityJump(eui::Text* t, const engine::tween::AnimationCurve& curve, float duration) {
+    auto s = Tweens::NewSequence();
+    if (!t) return s;
+    GameObject* o = t->GetGameObject();
+    s.AppendCallback([o] { SetScale(o, 0); });
+    auto grow = ScaleTo(o, 1, duration, EaseType::Linear);
+    grow.SetEase(curve);
+    s.Append(grow);
+    return s;
+}
+}  // namespace
+
+Sequence RewardCurrencyContainerUI::GetCurrencyJump(float startOffset, float duration) {
+    auto s = Tweens::NewSequence();
+    GameObject* block = _uiAnimationContainerUserCurrency.Get();
+    if (!block) return s;
+    block->SetActive(false);
+    auto* g = _canvasGroup.Get() ? _canvasGroup.Get() : GroupOf(block);
+    g->alpha = 0;
+    auto* r = eui::RectOf(block);
+    s.AppendCallback([block, r, startOffset] {
+        block->SetActive(true);
+        r->SetAnchoredPosition({0, startOffset});
+    });
+    s.Append(AnchorY(r, 0, duration));
+    s.Join(Tweens::To<float>([g] { return g->alpha; }, [g](const float& a) { g->alpha = a; }, 1, duration));
+    return s;
 }
 
-Sequence BasePartContainerUI::GetIncrementCardsAnimation(int increment) {
-    if (auto* slider = _cardSlider.Get(); slider && _maximum != -1 && increment != 0)
-        return slider->SetAnimatedValue(_before, increment, _maximum);
+Sequence RewardCurrencyContainerUI::GetCurrencyFieldJump(float startOffset, float duration) {
+    if (auto* t = _uiTextCurrencyName.Get()) t->SetAlpha(0);
+    return FieldJump(_uiTextCurrencyName.Get(), startOffset, duration);
+}
+
+Sequence RewardCurrencyContainerUI::GetCurrencyQuantityJump(const engine::tween::AnimationCurve& curve, float duration) {
+    if (auto* t = _uiTextCurrencyQuantity.Get()) SetScale(t->GetGameObject(), 0);
+    return QuantityJump(_uiTextCurrencyQuantity.Get(), curve, duration);
+}
+
+Sequence BasePartContainerUI::GetAnchorJumpYSequence(eui::RectTransform* rect, float from, float to, float duration) {
+    auto s = Tweens::NewSequence();
+    if (!rect) return s;
+    s.AppendCallback([rect, from] { rect->SetAnchoredPosition({rect->anchoredPosition.x, from}); });
+    s.Append(AnchorY(rect, to, duration));
+    return s;
+}
+
+Sequence BasePartContainerUI::GetFade(GameObject* o, float from, float to, float duration) {
+    auto s = Tweens::NewSequence();
+    if (!o) return s;
+    auto* g = GroupOf(o);
+    s.AppendCallback([g, from] { g->alpha = from; });
+    s.Append(Tweens::To<float>([g] { return g->alpha; }, [g](const float& a) { g->alpha = a; }, to, duration));
+    return s;
+}
+
+void BasePartContainerUI::SetPartData(const Data::RoverPartDataItem& part, int quantity, const std::string& format) {
+    if (auto* t = _uiTextPartName.Get()) {
+        t->text = TextPresets::GetLocalization(part.LocalizationName());
+        t->color = {1, 1, 1, t->color.a};
+    }
+    if (auto* i = _uiImagePart.Get()) i->SetSprite(PartIconSprite(part));
+    if (auto* t = _uiTextPartQuantity.Get()) {
+        t->GetGameObject()->SetActive(true);
+        t->text = fmt::format(fmt::runtime(format), quantity);
+        t->color = {1, 1, 1, t->color.a};
+    }
+    if (auto* b = _uiPartRarityBorder.Get()) b->SetSprite(SpriteHelperUI::Default().GetPartRarityBorder(part.Rarity));
+}
+
+Sequence BasePartContainerUI::GetNameFieldJump(float startOffset, float duration) {
+    return FieldJump(_uiTextPartName.Get(), startOffset, duration);
+}
+
+Sequence BasePartContainerUI::GetQuantityFieldJump(const engine::tween::AnimationCurve& curve, float duration) {
+    return QuantityJump(_uiTextPartQuantity.Get(), curve, duration);
+}
+
+void BasePartContainerWithSliderUI::SetPartData(const PartCardUIAdapter& card) {
+    auto* progress = Data::UserProgress::Instance();
+    auto owned = progress ? progress->GetRoverPartProgressByID(card.ID) : nullptr;
+    if (owned) return SetPartData(owned, card);
+    auto part = Data::RoverPartsManager::Instance().GetPartByID(card.ID);
+    if (part) {
+        BasePartContainerUI::SetPartData(*part, card.AddedValue + card.ExtraValue, "+{0}");
+    } else {
+        if (auto* t = _uiTextPartName.Get()) t->text = card.ID;
+        if (auto* t = _uiTextPartQuantity.Get()) t->text = fmt::format("+{0}", card.AddedValue + card.ExtraValue);
+    }
+    _partProgress = nullptr;
+    _partId = card.ID;
+    _cardCountBeforeUpdate = card.ValueBeforeAdding;
+    _cardSliderNeedDisable = false;
+    _maximum = -1;
+    if (auto* slider = _cardSlider.Get())
+        slider->SetValue(_cardCountBeforeUpdate, _maximum, part ? part->Rarity : Data::RarityType::Common);
+}
+
+void BasePartContainerWithSliderUI::SetPartData(std::shared_ptr<Data::UserPart> owned, const PartCardUIAdapter& card) {
+    auto part = owned->RPDI ? owned->RPDI : Data::RoverPartsManager::Instance().GetPartByID(card.ID);
+    if (part) BasePartContainerUI::SetPartData(*part, card.AddedValue + card.ExtraValue, "+{0}");
+    _partProgress = owned;
+    _partId = card.ID;
+    _cardCountBeforeUpdate = card.ValueBeforeAdding;
+    _cardSliderNeedDisable = card.IsNew;
+    auto& parts = Data::RoverPartsManager::Instance();
+    _maximum = parts.PartMaxLevel(card.ID) == owned->Level.Value() ? -1 : NextLvlCardsCount();
+    if (auto* slider = _cardSlider.Get())
+        slider->SetValue(_cardCountBeforeUpdate, _maximum, part ? part->Rarity : Data::RarityType::Common);
+}
+
+int BasePartContainerWithSliderUI::MaxCardsCount() const { return Data::RoverPartsManager::Instance().CardsMaxCount(_partId); }
+
+int BasePartContainerWithSliderUI::NextLvlCardsCount() const {
+    if (!_partProgress) return -1;
+    return Data::RoverPartsManager::Instance().GetLevelPrice(_partId, _partProgress->Level.Value() + 1).Cards;
+}
+
+Sequence BasePartContainerWithSliderUI::GetIncrementCardsAnimation(int increment) {
+    if (auto* slider = _cardSlider.Get(); slider && !_cardSliderNeedDisable && _maximum != -1 && increment != 0)
+        return slider->SetAnimatedValue(_cardCountBeforeUpdate, increment, _maximum);
     return Tweens::NewSequence();
+}
+
+Sequence BasePartContainerWithSliderUI::GetSliderJump(float startOffset, float duration) {
+    auto s = Tweens::NewSequence();
+    auto* slider = _cardSlider.Get();
+    if (!slider || _cardSliderNeedDisable) return s;
+    GameObject* o = slider->GetGameObject();
+    s.AppendCallback([o] { o->SetActive(true); });
+    auto* r = eui::RectOf(o);
+    s.Append(GetAnchorJumpYSequence(r, r->anchoredPosition.y + startOffset, r->anchoredPosition.y, duration));
+    s.Join(GetFade(o, 0, 1, duration));
+    return s;
+}
+
+// ---- daily deal
+
+void DailyDealsContainerUI::InitBaseData(const std::string& sprite, const std::string& nameAndQuantity, eui::ColorF shadow) {
+    if (auto* t = _uiTextProductQuantity.Get()) {
+        t->text = nameAndQuantity;
+        t->color = {1, 1, 1, 1};
+    }
+    for (auto* i : {_uiImageProduct.Get(), _uiImageCurrency.Get()})
+        if (i) i->SetSprite(sprite);
+    if (auto* shine = _uiProductShine.Get()) shine->color = shadow;
+}
+
+void DailyDealsContainerUI::SwitchToCurrency(bool toCurrency) {
+    if (auto* i = _uiImageCurrency.Get()) i->GetGameObject()->SetActive(toCurrency);
+    if (auto* i = _uiImageProduct.Get()) i->GetGameObject()->SetActive(!toCurrency);
+}
+
+void DailyDealsContainerUI::DisableSlider(bool isPurchased) {
+    if (auto* s = _cardSlider.Get(); s && isPurchased) s->GetGameObject()->SetActive(false);
+}
+
+void DailyDealsContainerUI::UpdateSlider(int before, int nextLevelCards, Data::RarityType rarity) {
+    if (auto* s = _cardSlider.Get()) s->SetValue(before, nextLevelCards, rarity);
 }
 
 void RewardSkinPartContainerUI::SetSkinPartData(const Data::SkinPtr& skin) {
@@ -165,147 +366,70 @@ void RewardSkinPartContainerUI::SetSkinPartData(const Data::SkinPtr& skin) {
     if (auto* t = _uiTextSkinName.Get()) t->text = TextPresets::GetLocalization(Presets::InGameText::SKIN_PART);
 }
 
+void BaseLocationContainerUI::SetData(const Data::GameLocationDataItem& location) {
+    if (auto* t = _uiTextQuanity.Get()) t->text.clear();
+    if (auto* i = _uiLocationIcon.Get()) i->SetSprite(SpriteHelperUI::Default().GetBiomeIconImage(location.Biome));
+    if (auto* t = _uiLocationTitle.Get()) t->text = TextPresets::GetLocalization(location.LocalizationName());
+}
+
 // ---- card
 
 RewardItemCard::Kind RewardItemCard::SetReward(const RewardUIItem& item) {
     auto show = [this](Kind k) {
         _kind = k;
-        if (auto* c = _currency.Get()) c->GetGameObject()->SetActive(k == Kind::Currency);
-        if (auto* c = _part.Get()) c->GetGameObject()->SetActive(k == Kind::Part);
-        if (auto* c = _skin.Get()) c->GetGameObject()->SetActive(k == Kind::Skin);
-        if (auto* b = _rarityBorder.Get()) b->GetGameObject()->SetActive(k != Kind::Location && k != Kind::None);
-        if (auto* m = _newMark.Get()) m->SetActive(false);
+        if (auto* c = _currencyContainer.Get()) c->GetGameObject()->SetActive(k == Kind::Currency);
+        if (auto* c = _partContainer.Get()) c->GetGameObject()->SetActive(k == Kind::Part);
+        if (auto* c = _skinContainer.Get()) c->GetGameObject()->SetActive(k == Kind::Skin);
+        if (auto* c = _locationContainer.Get()) c->GetGameObject()->SetActive(k == Kind::Location);
+        if (auto* b = _rarityBorder.Get()) b->GetGameObject()->SetActive(false);
+        if (auto* m = _uiContainerIsNewPart.Get()) m->SetActive(false);
     };
-    auto border = [this](const std::string& sprite, engine::Color shadow) {
-        if (auto* b = _rarityBorder.Get()) b->SetSprite(sprite);
-        if (auto* bg = _background.Get()) bg->color = ToColorF(shadow).WithAlpha(1);
+    // The glow behind the card: the kind's sprite, its colour tinted by the reward's own.
+    auto background = [this](const std::string& sprite, eui::ColorF colour, engine::Color tint) {
+        if (auto* bg = _uiImageMainBackground.Get()) {
+            const eui::ColorF t = ToColorF(tint);
+            bg->SetSprite(sprite);
+            bg->color = {colour.r * t.r, colour.g * t.g, colour.b * t.b, colour.a};
+        }
+    };
+    auto border = [this](Data::RarityType rarity) {
+        const size_t i = size_t(std::clamp(int(rarity), 0, 3));
+        const std::string sprite = i < _rarityBorderSprites.size() ? _rarityBorderSprites[i] : std::string();
+        if (auto* b = _rarityBorder.Get()) {
+            b->GetGameObject()->SetActive(!sprite.empty());
+            if (!sprite.empty()) b->SetSprite(sprite);
+        }
     };
     if (auto* c = std::get_if<CurrencyUIAdapter>(&item)) {
         show(Kind::Currency);
-        border("Rarity/border_common", Presets::ColorPresets::GetShadowColorByCurrency(c->CurrencyData.CurrencyType));
-        _currency->SetCurrencyData(*c);
+        background(_backgroundCurrencySprite, _backgroundCurrencyColor,
+                   Presets::ColorPresets::GetShadowColorByCurrency(c->CurrencyData.CurrencyType));
+        _currencyContainer->SetCurrencyData(*c);
     } else if (auto* p = std::get_if<PartCardUIAdapter>(&item)) {
         show(Kind::Part);
         auto part = Data::RoverPartsManager::Instance().GetPartByID(p->ID);
         const auto rarity = part ? part->Rarity : Data::RarityType::Common;
-        static const char* const borders[] = {"Rarity/border_common", "Rarity/border_rare", "Rarity/border_epic",
-                                              "Rarity/border_legendary"};
-        border(borders[std::clamp(int(rarity), 0, 3)], Presets::ColorPresets::GetShadowColorByPartRarity(rarity));
-        _part->SetPartData(*p);
-        if (auto* m = _newMark.Get()) m->SetActive(p->IsNew);
+        border(rarity);
+        background(_backgroundPartSprite, _backgroundPartColor, Presets::ColorPresets::GetShadowColorByPartRarity(rarity));
+        _partContainer->SetPartData(*p);
+        // New when every card the player holds of the part came with this reward.
+        auto* progress = Data::UserProgress::Instance();
+        const auto held = progress ? progress->PartCardCount(p->ID) : std::nullopt;
+        if (auto* m = _uiContainerIsNewPart.Get()) m->SetActive(held && *held == p->AddedValue);
     } else if (auto* s = std::get_if<SkinUIAdapter>(&item)) {
         show(Kind::Skin);
-        border("Rarity/border_legendary", Presets::ColorPresets::GetShadowColorByPartRarity(Data::RarityType::Epic));
-        _skin->SetSkinPartData(s->DataItem());
-        if (auto* m = _newMark.Get()) m->SetActive(true);
-    } else {
+        background(_backgroundPartSprite, _backgroundPartColor, Presets::ColorPresets::GetShadowColorByPartRarity(Data::RarityType::Epic));
+        _skinContainer->SetSkinPartData(s->DataItem());
+        if (auto* m = _uiContainerIsNewPart.Get()) m->SetActive(true);
+    } else if (auto* l = std::get_if<LocationUIAdapter>(&item)) {
+        auto location = Data::GameLocationsManager::Instance().GetGameItemByID(l->ID);
+        if (!location) throw std::runtime_error("RewardItemCard: no location " + l->ID);
         show(Kind::Location);
-        if (auto* bg = _background.Get()) bg->color = {1, 1, 1, 0.25f};
+        background(_backgroundPartSprite, _backgroundPartColor, engine::Color{255, 235, 178, 255});
+        if (auto* c = _locationContainer.Get()) c->SetData(*location);
+        if (auto* m = _uiContainerIsNewPart.Get()) m->SetActive(true);  // a planet is always new
     }
     return _kind;
-}
-
-// ---- one reward's animation
-
-void UIRewardWindowItemAnimation::ResetAnimation() {
-    for (auto* t : {_header.Get(), _rewardValue.Get()})
-        if (t) {
-            t->text.clear();
-            SetScale(t->GetGameObject(), 0);
-        }
-    if (auto* s = _shineImage.Get()) SetScale(s->GetGameObject(), 0);
-    if (auto* h = _barHeader.Get()) SetScale(h->GetGameObject(), 0);
-    if (auto* b = _currencyBar.Get()) SetScale(b->GetGameObject(), 0);
-    if (auto* c = _card.Get()) {
-        c->GetGameObject()->SetActive(false);
-        SetScale(c->GetGameObject(), 1);
-    }
-}
-
-std::optional<Sequence> UIRewardWindowItemAnimation::GetSequence(const RewardUIItem& item) {
-    auto* card = _card.Get();
-    if (!card) return std::nullopt;
-    const auto kind = card->SetReward(item);
-    card->GetGameObject()->SetActive(false);
-    if (kind == RewardItemCard::Kind::Location) {
-        card->GetGameObject()->SetActive(true);
-        return std::nullopt;
-    }
-    std::string header, value;
-    eui::ColorF shine{1, 1, 1, 1};
-    if (auto* c = std::get_if<CurrencyUIAdapter>(&item)) {
-        header = CurrencyName(c->CurrencyData.CurrencyType);
-        value = fmt::format("+{0}", c->CurrencyData.Price);
-        shine = ToColorF(Presets::ColorPresets::GetShadowColorByCurrency(c->CurrencyData.CurrencyType));
-    } else if (auto* p = std::get_if<PartCardUIAdapter>(&item)) {
-        auto part = Data::RoverPartsManager::Instance().GetPartByID(p->ID);
-        header = part ? TextPresets::GetLocalization(part->LocalizationName()) : p->ID;
-        if (p->AddedValue + p->ExtraValue != 0) value = fmt::format("+{0}", p->AddedValue + p->ExtraValue);
-        shine = ToColorF(Presets::ColorPresets::GetShadowColorByPartRarity(part ? part->Rarity : Data::RarityType::Common));
-    } else {
-        header = TextPresets::GetLocalization(Presets::InGameText::SKIN_PART);
-        shine = ToColorF(Presets::ColorPresets::GetShadowColorByPartRarity(Data::RarityType::Epic));
-    }
-    auto s = Tweens::NewSequence();
-    if (auto* h = _header.Get()) {
-        s.AppendCallback([h, header] { h->text = header; });
-        s.Append(PopIn(h->GetGameObject(), Style.PopDuration));
-    }
-    GameObject* co = card->GetGameObject();
-    s.Append(PopIn(co, Style.PopDuration));
-    if (auto* sh = _shineImage.Get()) {
-        GameObject* so = sh->GetGameObject();
-        s.AppendCallback([sh, shine] { sh->color = {shine.r, shine.g, shine.b, sh->color.a}; });
-        s.Join(PopIn(so, Style.PopDuration, EaseType::OutQuad));
-    }
-    const double valueAt = s.Duration(false);
-    if (auto* v = _rewardValue.Get(); v && !value.empty()) {
-        s.AppendCallback([v, value] { v->text = value; });
-        s.Append(PopIn(v->GetGameObject(), Style.PopDuration));
-    }
-    if (auto* c = std::get_if<CurrencyUIAdapter>(&item)) {
-        // The balance bar comes in with the value, on a counting model for this step only:
-        // displayed at the balance before, real after.
-        auto model = std::make_shared<GameCurrency::Currency>(c->CurrencyData.CurrencyType, c->ValueBeforeAdding + c->CurrencyData.Price);
-        model->SetVisualBalance(c->ValueBeforeAdding);
-        if (auto* container = card->_currency.Get())
-            s.Append(container->GetCurrencyAccrualAnimation(c->CurrencyData, false, Style.CountDuration));
-        s.Insert(valueAt, CurrencyBarSequence(model, c->CurrencyData.Price));
-    } else if (auto* p = std::get_if<PartCardUIAdapter>(&item)) {
-        if (auto* container = card->_part.Get()) s.Append(container->GetIncrementCardsAnimation(p->AddedValue));
-    }
-    return s;
-}
-
-Sequence UIRewardWindowItemAnimation::CurrencyBarSequence(std::shared_ptr<GameCurrency::Currency> model, int) {
-    auto s = Tweens::NewSequence();
-    auto* bar = _currencyBar.Get();
-    if (!bar) return s;
-    bar->Setup(*model);
-    bar->SetButtonsState(false);
-    auto* header = _barHeader.Get();
-    if (header)
-        header->text = TextPresets::GetLocalization(Presets::InGameText::REWARD_YOUR_CURRENCY, CurrencyName(model->Type()));
-    auto scale = [](GameObject* o) {
-        return [o](Vector3 end, float duration) -> engine::tween::Tween {
-            engine::Transform* t = o->GetTransform();
-            return Tweens::To<Vector3>([t] { return t->LocalScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); }, end, duration);
-        };
-    };
-    if (header) s.Append(_currencyBarSequenceData.GetSequence<engine::tween::Tween>(nullptr, scale(header->GetGameObject())));
-    s.Join(_currencyBarSequenceData.GetSequence<engine::tween::Tween>(nullptr, scale(bar->GetGameObject())));
-    // The slot's count to the real balance, inside the step, so that a tap completing the step
-    // completes the count too.
-    if (auto count = bar->GetAnimationForCurrencySlot(model->RealBalance())) {
-        s.Append(*count);
-    } else {
-        engine::Ref<CurrencySlot> ref(bar);
-        const int after = model->RealBalance();
-        s.AppendCallback([ref, after] {
-            if (auto* b = ref.Get()) b->SetFormattedCount(after);
-        });
-    }
-    return s;
 }
 
 // ---- the presentation
@@ -315,16 +439,9 @@ void UIRewardWindowAnimation::Note(std::string step) {
     _log.push_back(std::move(step));
 }
 
-void UIRewardWindowAnimation::Awake() {
-    _pool = std::make_unique<Fx::UIPool>(_summary.Get() ? _summary.Get() : GetGameObject());
-    auto make = MakeSummaryItem;
-    _pool->AddPool<UIRewardWindowItemAnimation>(
-        [make](GameObject* parent) -> UIRewardWindowItemAnimation* { return make ? make(parent) : nullptr; }, make ? 5 : 0);
-}
-
 void UIRewardWindowAnimation::OnDisable() {
     if (_promptSequence.IsActive()) _promptSequence.Kill(false);
-    ResetSummary();
+    if (auto* summary = _allRewardsAnimation.Get()) summary->ResetAnimation();
 }
 
 void UIRewardWindowAnimation::Play() {
@@ -348,42 +465,52 @@ void UIRewardWindowAnimation::OnFullscreenButtonClicked() {
     if (auto* b = _fullscreenButton.Get()) b->GetGameObject()->SetActive(false);
 }
 
-void UIRewardWindowAnimation::ResetSummary() {
-    for (auto* item : _items) {
-        auto* held = item;
-        if (_pool) _pool->ReleasePoolObject(held);
-    }
-    _items.clear();
-    if (auto* s = _summary.Get()) s->SetActive(false);
-}
-
 void UIRewardWindowAnimation::ResetAll() {
     if (auto* b = _chestAnimation.Get()) b->Reset();
     if (auto* i = _itemAnimation.Get()) i->ResetAnimation();
     if (auto* c = _counterAnimation.Get()) c->ResetAnimation();
     if (auto* s = _fullscreenShineAnimation.Get()) s->ResetAnimation();
-    ResetSummary();
+    if (auto* s = _allRewardsAnimation.Get()) s->ResetAnimation();
 }
 
-Sequence UIRewardWindowAnimation::SummarySequence(const std::vector<RewardUIItem>& rewards) {
+// ---- the summary
+
+void UIRewardWindowAllRewardsAnimation::Awake() {
+    _rewardItemPool = std::make_unique<Fx::UIPool>(GetGameObject());
+    auto make = _itemAnimationPrefab;
+    _rewardItemPool->AddPool<UIRewardWindowItemAnimation>(
+        [make](GameObject* parent) -> UIRewardWindowItemAnimation* { return make ? make(parent) : nullptr; }, make ? 5 : 0);
+}
+
+void UIRewardWindowAllRewardsAnimation::OnDisable() { ResetAnimation(); }
+
+void UIRewardWindowAllRewardsAnimation::ResetAnimation() {
+    for (auto* item : _items) {
+        auto* held = item;
+        if (_rewardItemPool) _rewardItemPool->ReleasePoolObject(held);
+    }
+    _items.clear();
+    if (GetGameObject()->ActiveSelf()) GetGameObject()->SetActive(false);
+}
+
+Sequence UIRewardWindowAllRewardsAnimation::AllRewardsSequence(const std::vector<RewardUIItem>& rewards,
+                                                               const std::optional<std::string>& header) {
     auto s = Tweens::NewSequence();
-    auto* summary = _summary.Get();
-    if (!summary || !_pool) return s;
-    summary->SetActive(true);
-    if (auto* h = _summaryHeader.Get()) h->text = _config && _config->Header ? *_config->Header : std::string();
+    if (auto* h = _header.Get()) h->text = header ? *header : std::string();
+    if (!_rewardItemPool) return s;
     const int n = int(rewards.size());
     const int perRow = std::min(n, 5);
     for (int i = 0; i < n; ++i) {
-        auto* item = _pool->GetPoolObject<UIRewardWindowItemAnimation>();
+        auto* item = _rewardItemPool->GetPoolObject<UIRewardWindowItemAnimation>();
         if (!item) break;
-        item->Style = Style;
         GameObject* o = item->GetGameObject();
         o->SetActive(true);
+        o->GetTransform()->SetAsLastSibling();
         const int row = i / 5, col = i % 5, inRow = std::min(perRow, n - row * 5);
-        eui::RectOf(o)->anchoredPosition = {(float(col) - float(inRow - 1) / 2) * Style.SummarySpacing, -float(row) * 250.f};
+        eui::RectOf(o)->anchoredPosition = {(float(col) - float(inRow - 1) / 2) * _spacing, -float(row) * 250.f};
         _items.push_back(item);
         if (auto seq = item->GetSequence(rewards[i])) {
-            seq->PrependInterval(Style.ItemSequenceDelay * float(i));
+            seq->PrependInterval(_itemSequenceDelay * float(i));
             s.Join(*seq);
         }
     }
@@ -397,7 +524,7 @@ engine::Routine UIRewardWindowAnimation::TapWait(UIRewardWindowAnimation* self) 
     button->GetGameObject()->SetActive(true);
     self->_promptSequence = Tweens::NewSequence();
     engine::Ref<eui::Text> prompt = self->_fullscreenText;
-    self->_promptSequence.InsertCallback(self->Style.FullscreenPauseDuration, [prompt] {
+    self->_promptSequence.InsertCallback(self->_fullscreenPauseDuration, [prompt] {
         if (auto* t = prompt.Get()) t->SetAlpha(1);
     });
     co_await TweenSequenceHelper::WaitWhileEnabled(button->GetGameObject());
@@ -454,7 +581,11 @@ engine::Routine UIRewardWindowAnimation::Presentation(UIRewardWindowAnimation* s
                                SpriteHelperUI::Default().GetSpriteSliderCardRarity(Data::RarityType::Common));
                 counter->GetGameObject()->SetActive(true);
             }
-            self->Note("part " + chest.PartRewards[i].ID);
+            const auto& card = chest.PartRewards[i];
+            self->Note("part " + card.ID);
+            engine::log::Infof("RewardWindow part {0}: added {1}, surplus {2}, before {3}, new {4}, surplus coins {5} to {6}", card.ID,
+                               card.AddedValue, card.ExtraValue, card.ValueBeforeAdding, card.IsNew ? "yes" : "no",
+                               card.ExtraCoins.LowerPrice, card.ExtraCoins.Price);
             item->ResetAnimation();
             auto seq = item->GetSequence(chest.PartRewards[i]).value_or(Tweens::NewSequence());
             if (counting) seq.Join(counter->ChangeTextSequence(std::to_string(parts - 1 - i)));
@@ -465,11 +596,19 @@ engine::Routine UIRewardWindowAnimation::Presentation(UIRewardWindowAnimation* s
             self->Note("skin " + (skin.DataItem() ? skin.DataItem()->ID() : std::string()));
             co_await ItemStep(self, item, skin, false);
         }
-        item->ResetAnimation();
-        if (chest.GetAllRewards(false).size() >= 2) {
+        if (chest.StarPass && chest.StarPass->Activated && item) {
+            self->Note("star pass");
+            item->ResetAnimation();
+            co_await PlayStep(self, item->StarPassAnimationSequence(), false);
+        }
+        if (item) item->ResetAnimation();
+        auto* summary = self->_allRewardsAnimation.Get();
+        if (summary && chest.GetAllRewards(false).size() >= 2) {
             const auto squashed = chest.GetAllRewards(true);
             self->Note("summary " + std::to_string(squashed.size()));
-            co_await PlayStep(self, self->SummarySequence(squashed), true);
+            summary->GetGameObject()->SetActive(true);
+            co_await PlayStep(self, summary->AllRewardsSequence(squashed, self->_config ? self->_config->Header : std::nullopt),
+                              true);
         }
     }
     self->AnimationCompleted.Invoke();
@@ -487,9 +626,11 @@ TopPanel::State UIRewardWindow::TopPanelState() const {
 void UIRewardWindow::Awake() {
     engine::Ref<UIRewardWindow> self(this);
     if (auto* a = _animation.Get()) a->AnimationCompleted.Add([self] {
-            if (auto* w = self.Get()) w->Close();
+            if (auto* w = self.Get()) w->OnAnimationCompleted();
         });
 }
+
+void UIRewardWindow::OnAnimationCompleted() { Close(); }
 
 void UIRewardWindow::SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) {
     WindowUI::SetWindowConfig(config);

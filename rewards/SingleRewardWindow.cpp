@@ -3,6 +3,8 @@
 #include "core/toolkit/TextPresets.h"
 #include "core/toolkit/TweenHelpers.h"
 #include "data/profile/Wallet.h"
+#include "engine/base/EnumNames.h"
+#include "engine/base/Log.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "rewards/RewardWindow.h"
@@ -32,6 +34,11 @@ bool UISingleRewardController::TryPlayAnimation() {
     RewardUIItem item;
     if (!GetReward(item)) return false;
     _currentItem = item;
+    if (auto* l = std::get_if<LocationUIAdapter>(&item)) engine::log::Infof("SingleRewardWindow: the planet {}", l->ID);
+    else if (auto* c = std::get_if<CurrencyUIAdapter>(&item))
+        engine::log::Infof("SingleRewardWindow: {} {}", engine::EnumName(c->CurrencyData.CurrencyType), c->CurrencyData.Price);
+    else if (auto* p = std::get_if<PartCardUIAdapter>(&item)) engine::log::Infof("SingleRewardWindow: {} cards of {}", p->AddedValue, p->ID);
+    else if (auto* k = std::get_if<SkinUIAdapter>(&item)) engine::log::Infof("SingleRewardWindow: the skin {}", k->DataItem() ? k->DataItem()->ID() : std::string());
     RoverTweenExtensions::KillAndNull(_sequence, false);
     auto* card = _rewardItem.Get();
     if (card) card->SetRewardItem(item);
@@ -168,8 +175,7 @@ UISingleRewardWindow* UISingleRewardWindow::Build(engine::GameObject* parent) {
     eui::RectOf(controllerObject)->Stretch();
     auto* controller = controllerObject->AddComponent<UISingleRewardController>();
     auto* holder = LayoutKit::Node(controllerObject, "Card", {0, 20}, {220, 300});
-    auto* card = holder->AddComponent<ChestRewardItemComponent>();
-    card->_item = Windows::BuildRewardItem(holder, "Item", true, Windows::RewardWindowStyle::Load());
+    auto* card = ChestRewardItemComponent::Build(holder);
     holder->SetActive(false);
     controller->_rewardItem = card;
 

@@ -7,6 +7,7 @@
 #include "engine/kernel/Loop.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ UIPool::~UIPool() {
     if (_returnHook) engine::Loop::RemoveStageHook(_returnHook);
 }
 
-engine::Component* UIPool::Make(Pool& p) {
+engine::Component* UIPool::Make(IPool& p) {
     engine::Component* c = p.factory(_parent.Get());
     c->GetGameObject()->SetActive(false);
     if (auto* o = dynamic_cast<IPoolObject*>(c)) o->ResetObject();
@@ -36,24 +37,24 @@ engine::Component* UIPool::Make(Pool& p) {
 engine::Component* UIPool::Take(std::type_index type) {
     auto it = _pools.find(type);
     if (it == _pools.end() || !it->second.factory) throw std::logic_error(std::string("no pool for ") + type.name());
-    Pool& p = it->second;
-    if (p.free.empty()) p.free.push_back(Make(p));
-    engine::Component* c = p.free.front();
-    p.free.erase(p.free.begin());
+    IPool& p = it->second;
+    if (p._freeObjects.empty()) p._freeObjects.push_back(Make(p));
+    engine::Component* c = p._freeObjects.front();
+    p._freeObjects.erase(p._freeObjects.begin());
     if (auto* o = dynamic_cast<IPoolObject*>(c)) o->ResetObject();
-    p.inUse.push_back(c);
+    p._inUseObjects.push_back(c);
     return c;
 }
 
 void UIPool::Give(std::type_index type, engine::Component* object, const char* typeName) {
     auto it = _pools.find(type);
     auto* pool = it == _pools.end() ? nullptr : &it->second;
-    auto at = pool ? std::find(pool->inUse.begin(), pool->inUse.end(), object) : std::vector<engine::Component*>::iterator{};
-    if (!pool || at == pool->inUse.end()) {
+    auto at = pool ? std::find(pool->_inUseObjects.begin(), pool->_inUseObjects.end(), object) : std::vector<engine::Component*>::iterator{};
+    if (!pool || at == pool->_inUseObjects.end()) {
         engine::log::Errorf("{0} not part of {1} Pool", object->Name(), typeName);
         return;
     }
-    pool->inUse.erase(at);
+    pool->_inUseObjects.erase(at);
     _returning.push_back({type, object, engine::Time::frameCount});
     if (!_returnHook) _returnHook = engine::Loop::AddStageHook(engine::LoopStage::Input, [this] { WaitForFrameToClose(); });
 }
@@ -72,7 +73,7 @@ void UIPool::WaitForFrameToClose() {
         if (auto* o = dynamic_cast<IPoolObject*>(object)) o->ResetObject();
         if (auto* parent = _parent.Get()) object->GetGameObject()->SetParent(parent, false);
         object->GetGameObject()->SetActive(false);
-        it->second.free.push_back(object);
+        it->second._freeObjects.push_back(object);
     }
     if (_returning.empty() && _returnHook) {
         engine::Loop::RemoveStageHook(_returnHook);
@@ -176,9 +177,21 @@ UIFxSequenceConfig UIFxConfigStorage::GetCoinsConfig(Vector2 size, Vector2 spawn
 UIFxSequenceConfig UIFxConfigStorage::GetRaceStatsRewardConfig(const GameCurrency::CurrencyItem& reward, Vector2 iconSize,
                                                                Vector2 iconPosition, const FxTarget& target,
                                                                std::vector<std::function<void()>> actions) const {
-    if (reward.CurrencyType == CurrencyTypes::COINS)
-        return GetCoinsConfig(iconSize, iconPosition, reward.Price, target, std::move(actions));
-    if (reward.CurrencyType != CurrencyTypes::KEYCARDS) return {};
+    if (reward.CurrencyType == CurrencyTypes::COINS) return GetRaceStatsCoinsConfig(reward, iconSize, iconPosition, target, std::move(actions));
+    if (reward.CurrencyType == CurrencyTypes::KEYCARDS)
+        return GetRaceStatsKeycardConfig(reward, iconSize, iconPosition, target, std::move(actions));
+    return {};
+}
+
+UIFxSequenceConfig UIFxConfigStorage::GetRaceStatsCoinsConfig(const GameCurrency::CurrencyItem& reward, Vector2 iconSize,
+                                                              Vector2 iconPosition, const FxTarget& target,
+                                                              std::vector<std::function<void()>> actions) const {
+    return GetCoinsConfig(iconSize, iconPosition, reward.Price, target, std::move(actions));
+}
+
+UIFxSequenceConfig UIFxConfigStorage::GetRaceStatsKeycardConfig(const GameCurrency::CurrencyItem& reward, Vector2 iconSize,
+                                                                Vector2 iconPosition, const FxTarget& target,
+                                                                std::vector<std::function<void()>> actions) const {
     UIFxSequenceConfig c = Preset(PrefabType::RaceStatKeycard);
     c.ParticleSize = iconSize;
     c.ParticleEndSize = target.IconSize;
@@ -186,6 +199,18 @@ UIFxSequenceConfig UIFxConfigStorage::GetRaceStatsRewardConfig(const GameCurrenc
     c.ParticleAmount = std::max(0, reward.Price);
     c.FinishPosition = target.Position;
     c.ParticlesCallback = std::move(actions);
+    return c;
+}
+
+UIFxSequenceConfig UIFxConfigStorage::GetMedalsConfig(int count, eui::Rect source, eui::Rect destination,
+                                                      std::function<void()> callback) const {
+    UIFxSequenceConfig c = Preset(PrefabType::AgendaMedals);
+    c.ParticleSize = {source.width, source.height};
+    c.ParticleEndSize = Vector2{destination.width, destination.height};
+    c.SpawnPosition = source.Center();
+    c.FinishPosition = destination.Center();
+    c.ParticleAmount = std::max(0, count);
+    c.ParticlesCallback = std::vector<std::function<void()>>(size_t(c.ParticleAmount), callback);
     return c;
 }
 
@@ -230,6 +255,8 @@ void UIFxParticleEntity::SetAlpha(float a) {
     _background->SetAlpha(a);
 }
 
+void UIFxParticleEntity::SetPreserveAspect(bool preserve) { _foreground->preserveAspect = preserve; }
+
 void UIFxParticleEntity::ResetObject() {
     GetGameObject()->GetTransform()->SetLocalScale({1, 1, 1});
     eui::RectOf(GetGameObject())->anchoredPosition = {0, 0};
@@ -263,7 +290,7 @@ void UIFxComponent::Set(UIFxSequenceConfig config) {
         auto* p = _manager->Pool().GetPoolObject<UIFxParticleEntity>();
         p->GetGameObject()->SetParent(GetGameObject(), false);
         p->SetSprite(_config.ParticleSprite, _config.ParticleBackSprite);
-        p->_foreground->preserveAspect = !_config.IgnoreRatio;
+        p->SetPreserveAspect(!_config.IgnoreRatio);
         if (_config.ParticleSize.x != 0 || _config.ParticleSize.y != 0) p->SetSize(_config.ParticleSize);
         if (_config.ParticleBackSize.x != 0 || _config.ParticleBackSize.y != 0) p->SetBackSize(_config.ParticleBackSize);
         _list.push_back(p);
@@ -390,22 +417,34 @@ UIFxManager* UIFxManager::Build(GameObject* canvas) {
 
 void UIFxManager::Awake() {
     _instance = this;
+    // The window manager hands the presets on (only one that is there already: none is made here).
+    if (auto found = engine::FindObjectsOfType<UIManager>(); !found.empty()) {
+        _uiManager = found.front();
+        _uiManager->_uiFxConfigStorage = &Storage;
+    }
     _pool = std::make_unique<UIPool>(GetGameObject());
     UIFxManager* self = this;
-    _pool->AddPool<UIFxComponent>(
-        [self](GameObject* parent) {
+    if (!_poolPrefab)
+        _poolPrefab = [](GameObject* parent) {
             auto* o = GameObject::Create("FxFlight", parent);
             o->AddComponent<eui::RectTransform>()->Stretch();
-            auto* c = o->AddComponent<UIFxComponent>();
-            c->_manager = self;
+            return o->AddComponent<UIFxComponent>();
+        };
+    if (!_particleEntityPrefab) _particleEntityPrefab = [](GameObject* parent) { return UIFxParticleEntity::Build(parent); };
+    auto flight = _poolPrefab;
+    _pool->AddPool<UIFxComponent>(
+        [self, flight](GameObject* parent) {
+            auto* c = flight(parent);
+            if (c) c->_manager = self;
             return c;
         },
         0);
-    _pool->AddPool<UIFxParticleEntity>([](GameObject* parent) { return UIFxParticleEntity::Build(parent); }, 0);
+    _pool->AddPool<UIFxParticleEntity>(_particleEntityPrefab, 0);
 }
 
 void UIFxManager::OnDestroy() {
     if (_instance == this) _instance = nullptr;
+    if (auto* ui = _uiManager.Get(); ui && ui->_uiFxConfigStorage == &Storage) ui->_uiFxConfigStorage = nullptr;
 }
 
 FxTarget UIFxManager::TargetOf(CurrencyTypes type) const {

@@ -9,6 +9,7 @@
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Routine.h"
 #include "engine/tween/Types.h"
+#include "engine/ui/Geometry.h"
 #include "engine/ui/Graphic.h"
 
 #include <functional>
@@ -19,6 +20,10 @@
 #include <string>
 #include <typeindex>
 #include <vector>
+
+namespace Zelv::UI {
+class UIManager;
+}
 
 namespace Zelv::UI::Fx {
 
@@ -45,7 +50,7 @@ public:
         auto& p = _pools[typeid(T)];
         if (p.factory) return;
         p.factory = [f = std::move(factory)](engine::GameObject* parent) -> engine::Component* { return f(parent); };
-        for (int i = 0; i < cache; ++i) p.free.push_back(Make(p));
+        for (int i = 0; i < cache; ++i) p._freeObjects.push_back(Make(p));
     }
     bool HasPool(std::type_index type) const { return _pools.count(type) && _pools.at(type).factory; }
     // A reset, inactive object of the type (made when none is free); the caller activates it.
@@ -64,13 +69,18 @@ public:
         Give(typeid(T), object, typeid(T).name());
         object = nullptr;
     }
-    int FreeCount(std::type_index type) const { return _pools.count(type) ? int(_pools.at(type).free.size()) : 0; }
-    int InUseCount(std::type_index type) const { return _pools.count(type) ? int(_pools.at(type).inUse.size()) : 0; }
+    int FreeCount(std::type_index type) const { return _pools.count(type) ? int(_pools.at(type)._freeObjects.size()) : 0; }
+    int InUseCount(std::type_index type) const { return _pools.count(type) ? int(_pools.at(type)._inUseObjects.size()) : 0; }
+    // Whether the type has a pool (registered with AddPool).
+    template <typename T>
+    bool GetPool() const {
+        return HasPool(typeid(T));
+    }
 
 private:
-    struct Pool {
+    struct IPool {
         std::function<engine::Component*(engine::GameObject*)> factory;
-        std::vector<engine::Component*> free, inUse;
+        std::vector<engine::Component*> _freeObjects, _inUseObjects;
     };
     // Released and not yet free: the frame of the release.
     struct Returning {
@@ -78,13 +88,13 @@ private:
         engine::Ref<engine::Component> object;
         int64_t frame;
     };
-    engine::Component* Make(Pool& p);
+    engine::Component* Make(IPool& p);
     engine::Component* Take(std::type_index type);
     void Give(std::type_index type, engine::Component* object, const char* typeName);
     // Frame step: the objects released before this frame become free.
     void WaitForFrameToClose();
     engine::Ref<engine::GameObject> _parent;
-    std::map<std::type_index, Pool> _pools;
+    std::map<std::type_index, IPool> _pools;
     std::vector<Returning> _returning;
     int _returnHook = 0;  // frame-loop hook while objects are returning
 };
@@ -134,6 +144,7 @@ struct FxTarget {
 class UIFxConfigStorage {
 public:
     enum class PrefabType { RaceStatKeycard = 0, RaceStatCoins = 1, CurrencyReward = 2, AgendaMedals = 3 };
+    using UIFxConfigPrefabType = PrefabType;
     struct Prefab {
         PrefabType Type;
         UIFxSequenceConfig Config;
@@ -160,6 +171,17 @@ public:
     UIFxSequenceConfig GetRaceStatsRewardConfig(const GameCurrency::CurrencyItem& reward, engine::Vector2 iconSize,
                                                 engine::Vector2 iconPosition, const FxTarget& target,
                                                 std::vector<std::function<void()>> actions) const;
+    // The coins of a results row: one particle a coin, from the row's icon.
+    UIFxSequenceConfig GetRaceStatsCoinsConfig(const GameCurrency::CurrencyItem& reward, engine::Vector2 iconSize,
+                                               engine::Vector2 iconPosition, const FxTarget& target,
+                                               std::vector<std::function<void()>> actions) const;
+    // The keycards of a results row: one particle a keycard, from the row's icon.
+    UIFxSequenceConfig GetRaceStatsKeycardConfig(const GameCurrency::CurrencyItem& reward, engine::Vector2 iconSize,
+                                                 engine::Vector2 iconPosition, const FxTarget& target,
+                                                 std::vector<std::function<void()>> actions) const;
+    // Medals flying from one rect to another (world bounds), the callback once an arrival.
+    UIFxSequenceConfig GetMedalsConfig(int count, engine::ui::Rect source, engine::ui::Rect destination,
+                                       std::function<void()> callback) const;
 
 private:
     UIFxSequenceConfig Preset(PrefabType type) const;
@@ -173,6 +195,8 @@ public:
     void SetBackSize(engine::Vector2 size);
     engine::Vector2 GetSize() const;
     void SetAlpha(float a);
+    // Whether the foreground keeps its picture's proportions.
+    void SetPreserveAspect(bool preserve);
     void ResetObject() override;
     static UIFxParticleEntity* Build(engine::GameObject* parent);
 };
@@ -214,6 +238,11 @@ public:
     static UIFxManager* Build(engine::GameObject* canvas);
 
     UIFxConfigStorage Storage = UIFxConfigStorage::Defaults();
+    // The window manager that was handed Storage.
+    engine::Ref<UIManager> _uiManager;
+    // The templates of the flights and of their particles (registered with the pool on creation).
+    std::function<UIFxComponent*(engine::GameObject* parent)> _poolPrefab;
+    std::function<UIFxParticleEntity*(engine::GameObject* parent)> _particleEntityPrefab;
     // The top bar slot of a currency; unset or none: the flight ends at the bar's top right.
     std::function<std::optional<FxTarget>(GameCurrency::CurrencyTypes)> SlotOf;
 

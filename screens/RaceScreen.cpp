@@ -44,13 +44,11 @@ void RecordStateBeforePause(GS state) {
 }
 void Request(GS state, GameModes::ContextPtr context = nullptr) { GameModeManager::Instance()->SetGameState(state, std::move(context)); }
 GS State() { return GameModeManager::Instance()->State(); }
-engine::Transform* T(engine::GameObject* o) { return o ? o->GetTransform() : nullptr; }
 engine::tween::TweenOf<engine::Vector3> ScaleTo(engine::GameObject* o, engine::Vector3 to, double duration) {
     auto* t = o->GetTransform();
     return Tweens::To<engine::Vector3>([t] { return t->LocalScale(); }, [t](const engine::Vector3& v) { t->SetLocalScale(v); }, to, duration);
 }
 // The horizontal position of an object's trigger offset: checkpoints are aimed at their platform's start.
-constexpr float CheckpointTriggerOffset = 0;
 }  // namespace
 
 // ---- banner
@@ -464,7 +462,8 @@ void RaceScreen::InitFinishDistancePointer() {
     if (!p || !track || !track->Objects()) return;
     if (auto* f = track->Objects()->Finish.Get()) {
         auto pos = f->GetTransform()->Position();
-        p->SetTarget({pos.x - CheckpointTriggerOffset, pos.y});
+        const auto offset = Track::CheckpointObst::TriggerOffset;
+        p->SetTarget({pos.x - offset.x, pos.y - offset.y});
         p->EnablePointer();
     }
 }
@@ -704,10 +703,7 @@ void RaceScreen::Update() {
     if (auto* pilot = hub->Pilot()) StepHeadSwing(pilot->Angle());
 }
 
-void RaceScreen::FindNearPointer(DistancePointerUI* pointer, const std::vector<engine::Ref<engine::GameObject>>& list, engine::Vector2 offset) {
-    auto* hub = _hub.Get();
-    if (!pointer || !hub) return;
-    const float x = hub->GetGameObject()->GetTransform()->Position().x;
+engine::GameObject* RaceScreen::GetNearestObject(const std::vector<engine::Ref<engine::GameObject>>& list, float x) {
     engine::GameObject* best = nullptr;
     float bestX = 0;
     for (auto& ref : list) {
@@ -717,7 +713,13 @@ void RaceScreen::FindNearPointer(DistancePointerUI* pointer, const std::vector<e
         if (ox <= x) continue;
         if (!best || ox < bestX) best = o, bestX = ox;
     }
-    if (best) {
+    return best;
+}
+
+void RaceScreen::FindNearPointer(DistancePointerUI* pointer, const std::vector<engine::Ref<engine::GameObject>>& list, engine::Vector2 offset) {
+    auto* hub = _hub.Get();
+    if (!pointer || !hub) return;
+    if (auto* best = GetNearestObject(list, hub->GetGameObject()->GetTransform()->Position().x)) {
         if (!pointer->IsActive) pointer->EnablePointer();
         auto p = best->GetTransform()->Position();
         pointer->SetTarget({p.x - offset.x, p.y - offset.y});
@@ -732,7 +734,7 @@ void RaceScreen::LateUpdate() {
     auto* objects = track ? track->Objects() : nullptr;
     if (!objects) return;
     if (!objects->LootEnergyList.empty()) FindNearPointer(_refuelDistancePointer.Get(), objects->LootEnergyList, {0, 0});
-    if (!objects->CheckpointsList.empty()) FindNearPointer(_checkpointDistancePointer.Get(), objects->CheckpointsList, {CheckpointTriggerOffset, 0});
+    if (!objects->CheckpointsList.empty()) FindNearPointer(_checkpointDistancePointer.Get(), objects->CheckpointsList, Track::CheckpointObst::TriggerOffset);
 }
 
 void RegisterScreenComponents() {

@@ -202,6 +202,8 @@ public:
 
     void Update() override;
     void LateUpdate() override;
+    // Among the active objects beyond x, the one of smallest x (the earlier in the list on a tie).
+    static engine::GameObject* GetNearestObject(const std::vector<engine::Ref<engine::GameObject>>& list, float x);
     void OnDestroy() override;
 
 private:

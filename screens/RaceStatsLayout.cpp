@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "screens/RaceStatsWindow.h"
 #include "ui/widgets/Layouts.h"
+#include "ui/widgets/MaterialComponents.h"
 
 #include <algorithm>
 
@@ -33,6 +34,20 @@ eui::Text* Label(GameObject* parent, const std::string& name, Vector2 pos, Vecto
     else t->color = kSlate;
     return t;
 }
+// A graphic whose own material's "_FlashAmount" shows as the alpha of a white overlay picture.
+UIMaterialPropertyHandler* FlashOverlay(GameObject* o, const std::string& overlaySprite, Vector2 size, float maxAlpha) {
+    o->AddComponent<UIGraphicMaterial>()->_materialName = "part_flash";
+    o->AddComponent<UIMaterialCloner>();
+    auto* handler = o->AddComponent<UIMaterialPropertyHandler>();
+    handler->_materialProperty = "_FlashAmount";
+    auto* overlay = Img(Node(o, "Flash", {0, 0}, size), overlaySprite);
+    overlay->SetAlpha(0);
+    auto* follow = o->AddComponent<MaterialFloatOverlay>();
+    follow->_source = handler;
+    follow->_overlay = overlay;
+    follow->_maxAlpha = maxAlpha;
+    return handler;
+}
 eui::Button* MakeButton(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size, const std::string& sprite,
                         eui::Text** label) {
     auto* o = Node(parent, name, pos, size);
@@ -57,31 +72,62 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
     auto* panel = Node(o, "Panel", {0, -22}, {780, 460});
     Img(panel, "UI/panel", eui::ImageType::Sliced);
 
-    // Headline: on a win the result text with a shine behind it, on a loss the reason with its icon.
-    auto* shine = Node(panel, "HeaderShine", {0, 250}, {560, 150});
-    w->_headerShine = Img(shine, "TopBar/shine");
-    w->_headerShine->color = {1, 0.93f, 0.6f, 1};
-    auto* ribbon = Node(panel, "Ribbon", {0, 226}, {640, 96});
-    Img(ribbon, "UI/button_blue", eui::ImageType::Sliced);
-    w->_headerText = Label(ribbon, "Header", {0, 2}, {620, 90}, 48, true);
-
+    // Headline: on a win the result text on its ribbon with a glint running along it (the ribbon is
+    // the win's own: a failing headline grows in over nothing), on a loss the reason with its icon.
     auto* success = Node(panel, "Success", {0, 0}, {780, 460});
     w->_successGroup = success;
+    auto* ribbon = Node(success, "Ribbon", {0, 226}, {640, 96});
+    Img(ribbon, "UI/button_blue", eui::ImageType::Sliced);
+    auto* shine = Node(ribbon, "HeaderShine", {0, 0}, {66, 80});
+    w->_headerShine = Img(shine, "UI/header_glint");
+    w->_headerShineAnchorXRail = {-262, 262};
+    w->_headerText = Label(ribbon, "Header", {0, 2}, {620, 90}, 48, true);
+    // Sparks thrown off the headline as it lands.
+    for (int side = 0; side < 2; ++side) {
+        auto* p = Node(ribbon, side ? "SparksRight" : "SparksLeft", {side ? 250.f : -250.f, 0}, {120, 90});
+        auto* sparks = p->AddComponent<UIParticleSystem>();
+        sparks->sprite = side ? "Fx/spark" : "Fx/star";
+        sparks->color = {1, 0.95f, 0.7f, 1};
+        sparks->raycastTarget = false;
+        sparks->startLifetime = MinMaxCurve::Between(0.5f, 0.9f);
+        sparks->startSpeed = MinMaxCurve::Between(120, 260);
+        sparks->startSize = MinMaxCurve::Between(10, 22);
+        sparks->shapeRadius = 30;
+        sparks->gravity = {0, -260};
+        sparks->endSize = 0.3f;
+        sparks->SetSeed(side ? 71 : 29);
+        w->_headerParticles.push_back(sparks);
+    }
+
     auto* stars = Node(success, "Stars", {0, 0}, {400, 140});
     w->_starsContainer = stars;
     const float starX[3] = {-112, 0, 112}, starY[3] = {112, 128, 112}, starSize[3] = {92, 112, 92};
+    // Glows behind the stars and sparkles over them, each layer breathing on its own.
+    auto* glows = Node(stars, "Shines", {0, 0}, {400, 140});
+    auto* starLayer = Node(stars, "Stars", {0, 0}, {400, 140});
+    auto* sparkles = Node(stars, "FrontLights", {0, 0}, {400, 140});
+    auto bump = [w](GameObject* layer, float maxScale, float time) {
+        auto* b = layer->AddComponent<ScaleBumpAnimationUI>();
+        b->_uiContainerToScale = eui::RectOf(layer);
+        b->_maxScale = maxScale;
+        b->_animationTime = time;
+        return b;
+    };
+    w->_shineScaleAnimation = bump(glows, 1.06f, 0.9f);
+    w->_frontLightScaleAnimation = bump(sparkles, 1.04f, 0.6f);
     for (int i = 0; i < 3; ++i) {
         const Vector2 pos{starX[i], starY[i]}, size{starSize[i], starSize[i]};
-        auto* glow = Node(stars, "Shine" + std::to_string(i), pos, size * 1.45f);
+        auto* glow = Node(glows, "Shine" + std::to_string(i), pos, size * 1.45f);
         Img(glow, "Fx/soft_dot")->color = {1, 0.85f, 0.3f, 0.55f};
         w->_shineStars.push_back(glow);
-        auto* faded = Node(stars, "Faded" + std::to_string(i), pos, size);
+        auto* faded = Node(starLayer, "Faded" + std::to_string(i), pos, size);
         Img(faded, "Currencies/stars")->color = {0.2f, 0.24f, 0.36f, 0.55f};
         w->_fadedStars.push_back(faded);
-        auto* earned = Node(stars, "Earned" + std::to_string(i), pos, size);
+        auto* earned = Node(starLayer, "Earned" + std::to_string(i), pos, size);
         Img(earned, "Currencies/stars");
+        FlashOverlay(earned, "UI/star_flash", size * 0.9f, 0.95f);
         w->_earnedStars.push_back(earned);
-        auto* front = Node(stars, "Front" + std::to_string(i), pos + Vector2{-size.x * 0.18f, size.y * 0.2f}, size * 0.35f);
+        auto* front = Node(sparkles, "Front" + std::to_string(i), pos + Vector2{-size.x * 0.18f, size.y * 0.2f}, size * 0.35f);
         Img(front, "Fx/spark")->color = {1, 1, 1, 0.9f};
         w->_frontLightStars.push_back(front);
     }
@@ -118,6 +164,7 @@ RaceStatsWindow* RaceStatsWindow::Build(GameObject* parent) {
         Img(row, "UI/panel_dark", eui::ImageType::Sliced);
         c->_uiTextHeader = Label(row, "Header", {0, 40}, {200, 34}, 22, true);
         c->_uiIconItem = Img(Node(row, "Icon", {-42, -16}, {60, 60}), "Currencies/coins");
+        c->_fillHandler = FlashOverlay(c->_uiIconItem->GetGameObject(), "Fx/soft_dot", {84, 84}, 0.9f);
         c->_uiTextReward = Label(row, "Reward", {38, -16}, {110, 50}, 30, true);
         c->_uiIconCheckmark = Img(Node(row, "Check", {92, 50}, {46, 46}), "UI/checkmark");
         w->_rewardRows.push_back(c);

@@ -11,6 +11,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "rewards/UIFx.h"
+#include "rover/race/RaceServices.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
@@ -78,6 +79,16 @@ void RewardContainer::SetContent(const std::string& headerKey, const std::string
         SetScale(c->GetGameObject(), 1);
     }
     if (auto* g = _canvasGroup.Get()) g->alpha = inLastRace ? 1.f : _transparentPercent;
+}
+
+void MaterialFloatOverlay::LateUpdate() {
+    auto* overlay = _overlay.Get();
+    auto* source = _source.Get();
+    if (overlay && source) overlay->SetAlpha(std::clamp(source->GetFloat(), 0.f, 1.f) * _maxAlpha);
+}
+
+void RewardContainer::SetFill(float value) {
+    if (auto* h = _fillHandler.Get()) h->SetFloat(value);
 }
 
 void RewardContainer::HideCheckmark() {
@@ -153,6 +164,11 @@ std::string NextMission(const std::string& id) {
     return next ? next->ID() : id;
 }
 
+void StopRoverSounds() {
+    if (S().StopRoverSounds) S().StopRoverSounds();
+    else if (auto* sounds = Physics::RaceServices().sounds) sounds->StopRoverSounds();
+}
+
 }  // namespace
 
 // ---- window: content
@@ -211,6 +227,8 @@ void RaceStatsWindow::CentreFinishButtons(const std::vector<eui::Button*>& butto
 void RaceStatsWindow::Open(bool isForce) {
     if (!_raceEndConfig) throw std::logic_error("RaceStatsWindow opened without a race result");
     auto& c = *_raceEndConfig;
+    // The race is over: its rover's loops fall silent under the results.
+    StopRoverSounds();
     _canShare = CanShare();
     Show(_buttons[FinishButton::Share], false);
     if (auto* t = _shareCoinText.Get()) t->text = fmt::format("+{0}", ShareRewardCoins);
@@ -232,15 +250,15 @@ void RaceStatsWindow::Open(bool isForce) {
     Show(_extraHeaderText, !won);
     WindowUI::Open(isForce);
     ShowInterstitialUnlessFirstMission();
-    _interrupts.clear();
-    if (_routine) StopRoutine(_routine);
-    _routine = {};
     if (_skipAnimations) {
+        if (_routine) StopRoutine(_routine);
+        _routine = {};
         _animationStep = AnimationStep::Completed;
         Show(_fullscreenButton, false);
         return;
     }
-    _routine = StartRoutine(won ? AnimationSequenceWin(this) : AnimationSequenceLose(this));
+    if (won) PlayWinAnimation();
+    else PlayLoseAnimation();
 }
 
 void RaceStatsWindow::SetStars() {
@@ -249,7 +267,11 @@ void RaceStatsWindow::SetStars() {
         Show(_fadedStars[i].Get(), int(i) >= c.StarsCount);
         if (i < _earnedStars.size()) Show(_earnedStars[i].Get(), int(i) < c.StarsCount);
     }
-    RaceStatsRules::AddEarnedStars(c, int(_fadedStars.size()), _skipAnimations);
+    const int added = RaceStatsRules::AddEarnedStars(c, int(_fadedStars.size()), _skipAnimations);
+    // The player progress counts a finish's stars as soon as it mirrors the saved missions: the
+    // balance is then the saved total, never that total and this race's stars once more.
+    if (auto* progress = Data::UserProgress::Instance(); progress && added > 0)
+        CurrencyManager::GetCurrency(CurrencyTypes::STARS).SetBalance(progress->CollectedStarsCount(), _skipAnimations);
 }
 
 void RaceStatsWindow::SetFailIcon() {
@@ -433,21 +455,53 @@ void RaceStatsWindow::ShowInterstitialUnlessFirstMission() {
 
 // ---- window: staged presentation
 
+namespace {
+
+// The object's local scale to `to` over d, with the engine's default ease unless one is set.
+engine::tween::TweenOf<Vector3> ScaleTween(GameObject* o, Vector3 to, float d) {
+    auto* t = o->GetTransform();
+    return Tweens::To<Vector3>([t] { return t->LocalScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); }, to, d);
+}
+Vector3 Uniform(float s) { return {s, s, s}; }
+
+}  // namespace
+
+std::vector<TweenSequenceHelper::SkipFunction>* RaceStatsWindow::InterruptsOf(AnimationStep step) {
+    switch (step) {
+        case AnimationStep::BarAndInfo: return &_animationStepBarAndInfo;
+        case AnimationStep::Reward: return &_animationStepReward;
+        case AnimationStep::Bottom: return &_animationStepBottom;
+        default: return nullptr;
+    }
+}
+
 void RaceStatsWindow::SetCallbackFullscreenButton(TweenSequenceHelper::SkipFunction f) {
-    if (_animationStep == AnimationStep::Completed) return;
-    _interrupts[_animationStep].push_back(std::move(f));
+    if (auto* list = InterruptsOf(_animationStep)) list->push_back(std::move(f));
 }
 
 void RaceStatsWindow::OnFullscreenButtonClicked() {
-    if (_animationStep == AnimationStep::Completed) return;
-    auto list = _interrupts[_animationStep];
-    for (auto& f : list)
+    _lastAnimationInterrupt = InterruptsOf(_animationStep);
+    if (!_lastAnimationInterrupt) return;
+    // A copy: completing a stage may move the routine on, which may add to a list.
+    const auto callbacks = *_lastAnimationInterrupt;
+    for (const auto& f : callbacks)
         if (f) f();
+    _lastAnimationInterrupt = nullptr;
+}
+
+void RaceStatsWindow::PlayWinAnimation() {
+    if (_routine) StopRoutine(_routine);
+    _routine = StartRoutine(AnimationSequenceWin(this));
+}
+
+void RaceStatsWindow::PlayLoseAnimation() {
+    if (_routine) StopRoutine(_routine);
+    _routine = StartRoutine(AnimationSequenceLose(this));
 }
 
 void RaceStatsWindow::AnimationInit(bool isFinish) {
     if (auto* s = _starsContainer.Get()) {
-        eui::RectOf(s)->anchoredPosition = _starsContainerStartPosition;
+        eui::RectOf(s)->SetAnchoredPosition(_starsContainerStartPosition);
         SetScale(s, _starsContainerStartScale);
     }
     for (auto* list : {&_fadedStars, &_earnedStars, &_shineStars, &_frontLightStars})
@@ -458,61 +512,140 @@ void RaceStatsWindow::AnimationInit(bool isFinish) {
     Show(_planetNameText, false);
     Show(_raceTimeText, false);
     Show(_cargoDamageText, false);
+    // The glows rest until the stars have lit up again.
+    for (auto* bump : {_shineScaleAnimation.Get(), _frontLightScaleAnimation.Get()})
+        if (bump) {
+            bump->Kill();
+            if (auto* r = bump->_uiContainerToScale.Get()) r->GetTransform()->SetLocalScale({1, 1, 1});
+        }
     Show(_rewardHeaderText, false);
     for (auto& r : _rewardRows) Show(r, false);
     for (auto* b : GetFinishButtons(isFinish)) b->GetGameObject()->SetActive(false);
     Show(_finishAdButton, false);
 }
 
-Sequence RaceStatsWindow::StarsSequenceWin(int stars) {
+Sequence RaceStatsWindow::FadedStarsAnimationWinSequence() {
     auto s = Tweens::NewSequence();
-    auto faded = Tweens::NewSequence();
-    for (auto& f : _fadedStars) faded.Join(PopIn(f.Get(), _starPunchDuration));
-    s.Append(faded);
-    for (int i = 0; i < stars && i < int(_earnedStars.size()); ++i) {
-        GameObject* star = _earnedStars[i].Get();
-        GameObject* shine = i < int(_shineStars.size()) ? _shineStars[i].Get() : nullptr;
-        auto sub = Tweens::NewSequence();
-        const float start = _starStartScale;
-        sub.AppendCallback([star, shine, start] {
+    for (auto& ref : _fadedStars) {
+        GameObject* star = ref.Get();
+        if (!star) continue;
+        const Vector3 built = star->GetTransform()->LocalScale();
+        auto one = Tweens::NewSequence();
+        one.AppendCallback([star] {
             star->SetActive(true);
-            SetScale(star, start);
-            if (shine) shine->SetActive(true), SetScale(shine, 0);
+            SetScale(star, 0);
         });
-        sub.Append(ScaleTo(star, 1, _starPunchDuration, EaseType::OutQuad));
-        if (shine) sub.Join(ScaleTo(shine, 1, _starPunchDuration, EaseType::OutQuad));
-        s.Append(sub);
+        one.Append(ScaleTween(star, built, _starPunchDuration).SetEase(_starPunchEasing));
+        s.Join(one);
     }
-    s.AppendInterval(_starsContainerFinalDelay);
-    if (auto* c = _starsContainer.Get()) {
-        auto* r = eui::RectOf(c);
-        s.Append(Tweens::To<Vector2>([r] { return r->anchoredPosition; }, [r](const Vector2& v) { r->anchoredPosition = v; },
-                                     _starsContainerFinalPosition, _starsContainerFinalDuration)
-                     .SetEase(EaseType::OutQuad));
-        s.Join(ScaleTo(c, 1, _starsContainerFinalDuration, EaseType::OutQuad));
-    }
-    s.AppendInterval(_headerDelay);
-    if (auto* h = _headerText.Get()) s.Append(PopIn(h->GetGameObject(), _headerDuration));
-    if (auto* shine = _headerShine.Get()) {
-        GameObject* o = shine->GetGameObject();
-        s.AppendCallback([o, shine] {
-            o->SetActive(true);
-            shine->SetAlpha(0);
-        });
-        s.Append(Tweens::Value(0, 1, _headerDuration, [shine](float a) { shine->SetAlpha(a); }));
-    }
-    for (int i = 0; i < stars && i < int(_shineStars.size()); ++i) {
-        GameObject* shine = _shineStars[i].Get();
-        auto pulse = Tweens::NewSequence();
-        pulse.Append(ScaleTo(shine, _shineScale, _headerDuration / 2, EaseType::InOutQuad));
-        pulse.Append(ScaleTo(shine, 1, _headerDuration / 2, EaseType::InOutQuad));
-        s.Join(pulse);
-    }
-    s.AppendInterval(_starBarDelay);
     return s;
 }
 
-Sequence RaceStatsWindow::MissionInfoSequence(bool showTimer) {
+Sequence RaceStatsWindow::StarsAnimationWinSequence(int stars) {
+    auto s = Tweens::NewSequence();
+    for (int i = 0; i < stars && i < int(_earnedStars.size()); ++i) {
+        GameObject* star = _earnedStars[i].Get();
+        GameObject* shine = i < int(_shineStars.size()) ? _shineStars[i].Get() : nullptr;
+        GameObject* front = i < int(_frontLightStars.size()) ? _frontLightStars[i].Get() : nullptr;
+        if (!star) continue;
+        const Vector3 starScale = star->GetTransform()->LocalScale();
+        const Vector3 shineScale = shine ? shine->GetTransform()->LocalScale() : Vector3{};
+        const Vector3 frontScale = front ? front->GetTransform()->LocalScale() : Vector3{};
+        auto one = Tweens::NewSequence();
+        const float start = _starStartScale;
+        one.AppendCallback([star, shine, front, start] {
+            star->SetActive(true);
+            SetScale(star, start);
+            for (auto* o : {shine, front})
+                if (o) o->SetActive(true), SetScale(o, 0);
+        });
+        one.Append(ScaleTween(star, starScale, _starPunchDuration).SetEase(_starPunchEasing));
+        // The star lights up white and settles into its colour.
+        if (auto* material = star->GetComponent<UIMaterialPropertyHandler>()) {
+            engine::Ref<UIMaterialPropertyHandler> ref(material);
+            one.Join(Tweens::Value(1, 0, _starPunchDuration, [ref](float v) {
+                if (auto* m = ref.Get()) m->SetFloat(v);
+            }));
+        }
+        if (shine) one.Join(ScaleTween(shine, shineScale, _starPunchDuration));
+        if (front) one.Join(ScaleTween(front, frontScale, _starPunchDuration));
+        s.Append(one);
+    }
+    return s;
+}
+
+Sequence RaceStatsWindow::StarsContainerAnimationWinSequence() {
+    auto s = Tweens::NewSequence();
+    if (auto* c = _starsContainer.Get()) {
+        auto* r = eui::RectOf(c);
+        s.Append(Tweens::To<Vector2>([r] { return r->anchoredPosition; }, [r](const Vector2& v) { r->SetAnchoredPosition(v); },
+                                     _starsContainerFinalPosition, _starsContainerFinalDuration)
+                     .SetEase(_starsContainerFinalEase));
+        s.Join(ScaleTween(c, Uniform(1), _starsContainerFinalDuration).SetEase(_starsContainerFinalEase));
+    }
+    return s;
+}
+
+Sequence RaceStatsWindow::HeaderAnimationWinSequence() {
+    auto s = Tweens::NewSequence();
+    GameObject* header = _headerText.Get() ? _headerText->GetGameObject() : nullptr;
+    engine::Ref<eui::Image> shine = _headerShine;
+    const float railStart = _headerShineAnchorXRail.x;
+    const int burst = _headerParticlesBurst;
+    s.AppendCallback([this, header, shine, railStart, burst] {
+        if (header) header->SetActive(true), SetScale(header, 0);
+        if (auto* image = shine.Get()) {
+            image->GetGameObject()->SetActive(true);
+            image->color = {1, 1, 1, 0};
+            eui::RectOf(image->GetGameObject())->SetAnchoredPosition({railStart, 0});
+        }
+        for (auto& p : _headerParticles)
+            if (auto* system = p.Get()) system->Emit(burst);
+    });
+    if (header) s.Append(ScaleTween(header, Uniform(1), _headerDuration));
+    return s;
+}
+
+void RaceStatsWindow::StartScaleBumps() {
+    for (auto* bump : {_shineScaleAnimation.Get(), _frontLightScaleAnimation.Get()}) {
+        if (!bump) continue;
+        bump->Kill();
+        bump->DoSizeAnimation(EaseType::InOutQuad, EaseType::InOutQuad, 1)
+            .SetLoops(-1, engine::tween::LoopType::Yoyo)
+            .Play();
+    }
+}
+
+Sequence RaceStatsWindow::ShineAnimationWinSequence(int stars) {
+    auto s = Tweens::NewSequence();
+    const float half = _headerShineDuration / 2;
+    if (auto* image = _headerShine.Get()) {
+        auto* r = eui::RectOf(image->GetGameObject());
+        engine::Ref<eui::Image> ref(image);
+        auto alpha = [ref](float a) {
+            if (auto* i = ref.Get()) i->SetAlpha(a);
+        };
+        s.Append(Tweens::To<float>([r] { return r->anchoredPosition.x; },
+                                   [r](const float& x) { r->SetAnchoredPosition({x, r->anchoredPosition.y}); },
+                                   _headerShineAnchorXRail.y, _headerShineDuration));
+        s.Join(Tweens::Value(0, 1, half, alpha));
+        s.Insert(_headerShineDuration, Tweens::Value(1, 0, half, alpha));
+    }
+    const float pulse = _headerDuration / 2;
+    for (int i = 0; i < stars && i < int(_shineStars.size()); ++i)
+        for (GameObject* o : {_shineStars[i].Get(), i < int(_frontLightStars.size()) ? _frontLightStars[i].Get() : nullptr}) {
+            if (!o) continue;
+            auto beat = Tweens::NewSequence();
+            beat.Append(ScaleTween(o, _shineScale, pulse));
+            beat.Append(ScaleTween(o, Uniform(1), pulse));
+            s.Insert(0, beat);
+        }
+    // The bumps run on once the pulses are over, with or without stars.
+    s.InsertCallback(stars > 0 ? _headerDuration : 0, [this] { StartScaleBumps(); });
+    return s;
+}
+
+Sequence RaceStatsWindow::GetMissionInfo(bool showTimer) {
     auto s = Tweens::NewSequence();
     const bool damage = _raceEndConfig->PackageDamage() > 0;
     s.AppendCallback([this, damage] {
@@ -522,11 +655,12 @@ Sequence RaceStatsWindow::MissionInfoSequence(bool showTimer) {
         Show(_raceTimeText, true);
         Show(_cargoDamageText, damage);
     });
-    if (auto* t = _planetNameText.Get()) s.Append(ScaleTo(t->GetGameObject(), 1, _missionInfoDuration));
-    if (damage)
-        if (auto* t = _cargoDamageText.Get()) s.Append(ScaleTo(t->GetGameObject(), 1, _missionInfoDuration));
-    if (showTimer)
-        if (auto* t = _raceTimeText.Get()) s.Append(ScaleTo(t->GetGameObject(), 1, _missionInfoDuration));
+    auto grow = [&](eui::Text* t) {
+        if (t) s.Append(ScaleTween(t->GetGameObject(), Uniform(1), _missionInfoDuration).SetEase(_missionInfoEase));
+    };
+    grow(_planetNameText.Get());
+    if (damage) grow(_cargoDamageText.Get());
+    if (showTimer) grow(_raceTimeText.Get());
     return s;
 }
 
@@ -549,7 +683,7 @@ void RaceStatsWindow::FlyRow(RewardContainer* row) {
     }
 }
 
-Sequence RaceStatsWindow::RewardRowsSequence() {
+Sequence RaceStatsWindow::GetMissionRewardsSequence() {
     auto s = Tweens::NewSequence();
     if (auto* h = _rewardHeaderText.Get()) {
         GameObject* o = h->GetGameObject();
@@ -563,30 +697,75 @@ Sequence RaceStatsWindow::RewardRowsSequence() {
             s.AppendCallback([o] { o->SetActive(false); });
             continue;
         }
-        s.Append(PopIn(o, _rewardScaleDuration));
+        s.AppendCallback([o] {
+            o->SetActive(true);
+            SetScale(o, 0);
+        });
+        s.Append(ScaleTween(o, Uniform(1), _rewardScaleDuration));
         if (row->IsClaimed && !row->IsTransparent && row->Flies) {
+            engine::Ref<RewardContainer> kept(row);
+            auto fill = [kept](float v) {
+                if (auto* r = kept.Get()) r->SetFill(v);
+            };
             s.AppendCallback([row] { row->HideCheckmark(); });
-            s.Append(row->GetCheckmarkSequence(1.5f, _rewardMarkDuration, EaseType::OutBack));
+            s.Append(row->GetCheckmarkSequence(1.5f, _rewardMarkDuration, _rewardMarkEase));
             s.AppendInterval(_rewardImageDelay);
-            const float up = _rewardImageScale;
-            s.Append(row->GetRewardImageSequence({1, 1, 1}, {up, up, up}, _rewardImageScaleDuration, EaseType::OutQuad));
+            s.Append(row->GetRewardImageSequence(Uniform(1), _rewardImageScale, _rewardImageScaleDuration, _rewardImageScaleEase));
+            s.Join(Tweens::Value(0, 1, _rewardImageScaleDuration, fill).SetEase(_rewardImageScaleEase));
             s.AppendCallback([this, row] { FlyRow(row); });
-            s.Append(row->GetRewardImageSequence({up, up, up}, {1, 1, 1}, _rewardImagePunchDuration, EaseType::InQuad));
+            s.Append(row->GetRewardImageSequence(_rewardImageScale, Uniform(1), _rewardImagePunchDuration, _rewardImagePunchEase));
+            s.Join(Tweens::Value(1, 0, _rewardImagePunchDuration, fill).SetEase(_rewardImagePunchEase));
         }
         s.AppendInterval(_rewardRewardDelay);
     }
     return s;
 }
 
+Sequence RaceStatsWindow::HeaderAnimationLoseSequence() {
+    auto s = Tweens::NewSequence();
+    if (auto* g = _failGroup.Get()) {
+        const float start = _failedHeaderStartScale;
+        s.AppendCallback([g, start] {
+            g->SetActive(true);
+            SetScale(g, start);
+        });
+        s.Append(ScaleTween(g, Uniform(1), _failedHeaderDuration).SetEase(_failedHeaderEase));
+    }
+    return s;
+}
+
+Sequence RaceStatsWindow::ButtonsAnimationLoseSequence() {
+    auto s = Tweens::NewSequence();
+    if (auto* t = _extraHeaderText.Get()) {
+        GameObject* o = t->GetGameObject();
+        s.AppendCallback([o] {
+            o->SetActive(true);
+            SetScale(o, 0);
+        });
+        s.Append(ScaleTween(o, Uniform(1), _hintScaleDuration).SetEase(_hintScaleEase));
+    }
+    s.Append(ButtonsSequence(false, _adContainer && _adContainer->ActiveSelf(), _exitButtonDelay));
+    return s;
+}
+
 Sequence RaceStatsWindow::ButtonsSequence(bool isFinishButtons, bool isAdButton, float exitButtonsDelay) {
     auto s = Tweens::NewSequence();
+    auto popIn = [](GameObject* o, float d, EaseType ease) {
+        auto one = Tweens::NewSequence();
+        one.AppendCallback([o] {
+            o->SetActive(true);
+            SetScale(o, 0);
+        });
+        one.Append(ScaleTween(o, Uniform(1), d).SetEase(ease));
+        return one;
+    };
     if (isAdButton)
         if (auto* b = _finishAdButton.Get()) {
-            s.Append(PopIn(b->GetGameObject(), _adScaleDuration));
+            s.Append(popIn(b->GetGameObject(), _adScaleDuration, _adScaleEase));
             s.AppendInterval(exitButtonsDelay);
         }
     auto all = Tweens::NewSequence();
-    for (auto* b : GetFinishButtons(isFinishButtons)) all.Join(PopIn(b->GetGameObject(), _buttonsScaleDuration));
+    for (auto* b : GetFinishButtons(isFinishButtons)) all.Join(popIn(b->GetGameObject(), _buttonsScaleDuration, _exitScaleEase));
     s.Append(all);
     return s;
 }
@@ -596,10 +775,21 @@ engine::Routine RaceStatsWindow::AnimationSequenceWin(RaceStatsWindow* self) {
     Show(self->_fullscreenButton, true);
     const int stars = self->_raceEndConfig->StarsCount;
     self->AnimationInit(true);
-    co_await engine::WaitForSeconds(self->_openAnimationTime);
+    // The window's own open animation plays first: its time when it has one, the window's otherwise.
+    const auto* opening = self->UiAnimation();
+    co_await engine::WaitForSeconds(opening ? opening->OpenAnimationTime : self->_openAnimationTime);
     {
+        auto s = Tweens::NewSequence();
+        s.Append(self->FadedStarsAnimationWinSequence());
+        s.Append(self->StarsAnimationWinSequence(stars));
+        s.AppendInterval(self->_starsContainerFinalDelay);
+        s.Append(self->StarsContainerAnimationWinSequence());
+        s.AppendInterval(self->_headerDelay);
+        s.Append(self->HeaderAnimationWinSequence());
+        s.Append(self->ShineAnimationWinSequence(stars));
+        s.AppendInterval(self->_starBarDelay);
         TweenSequenceHelper::SkipFunction skip;
-        auto wait = TweenSequenceHelper::PlayAndWait(self->StarsSequenceWin(stars), skip);
+        auto wait = TweenSequenceHelper::PlayAndWait(s, skip);
         self->SetCallbackFullscreenButton(skip);
         co_await wait;
     }
@@ -608,8 +798,8 @@ engine::Routine RaceStatsWindow::AnimationSequenceWin(RaceStatsWindow* self) {
     {
         auto s = Tweens::NewSequence();
         s.AppendInterval(self->_missionInfoDelay);
-        s.Append(self->MissionInfoSequence(true));
-        s.Append(self->RewardRowsSequence());
+        s.Append(self->GetMissionInfo(true));
+        s.Append(self->GetMissionRewardsSequence());
         TweenSequenceHelper::SkipFunction skip;
         auto wait = TweenSequenceHelper::PlayAndWait(s, skip);
         self->SetCallbackFullscreenButton(skip);
@@ -628,30 +818,19 @@ engine::Routine RaceStatsWindow::AnimationSequenceLose(RaceStatsWindow* self) {
     Show(self->_fullscreenButton, true);
     self->AnimationInit(false);
     {
+        // The header and the mission line run by themselves; a tap completes the rows only.
         auto header = Tweens::NewSequence();
-        if (auto* g = self->_failGroup.Get()) {
-            const float start = self->_failedHeaderStartScale;
-            header.AppendCallback([g, start] {
-                g->SetActive(true);
-                SetScale(g, start);
-            });
-            header.Append(ScaleTo(g, 1, self->_failedHeaderDuration, EaseType::OutQuad));
-        }
-        header.Append(self->MissionInfoSequence(false));
+        header.Append(self->HeaderAnimationLoseSequence());
+        header.Append(self->GetMissionInfo(false));
         header.Play();
         TweenSequenceHelper::SkipFunction skip;
-        auto wait = TweenSequenceHelper::PlayAndWait(self->RewardRowsSequence(), skip);
+        auto wait = TweenSequenceHelper::PlayAndWait(self->GetMissionRewardsSequence(), skip);
         self->SetCallbackFullscreenButton(skip);
         co_await wait;
     }
     self->_animationStep = AnimationStep::Bottom;
     co_await engine::WaitForSeconds(self->_buttonTimeDuration);
-    {
-        auto s = Tweens::NewSequence();
-        if (auto* t = self->_extraHeaderText.Get()) s.Append(PopIn(t->GetGameObject(), self->_hintScaleDuration));
-        s.Append(self->ButtonsSequence(false, self->_adContainer && self->_adContainer->ActiveSelf(), self->_exitButtonDelay));
-        co_await TweenSequenceHelper::PlayAndWait(s);
-    }
+    co_await TweenSequenceHelper::PlayAndWait(self->ButtonsAnimationLoseSequence());
     Show(self->_fullscreenButton, false);
     self->_animationStep = AnimationStep::Completed;
 }

@@ -12,6 +12,9 @@
 #include "engine/ui/Text.h"
 #include "screens/RaceStatsWindowConfig.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/CountingText.h"
+#include "ui/widgets/MaterialComponents.h"
+#include "ui/widgets/Particles.h"
 
 #include <functional>
 #include <map>
@@ -21,6 +24,16 @@
 
 namespace Zelv::UI {
 
+// Shows a material float as the alpha of a graphic laid over the one the material belongs to: the
+// white of a star that has just lit up, the fill of a reward icon.
+class MaterialFloatOverlay : public engine::Component {
+public:
+    engine::Ref<UIMaterialPropertyHandler> _source;
+    engine::Ref<engine::ui::Graphic> _overlay;
+    float _maxAlpha = 1;
+    void LateUpdate() override;
+};
+
 // One reward row of the results window.
 class RewardContainer : public engine::Component {
 public:
@@ -29,6 +42,7 @@ public:
     engine::Ref<engine::ui::Text> _uiTextReward;
     engine::Ref<engine::ui::Image> _uiIconItem;
     engine::Ref<engine::ui::CanvasGroup> _canvasGroup;
+    engine::Ref<UIMaterialPropertyHandler> _fillHandler;  // the icon's fill
     float _transparentPercent = 0.5f;
 
     bool IsClaimed = false;
@@ -41,6 +55,7 @@ public:
     void SetContent(const std::string& headerKey, const std::string& rewardText, const GameCurrency::CurrencyItem& reward,
                     bool claimed, bool inLastRace);
     void HideCheckmark();
+    void SetFill(float value);
     engine::tween::Sequence GetCheckmarkSequence(float startScale, float duration, engine::tween::EaseType ease);
     engine::tween::Sequence GetRewardImageSequence(engine::Vector3 start, engine::Vector3 finish, float duration,
                                                    engine::tween::EaseType ease);
@@ -72,6 +87,8 @@ public:
         // The 1-based position of a mission in its location, and the mission that follows it.
         std::function<int(const std::string&)> PositionInLocation;
         std::function<std::string(const std::string&)> NextMission;
+        // Fades out the rover's skid, boost and low-battery loops (unset: the race rover's sounds).
+        std::function<void()> StopRoverSounds;
     };
     static inline Services Hooks;
     static constexpr int ShareRewardCoins = 30;
@@ -84,6 +101,10 @@ public:
                 _failSpritePilotDown = "UI/fail_pilot_down", _failSpritePilotGaveUp = "UI/fail_gave_up";
     engine::Ref<engine::GameObject> _successGroup, _failGroup, _starsContainer;
     std::vector<engine::Ref<engine::GameObject>> _fadedStars, _earnedStars, _shineStars, _frontLightStars;
+    engine::Ref<ScaleBumpAnimationUI> _shineScaleAnimation, _frontLightScaleAnimation;
+    // Burst with the header, each by its count.
+    std::vector<engine::Ref<UIParticleSystem>> _headerParticles;
+    int _headerParticlesBurst = 28;
     std::map<FinishButton, engine::Ref<engine::ui::Button>> _buttons;
     // Each exit's x in the layout, before the row of an outcome is centred.
     std::map<const engine::ui::Button*, float> _buttonHomeX;
@@ -98,19 +119,34 @@ public:
     std::vector<engine::Ref<engine::GameObject>> _textParticles;
     bool _skipAnimations = false;
 
-    // --- timings (seconds) and scales of the staged presentation
-    float _starPunchDuration = 0.3f, _starStartScale = 2.2f;
+    // --- timings (seconds), scales and eases of the staged presentation
+    using EaseType = engine::tween::EaseType;
+    float _starPunchDuration = 0.32f, _starStartScale = 2.2f;
+    EaseType _starPunchEasing = EaseType::OutBack;
     float _starsContainerFinalDelay = 0.15f, _starsContainerFinalDuration = 0.35f;
     engine::Vector2 _starsContainerStartPosition{0, -120}, _starsContainerFinalPosition{0, 0};
     float _starsContainerStartScale = 1.3f;
-    float _starBarDelay = 0.1f, _headerDelay = 0.05f, _headerDuration = 0.3f;
+    EaseType _starsContainerFinalEase = EaseType::OutCubic;
+    float _starBarDelay = 0.1f;
+    float _headerDelay = 0.05f, _headerDuration = 0.3f, _headerShineDuration = 0.7f;
+    engine::Vector2 _headerShineAnchorXRail{-300, 300};  // the shine's anchored x: start, end
     float _missionInfoDelay = 0.05f, _missionInfoDuration = 0.2f;
+    EaseType _missionInfoEase = EaseType::OutBack;
     float _rewardRewardDelay = 0.1f, _rewardScaleDuration = 0.2f, _rewardMarkDuration = 0.2f, _rewardImageDelay = 0.05f;
-    float _rewardImageScale = 1.3f, _rewardImageScaleDuration = 0.15f, _rewardImagePunchDuration = 0.15f;
-    float _adScaleDuration = 0.25f, _exitButtonDelay = 0.1f, _buttonsScaleDuration = 0.25f, _buttonTimeDuration = 0.2f;
-    float _failedHeaderDuration = 0.3f, _failedHeaderStartScale = 1.6f, _hintScaleDuration = 0.25f;
-    float _shineScale = 1.25f;
-    float _openAnimationTime = 0.3f;
+    EaseType _rewardMarkEase = EaseType::OutBack;
+    engine::Vector3 _rewardImageScale{1.3f, 1.3f, 1};
+    float _rewardImageScaleDuration = 0.15f, _rewardImagePunchDuration = 0.15f;
+    EaseType _rewardImageScaleEase = EaseType::OutQuad, _rewardImagePunchEase = EaseType::InQuad;
+    float _adScaleDuration = 0.25f;
+    EaseType _adScaleEase = EaseType::OutBack;
+    float _exitButtonDelay = 0.1f, _buttonsScaleDuration = 0.25f, _buttonTimeDuration = 0.2f;
+    EaseType _exitScaleEase = EaseType::OutBack;
+    float _failedHeaderDuration = 0.3f, _failedHeaderStartScale = 1.6f;
+    EaseType _failedHeaderEase = EaseType::OutQuad;
+    float _hintScaleDuration = 0.25f;
+    EaseType _hintScaleEase = EaseType::OutBack;
+    engine::Vector3 _shineScale{1.25f, 1.25f, 1};
+    float _openAnimationTime = 0.3f;  // waited before the stars when the window has no open animation
 
     TopPanel::State TopPanelState() const override;
     void SetWindowConfig(std::shared_ptr<BaseWindowConfig> config) override;
@@ -125,6 +161,21 @@ public:
     void OnFinishAdClick();
     void OnShareClick();
     void OnFullscreenButtonClicked();
+    // Stops the running presentation and starts the one of a win or a loss.
+    void PlayWinAnimation();
+    void PlayLoseAnimation();
+
+    // The stages of the presentation, built and not played.
+    engine::tween::Sequence FadedStarsAnimationWinSequence();
+    engine::tween::Sequence StarsAnimationWinSequence(int stars);
+    engine::tween::Sequence StarsContainerAnimationWinSequence();
+    engine::tween::Sequence HeaderAnimationWinSequence();
+    engine::tween::Sequence ShineAnimationWinSequence(int stars);
+    engine::tween::Sequence HeaderAnimationLoseSequence();
+    engine::tween::Sequence ButtonsAnimationLoseSequence();
+    engine::tween::Sequence ButtonsSequence(bool isFinishButtons, bool isAdButton, float exitButtonsDelay);
+    engine::tween::Sequence GetMissionInfo(bool showTimer);
+    engine::tween::Sequence GetMissionRewardsSequence();
 
     const std::shared_ptr<RaceStatsWindowConfig>& Config() const { return _raceEndConfig; }
     AnimationStep Step() const { return _animationStep; }
@@ -149,10 +200,8 @@ private:
     void AnimationInit(bool isFinish);
     void SetCallbackFullscreenButton(TweenSequenceHelper::SkipFunction f);
     void FlyRow(RewardContainer* row);
-    engine::tween::Sequence StarsSequenceWin(int stars);
-    engine::tween::Sequence MissionInfoSequence(bool showTimer);
-    engine::tween::Sequence RewardRowsSequence();
-    engine::tween::Sequence ButtonsSequence(bool isFinishButtons, bool isAdButton, float exitButtonsDelay);
+    void StartScaleBumps();
+    std::vector<TweenSequenceHelper::SkipFunction>* InterruptsOf(AnimationStep step);
     static engine::Routine AnimationSequenceWin(RaceStatsWindow* self);
     static engine::Routine AnimationSequenceLose(RaceStatsWindow* self);
 
@@ -160,7 +209,10 @@ private:
     bool _adFinished = false, _adSuccess = false, _canShare = false;
     std::string _tipTag;
     AnimationStep _animationStep = AnimationStep::Completed;
-    std::map<AnimationStep, std::vector<TweenSequenceHelper::SkipFunction>> _interrupts;
+    // What a tap completes in each step; callbacks are only ever added, and a callback of a stage
+    // that has ended changes nothing.
+    std::vector<TweenSequenceHelper::SkipFunction> _animationStepBarAndInfo, _animationStepReward, _animationStepBottom;
+    std::vector<TweenSequenceHelper::SkipFunction>* _lastAnimationInterrupt = nullptr;
     engine::RoutineHandle _routine;
     std::vector<uint64_t> _clickSubs;
 };

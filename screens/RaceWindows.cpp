@@ -109,10 +109,30 @@ void PauseWindow::GiveUp() {
 
 HeaderWithLinesAnimationUI::HeaderWithLinesAnimationUI() {
     using C = engine::ui::ColorF;
-    _colours[HeaderType::Success] = {C::Hex(0xF2C14E), C::Hex(0xFFFFFF), C(1, 1, 1, 0), C::Hex(0x4CC46B), C::Hex(0x3AA85A)};
-    _colours[HeaderType::Fail] = {C::Hex(0xE8554E), C::Hex(0xFFFFFF), C(1, 1, 1, 0), C::Hex(0xE8554E), C::Hex(0xB83A34)};
-    _colours[HeaderType::Restart] = {C::Hex(0x3D8BFF), C::Hex(0xFFFFFF), C(1, 1, 1, 0), C::Hex(0x3D8BFF), C::Hex(0x2A66C4)};
-    _colours[HeaderType::FarmingRecord] = {C::Hex(0xF2C14E), C::Hex(0xFFF3C4), C(1, 1, 1, 0), C::Hex(0xF2A93B), C::Hex(0xD98C3F)};
+    const C clear(1, 1, 1, 0);
+    _headerGlowColorOnComplete = C::Hex(0xF2C14E), _headerColorOnComplete = C::Hex(0xFFFFFF);
+    _lineOnCompleteColorFROM = clear, _lowerLineOnCompleteColorTO = C::Hex(0x4CC46B), _upperLineOnCompleteColorTO = C::Hex(0x3AA85A);
+    _headerGlowColorOnFail = C::Hex(0xE8554E), _headerColorOnFail = C::Hex(0xFFFFFF);
+    _lineOnFailColorFROM = clear, _lowerLineOnFailColorTO = C::Hex(0xE8554E), _upperLineOnFailColorTO = C::Hex(0xB83A34);
+    _headerGlowColorOnRestart = C::Hex(0x3D8BFF), _headerColorOnRestart = C::Hex(0xFFFFFF);
+    _lineOnRestartColorFROM = clear, _lowerLineOnRestartColorTO = C::Hex(0x3D8BFF), _upperLineOnRestartColorTO = C::Hex(0x2A66C4);
+    _headerGlowColorOnFarmingRecord = C::Hex(0xF2C14E), _headerColorOnFarmingRecord = C::Hex(0xFFF3C4);
+    _lineOnFarmingRecordColorFROM = clear, _lowerLineOnFarmingRecordColorTO = C::Hex(0xF2A93B), _upperLineOnFarmingRecordColorTO = C::Hex(0xD98C3F);
+}
+
+HeaderWithLinesAnimationUI::KindColours HeaderWithLinesAnimationUI::ColoursOf(HeaderType type) const {
+    switch (type) {
+        case HeaderType::Success:
+            return {_headerGlowColorOnComplete, _headerColorOnComplete, _lineOnCompleteColorFROM, _lowerLineOnCompleteColorTO, _upperLineOnCompleteColorTO};
+        case HeaderType::Restart:
+            return {_headerGlowColorOnRestart, _headerColorOnRestart, _lineOnRestartColorFROM, _lowerLineOnRestartColorTO, _upperLineOnRestartColorTO};
+        case HeaderType::FarmingRecord:
+            return {_headerGlowColorOnFarmingRecord, _headerColorOnFarmingRecord, _lineOnFarmingRecordColorFROM, _lowerLineOnFarmingRecordColorTO,
+                    _upperLineOnFarmingRecordColorTO};
+        case HeaderType::Fail:
+            break;
+    }
+    return {_headerGlowColorOnFail, _headerColorOnFail, _lineOnFailColorFROM, _lowerLineOnFailColorTO, _upperLineOnFailColorTO};
 }
 
 void HeaderWithLinesAnimationUI::InitAnimationState(HeaderType type) {
@@ -120,7 +140,7 @@ void HeaderWithLinesAnimationUI::InitAnimationState(HeaderType type) {
         g->GetGameObject()->SetActive(type == HeaderType::Success);
         g->color = {1, 1, 1, 0};
     }
-    const auto& c = _colours[type];
+    const auto c = ColoursOf(type);
     if (auto* lower = _uiImageBackgroundLower.Get()) {
         auto* r = lower->GetRectTransform();
         r->SetAnchors(r->anchorMin, {0, 1});
@@ -151,27 +171,31 @@ engine::tween::Sequence HeaderWithLinesAnimationUI::GetAnimation(const std::stri
         s->GetGameObject()->GetTransform()->SetLocalScale({0, 0, 0});
         s->color = {1, 1, 1, 0};
     }
-    const auto c = _colours[type];
+    const auto c = ColoursOf(type);
     auto seq = Tweens::NewSequence();
     double linesEnd = 0;
     if (auto* lower = _uiImageBackgroundLower.Get()) {
         auto* r = lower->GetRectTransform();
         auto* t = lower->GetGameObject()->GetTransform();
         seq.Insert(_imageLowerStartTime, Vec2Tween([r] { return r->anchorMax; }, [r](const engine::Vector2& v) { r->SetAnchors(r->anchorMin, v); }, {1, 1},
-                                                   _imageLowerMoveTime));
-        seq.Insert(_imageLowerStartTime, Tweens::To<engine::ui::ColorF>(&lower->color, c.lowerTo, _imageLowerMoveTime));
+                                                   _imageLowerMoveTime)
+                                             .SetEase(_backgroundLowerAnchorEase));
+        seq.Insert(_imageLowerStartTime, Tweens::To<engine::ui::ColorF>(&lower->color, c.lowerTo, _imageLowerMoveTime).SetEase(_backgroundLowerColorEase));
         seq.Insert(_imageLowerStartTime, Tweens::To<float>([t] { return t->LocalScale().y; }, [t](const float& y) { t->SetLocalScale({1, y, 1}); }, 1.f,
-                                                          _imageLowerScaleTime));
+                                                          _imageLowerScaleTime)
+                                             .SetEase(_backgroundLowerScaleEase));
         linesEnd = std::max(linesEnd, double(_imageLowerStartTime + std::max(_imageLowerMoveTime, _imageLowerScaleTime)));
     }
     if (auto* upper = _uiImageBackgroundUpper.Get()) {
         auto* r = upper->GetRectTransform();
         auto* t = upper->GetGameObject()->GetTransform();
         seq.Insert(_imageUpperStartTime, Vec2Tween([r] { return r->anchorMin; }, [r](const engine::Vector2& v) { r->SetAnchors(v, r->anchorMax); }, {0, 0},
-                                                   _imageUpperMoveTime));
-        seq.Insert(_imageUpperStartTime, Tweens::To<engine::ui::ColorF>(&upper->color, c.upperTo, _imageUpperMoveTime));
+                                                   _imageUpperMoveTime)
+                                             .SetEase(_backgroundUpperAnchorEase));
+        seq.Insert(_imageUpperStartTime, Tweens::To<engine::ui::ColorF>(&upper->color, c.upperTo, _imageUpperMoveTime).SetEase(_backgroundUpperColorEase));
         seq.Insert(_imageUpperStartTime, Tweens::To<float>([t] { return t->LocalScale().y; }, [t](const float& y) { t->SetLocalScale({1, y, 1}); }, 1.f,
-                                                          _imageUpperScaleTime));
+                                                          _imageUpperScaleTime)
+                                             .SetEase(_backgroundUpperScaleEase));
         linesEnd = std::max(linesEnd, double(_imageUpperStartTime + std::max(_imageUpperMoveTime, _imageUpperScaleTime)));
     }
     double headerAt = _imageUpperStartTime;
@@ -183,9 +207,9 @@ engine::tween::Sequence HeaderWithLinesAnimationUI::GetAnimation(const std::stri
         auto* t = h->GetTransform();
         seq.Insert(headerAt, Tweens::To<engine::Vector3>([t] { return t->LocalScale(); }, [t](const engine::Vector3& s) { t->SetLocalScale(s); },
                                                           engine::Vector3{1, 1, 1}, _headerScaleDuration)
-                                 .SetEase(engine::tween::EaseType::OutBack));
+                                 .SetEase(_headerScaleCurve));
     }
-    if (auto* text = _uiTextHeader.Get()) seq.Insert(headerAt, Tweens::To<float>(&text->color.a, 1.f, _headerScaleDuration));
+    if (auto* text = _uiTextHeader.Get()) seq.Insert(headerAt, Tweens::To<float>(&text->color.a, 1.f, _headerScaleDuration).SetEase(_headerTextFadeEase));
     if (type == HeaderType::FarmingRecord)
         if (auto* star = _starImage.Get()) {
             auto* t = star->GetGameObject()->GetTransform();
@@ -208,13 +232,15 @@ engine::tween::Sequence HeaderWithLinesAnimationUI::GetAnimationBackward() {
     if (auto* lower = _uiImageBackgroundLower.Get()) {
         auto* r = lower->GetRectTransform();
         seq.Insert(_imageLowerStartTime, Vec2Tween([r] { return r->anchorMax; }, [r](const engine::Vector2& v) { r->SetAnchors(r->anchorMin, v); }, {0, 1},
-                                                   _imageLowerMoveTime));
+                                                   _imageLowerMoveTime)
+                                             .SetEase(_backgroundLowerAnchorBackwardEase));
         end = std::max(end, double(_imageLowerStartTime + _imageLowerMoveTime));
     }
     if (auto* upper = _uiImageBackgroundUpper.Get()) {
         auto* r = upper->GetRectTransform();
         seq.Insert(_imageUpperStartTime, Vec2Tween([r] { return r->anchorMin; }, [r](const engine::Vector2& v) { r->SetAnchors(v, r->anchorMax); }, {1, 0},
-                                                   _imageUpperMoveTime));
+                                                   _imageUpperMoveTime)
+                                             .SetEase(_backgroundUpperAnchorBackwardEase));
         end = std::max(end, double(_imageUpperStartTime + _imageUpperMoveTime));
     }
     if (auto* text = _uiTextHeader.Get()) {
@@ -228,7 +254,7 @@ engine::tween::Sequence HeaderWithLinesAnimationUI::GetAnimationBackward() {
 }
 
 void HeaderWithLinesAnimationUI::OnDisable() {
-    if (auto* t = _uiTextHeader.Get()) t->outlineColor = _colours[HeaderType::Success].glow;
+    if (auto* t = _uiTextHeader.Get()) t->outlineColor = _headerGlowColorOnComplete;
 }
 
 // ---- race-end headline

@@ -69,12 +69,28 @@ public:
     engine::Ref<engine::GameObject> _uiContainerHeader;
     engine::Ref<engine::ui::Text> _uiTextHeader;
     engine::Ref<engine::ui::Image> _uiImageBackgroundLower, _uiImageBackgroundUpper, _uiImageTextExtraGlow, _starImage;
-    std::map<HeaderType, KindColours> _colours;
+    // The text's glow, its colour, and the lines' shared start colour and each line's end colour, by kind.
+    engine::ui::ColorF _headerGlowColorOnComplete, _headerGlowColorOnFail, _headerGlowColorOnRestart, _headerGlowColorOnFarmingRecord;
+    engine::ui::ColorF _headerColorOnComplete, _headerColorOnFail, _headerColorOnRestart, _headerColorOnFarmingRecord;
+    engine::ui::ColorF _lineOnCompleteColorFROM, _lowerLineOnCompleteColorTO, _upperLineOnCompleteColorTO;
+    engine::ui::ColorF _lineOnFailColorFROM, _lowerLineOnFailColorTO, _upperLineOnFailColorTO;
+    engine::ui::ColorF _lineOnFarmingRecordColorFROM, _lowerLineOnFarmingRecordColorTO, _upperLineOnFarmingRecordColorTO;
+    engine::ui::ColorF _lineOnRestartColorFROM, _lowerLineOnRestartColorTO, _upperLineOnRestartColorTO;
     float _imageLowerStartTime = 0.1f, _imageUpperStartTime = 0.1f, _imageLowerMoveTime = 0.4f, _imageUpperMoveTime = 0.5f;
     float _imageLowerStartScaleY = 0.2f, _imageUpperStartScaleY = 0.2f, _imageLowerScaleTime = 0.2f, _imageUpperScaleTime = 0.2f;
     float _starDelay = 0.6f;
+    // Unset: the tween engine's default ease.
+    engine::tween::EaseType _backgroundLowerAnchorEase{}, _backgroundUpperAnchorEase{};
+    engine::tween::EaseType _backgroundLowerAnchorBackwardEase{}, _backgroundUpperAnchorBackwardEase{};
+    engine::tween::EaseType _backgroundLowerColorEase{}, _backgroundUpperColorEase{};
+    engine::tween::EaseType _backgroundLowerScaleEase{}, _backgroundUpperScaleEase{};
+    engine::tween::EaseType _headerTextFadeEase{};
     engine::Vector2 _headerStartScale{10, 10};
     float _headerScaleDuration = 1;
+    // The header's scale from its start scale to 1: a pop that overshoots a little and settles.
+    engine::tween::AnimationCurve _headerScaleCurve{{0, 0, 0, 3.5f}, {0.65f, 1.08f, 0, 0}, {1, 1, 0, 0}};
+
+    KindColours ColoursOf(HeaderType type) const;
 
     HeaderWithLinesAnimationUI();
     engine::tween::Sequence GetAnimation(const std::string& headerText, HeaderType type);

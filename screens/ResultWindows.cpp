@@ -28,8 +28,8 @@ bool InstallResultWindows(UIManager* manager) {
         auto* slot = bar ? bar->GetCurrencySlotPosition(type) : nullptr;
         auto* icon = slot ? slot->_currencyIcon.Get() : nullptr;
         if (!icon || !icon->GetGameObject()->ActiveInHierarchy()) return std::nullopt;
-        auto* r = engine::ui::RectOf(icon->GetGameObject());
-        return Fx::FxTarget{r->WorldBounds().Center(), r->Size()};
+        const engine::Vector3 at = slot->CurrencyIconPosition(), size = slot->CurrencyIconSize();
+        return Fx::FxTarget{{at.x, at.y}, {size.x, size.y}};
     };
     return true;
 }

@@ -15,15 +15,15 @@ void CustomButton::DeclareFields(engine::Fields<CustomButton>& f) {
         .Add("OnClickAudioEffect", &CustomButton::OnClickAudioEffect);
 }
 
-void CustomButton::OnPointerClick(engine::ui::PointerEventData&) {
+void CustomButton::OnPointerClick(engine::ui::PointerEventData& /*eventData*/) {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
     onClick.Invoke();
     InterfaceSounds::Play(InterfaceClip(OnClickAudioEffect));
 }
 
-void CustomButton::OnPointerDown(engine::ui::PointerEventData& e) {
-    engine::ui::Button::OnPointerDown(e);
-    if (OnPointerDownEvt.Count()) OnPointerDownEvt.Invoke(e);
+void CustomButton::OnPointerDown(engine::ui::PointerEventData& eventData) {
+    engine::ui::Button::OnPointerDown(eventData);
+    if (OnPointerDownEvt.Count()) OnPointerDownEvt.Invoke(eventData);
 }
 
 void CustomButton::DoStateTransition(SelectionState state, bool instant) {
@@ -157,7 +157,7 @@ void ApplyAnimatedButtonWithGrayscale::DeclareFields(engine::Fields<ApplyAnimate
         .Add("_textNotEnoughCoinsColor", &ApplyAnimatedButtonWithGrayscale::_textNotEnoughCoinsColor);
 }
 
-void ApplyAnimatedButtonWithGrayscale::SetTextNeededCoins(const std::string& text) {
+void ApplyAnimatedButtonWithGrayscale::TextNeededCoins(const std::string& text) {
     if (auto* t = _uiTextNeededCoins.Get()) t->SetText(text);
 }
 

@@ -18,13 +18,15 @@ using UiMaterialParams = engine::ui::IconMaterial;
 
 class CustomButton : public engine::ui::Button {
 public:
-    CoreToolkit::HandlerList<engine::ui::PointerEventData&> OnPointerDownEvt;
+    // A handler of every pointer-down on the button.
+    using OnPointerDownDelegate = CoreToolkit::HandlerList<engine::ui::PointerEventData&>;
+    OnPointerDownDelegate OnPointerDownEvt;
     std::vector<engine::Ref<engine::ui::Graphic>> MultiGraphics;
     int OnClickAudioEffect = int(InterfaceClip::BaseClick);
 
     static void DeclareFields(engine::Fields<CustomButton>& f);
-    void OnPointerDown(engine::ui::PointerEventData& e) override;
-    void OnPointerClick(engine::ui::PointerEventData& e) override;
+    void OnPointerDown(engine::ui::PointerEventData& eventData) override;
+    void OnPointerClick(engine::ui::PointerEventData& eventData) override;
 
 protected:
     void DoStateTransition(engine::ui::SelectionState state, bool instant) override;
@@ -92,7 +94,8 @@ public:
     engine::ui::ColorF _textNotEnoughCoinsColor{1, 0, 0, 1};
 
     static void DeclareFields(engine::Fields<ApplyAnimatedButtonWithGrayscale>& f);
-    void SetTextNeededCoins(const std::string& text);
+    // The price label's text.
+    void TextNeededCoins(const std::string& text);
     void SetIsEnoughCoinsState(bool isEnough);
 };
 

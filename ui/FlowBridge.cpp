@@ -68,9 +68,16 @@ public:
     // The loading picture is up from start-up until the flow first fades or asks for consent.
     bool bootCover = false;
 
-    UIManager* Manager() const { return root.Get() ? root->GetComponentInChildren<UIManager>(true) : nullptr; }
-    FaderController* Fader() const { return root.Get() ? root->GetComponentInChildren<FaderController>(true) : nullptr; }
-    LoadingScreen* Loading() const { return root.Get() ? root->GetComponentInChildren<LoadingScreen>(true) : nullptr; }
+    UIManager* Manager() const { return Find(_manager); }
+    FaderController* Fader() const { return Find(_fader); }
+    LoadingScreen* Loading() const { return Find(_loading); }
+    // A new interface, or none: the components found in the old one are forgotten.
+    void SetRoot(engine::GameObject* r) {
+        root = r;
+        _manager.Reset();
+        _fader.Reset();
+        _loading.Reset();
+    }
 
     void SetLoadingText(const std::string& text) override {
         if (auto* l = Loading()) l->SetLoadingText(text);
@@ -132,6 +139,18 @@ public:
 
 private:
     TopPanel* TopBar() const { return Manager() ? Manager()->GetTopPanel() : nullptr; }
+    // The interface's component of type T, looked up once (the loading captions ask every frame of
+    // the first load) and again only once the one found is gone.
+    template <class T>
+    T* Find(engine::Ref<T>& cache) const {
+        if (T* found = cache.Get()) return found;
+        T* found = root.Get() ? root->GetComponentInChildren<T>(true) : nullptr;
+        cache = found;
+        return found;
+    }
+    mutable engine::Ref<UIManager> _manager;
+    mutable engine::Ref<FaderController> _fader;
+    mutable engine::Ref<LoadingScreen> _loading;
     std::map<int, std::unique_ptr<WindowHandle>> _handles;
     std::string _caption;
 };
@@ -160,7 +179,7 @@ engine::GameObject* InstallInterface(const std::string& address) {
     root->SetName("Interface");
     engine::DontDestroyOnLoad(root);
     auto& b = TheBridge();
-    b.root = root;
+    b.SetRoot(root);
     if (auto* f = b.Fader()) {
         f->SetActiveFader(Flow::FaderTypeEnum::Default, true);
         if (auto* curtain = f->_loadingScreen.Get()) curtain->alpha = 1;
@@ -184,7 +203,7 @@ void UninstallInterface() {
         s.windows = &standIns.windows;
         s.consent = {};
     }
-    b.root.Reset();
+    b.SetRoot(nullptr);
     b.bootCover = false;
 }
 

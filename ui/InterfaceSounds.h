@@ -15,16 +15,32 @@ enum class InterfaceClip : int {
     PartUpgradeFlash = 18,
     LevelUp = 50,
     ScoreTick = 51,
+    AddRewardCard = 55,
     ChestDrop = 60,
     ChestOpen = 61,
-    ChestCardFly = 63
+    ChestCardFly = 63,
+    ChestNewPart = 65
 };
 
 struct InterfaceSounds {
     static inline std::function<void(int clip)> player;
+    // Plays one alternative of a clip that has several; unset: the player picks one.
+    static inline std::function<void(int clip, int variant)> variantPlayer;
     static void Play(InterfaceClip clip) {
         Played().push_back(int(clip));
         if (player) player(int(clip));
+    }
+    static void Play(InterfaceClip clip, int variant) {
+        Played().push_back(int(clip));
+        PlayedVariants().push_back(variant);
+        if (variantPlayer) variantPlayer(int(clip), variant);
+        else if (player) player(int(clip));
+    }
+    // The alternatives asked for by Play(clip, variant) (kept to the last 64).
+    static std::vector<int>& PlayedVariants() {
+        static std::vector<int> played;
+        if (played.size() > 64) played.erase(played.begin(), played.end() - 32);
+        return played;
     }
     // Every clip asked for since the last Clear (newest last; kept to the last 64).
     static std::vector<int>& Played() {

@@ -224,21 +224,10 @@ bool InstallPopUps(UIManager* manager) {
     }
     engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
     engine::GameObject* parent = windows ? windows : canvas->GetGameObject();
-    auto build = [&]<class W>(const char* address, W*) -> W* {
-        auto* o = engine::InstantiateTemplate(address, parent);
-        auto* w = o ? o->GetComponent<W>() : nullptr;
-        if (!w) {
-            engine::log::Errorf("InstallPopUps: the layout {} cannot be built", address);
-            return nullptr;
-        }
-        o->SetActive(false);
-        return w;
-    };
-    auto* quit = build(QUIT_POPUP_ADDRESS, static_cast<PopUpQuitGame*>(nullptr));
-    auto* notEnough = build(NOT_ENOUGH_POPUP_ADDRESS, static_cast<PopUpNotEnoughResources*>(nullptr));
-    if (!quit || !notEnough) return false;
-    manager->_popUpQuitGame = quit;
-    manager->_popUpApplyNotEnoughResources = notEnough;
+    // Each is built when it is first opened.
+    manager->AddLazyWindow(UiWindows::PopUpQuitGame, parent, LayoutWindowBuilder<PopUpQuitGame>(QUIT_POPUP_ADDRESS, "InstallPopUps"));
+    manager->AddLazyWindow(UiWindows::PopUpNotEnoughResources, parent,
+                           LayoutWindowBuilder<PopUpNotEnoughResources>(NOT_ENOUGH_POPUP_ADDRESS, "InstallPopUps"));
     return true;
 }
 

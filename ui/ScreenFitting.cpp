@@ -13,6 +13,8 @@ using engine::Vector2;
 using engine::ui::Rect;
 using engine::ui::Screen;
 
+namespace Universal {
+
 void ResolutionChangeChecker::DeclareFields(engine::Fields<ResolutionChangeChecker>& f) {
     f.Add("_overlayCanvasScaler", &ResolutionChangeChecker::_overlayCanvasScaler)
         .Add("_ssCameraCanvasScaler", &ResolutionChangeChecker::_ssCameraCanvasScaler)
@@ -34,6 +36,7 @@ void ResolutionChangeChecker::Check() {
     if (safe == _currentSafeArea) return;
     _currentSafeArea = safe;
     Vector2 screen = Screen::Size();
+    _currentScreenResolution = screen;
     Vector2 r{_defaultReferenceResolution.x + safe.x + (screen.x - safe.width),
               _defaultReferenceResolution.y + safe.y + (screen.y - safe.height)};
     for (auto* s : {_overlayCanvasScaler.Get(), _ssCameraCanvasScaler.Get(), _tutorialHandCanvasScaler.Get(),
@@ -102,12 +105,19 @@ void RectWithOutsideSafeAreaUI::ApplySafeArea() {
     r->SetSizeDelta({width, r->sizeDelta.y});
 }
 
+}  // namespace Universal
+
 void CanvasScalerOverrider::DeclareFields(engine::Fields<CanvasScalerOverrider>& f) {
     f.Add("_overrideReferenceSizeDelta", &CanvasScalerOverrider::_overrideReferenceSizeDelta)
         .Add("_rootCanvasReferenceSizeDelta", &CanvasScalerOverrider::_rootCanvasReferenceSizeDelta)
         .Add("_stretchByWidth", &CanvasScalerOverrider::_stretchByWidth)
         .Add("_stretchByHeight", &CanvasScalerOverrider::_stretchByHeight)
         .Add("_fitInParentRect", &CanvasScalerOverrider::_fitInParentRect);
+}
+
+void CanvasScalerOverrider::Awake() {
+    _rect = GetComponent<engine::ui::RectTransform>();
+    _parentRect = _rect.Get() ? _rect.Get()->Parent() : nullptr;
 }
 
 void CanvasScalerOverrider::Rescale() {
@@ -122,10 +132,10 @@ void CanvasScalerOverrider::Rescale() {
     GetTransform()->SetLocalScale({s, s, 0});
     float w = _stretchByWidth ? std::max(ow, a * ow / ra) : ow;
     float h = _stretchByHeight ? std::max(oh, oh * ra / a) : oh;
-    auto* r = GetComponent<engine::ui::RectTransform>();
+    auto* r = _rect.Get() ? _rect.Get() : GetComponent<engine::ui::RectTransform>();
     if (!r) return;
     if (_fitInParentRect && s > 0) {
-        Rect p = r->ParentRect();
+        Rect p = _parentRect.Get() && _parentRect.Get() == r->Parent() ? _parentRect.Get()->GetRect() : r->ParentRect();
         w = std::min(w, p.width / s);
         h = std::min(h, p.height / s);
     }

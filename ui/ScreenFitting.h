@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 
 namespace Zelv::UI {
+namespace Universal {
 
 class ResolutionChangeChecker : public CoreToolkit::MBSingleton<ResolutionChangeChecker> {
 public:
@@ -31,6 +32,7 @@ public:
 
 private:
     engine::ui::Rect _currentSafeArea;
+    engine::Vector2 _currentScreenResolution{0, 0};  // the screen size at the last change
     engine::Vector2 _defaultReferenceResolution{1920, 1080};
     engine::Vector2 _currentReferenceResolution{1920, 1080};
 };
@@ -59,6 +61,12 @@ public:
     void ApplySafeArea() override;
 };
 
+}  // namespace Universal
+
+using Universal::RectWithOutsideSafeAreaUI;
+using Universal::ResolutionChangeChecker;
+using Universal::SafeAreaContainerUI;
+
 class CanvasScalerOverrider : public engine::Component {
 public:
     engine::Vector2 _overrideReferenceSizeDelta{2267, 1280};
@@ -69,7 +77,12 @@ public:
     float ScaleFactor = 1;
 
     static void DeclareFields(engine::Fields<CanvasScalerOverrider>& f);
+    void Awake() override;
     void Rescale();
+
+private:
+    // Its own rect and its parent's, taken when it is made.
+    engine::Ref<engine::ui::RectTransform> _rect, _parentRect;
 };
 
 // Takes taps, draws nothing.

@@ -5,7 +5,9 @@
 namespace Zelv::UI {
 
 void TopPanel::DeclareFields(engine::Fields<TopPanel>& f) {
-    f.Add("_canvasGroup", &TopPanel::_canvasGroup).Add("_background", &TopPanel::_background).Add("_buttons", &TopPanel::_buttons);
+    f.Add("_canvasGroup", &TopPanel::_canvasGroup)
+        .Add("_settingsWindowCanvasGroup", &TopPanel::_settingsWindowCanvasGroup)
+        .Add("_background", &TopPanel::_background).Add("_buttons", &TopPanel::_buttons);
 }
 
 void TopPanel::SetState(const State& state) {
@@ -15,7 +17,8 @@ void TopPanel::SetState(const State& state) {
 }
 
 void TopPanel::SetVisible(bool visible) {
-    if (auto* g = _canvasGroup.Get()) g->alpha = visible ? 1.f : 0.f;
+    for (auto* g : {_canvasGroup.Get(), _settingsWindowCanvasGroup.Get()})
+        if (g) g->alpha = visible ? 1.f : 0.f;
 }
 
 void TopPanel::SetButtonsActive(bool active) {

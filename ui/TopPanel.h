@@ -17,7 +17,7 @@ class TopPanel : public engine::Component {
 public:
     struct State {
         bool ShowBackButton = false;
-        bool ShowPilotButton = false;
+        bool ShowPilotSkinsButton = false;
         bool ShowStarRoadButton = false;
         bool ShowSettingsButton = false;
         // Currency type names to show; none: keycards, coins and crystals.
@@ -35,6 +35,8 @@ public:
     };
 
     engine::Ref<engine::ui::CanvasGroup> _canvasGroup;
+    // The settings window's group: it shows and hides together with the bar.
+    engine::Ref<engine::ui::CanvasGroup> _settingsWindowCanvasGroup;
     engine::Ref<engine::GameObject> _background;
     engine::Ref<engine::GameObject> _buttons;
 
@@ -43,6 +45,7 @@ public:
     virtual void SetState(const State& state);
     const State& CurrentState() const { return _state; }
     int SetStateCount() const { return _setCount; }
+    // Alpha 1 or 0 on the bar's group and the settings window's; nothing else changes.
     void SetVisible(bool visible);
     // The flow turns the bar's buttons off during races; a bar with a currency row turns its slots'
     // add buttons off too.

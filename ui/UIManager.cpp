@@ -29,14 +29,60 @@ std::string IdName(UiWindows id) {
 }
 }  // namespace
 
-WindowUI* UIManager::GetWindowByType(UiWindows id) const {
+engine::Ref<WindowUI>* UIManager::WindowField(UiWindows id) {
     switch (id) {
 #define ZELV_UI_WINDOW_CASE(field, name) \
-    case UiWindows::name: return field.Get();
+    case UiWindows::name: return &field;
         ZELV_UI_WINDOW_FIELDS(ZELV_UI_WINDOW_CASE)
 #undef ZELV_UI_WINDOW_CASE
         default: return nullptr;
     }
+}
+
+WindowUI* UIManager::GetWindowByType(UiWindows id) const {
+    // Asking for a window is using it: one still waiting is built now (the manager's own state,
+    // hence the const cast).
+    auto* self = const_cast<UIManager*>(this);
+    auto* field = self->WindowField(id);
+    if (!field) return nullptr;
+    if (WindowUI* w = field->Get()) return w;
+    return self->BuildLazyWindow(id);
+}
+
+bool UIManager::IsWindowBuilt(UiWindows id) const {
+    auto* field = const_cast<UIManager*>(this)->WindowField(id);
+    return field && field->Get();
+}
+
+void UIManager::SetWindow(UiWindows id, WindowUI* window) {
+    if (auto* field = WindowField(id)) *field = window;
+}
+
+engine::GameObject* UIManager::AddLazyWindow(UiWindows id, engine::GameObject* parent, WindowBuilder build) {
+    if (!parent || !build || !WindowField(id)) return nullptr;
+    auto* place = engine::GameObject::Create(IdName(id) + " (built when first opened)", parent);
+    place->SetActive(false);
+    if (auto old = _lazyWindows.find(id); old != _lazyWindows.end())
+        if (auto* p = old->second.place.Get()) engine::Destroy(p);
+    _lazyWindows[id] = LazyWindow{engine::Ref<engine::GameObject>(parent), engine::Ref<engine::GameObject>(place), std::move(build)};
+    return place;
+}
+
+WindowUI* UIManager::BuildLazyWindow(UiWindows id) {
+    auto it = _lazyWindows.find(id);
+    if (it == _lazyWindows.end()) return nullptr;
+    LazyWindow lazy = std::move(it->second);
+    _lazyWindows.erase(it);  // one attempt: a layout that cannot be built is reported once
+    auto* parent = lazy.parent.Get();
+    // Nothing is built into an interface being torn down.
+    const bool closing = !parent || parent->IsDestroying() || GetGameObject()->IsDestroying();
+    WindowUI* w = closing ? nullptr : lazy.build(parent);
+    if (auto* place = lazy.place.Get()) {
+        if (w && w->GetGameObject()->Parent() == parent) w->GetGameObject()->SetSiblingIndex(place->SiblingIndex());
+        engine::Destroy(place);
+    }
+    if (w) SetWindow(id, w);
+    return w;
 }
 
 bool UIManager::IsScreenOpen(UiScreens screen) const {
@@ -202,22 +248,29 @@ void UIManager::ApplyTopPanel(const TopPanel::State& s) {
     if (auto* p = _topPanel.Get()) p->SetState(s);
 }
 
-engine::rx::Disposable UIManager::BlockScreen() {
+UIManager::ScreenBlockerDisposable::ScreenBlockerDisposable(UIManager* manager) : _manager(manager) {
     ++_blockCount;
-    ApplyBlockState();
-    engine::Ref<UIManager> self(this);
-    // Disposing twice counts once: the counter never drops below the blockers alive.
-    return engine::rx::Disposable::Create([self] {
-        --_blockCount;
-        if (auto* m = self.Get()) m->ApplyBlockState();
-    });
+    if (manager) manager->ApplyBlockState();
 }
 
-int UIManager::BlockCount() { return _blockCount; }
+// Disposing twice counts once: the counter never drops below the blockers alive.
+void UIManager::ScreenBlockerDisposable::Dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    --_blockCount;
+    if (auto* m = _manager.Get()) m->ApplyBlockState();
+}
+
+engine::rx::Disposable UIManager::BlockScreen() {
+    return engine::rx::Disposable(std::make_shared<ScreenBlockerDisposable>(this));
+}
+
+int UIManager::BlockCount() { return ScreenBlockerDisposable::_blockCount; }
 
 void UIManager::ApplyBlockState() {
-    ActiveRootRaycaster(_blockCount == 0);
-    if (auto* icon = _blockScreenIcon.Get()) icon->SetActive(_blockCount > 0);
+    const int count = ScreenBlockerDisposable::_blockCount;
+    ActiveRootRaycaster(count == 0);
+    if (auto* icon = _blockScreenIcon.Get()) icon->SetActive(count > 0);
 }
 
 void UIManager::ActiveRootRaycaster(bool isActive) {

@@ -229,7 +229,10 @@ engine::tween::Sequence UiDefaultWindowAnimation::OpenSequence() {
     seq.SetAutoKill(false).SetUpdate(kind).SetLink(Life());
     seq.AppendInterval(_prependOpenDelay);
     if (auto* c = Container()) seq.Append(ScaleTo(c, 1.f, OpenAnimationTime));
+    // The fade is a reusable sequence of its own on the same clock. Nested, it pauses exactly when
+    // the open sequence does, which already reports the end of the open: one open ends once.
     auto background = Tweens::NewSequence();
+    background.SetAutoKill(false).SetUpdate(kind);
     if (auto* g = Group()) background.Append(AlphaTo(g, 1.f, OpenAnimationTime));
     else background.AppendInterval(OpenAnimationTime);
     if (_useCustomOpenEaseCurveBackground) background.SetEase(_openCustomEaseCurveBackground);

@@ -69,11 +69,11 @@ void BM_GarageDragPointerMove(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         events.PointerMove(0, (flip = !flip) ? a : c);
-        benchmark::DoNotOptimize(world.screen->Backdrop()->LitCount());
+        benchmark::DoNotOptimize(world.screen->BackgroundWindow()->LitCount());
     }
     state.counters["parts"] = placed;
     state.counters["dragging"] = world.grid->DraggableElement() != nullptr;
-    state.counters["cells"] = world.screen->Backdrop()->CellCount();
+    state.counters["cells"] = world.screen->BackgroundWindow()->CellCount();
     // Back where it was, so a later run starts from the same construction.
     events.PointerMove(0, start);
     events.PointerUp(0, start);

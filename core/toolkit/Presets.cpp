@@ -11,6 +11,7 @@ const std::vector<LayerPresets::Named>& LayerPresets::All() {
         {"IgnoreRaycast", IgnoreRaycast},
         {"Water", Water},
         {"UI", UI},
+        {"ParallaxBackground", ParallaxBackground},
         {"TerrainDust", TerrainDust},
         {"RoverPhysicWheelElements", RoverPhysicWheelElements},
         {"RoverPhysicTracks", RoverPhysicTracks},

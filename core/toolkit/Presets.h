@@ -113,6 +113,7 @@ struct LayerPresets {
     static constexpr int IgnoreRaycast = 2;
     static constexpr int Water = 4;
     static constexpr int UI = 5;
+    static constexpr int ParallaxBackground = 9;  // drawn by the background's own camera
     static constexpr int TerrainDust = 11;
     static constexpr int RoverPhysicWheelElements = 14;
     static constexpr int RoverPhysicTracks = 16;

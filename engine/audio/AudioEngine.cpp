@@ -175,7 +175,8 @@ void AudioEngine::Render(float* out, int frames) {
             src->_groupGeneration = s.mixerGeneration;
         }
         const float group = src->_groupIndex >= 0 ? s.mixer.GroupGain(src->_groupIndex) : 1.f;
-        const float gain = std::clamp(src->volume, 0.f, 1.f) * group * src->SpatialGain(listener);
+        const float gain = std::clamp(src->volume, 0.f, 1.f) * group * src->SpatialGain(listener) *
+                           std::clamp(AudioListener::volume, 0.f, 1.f);
         // Pan by the side the source is on, within a few minimum distances of the listener.
         float pan = 0;
         if (src->spatialBlend > 0) {

@@ -82,6 +82,9 @@ private:
 // Where sources are heard from (the camera carries it). The first enabled one is used.
 class AudioListener : public Component {
 public:
+    // The gain of everything heard (0 silences the game, 1 leaves it as mixed).
+    static inline float volume = 1;
+
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -10,6 +10,7 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 #include <filesystem>
 #include <utility>
@@ -30,7 +31,9 @@ struct State {
     int drawId = -1;
     int filterId = -1;
     int nextPanel = 0;
+    int generation = 0;
     std::vector<Panel> panels;
+    std::vector<SDL_Texture*> textures;
 };
 
 State& S() {
@@ -72,6 +75,15 @@ void DrawFrame() {
 
 bool DevGui::Ready() { return S().ready; }
 
+namespace {
+std::string& ExtraGlyphs() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+void DevGui::AddGlyphs(std::string_view utf8) { ExtraGlyphs() += utf8; }
+
 bool DevGui::Ensure() {
     State& s = S();
     Display* d = Display::Current();
@@ -84,14 +96,19 @@ bool DevGui::Ensure() {
     io.IniFilename = nullptr;  // nothing written next to the game
     io.LogFilename = nullptr;
     if (std::filesystem::exists(text::kDefaultFontPath)) {
-        // The common Chinese glyphs, with the arrows, shapes and stars that tools' labels use.
+        // The common Chinese glyphs, with the arrows, shapes and stars that tools' labels use, and
+        // the characters panels asked for (AddGlyphs).
         static ImVector<ImWchar> ranges;
-        if (ranges.empty()) {
+        static std::string builtWith;
+        if (ranges.empty() || builtWith != ExtraGlyphs()) {
             ImFontGlyphRangesBuilder b;
             b.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
             static const ImWchar symbols[] = {0x2190, 0x21FF, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0xFF00, 0xFFEF, 0};
             b.AddRanges(symbols);
+            b.AddText(ExtraGlyphs().c_str());
+            ranges.clear();
             b.BuildRanges(&ranges);
+            builtWith = ExtraGlyphs();
         }
         io.Fonts->AddFontFromFileTTF(text::kDefaultFontPath, 22.0f, nullptr, ranges.Data);
     } else {
@@ -132,9 +149,27 @@ bool DevGui::AnyVisible() {
     return false;
 }
 
+void* DevGui::TextureFromPng(std::string_view png) {
+    State& s = S();
+    if (!s.ready || !s.display || png.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    SDL_Texture* t = rw ? IMG_LoadTexture_RW(s.display->GetRenderer().Sdl(), rw, 1) : nullptr;
+    if (!t) {
+        log::Warningf("DevGui: a panel's picture cannot be read ({})", IMG_GetError());
+        return nullptr;
+    }
+    s.textures.push_back(t);
+    return t;
+}
+
+int DevGui::Generation() { return S().generation; }
+
 void DevGui::Shutdown() {
     State& s = S();
     if (!s.ready) return;
+    for (SDL_Texture* t : s.textures) SDL_DestroyTexture(t);
+    s.textures.clear();
+    ++s.generation;
     if (s.display && Display::Current() == s.display) s.display->RemoveDrawCallback(s.drawId);
     EventPump::RemoveFilter(s.filterId);
     ImGui_ImplSDLRenderer_Shutdown();

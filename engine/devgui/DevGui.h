@@ -4,6 +4,7 @@
 // panels are kept but not drawn, and they take no input.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine::devgui {
 
@@ -13,6 +14,9 @@ public:
     // Chinese glyphs) on first use. False when there is no window renderer to draw with.
     static bool Ensure();
     static bool Ready();
+    // Characters (UTF-8) a panel shows beyond the common Chinese set; they are in the font made by
+    // the next Ensure that makes one.
+    static void AddGlyphs(std::string_view utf8);
 
     // A panel: `draw` runs each frame between ImGui's NewFrame and Render while `visible` answers
     // true. While any panel is visible, the window's pointer, key and text events go to ImGui and
@@ -21,7 +25,13 @@ public:
     static void RemovePanel(int id);
     static bool AnyVisible();
 
-    // Frees the context and the back-ends (also done when the display goes away).
+    // A picture for panels (ImGui's texture id): PNG bytes made into a texture of the overlay's
+    // renderer, freed by Shutdown. nullptr when the overlay is not ready or the bytes are not a
+    // picture. Generation() changes with every Shutdown, so holders know to ask again.
+    static void* TextureFromPng(std::string_view png);
+    static int Generation();
+
+    // Frees the context, the back-ends and the textures (also done when the display goes away).
     static void Shutdown();
 };
 

@@ -10,13 +10,27 @@
 
 namespace engine::render {
 
-std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height) {
+std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, RenderTextureFormat format) {
     auto rt = std::make_shared<RenderTexture>();
     rt->_width = std::max(1, width), rt->_height = std::max(1, height);
+    rt->_format = format;
+    if (format == RenderTextureFormat::R8) {
+        rt->_channel.assign(size_t(rt->_width) * size_t(rt->_height), 0);
+        return rt;
+    }
     Renderer* r = RenderSystem::CurrentRenderer();
     if (r) rt->_target = r->CreateTarget(rt->_width, rt->_height);
     if (!rt->_target) rt->_sizeOnly = std::make_shared<Texture>(nullptr, rt->_width, rt->_height, LifeWatch{});
     return rt;
+}
+
+void RenderTexture::Fill(uint8_t value) {
+    std::fill(_channel.begin(), _channel.end(), value);
+    MarkChanged();
+}
+
+int RenderTexture::CountAtLeast(uint8_t value) const {
+    return int(std::count_if(_channel.begin(), _channel.end(), [value](uint8_t v) { return v >= value; }));
 }
 
 std::shared_ptr<Texture> RenderTexture::GetTexture() const { return _target ? _target->GetTexture() : _sizeOnly; }
@@ -33,8 +47,12 @@ Camera* Camera::Main() {
     const auto& all = RenderSystem::Cameras();
     for (Camera* c : all)
         if (c->CompareTag("MainCamera")) return c;
+    for (Camera* c : all)
+        if (!c->targetTexture) return c;
     return all.empty() ? nullptr : all.front();
 }
+
+void Camera::Render() { RenderSystem::RenderCamera(*this); }
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out = RenderSystem::Cameras();

@@ -83,7 +83,7 @@ void LineRenderer::Emit(const CameraView& view, const SortKey& key, DrawList& ou
         u0 = uv.x, v0 = uv.y, u1 = uv.z, v1 = uv.w;
     }
     auto widthAt = [&](float t) { return std::max(0.f, widthCurve.Evaluate(t) * widthMultiplier); };
-    auto colourAt = [&](float t) { return Mul(ToColor(colorGradient.Evaluate(t)), tint); };
+    auto colourAt = [&](float t) { return Mul(Mul(ToColor(colorGradient.Evaluate(t)), color), tint); };
     auto px = [&](Vector2 w) { return view.ToPixel(w); };
     auto vert = [&](Vector2 w, Color c, float u, float v) { return SDL_Vertex{px(w), c.Sdl(), {u, v}}; };
     // Texture u along the line: 0..1 over the whole length (Stretch), or one repeat per tile length (Tile).
@@ -171,6 +171,7 @@ void LineRenderer::DeclareFields(Fields<LineRenderer>& f) {
         .Add("useWorldSpace", &LineRenderer::useWorldSpace)
         .Add("loop", &LineRenderer::loop)
         .Add("widthMultiplier", &LineRenderer::widthMultiplier)
+        .Add("color", &LineRenderer::color)
         .Add("textureMode", &LineRenderer::textureMode)
         .Add("texture", &LineRenderer::texture)
         .Add("numCornerVertices", &LineRenderer::numCornerVertices)

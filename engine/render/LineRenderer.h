@@ -2,7 +2,7 @@
 // Line renderers and run-time meshes.
 //
 // A line runs through `positions` (world space, or the object's space without useWorldSpace), as
-// wide as widthCurve(t) * widthMultiplier and coloured colorGradient(t), t the share of the length
+// wide as widthCurve(t) * widthMultiplier and coloured colorGradient(t) times color, t the share of the length
 // up to that point. numCornerVertices > 0 rounds the joins, numCapVertices > 0 rounds the ends.
 // texture (optional) is laid along the line: Stretch once over the whole length, Tile repeated
 // every (width * texture aspect) units; in Tile mode the material's "_MainTex" texture offset x shifts
@@ -29,6 +29,7 @@ public:
     tween::AnimationCurve widthCurve{{0, 1, 0, 0}};
     float widthMultiplier = 0.1f;
     tween::Gradient colorGradient;
+    Color color = Color::White;  // over the whole line, times the gradient
     LineTextureMode textureMode = LineTextureMode::Stretch;
     SpriteRef texture;
     int numCornerVertices = 0;

@@ -15,7 +15,7 @@
 namespace engine::render {
 namespace {
 
-constexpr std::array<std::pair<MaterialEffect, std::string_view>, 8> kEffects{{
+constexpr std::array<std::pair<MaterialEffect, std::string_view>, 10> kEffects{{
     {MaterialEffect::Default, "Default"},
     {MaterialEffect::Tint, "Tint"},
     {MaterialEffect::Grey, "Grey"},
@@ -24,6 +24,8 @@ constexpr std::array<std::pair<MaterialEffect, std::string_view>, 8> kEffects{{
     {MaterialEffect::Scroll, "Scroll"},
     {MaterialEffect::Lit, "Lit"},
     {MaterialEffect::Unlit, "Unlit"},
+    {MaterialEffect::Overlay, "Overlay"},
+    {MaterialEffect::MaskRim, "MaskRim"},
 }};
 
 std::optional<BlendMode> ParseBlend(std::string_view name) {
@@ -128,6 +130,15 @@ std::shared_ptr<const Sprite> Material::GetTexture(const std::string& name) cons
     auto it = _textures.find(name);
     return it == _textures.end() ? nullptr : it->second;
 }
+void Material::SetRenderTexture(const std::string& name, std::shared_ptr<RenderTexture> texture) {
+    if (texture) _renderTextures[name] = std::move(texture);
+    else _renderTextures.erase(name);
+    ++_version;
+}
+std::shared_ptr<RenderTexture> Material::GetRenderTexture(const std::string& name) const {
+    auto it = _renderTextures.find(name);
+    return it == _renderTextures.end() ? nullptr : it->second;
+}
 void Material::SetTextureOffset(const std::string& name, Vector2 offset) { _offsets[name] = offset, ++_version; }
 Vector2 Material::GetTextureOffset(const std::string& name) const {
     auto it = _offsets.find(name);
@@ -135,7 +146,7 @@ Vector2 Material::GetTextureOffset(const std::string& name) const {
 }
 bool Material::HasProperty(const std::string& name) const {
     return _floats.count(name) || _ints.count(name) || _colors.count(name) || _vectors.count(name) || _textures.count(name) ||
-           _offsets.count(name);
+           _offsets.count(name) || _renderTextures.count(name);
 }
 
 tween::TweenOf<float> Material::TweenFloat(const std::string& name, float to, double duration) {
@@ -153,6 +164,7 @@ std::shared_ptr<Material> Material::Clone() const {
     if (!_instance) m->_name = _name + " (Instance)";
     m->_instance = true;
     m->_version = 0;
+    m->drawCache.reset();
     return m;
 }
 
@@ -195,7 +207,7 @@ std::vector<std::string> Materials::LoadFromText(std::string_view json, const st
             if (!sections) continue;
             std::string effectName = m.value("effect", "Default");
             auto effect = ParseMaterialEffect(effectName);
-            if (!effect) { fail("effect \"" + effectName + "\" cannot be drawn (known: Default, Tint, Grey, Flash, Dissolve, Scroll, Lit, Unlit)"); continue; }
+            if (!effect) { fail("effect \"" + effectName + "\" cannot be drawn (known: Default, Tint, Grey, Flash, Dissolve, Scroll, Lit, Unlit, Overlay, MaskRim)"); continue; }
             auto mat = std::make_shared<Material>(name, *effect);
             bool ok = true;
             if (m.contains("blend")) {

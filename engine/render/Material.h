@@ -11,6 +11,12 @@
 //   Scroll       the texture scrolls by "_MainTex" offset plus "_ScrollSpeed" (x, y per second)
 //   Lit          lit by the 2D lights even on an unlit sorting layer ("night lighting")
 //   Unlit        never lit, even on a lit sorting layer
+//   Overlay      a rover part's weathering over its sprite (engine/render/PartOverlay.h): the stain
+//                of "_ComplexFluidTex" in "_FluidColor" / "_FluidColorOutline", frost by
+//                "_FrozenPower", acid corrosion by "_AcidPower" round "_HitUV", and a white flash by
+//                "_DamageShine" 0..1
+//   MaskRim      a blit of a one-channel mask (Blit): covered texels stay full, texels within
+//                "_RimWidth" texels of them (2 when unset) become the rim (half), the rest empty
 // "_Color" tints every effect. "blend" picks the blend mode (Alpha, Additive, Multiply, Premultiplied).
 //
 // Content: content/Render/materials.json
@@ -35,7 +41,9 @@
 
 namespace engine::render {
 
-enum class MaterialEffect { Default, Tint, Grey, Flash, Dissolve, Scroll, Lit, Unlit };
+class RenderTexture;
+
+enum class MaterialEffect { Default, Tint, Grey, Flash, Dissolve, Scroll, Lit, Unlit, Overlay, MaskRim };
 std::string_view MaterialEffectName(MaterialEffect e);
 std::optional<MaterialEffect> ParseMaterialEffect(std::string_view name);
 
@@ -60,6 +68,9 @@ public:
     Vector4 GetVector(const std::string& name, Vector4 fallback = {}) const;
     void SetTexture(const std::string& name, std::shared_ptr<const Sprite> sprite);
     std::shared_ptr<const Sprite> GetTexture(const std::string& name) const;
+    // A render texture read by an effect ("_FluidTex", "_ComplexFluidTex"); nullptr clears it.
+    void SetRenderTexture(const std::string& name, std::shared_ptr<RenderTexture> texture);
+    std::shared_ptr<RenderTexture> GetRenderTexture(const std::string& name) const;
     void SetTextureOffset(const std::string& name, Vector2 offset);
     Vector2 GetTextureOffset(const std::string& name) const;
     bool HasProperty(const std::string& name) const;
@@ -77,6 +88,10 @@ public:
     // The colour every effect multiplies in ("_Color").
     Color TintColor() const;
 
+    // What an effect derived from this material to draw it (the overlay's picture), kept with the
+    // material and dropped with it; copies start without.
+    mutable std::shared_ptr<void> drawCache;
+
 private:
     std::string _name;
     MaterialEffect _effect;
@@ -89,6 +104,7 @@ private:
     std::map<std::string, Vector4, std::less<>> _vectors;
     std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> _textures;
     std::map<std::string, Vector2, std::less<>> _offsets;
+    std::map<std::string, std::shared_ptr<RenderTexture>, std::less<>> _renderTextures;
 };
 
 class Materials {

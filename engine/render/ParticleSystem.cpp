@@ -328,6 +328,13 @@ void ParticleSystem::EmitAt(Vector2 worldPosition, std::optional<Vector2> veloci
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0 || _paused) return;
+    // An idle system (not emitting, nothing alive) has nothing to move; its emitter's motion is
+    // measured again from its next frame of play.
+    if ((!_playing || _stopped) && _particles.empty()) {
+        _lastPosition.reset();
+        _emitterVelocity = {0, 0};
+        return;
+    }
     // Emitter motion: distance emission and inherited velocity.
     Vector2 here = EmitterPosition();
     float moved = 0;

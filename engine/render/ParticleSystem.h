@@ -181,6 +181,32 @@ private:
     Vector2 _emitterVelocity{0, 0};
 };
 
+// Views of one group of a system's settings, for components that keep them and adjust the system
+// later; a view of a destroyed system does nothing and reads the defaults.
+class ParticleMainModule {
+public:
+    ParticleMainModule() = default;
+    explicit ParticleMainModule(ParticleSystem* system) : _system(system) {}
+    explicit operator bool() const { return _system.Get() != nullptr; }
+    MinMaxGradient StartColor() const { auto* s = _system.Get(); return s ? s->startColor : MinMaxGradient{}; }
+    void SetStartColor(const MinMaxGradient& c) const { if (auto* s = _system.Get()) s->startColor = c; }
+
+private:
+    Ref<ParticleSystem> _system;
+};
+
+class ParticleEmissionModule {
+public:
+    ParticleEmissionModule() = default;
+    explicit ParticleEmissionModule(ParticleSystem* system) : _system(system) {}
+    explicit operator bool() const { return _system.Get() != nullptr; }
+    MinMaxCurve RateOverTime() const { auto* s = _system.Get(); return s ? s->rateOverTime : MinMaxCurve{}; }
+    void SetRateOverTime(const MinMaxCurve& r) const { if (auto* s = _system.Get()) s->rateOverTime = r; }
+
+private:
+    Ref<ParticleSystem> _system;
+};
+
 }  // namespace engine::render
 
 #include <nlohmann/json_fwd.hpp>

@@ -414,9 +414,80 @@ void DrawSorted(const DrawList& list, const CameraView& view, SDL_Point targetSi
     }
 }
 
-// Lists after mask shapes were sorted: keep only shapes covering the layers of the run (all shapes here).
-void RenderCamera(Camera& cam) {
+// The coverage of a list's triangles in an in-memory one-channel target: a texel whose centre lies
+// inside a triangle takes the larger of its value and the triangle's vertex alpha.
+void RasterCoverage(const DrawList& list, RenderTexture& target) {
+    const int w = target.Width(), h = target.Height();
+    auto& channel = target.Channel();
+    const auto& verts = list.Vertices();
+    const auto& idx = list.Indices();
+    bool changed = false;
+    auto triangle = [&](const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+        const uint8_t value = std::max({a.color.a, b.color.a, c.color.a});
+        if (value == 0) return;
+        const float x0 = std::min({a.position.x, b.position.x, c.position.x}), x1 = std::max({a.position.x, b.position.x, c.position.x});
+        const float y0 = std::min({a.position.y, b.position.y, c.position.y}), y1 = std::max({a.position.y, b.position.y, c.position.y});
+        const int ix0 = std::max(0, int(std::floor(x0))), ix1 = std::min(w - 1, int(std::ceil(x1)));
+        const int iy0 = std::max(0, int(std::floor(y0))), iy1 = std::min(h - 1, int(std::ceil(y1)));
+        if (ix0 > ix1 || iy0 > iy1) return;
+        auto edge = [](SDL_FPoint p, SDL_FPoint q, float x, float y) { return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x); };
+        const float area = edge(a.position, b.position, c.position.x, c.position.y);
+        if (area == 0) return;
+        for (int y = iy0; y <= iy1; ++y)
+            for (int x = ix0; x <= ix1; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float e0 = edge(a.position, b.position, px, py), e1 = edge(b.position, c.position, px, py),
+                            e2 = edge(c.position, a.position, px, py);
+                const bool inside = area > 0 ? (e0 >= 0 && e1 >= 0 && e2 >= 0) : (e0 <= 0 && e1 <= 0 && e2 <= 0);
+                if (!inside) continue;
+                uint8_t& t = channel[size_t(y) * size_t(w) + size_t(x)];
+                if (t < value) t = value, changed = true;
+            }
+    };
+    for (const DrawCommand& c : list.Commands()) {
+        if (c.maskSource) continue;
+        if (c.indexCount > 0) {
+            for (uint32_t i = 0; i + 2 < c.indexCount; i += 3)
+                triangle(verts[c.firstVertex + idx[c.firstIndex + i]], verts[c.firstVertex + idx[c.firstIndex + i + 1]],
+                         verts[c.firstVertex + idx[c.firstIndex + i + 2]]);
+        } else {
+            for (uint32_t i = 0; i + 2 < c.vertexCount; i += 3)
+                triangle(verts[c.firstVertex + i], verts[c.firstVertex + i + 1], verts[c.firstVertex + i + 2]);
+        }
+    }
+    // Effects that read the texture redo their work only when it changed.
+    if (changed) target.MarkChanged();
+}
+
+// A camera drawing into an in-memory target: its view collected and written as coverage.
+void RenderCameraInMemory(Camera& cam, RenderTexture& target) {
     State& s = S();
+    if (cam.clearFlags == CameraClear::SolidColor) target.Fill(cam.background.r);
+    CameraView view = cam.View();
+    DrawList list;
+    // A camera that sees no layer only clears.
+    static const std::vector<Drawable*> none;
+    const std::vector<Drawable*>* seen = view.cullingMask ? &s.drawables : &none;
+    for (Drawable* d : *seen) {
+        if (!d->IsVisibleTo(view)) {
+            ++s.stats.culled;
+            continue;
+        }
+        d->Emit(view, d->MakeKey(), list);
+    }
+    s.stats.commands += int(list.Size());
+    RasterCoverage(list, target);
+    if (cam.onPostRender) cam.onPostRender(cam);
+    ++s.stats.cameras;
+}
+
+// Lists after mask shapes were sorted: keep only shapes covering the layers of the run (all shapes here).
+void DrawCamera(Camera& cam) {
+    State& s = S();
+    if (cam.targetTexture && cam.targetTexture->InMemory()) {
+        RenderCameraInMemory(cam, *cam.targetTexture);
+        return;
+    }
     Renderer& r = *s.renderer;
     const bool pushed = cam.targetTexture && cam.targetTexture->Target();
     if (pushed) r.PushTarget(*cam.targetTexture->Target());
@@ -500,11 +571,21 @@ Renderer* RenderSystem::CurrentRenderer() {
 }
 bool RenderSystem::Drawing() { return CurrentRenderer() && !S().renderer->IsNull(); }
 
+void RenderSystem::RenderCamera(Camera& camera) {
+    if (camera.targetTexture && camera.targetTexture->InMemory()) {
+        RenderCameraInMemory(camera, *camera.targetTexture);
+        return;
+    }
+    if (!CurrentRenderer()) return;
+    DrawCamera(camera);
+}
+
 void RenderSystem::RenderFrame() {
     State& s = S();
     s.stats = {};
     if (!CurrentRenderer()) return;
-    for (Camera* cam : Camera::AllCameras()) RenderCamera(*cam);
+    for (Camera* cam : Camera::AllCameras()) DrawCamera(*cam);
+    ReleaseTransientPages();
     // Screen-space sources over everything.
     bool any = std::any_of(s.sources.begin(), s.sources.end(), [](auto& e) { return e.source->ScreenSpace(); });
     if (!any) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The one render pass of a frame. Install(display) draws it from the display's frame (so in
 // LoopStage::Render, before the screenshot and present):
-//   1. every enabled camera by depth: into its target texture or the screen's viewport; clear;
+//   1. every enabled camera by depth: into its target texture or the screen's viewport (an
+//      in-memory one-channel target takes the coverage of what the camera sees); clear;
 //      collect the drawables and draw sources it sees; sort; draw in batches (one geometry call for
 //      neighbours with the same texture, material, blend, clip, mask and lighting); lit sorting
 //      layers are multiplied by the light target when a Light2D is active;
@@ -15,6 +16,8 @@
 #include <functional>
 
 namespace engine::render {
+
+class Camera;
 
 struct FrameStats {
     int cameras = 0;
@@ -36,6 +39,8 @@ public:
 
     // Runs the pass once into the current renderer's current target.
     static void RenderFrame();
+    // Draws one camera now (Camera::Render): into its target texture, or the current target.
+    static void RenderCamera(Camera& camera);
     static const FrameStats& LastFrame();
 
     static int AddSource(IDrawSource* source);

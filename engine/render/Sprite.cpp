@@ -259,6 +259,38 @@ std::shared_ptr<Image> AtlasPage::Pixels() {
     return _pixels;
 }
 
+namespace {
+std::map<const AtlasPage*, std::shared_ptr<Image>>& TransientPages() {
+    static std::map<const AtlasPage*, std::shared_ptr<Image>> pages;
+    return pages;
+}
+}  // namespace
+
+AtlasPage::~AtlasPage() { TransientPages().erase(this); }
+
+void ReleaseTransientPages() { TransientPages().clear(); }
+
+std::shared_ptr<const std::vector<uint8_t>> AtlasPage::RegionAlpha(SDL_Rect rect) {
+    const auto key = std::make_tuple(rect.x, rect.y, rect.w, rect.h);
+    if (auto it = _regionAlpha.find(key); it != _regionAlpha.end()) return it->second;
+    std::shared_ptr<Image> pixels = _pixels;
+    if (!pixels) {
+        auto& transient = TransientPages()[this];
+        if (!transient) transient = Decode();
+        pixels = transient;
+    }
+    if (!pixels || rect.w <= 0 || rect.h <= 0) return nullptr;
+    auto alpha = std::make_shared<std::vector<uint8_t>>(size_t(rect.w) * size_t(rect.h), 0);
+    for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x) {
+            const int px = rect.x + x, py = rect.y + y;
+            if (px < 0 || py < 0 || px >= pixels->Width() || py >= pixels->Height()) continue;
+            (*alpha)[size_t(y) * size_t(rect.w) + size_t(x)] = pixels->At(px, py).a;
+        }
+    _regionAlpha[key] = alpha;
+    return alpha;
+}
+
 std::shared_ptr<Texture> AtlasPage::VariantTexture(Variant v) {
     auto& slot = _variants[int(v)];
     if (slot) return slot;

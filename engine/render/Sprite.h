@@ -14,7 +14,10 @@
 #include "engine/window/Texture.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -82,6 +85,11 @@ public:
     std::shared_ptr<Image> Pixels();
     // The page with every pixel transformed (made on first use); the plain texture when there are no pixels.
     std::shared_ptr<Texture> VariantTexture(Variant v);
+    // The alpha of a region of the page, a byte a pixel, rows top to bottom, kept per region; nullptr
+    // without pixels. A page that does not hold its pixels reads its file at most once a frame for
+    // this (ReleaseTransientPages lets the read go).
+    std::shared_ptr<const std::vector<uint8_t>> RegionAlpha(SDL_Rect rect);
+    ~AtlasPage();
 
 private:
     // The held pixels, or the file's read for this call only.
@@ -92,7 +100,11 @@ private:
     std::filesystem::path _file;
     bool _half = false;
     std::shared_ptr<Texture> _variants[2];
+    std::map<std::tuple<int, int, int, int>, std::shared_ptr<const std::vector<uint8_t>>> _regionAlpha;
 };
+
+// Drops the pages' pixels read for this frame's region requests (the render pass calls it at its end).
+void ReleaseTransientPages();
 
 class Sprites {
 public:

@@ -3,6 +3,7 @@
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Transform.h"
+#include "engine/render/PartOverlay.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteEffects.h"
 
@@ -96,6 +97,7 @@ void EmitSprite(const Sprite& sprite, const Matrix4x4& world, const CameraView& 
     SDL_Texture* base = texture ? texture->Sdl() : nullptr;
     const float tw = texture ? float(std::max(1, texture->Width())) : 1, th = texture ? float(std::max(1, texture->Height())) : 1;
 
+    const bool snapPatches = patches.size() > 1 && mode == SpriteDrawMode::Sliced;
     // One pass: patches drawn with a texture whose pixels map from the sprite's page by (originX, originY).
     auto pass = [&](SDL_Texture* tex, float texW, float texH, float originX, float originY, BlendMode blend, Color c) {
         DrawCommand cmd = command;
@@ -111,6 +113,11 @@ void EmitSprite(const Sprite& sprite, const Matrix4x4& world, const CameraView& 
                 Vector3 w = world.MultiplyPoint(local[i]);
                 corners[i] = view.ToPixel({w.x, w.y});
             }
+            // The patches of a sliced sprite meet on whole pixels when they stand upright: a
+            // renderer that draws an upright quad as a rectangle of whole pixels would otherwise
+            // round each patch on its own and leave a column or row of pixels between two of them.
+            if (snapPatches && std::abs(corners[0].y - corners[1].y) < 1e-3f && std::abs(corners[1].x - corners[2].x) < 1e-3f)
+                for (SDL_FPoint& c : corners) c = {std::round(c.x), std::round(c.y)};
             out.AddQuad(cmd, corners, (p.sx0 - originX) / texW, (p.sy0 - originY) / texH, (p.sx1 - originX) / texW,
                         (p.sy1 - originY) / texH, c);
         }
@@ -148,6 +155,22 @@ void EmitSprite(const Sprite& sprite, const Matrix4x4& world, const CameraView& 
             auto derived = page ? DerivedRegion(*page, r, d) : nullptr;
             if (derived) pass(derived->Sdl(), float(r.w), float(r.h), float(r.x), float(r.y), command.blend, color);
             else pass(base, tw, th, 0, 0, command.blend, color);
+            break;
+        }
+        case MaterialEffect::Overlay: {
+            pass(base, tw, th, 0, 0, command.blend, color);
+            // A mirrored drawing (by its transform or flip) runs against the overlay's render texture.
+            const Vector3 o = world.MultiplyPoint({0, 0, 0}), ex = world.MultiplyPoint({1, 0, 0}), ey = world.MultiplyPoint({0, 1, 0});
+            const bool mirrored = (((ex.x - o.x) * (ey.y - o.y) - (ex.y - o.y) * (ey.x - o.x)) < 0) != (flipX != flipY);
+            if (auto overlay = PartOverlayTexture(sprite, material, mirrored)) {
+                const SDL_Rect r = sprite.Rect();
+                pass(overlay->Sdl(), float(r.w), float(r.h), float(r.x), float(r.y), BlendMode::Alpha, color);
+            }
+            const float shine = std::clamp(material.GetFloat("_DamageShine", 0), 0.f, 1.f);
+            if (shine > 0) {
+                auto white = page ? page->VariantTexture(AtlasPage::Variant::White) : texture;
+                pass(white ? white->Sdl() : base, tw, th, 0, 0, BlendMode::Additive, color.WithAlpha(uint8_t(float(color.a) * shine + 0.5f)));
+            }
             break;
         }
         default: pass(base, tw, th, 0, 0, command.blend, color); break;

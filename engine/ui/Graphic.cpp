@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::ui {
 
@@ -95,6 +96,20 @@ void EmitQuad(MeshSink& sink, SDL_Texture* tex, const Affine& w, float x0, float
     Vector2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
     sink.Quad(tex, p, uv, c);
 }
+
+// A patch of a sliced image: upright, its corners go to whole pixels, so neighbouring patches meet
+// exactly however the image is scaled (a renderer that draws an upright quad as a rectangle of whole
+// pixels would otherwise round each patch on its own and leave a pixel column or row between them).
+void EmitSlice(MeshSink& sink, SDL_Texture* tex, const Affine& w, float x0, float y0, float x1, float y1, float u0, float v0,
+               float u1, float v1, Color c) {
+    if (x1 <= x0 || y1 <= y0) return;
+    Vector2 p[4] = {w.Apply({x0, y0}), w.Apply({x0, y1}), w.Apply({x1, y1}), w.Apply({x1, y0})};
+    if (std::abs(p[0].x - p[1].x) < 1e-3f && std::abs(p[1].y - p[2].y) < 1e-3f)
+        for (Vector2& q : p) q = {std::round(q.x), std::round(q.y)};
+    if (p[2].x == p[0].x || p[2].y == p[0].y) return;
+    Vector2 uv[4] = {{u0, v1}, {u0, v0}, {u1, v0}, {u1, v1}};
+    sink.Quad(tex, p, uv, c);
+}
 }  // namespace
 
 void Image::Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine& world, const ColorF& tint) {
@@ -139,10 +154,21 @@ void Image::Populate(MeshSink& sink, const engine::ui::Rect& rect, const Affine&
         // borders that meet leave a centre of no pixels: sample the one pixel row or column between them
         if (us[2] - us[1] < 1.f / tw) { float m = (us[1] + us[2]) * 0.5f; us[1] = m - 0.5f / tw, us[2] = m + 0.5f / tw; }
         if (vs[1] - vs[2] < 1.f / th) { float m = (vs[1] + vs[2]) * 0.5f; vs[1] = m + 0.5f / th, vs[2] = m - 0.5f / th; }
+        // Pieces are drawn to whole pixels, each rounded on its own: at a fractional scale or
+        // position (a panel popping in) two neighbours would round apart and leave a one-pixel
+        // seam between them. On an unrotated panel the piece edges are therefore taken to the
+        // screen and snapped there once, so neighbouring pieces share each edge.
+        const Affine* map = &world;
+        const Affine identity{};
+        if (world.AxisAligned() && world.a > 0 && world.d > 0) {
+            for (float& x : xs) x = std::round(world.a * x + world.tx);
+            for (float& y : ys) y = std::round(world.d * y + world.ty);
+            map = &identity;
+        }
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
                 if (i == 1 && j == 1 && !fillCenter) continue;
-                EmitQuad(sink, tex, world, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j], c);
+                EmitSlice(sink, tex, *map, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j], c);
             }
         return;
     }

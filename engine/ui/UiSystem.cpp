@@ -1,5 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/ui/InputField.h"
+
 #include "engine/render/Drawable.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Screen.h"
@@ -349,6 +351,7 @@ void UiSystem::RegisterComponents() {
     RegisterComponent<Toggle>("Toggle");
     RegisterComponent<ToggleGroup>("ToggleGroup");
     RegisterComponent<Slider>("Slider");
+    RegisterComponent<InputField>("InputField");
     RegisterComponent<ScrollRect>("ScrollRect");
     RegisterComponent<RectMask>("RectMask");
     RegisterComponent<Mask>("Mask");

@@ -14,6 +14,7 @@ namespace engine {
 
 Image::Image(int width, int height, Color fill)
     : _width(width > 0 ? width : 0), _height(height > 0 ? height : 0), _pixels(size_t(_width) * size_t(_height) * 4) {
+    if (fill == Color::Transparent) return;  // the zeros the memory came with
     for (size_t i = 0; i < _pixels.size(); i += 4) {
         _pixels[i] = fill.r;
         _pixels[i + 1] = fill.g;

@@ -6,11 +6,14 @@
 #include <SDL2/SDL_render.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -23,6 +26,31 @@ struct SoftPixels {
     int w = 0, h = 0;
     std::vector<uint32_t> argb;
     uint64_t id = 0;  // new for every copy made (pixels that may have changed)
+};
+
+// Memory that comes zeroed from the system (calloc): a large transparent image costs no writes
+// until its pixels are drawn (the glyph atlas's pages, say, are mostly empty).
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // Elements made without a value keep the zeros they came with.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
 };
 
 // RGBA pixels, 8 bits a channel, rows top to bottom.
@@ -49,7 +77,7 @@ public:
 
 private:
     int _width = 0, _height = 0;
-    std::vector<uint8_t> _pixels;
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> _pixels;
 };
 
 // A texture owned by one renderer. Under the null renderer it has a size but no SDL texture.

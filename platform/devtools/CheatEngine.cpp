@@ -3,8 +3,15 @@
 #include "data/catalogue/GameSetting.h"
 #include "engine/base/Log.h"
 #include "engine/services/Settings.h"
+#include "platform/devtools/DataMonitor.h"
 
 namespace Brantle {
+
+namespace {
+#include "platform/devtools/ConsoleImages.inc"
+}  // namespace
+
+std::string CheatEngine::LogoBase64() const { return std::string(kLogoPng); }
 
 std::string CheatEngine::GetNetPasswordUrl() const {
     const std::string host = engine::Settings::Instance().FileServerHost();
@@ -32,6 +39,10 @@ void CheatEngine::OnInputSuccess(const std::string& content) {
     } else if (content == CLOSE_CHEAT) {
         AddSpecialMessage("~关闭作弊器");
         Try([] { Zelv::Data::GameSetting::SetIsCheat(false); }, [this] { AddErrorMessage("~作弊模式未能保存"); });
+    } else if (content == DATA_MONITOR) {
+        DataMonitor* monitor = DataMonitor::Instance();
+        monitor->Visible = !monitor->Visible;
+        AddSpecialMessage(monitor->Visible ? "~打开数据监视器" : "~关闭数据监视器");
     }
 }
 

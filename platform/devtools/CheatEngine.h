@@ -1,6 +1,7 @@
 #pragma once
-// The game's developer console: two commands that switch cheat mode. Its login is checked against
-// the salted hash "password" of the developer secrets in the settings.
+// The game's developer console: two commands that switch cheat mode and one that shows the data
+// monitor. Its login is checked against the salted hash "password" of the developer secrets in the
+// settings.
 #include "platform/devtools/ConsoleGUI.h"
 
 namespace Brantle {
@@ -10,12 +11,14 @@ public:
     static constexpr const char* kClassName = "CheatEngine";
     static constexpr std::string_view OPEN_CHEAT = "#open cheat";
     static constexpr std::string_view CLOSE_CHEAT = "#close cheat";
+    // Shows the data monitor (made by this first request), or hides it.
+    static constexpr std::string_view DATA_MONITOR = "#data monitor";
 
-    std::string LogoBase64() const override { return {}; }
+    std::string LogoBase64() const override;
     LoginMode GetLoginMode() const override { return LoginMode::LocalPassword; }
     std::string GetLocalPassword() const override { return "password"; }
     std::string GetNetPasswordUrl() const override;
-    std::vector<std::string> GetFastOptions() const override { return {std::string(OPEN_CHEAT), std::string(CLOSE_CHEAT)}; }
+    std::vector<std::string> GetFastOptions() const override { return {std::string(OPEN_CHEAT), std::string(CLOSE_CHEAT), std::string(DATA_MONITOR)}; }
     void OnInputSuccess(const std::string& content) override;
 
     // Runs `action`; when it throws, runs `onError` (when given).

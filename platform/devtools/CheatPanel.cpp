@@ -57,7 +57,7 @@ std::string PartListText(const std::string& id) {
     return s;
 }
 
-// The part's icon where its sprite exists; no picture (rather than a blank square) where not.
+// The part's icon where a sprite of it exists; no picture (rather than a blank square) where not.
 void SetIconOf(engine::ui::Image* icon, const std::string& partId) {
     if (!icon) return;
     std::string address;
@@ -65,7 +65,10 @@ void SetIconOf(engine::ui::Image* icon, const std::string& partId) {
         address = Data::RoverPartsManager::Instance().GetGameItemByID(partId)->IconModelElement;
     } catch (const std::exception&) {
     }
-    const bool found = !address.empty() && engine::ui::Sprites::Find(address);
+    // The catalogue's icons are mostly asset paths of the original art; the part's own picture of
+    // the parts sheet stands in for them, as in the garage.
+    if (address.empty() || !engine::ui::Sprites::Find(address)) address = "Parts/" + partId;
+    const bool found = engine::ui::Sprites::Find(address);
     icon->sprite = found ? address : std::string();
     icon->color.a = found ? 1.f : 0.f;
 }

@@ -6,6 +6,7 @@
 #include "engine/devgui/DevGui.h"
 #include "engine/http/Http.h"
 #include "engine/kernel/Scene.h"
+#include "engine/services/Codec.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/Settings.h"
 #include "engine/window/Display.h"
@@ -357,6 +358,85 @@ void ConsoleCore::LoginRefused() {
     }
 }
 
+// ---- pictures and styles
+
+namespace {
+#include "platform/devtools/ConsoleImages.inc"
+}  // namespace
+
+std::string_view ConsoleCore::_imageBase64(TextureNames name) {
+    switch (name) {
+        case TextureNames::Square: return kSquarePng;
+        case TextureNames::Square2: return kSquare2Png;
+        case TextureNames::Close: return kClosePng;
+        case TextureNames::Bin: return kBinPng;
+    }
+    return {};
+}
+
+namespace {
+void* PictureFromBase64(std::string_view text) {
+    auto png = engine::codec::Base64Decode(text);
+    return png ? engine::devgui::DevGui::TextureFromPng(*png) : nullptr;
+}
+}  // namespace
+
+void* ConsoleCore::Texture(TextureNames name) {
+    if (_texturesGeneration != engine::devgui::DevGui::Generation()) {
+        // The overlay was made again: its pictures went with the old one.
+        _textures.clear();
+        _logo = nullptr;
+        _logoTried = false;
+        _texturesGeneration = engine::devgui::DevGui::Generation();
+    }
+    auto it = _textures.find(name);
+    if (it == _textures.end()) it = _textures.emplace(name, PictureFromBase64(_imageBase64(name))).first;
+    return it->second;
+}
+
+void* ConsoleCore::Logo() {
+    Texture(TextureNames::Square);  // drops the pictures of an earlier overlay
+    if (!_logoTried) {
+        _logoTried = true;
+        const std::string text = LogoBase64();
+        _logo = text.empty() ? nullptr : PictureFromBase64(text);
+    }
+    return _logo;
+}
+
+namespace {
+const ConsoleStyle& Made(std::optional<ConsoleStyle>& slot, ConsoleStyle (*make)()) {
+    if (!slot) slot = make();
+    return *slot;
+}
+}  // namespace
+
+const ConsoleStyle& ConsoleCore::ConsoleTxtStyle() {
+    return Made(_consoleTxtStyle, [] { return ConsoleStyle{.fontSize = 28, .alignX = 0, .alignY = 0, .frame = false, .richText = true}; });
+}
+const ConsoleStyle& ConsoleCore::InputFieldStyle() {
+    return Made(_inputFieldStyle, [] {
+        return ConsoleStyle{.fontSize = 30, .alignX = 0, .alignY = 0.5f, .normal = TextureNames::Square, .hover = TextureNames::Square2};
+    });
+}
+const ConsoleStyle& ConsoleCore::ButtonStyle() {
+    return Made(_buttonStyle, [] { return ConsoleStyle{.normal = TextureNames::Square, .hover = TextureNames::Square2}; });
+}
+const ConsoleStyle& ConsoleCore::LeftButtonStyle() {
+    return Made(_leftButtonStyle, [] {
+        return ConsoleStyle{.fontSize = 32, .alignX = 0, .alignY = 0.5f, .normal = TextureNames::Square, .hover = TextureNames::Square2};
+    });
+}
+const ConsoleStyle& ConsoleCore::LabelCenterStyle() {
+    return Made(_labelCenterStyle, [] { return ConsoleStyle{.fontSize = 28, .frame = false}; });
+}
+const ConsoleStyle& ConsoleCore::HorizontalScrollbarStyle() {
+    return Made(_horizontalScrollbarStyle, [] { return ConsoleStyle{.normal = TextureNames::Square, .hover = TextureNames::Square}; });
+}
+const ConsoleStyle& ConsoleCore::VerticalScrollbarStyle() {
+    return Made(_verticalScrollbarStyle, [] { return ConsoleStyle{.normal = TextureNames::Square, .hover = TextureNames::Square}; });
+}
+
 // ---- drawing
 
 float ConsoleCore::GuiScale(float screenWidth, float screenHeight, float w, float h) {
@@ -390,27 +470,63 @@ void ConsoleCore::DrawGui() {
     auto rect = [&](float x, float y, float rw, float rh, ConsoleColor c) {
         dl->AddRectFilled({origin.x + x * k, origin.y + y * k}, {origin.x + (x + rw) * k, origin.y + (y + rh) * k}, ImGui::GetColorU32(Im(c)));
     };
-    auto button = [&](const char* label, float x, float y, float bw, float bh, ConsoleColor tint) {
-        fontSize(16);
-        ImGui::SetCursorPos(at(x, y));
-        ImGui::PushStyleColor(ImGuiCol_Button, Im(tint));
-        const bool pressed = ImGui::Button(label, at(bw, bh));
-        ImGui::PopStyleColor();
+    // A piece's background: its style's picture (hovered or not) tinted, or a plain rect.
+    auto backdrop = [&](ImVec2 a, ImVec2 b, const ConsoleStyle& st, bool hovered, ConsoleColor tint) {
+        auto* dl = ImGui::GetWindowDrawList();
+        const ImU32 c = ImGui::GetColorU32(Im(tint));
+        const auto name = hovered ? st.hover : st.normal;
+        if (void* picture = name ? Texture(*name) : nullptr) dl->AddImage(picture, a, b, {0, 0}, {1, 1}, c);
+        else dl->AddRectFilled(a, b, c);
+    };
+    // A button in a style, with a label placed by the style or a picture (the close button).
+    auto styled = [&](const char* id, const char* label, float x, float y, float bw, float bh, ConsoleColor tint,
+                      const ConsoleStyle& st, void* icon = nullptr) {
+        if (x >= 0) ImGui::SetCursorPos(at(x, y));
+        const bool pressed = ImGui::InvisibleButton(id, at(bw, bh));
+        const bool hovered = ImGui::IsItemHovered() || ImGui::IsItemActive();
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        backdrop(a, b, st, hovered, tint);
+        auto* dl = ImGui::GetWindowDrawList();
+        if (icon) {
+            const float side = std::min(b.x - a.x, b.y - a.y) * 0.8f;
+            const ImVec2 c{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            dl->AddImage(icon, {c.x - side / 2, c.y - side / 2}, {c.x + side / 2, c.y + side / 2});
+        }
+        if (label && *label) {
+            fontSize(st.fontSize);
+            const ImVec2 size = ImGui::CalcTextSize(label);
+            const float pad = st.alignX == 0 ? 8 * k : 0;
+            const ImVec2 p{a.x + pad + (b.x - a.x - pad - size.x) * st.alignX, a.y + (b.y - a.y - size.y) * st.alignY};
+            dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), p, ImGui::GetColorU32(Im(st.text)), label);
+        }
         return pressed;
+    };
+    auto button = [&](const char* id, float x, float y, float bw, float bh, ConsoleColor tint) {
+        const std::string_view v(id);
+        const std::string label(v.substr(0, v.find("##")));
+        return styled(id, label.c_str(), x, y, bw, bh, tint, ButtonStyle());
     };
     if (!fast) {
         rect(0, 0, 600, 50, COLOR_BG);
-        const char* title = "控制台";
-        fontSize(28);
-        ImGui::SetCursorPos(at(300 - ImGui::CalcTextSize(title).x / (2 * k), 10));
-        ImGui::TextUnformatted(title);
-        if (button("X##close", 555, 5, 40, 40, COLOR_BG)) Close();
+        if (void* logo = Logo()) {
+            // the logo fitted into the header inset by 5, keeping its 128 x 40 shape
+            const float fit = std::min(590.f / 128.f, 40.f / 40.f);
+            const float lw = 128 * fit, lh = 40 * fit;
+            const ImVec2 a{origin.x + (5 + (590 - lw) / 2) * k, origin.y + (5 + (40 - lh) / 2) * k};
+            dl->AddImage(logo, a, {a.x + lw * k, a.y + lh * k});
+        } else {
+            const char* title = "控制台";
+            fontSize(LabelCenterStyle().fontSize);
+            ImGui::SetCursorPos(at(300 - ImGui::CalcTextSize(title).x / (2 * k), 25 - ImGui::GetFontSize() / (2 * k)));
+            ImGui::TextUnformatted(title);
+        }
+        if (styled("##close", "", 555, 5, 40, 40, COLOR_BG, ButtonStyle(), Texture(TextureNames::Close))) Close();
         if (button("清空控制台", 5, 5, 80, 40, COLOR_BTN)) ClearConsoleMessages();
         rect(4, 54, 592, 362, CONSOLE_COLOR_BG);
         ImGui::SetCursorPos(at(8, 54));
         ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4{0, 0, 0, 0});
         ImGui::BeginChild("##messages", at(584, 362), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
-        fontSize(28);
+        fontSize(ConsoleTxtStyle().fontSize);
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(ConsoleMessages.size()));
         while (clipper.Step())
@@ -423,9 +539,15 @@ void ConsoleCore::DrawGui() {
         ImGui::EndChild();
         ImGui::PopStyleColor();
         ImGui::SetCursorPos(at(4, 420));
-        fontSize(30);
+        fontSize(InputFieldStyle().fontSize);
+        {
+            const ImVec2 fa{origin.x + 4 * k, origin.y + 420 * k}, fb{fa.x + 592 * k, fa.y + 36 * k};
+            const bool hot = ImGui::IsMouseHoveringRect(fa, fb) || ImGui::GetActiveID() == ImGui::GetID("##" "CONTROL_NAME_INPUT");
+            backdrop(fa, fb, InputFieldStyle(), hot, CONSOLE_COLOR_BG);
+        }
         ImGui::PushItemWidth(592 * k);
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, Im(CONSOLE_COLOR_BG));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {8 * k, std::max(0.f, (36 * k - ImGui::GetFontSize()) / 2)});
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4{0, 0, 0, 0});
         ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | (IsPass ? 0 : ImGuiInputTextFlags_Password);
         if (_triggerMoveCursorLineEnd && ImGui::IsWindowAppearing() == false) {
             ImGui::ClearActiveID();  // takes the new text in; the field gets the focus again below
@@ -435,6 +557,7 @@ void ConsoleCore::DrawGui() {
         bool entered = ImGui::InputText("##" "CONTROL_NAME_INPUT", &_inputTxt, flags);
         const bool focused = ImGui::IsItemActive();
         ImGui::PopStyleColor();
+        ImGui::PopStyleVar();
         ImGui::PopItemWidth();
         if (focused && ImGui::IsKeyPressed(SDL_SCANCODE_UP)) PreviewLastHistory();
         if (focused && ImGui::IsKeyPressed(SDL_SCANCODE_DOWN)) PreviewNextHistory();
@@ -445,19 +568,14 @@ void ConsoleCore::DrawGui() {
         if (button("快捷指令★", 4 + 2 * (third + 2), 460, third, 36, COLOR_BG)) OpenFastOption();
         if (entered) MessageInput(_inputTxt);
     } else {
-        ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0, 0.5f});
-        button("快捷指令", 0, 0, 556, 40, COLOR_BG);
-        ImGui::PopStyleVar();
-        if (button("X##fastclose", 560, 0, 40, 40, COLOR_BTN_RED)) CloseFastOption();
+        styled("##fasttitle", "快捷指令", 0, 0, 556, 40, COLOR_BG, LeftButtonStyle());
+        if (styled("##fastclose", "", 560, 0, 40, 40, COLOR_BTN_RED, ButtonStyle(), Texture(TextureNames::Close))) CloseFastOption();
         ImGui::SetCursorPos(at(0, 44));
         ImGui::BeginChild("##fast", at(600, 756 - 80), false);
-        fontSize(32);
+        int n = 0;
         for (const auto& option : FastOptions()) {
-            ImGui::PushStyleColor(ImGuiCol_Button, Im(COLOR_BTN));
-            ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, {0, 0.5f});
-            if (ImGui::Button(option.c_str(), {600 * k, 40 * k})) ChooseFastOption(option);
-            ImGui::PopStyleVar();
-            ImGui::PopStyleColor();
+            const std::string id = "##fast" + std::to_string(n++);
+            if (styled(id.c_str(), option.c_str(), -1, 0, 600, 40, COLOR_BTN, LeftButtonStyle())) ChooseFastOption(option);
         }
         ImGui::EndChild();
     }

@@ -34,6 +34,18 @@ struct ConsoleColor {
     float r, g, b, a;
 };
 
+// How one kind of piece of the console is drawn: its font size in design units, where its text
+// sits (0 left or top, 0.5 centred), and the built-in pictures behind it, normal and hovered (none:
+// a plain rect).
+struct ConsoleStyle {
+    float fontSize = 16;
+    float alignX = 0.5f, alignY = 0.5f;
+    bool frame = true;
+    bool richText = false;
+    std::optional<TextureNames> normal, hover;
+    ConsoleColor text{1, 1, 1, 1};
+};
+
 // Everything of the console that does not depend on the concrete class.
 class ConsoleCore : public engine::Component {
 public:
@@ -132,12 +144,33 @@ public:
 
     // Draws the console with Dear ImGui (only called between the GUI frame's start and end).
     void DrawGui();
+    // The built-in pictures as Base64 PNG text (Bin is drawn nowhere).
+    static std::string_view _imageBase64(TextureNames name);
 
 protected:
     void CheckTyped(const std::string& password, bool typed);
     void LoginAccepted();
     void LoginRefused();
     std::string RememberToken(std::string_view salt) const;
+
+    // The pictures made from them on first use, and the logo, for the overlay's current renderer.
+    void* Texture(TextureNames name);
+    void* Logo();
+    // The styles, each made on first use and kept.
+    const ConsoleStyle& ConsoleTxtStyle();
+    const ConsoleStyle& InputFieldStyle();
+    const ConsoleStyle& ButtonStyle();
+    const ConsoleStyle& LeftButtonStyle();
+    const ConsoleStyle& LabelCenterStyle();
+    const ConsoleStyle& HorizontalScrollbarStyle();
+    const ConsoleStyle& VerticalScrollbarStyle();
+
+    std::optional<ConsoleStyle> _consoleTxtStyle, _inputFieldStyle, _buttonStyle, _leftButtonStyle, _labelCenterStyle,
+        _horizontalScrollbarStyle, _verticalScrollbarStyle;
+    void* _logo = nullptr;
+    bool _logoTried = false;
+    std::map<TextureNames, void*> _textures;
+    int _texturesGeneration = -1;
 
     std::string _inputTxt;
     std::string _sb;
@@ -161,6 +194,16 @@ protected:
     double _nextAttemptAt = 0;
     std::string _lastTypedPassword;  // the attempt being checked, dropped when the check ends
     engine::LifeToken _life;
+};
+
+// The console's companion for a list of commands on its own, of the console's design size. Nothing
+// in the game switches it on, and on it draws nothing; Open and Close do nothing.
+class ConsoleFastInputGUI : public engine::Component {
+public:
+    static constexpr float _consoleWidth = 600, _consoleHeight = 500;
+    bool IsOn = false;
+    void Open() {}
+    void Close() {}
 };
 
 template <typename T>

@@ -223,6 +223,9 @@ public:
 
 private:
     void BuildAndroidSdkInstance();
+    // Builds nothing: the iPhone back-end (IOSSdkInstance) has only empty natives, so the facade
+    // never makes it.
+    void BuildIOSSdkInstance() {}
     void InvokeVideoSuccess();
     void InvokeVideoFail();
     // The back-end when the SDK is on and it exists; otherwise nullptr (logged once).

@@ -502,14 +502,8 @@ bool InstallMissionsWindow(UIManager* manager) {
         return false;
     }
     engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
-    auto* o = engine::InstantiateTemplate(MISSIONS_WINDOW_ADDRESS, windows ? windows : canvas->GetGameObject());
-    auto* window = o ? o->GetComponent<MissionsWindow>() : nullptr;
-    if (!window) {
-        engine::log::Error("InstallMissionsWindow: the missions window layout cannot be built");
-        return false;
-    }
-    o->SetActive(false);
-    manager->_missionsWindow = window;
+    manager->AddLazyWindow(UiWindows::Missions, windows ? windows : canvas->GetGameObject(),
+                           LayoutWindowBuilder<MissionsWindow>(MISSIONS_WINDOW_ADDRESS, "InstallMissionsWindow"));
     return true;
 }
 

@@ -7,7 +7,10 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/services/Preferences.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Screen.h"
+#include "engine/tween/Tweens.h"
+#include "core/toolkit/TweenHelpers.h"
 #include "race/audio/AudioManager.h"
 #include "ui/ButtonBinding.h"
 #include "ui/UIManager.h"
@@ -171,7 +174,8 @@ void SkinPartSelectorUI::DeclareFields(engine::Fields<SkinPartSelectorUI>& f) {
     f.Add("_selectButton", &SkinPartSelectorUI::_selectButton)
         .Add("_lockMarker", &SkinPartSelectorUI::_lockMarker)
         .Add("_selectionMarker", &SkinPartSelectorUI::_selectionMarker)
-        .Add("_icon", &SkinPartSelectorUI::_icon);
+        .Add("_icon", &SkinPartSelectorUI::_icon)
+        .Add("_appearAnimation", &SkinPartSelectorUI::_appearAnimation);
 }
 
 void SkinPartSelectorUI::SetState(ClothesPartState state) {
@@ -209,11 +213,33 @@ void SkinPartSelectorUI::SetItem(const Data::SkinPtr& item) {
 }
 
 void SkinVariantUI::DeclareFields(engine::Fields<SkinVariantUI>& f) {
-    f.Add("_helmetSelector", &SkinVariantUI::_helmetSelector)
+    f.Include<BaseSkinPartContainerUI>()
+        .Add("_helmetSelector", &SkinVariantUI::_helmetSelector)
         .Add("_chestSelector", &SkinVariantUI::_chestSelector)
         .Add("_pantsSelector", &SkinVariantUI::_pantsSelector)
-        .Add("_title", &SkinVariantUI::_title)
-        .Add("_skinner", &SkinVariantUI::_skinner);
+        .Add("_appearAnimation", &SkinVariantUI::_appearAnimation);
+}
+
+void SkinVariantUI::ClearSequence() {
+    if (_appearSequence.IsActive()) _appearSequence.Kill(false);
+    _appearSequence = engine::tween::Tweens::NewSequence();
+    _appearSequence.Pause();
+}
+
+void SkinVariantUI::SetAllItemAnimation() {
+    if (!_appearSequence.IsActive()) ClearSequence();
+    for (auto* sel : {HelmetSelector(), ChestSelector(), PantsSelector()}) {
+        if (!sel || !sel->GetGameObject()->ActiveSelf()) continue;
+        auto* appear = sel->_appearAnimation.Get();
+        if (!appear) continue;
+        // Hidden from now on: the button shows only when its own appear brings it in.
+        if (auto* g = appear->_canvasGroup.Get()) g->alpha = appear->_startFadeValue;
+        RoverTweenExtensions::ShiftAppend(_appearSequence, appear->Appear(), 1.5f);
+    }
+}
+
+void SkinVariantUI::OnDestroy() {
+    if (_appearSequence.IsActive()) _appearSequence.Kill(false);
 }
 
 SkinPartSelectorUI* SkinVariantUI::GetSkinPartByDataItem(SkinPartClothes slot) const {
@@ -233,11 +259,7 @@ void SkinVariantUI::SetSkinPartData(const Data::SkinPtr& item) {
         sel->SetItem(item);
         sel->SetState(SkinPartSelectorUI::ClothesPartState::Available);
     }
-    if (auto* t = _title.Get()) {
-        t->SetText(TextPresets::GetLocalization("SKIN_PART"));
-        t->color = {1, 1, 1, 1};
-    }
-    if (auto* s = _skinner.Get()) s->ApplySkin(*item);
+    BaseSkinPartContainerUI::SetSkinPartData(item);
 }
 
 // ---- the list group
@@ -292,6 +314,10 @@ void PilotSkinWindowGroup::Open() {
                     break;
                 }
     _screenBounds = {0, 0, float(eui::Screen::Width()), float(eui::Screen::Height())};
+    if (_appearSequence.IsActive()) _appearSequence.Kill(false);
+    _appearSequence = engine::tween::Tweens::NewSequence();
+    for (auto& r : _uiSkinVariants)
+        if (auto* row = r.Get()) row->ClearSequence();
 
     for (auto& [button, token] : _bindings)
         if (auto* b = button.Get()) b->onClick.Remove(token);
@@ -321,12 +347,40 @@ void PilotSkinWindowGroup::Open() {
     _openedScroll = sets > 1 && _minIndex < sets ? float(_minIndex) / float(sets - 1) : 0.f;
     if (auto* scroll = _scrollRect.Get()) scroll->SetNormalizedPosition({_openedScroll, 0});
 
+    // The rows come in one after another, each then bringing in its slot buttons; rows already passed
+    // to the left stay as they are.
+    if (auto* content = _rowsParent.Get()) eui::LayoutRebuilder::ForceRebuildLayoutImmediate(eui::RectOf(content));
+    for (size_t i = 0; i < _setNames.size() && i < _uiSkinVariants.size(); ++i) {
+        auto* row = _uiSkinVariants[i].Get();
+        auto* rect = row ? eui::RectOf(row->GetGameObject()) : nullptr;
+        auto* appear = row ? row->_appearAnimation.Get() : nullptr;
+        if (!rect || !appear) continue;
+        engine::Vector2 c[4];
+        rect->GetWorldCorners(c);
+        if (!RowAppears(eui::Rect::MinMax(c[0].x, c[0].y, c[2].x, c[2].y), _screenBounds)) continue;
+        row->SetAllItemAnimation();
+        if (auto* g = appear->_canvasGroup.Get()) g->alpha = appear->_startFadeValue;
+        auto rowIn = appear->Appear();
+        engine::Ref<SkinVariantUI> rowRef(row);
+        rowIn.AppendCallback([rowRef] {
+            if (auto* v = rowRef.Get(); v && v->_appearSequence.IsActive()) v->_appearSequence.Play();
+        });
+        RoverTweenExtensions::ShiftAppend(_appearSequence, rowIn, 1.5f);
+    }
+    _appearSequence.SetLink(*this);
+    _appearSequence.Play();
+
     if (progress) SelectSkinCombination(progress->PilotSkin.Value());
     if (auto* b = _randomButton.Get(); b && !_randomToken)
         _randomToken = b->onClick.Add([self] {
             if (auto* g = self.Get()) g->RandomSkinSelect();
         });
     BaseWindowGroup::Open();
+}
+
+bool PilotSkinWindowGroup::RowAppears(const eui::Rect& row, const eui::Rect& screen) {
+    const bool overlaps = row.xMin() < screen.xMax() && row.xMax() > screen.xMin() && row.yMin() < screen.yMax() && row.yMax() > screen.yMin();
+    return overlaps || (row.xMin() + row.width / 2) >= (screen.xMin() + screen.width / 2);
 }
 
 void PilotSkinWindowGroup::Close() { BaseWindowGroup::Close(); }
@@ -493,6 +547,7 @@ void PilotStatsWindow::Start() {
     auto* progress = Data::UserProgress::Instance();
     if (!progress) return;
     engine::Ref<PilotStatsWindow> self(this);
+    if (auto* field = _nameField.Get()) field->characterLimit = MaxNameLength;
     _nameSub = progress->PlayerName.Subscribe([self](const std::string& name) {
         if (auto* w = self.Get(); w && w->_nameField.Get()) w->_nameField->SetText(name);
     });
@@ -526,7 +581,16 @@ void PilotStatsWindow::InitButtons() {
 
 void PilotStatsWindow::Open(bool isForce) {
     WindowUI::Open(isForce);
-    if (auto* t = _nameField.Get()) t->SetText(engine::Preferences::GetString("ProfileName", "Player"));
+    if (auto* field = _nameField.Get()) {
+        field->characterLimit = MaxNameLength;
+        field->SetText(engine::Preferences::GetString("ProfileName", "Player"));
+        if (!_endEditToken) {
+            engine::Ref<PilotStatsWindow> self(this);
+            _endEditToken = field->onEndEdit.Add([self](const std::string& text) {
+                if (auto* w = self.Get()) w->OnNameEdited(text);
+            });
+        }
+    }
     const auto* progress = Data::UserProgress::Instance();
     float mileage = 0;
     size_t parts = 0;
@@ -541,10 +605,32 @@ void PilotStatsWindow::Open(bool isForce) {
                                                 std::to_string(Data::RoverPartsManager::Instance().GetAllPartsCount())));
 }
 
-void PilotStatsWindow::Close() { WindowUI::Close(); }
+void PilotStatsWindow::Close() {
+    if (auto* field = _nameField.Get()) {
+        // An edit still open ends first: what was typed is kept, as a tap elsewhere would keep it.
+        field->DeactivateInputField();
+        field->onEndEdit.Clear();
+    }
+    _endEditToken = 0;
+    WindowUI::Close();
+}
 
 void PilotStatsWindow::OnNameEdited(const std::string& text) {
-    if (auto* progress = Data::UserProgress::Instance()) progress->ChangeProfileName(text);
+    auto* progress = Data::UserProgress::Instance();
+    const size_t first = text.find_first_not_of(' ');
+    std::string name = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    // The field's rules hold for a name from anywhere: printable characters, at most MaxNameLength.
+    name = engine::ui::InputField::Sanitize(name, MaxNameLength);
+    const std::string current = progress ? progress->PlayerName.Value() : engine::Preferences::GetString("ProfileName", "Player");
+    if (name.empty()) {
+        engine::log::Info("PilotStatsWindow: an empty name is not taken; the name stays");
+        if (auto* field = _nameField.Get()) field->SetText(current);
+        return;
+    }
+    if (auto* field = _nameField.Get(); field && field->GetText() != name) field->SetText(name);
+    if (name == current) return;
+    engine::log::Infof("PilotStatsWindow: the pilot is now called {}", name);
+    if (progress) progress->ChangeProfileName(name);
 }
 
 // ---- installation
@@ -565,23 +651,12 @@ bool InstallPilotWindows(UIManager* manager) {
         return false;
     }
     engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
-    auto* o = engine::InstantiateTemplate(PILOT_INFO_WINDOW_ADDRESS, windows ? windows : canvas->GetGameObject());
-    auto* window = o ? o->GetComponent<PilotInfoWindow>() : nullptr;
-    if (!window) {
-        engine::log::Error("InstallPilotWindows: the wardrobe layout cannot be built");
-        return false;
-    }
-    auto* s = engine::InstantiateTemplate(PILOT_STATS_WINDOW_ADDRESS, windows ? windows : canvas->GetGameObject());
-    auto* stats = s ? s->GetComponent<PilotStatsWindow>() : nullptr;
-    if (!stats) {
-        engine::log::Error("InstallPilotWindows: the profile card layout cannot be built");
-        return false;
-    }
-    o->SetSiblingIndex(0);
-    o->SetActive(false);
-    s->SetActive(false);
-    manager->pilotInfoWindow = window;
-    manager->_pilotStatsWindow = stats;
+    engine::GameObject* parent = windows ? windows : canvas->GetGameObject();
+    // Each is built when it is first opened.
+    auto* o = manager->AddLazyWindow(UiWindows::PilotInfo, parent,
+                                     LayoutWindowBuilder<PilotInfoWindow>(PILOT_INFO_WINDOW_ADDRESS, "InstallPilotWindows"));
+    manager->AddLazyWindow(UiWindows::PilotStats, parent, LayoutWindowBuilder<PilotStatsWindow>(PILOT_STATS_WINDOW_ADDRESS, "InstallPilotWindows"));
+    if (o) o->SetSiblingIndex(0);
     return true;
 }
 

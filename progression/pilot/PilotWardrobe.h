@@ -5,11 +5,14 @@
 #include "data/catalogue/SkinsManager.h"
 #include "engine/kernel/Template.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "rewards/SkinPartContainer.h"
 #include "rover/race/PilotSkinner.h"
 #include "ui/ViewUI.h"
+#include "ui/widgets/ElementAnimations.h"
 
 #include <array>
 #include <functional>
@@ -65,6 +68,7 @@ public:
     engine::Ref<engine::ui::Button> _selectButton;
     engine::Ref<engine::GameObject> _lockMarker, _selectionMarker;
     engine::Ref<engine::ui::Image> _icon;  // the item's own picture
+    engine::Ref<AnimationItemListAppear> _appearAnimation;
     Data::SkinPtr SkinDataItem;
     ClothesPartState SelectorState = ClothesPartState::Available;
 
@@ -74,19 +78,25 @@ public:
     void SetItem(const Data::SkinPtr& item);
 };
 
-class SkinVariantUI : public engine::Component {
+class SkinVariantUI : public BaseSkinPartContainerUI {
 public:
     engine::Ref<SkinPartSelectorUI> _helmetSelector, _chestSelector, _pantsSelector;
-    engine::Ref<engine::ui::Text> _title;
-    engine::Ref<PilotSkinnerUI> _skinner;
+    engine::Ref<AnimationItemListAppear> _appearAnimation;
+    engine::tween::Sequence _appearSequence;  // the slot buttons' appear, played once the row is in
 
     static void DeclareFields(engine::Fields<SkinVariantUI>& f);
+    // Kills the row's sequence without completing it and starts an empty, waiting one.
+    void ClearSequence();
+    // Each shown slot button's appear (helm, chest, pants) overlapping the one before by a third; the
+    // buttons wait hidden until it plays.
+    void SetAllItemAnimation();
+    void OnDestroy() override;
     SkinPartSelectorUI* HelmetSelector() const { return _helmetSelector.Get(); }
     SkinPartSelectorUI* ChestSelector() const { return _chestSelector.Get(); }
     SkinPartSelectorUI* PantsSelector() const { return _pantsSelector.Get(); }
     // The selector of a slot; nullptr for None; std::out_of_range naming "SkinClothes" otherwise.
     SkinPartSelectorUI* GetSkinPartByDataItem(SkinPartClothes slot) const;
-    void SetSkinPartData(const Data::SkinPtr& item);
+    void SetSkinPartData(const Data::SkinPtr& item) override;
 };
 
 class PilotInfoWindow;
@@ -104,6 +114,7 @@ public:
     std::vector<engine::Ref<SkinVariantUI>> _uiSkinVariants;
     int _minIndex = 0;
     engine::ui::Rect _screenBounds{};
+    engine::tween::Sequence _appearSequence;  // the rows coming in, one after another
 
     static void DeclareFields(engine::Fields<PilotSkinWindowGroup>& f);
     void Open() override;
@@ -116,6 +127,9 @@ public:
     // The owned ids listed, in rows: set names in order, and the scroll position the group opened at.
     const std::vector<std::string>& SetNames() const { return _setNames; }
     float OpenedScrollPosition() const { return _openedScroll; }
+    // Whether a row in this screen rectangle (pixels) comes in on opening: it shows on screen, or
+    // waits to the right of the screen's centre; rows passed to the left do not.
+    static bool RowAppears(const engine::ui::Rect& row, const engine::ui::Rect& screen);
     void OnDisable() override;
 
     static inline std::mt19937 random{std::random_device{}()};
@@ -145,8 +159,11 @@ public:
 // The pilot's profile card: name, total distance driven and parts owned. Nothing opens it yet.
 class PilotStatsWindow : public WindowUI {
 public:
+    // A name is at most this many characters, printable ones only; spaces around it are dropped.
+    static constexpr int MaxNameLength = 16;
     engine::Ref<engine::ui::Button> _closeButton, _backgroundCloseButton;
-    engine::Ref<engine::ui::Text> _nameField, _header, _statisticsHeader, _distanceLabel, _distanceValue, _partsLabel, _partsValue;
+    engine::Ref<engine::ui::InputField> _nameField;
+    engine::Ref<engine::ui::Text> _header, _statisticsHeader, _distanceLabel, _distanceValue, _partsLabel, _partsValue;
 
     static void DeclareFields(engine::Fields<PilotStatsWindow>& f);
     void Start() override;
@@ -155,11 +172,13 @@ public:
     void InitButtons() override;
     void Open(bool isForce) override;
     void Close() override;
-    // The end of an edit of the name field: the new name is the player's.
+    // The end of an edit of the name field: the new name is the player's. A name that is empty once
+    // the spaces around it are gone changes nothing, and the field shows the name again.
     void OnNameEdited(const std::string& text);
 
 private:
     engine::rx::Disposable _nameSub;
+    uint64_t _endEditToken = 0;
 };
 
 inline constexpr const char* PILOT_STATS_WINDOW_ADDRESS = "Assets/UI/Pilot/PilotStatsWindow.prefab";

@@ -77,7 +77,7 @@ bool CanRecord() { return Qelto::QeltoSdk::HasInstance() && Qelto::QeltoSdk::Ins
 // ---- settings window
 
 SettingsWindow::SettingsWindow() {
-    _topPanelState.ShowPilotButton = true;
+    _topPanelState.ShowPilotSkinsButton = true;
     _topPanelState.ShowStarRoadButton = true;
     _topPanelState.ShowSettingsButton = true;
 }
@@ -310,24 +310,17 @@ bool InstallSettingsWindows(UIManager* manager) {
     }
     engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
     engine::GameObject* parent = windows ? windows : canvas->GetGameObject();
-    auto* s = engine::InstantiateTemplate(SETTINGS_WINDOW_ADDRESS, parent);
-    auto* l = engine::InstantiateTemplate(LANGUAGE_POPUP_ADDRESS, parent);
-    auto* r = engine::InstantiateTemplate(RESTORE_PROFILE_WINDOW_ADDRESS, parent);  // held, opened by nothing yet
-    auto* settings = s ? s->GetComponent<SettingsWindow>() : nullptr;
-    auto* language = l ? l->GetComponent<PopUpSelectLanguage>() : nullptr;
-    auto* restore = r ? r->GetComponent<RestoreProfileWindow>() : nullptr;
-    if (!settings || !language || !restore) {
-        engine::log::Error("InstallSettingsWindows: the settings layouts cannot be built");
-        return false;
-    }
+    // Each is built when it is first opened.
+    auto* s = manager->AddLazyWindow(UiWindows::Settings, parent,
+                                     LayoutWindowBuilder<SettingsWindow>(SETTINGS_WINDOW_ADDRESS, "InstallSettingsWindows"));
+    auto* l = manager->AddLazyWindow(UiWindows::PopUpSelectLanguage, parent,
+                                     LayoutWindowBuilder<PopUpSelectLanguage>(LANGUAGE_POPUP_ADDRESS, "InstallSettingsWindows"));
+    // held, opened by nothing yet
+    manager->AddLazyWindow(UiWindows::RestoreProfileWindow, parent,
+                           LayoutWindowBuilder<RestoreProfileWindow>(RESTORE_PROFILE_WINDOW_ADDRESS, "InstallSettingsWindows"));
     // First among the windows, so that what the settings open (consent, gift code) draws above them.
-    l->SetSiblingIndex(0);
-    s->SetSiblingIndex(0);
-    s->SetActive(false);
-    l->SetActive(false);
-    manager->_settingsWindow = settings;
-    manager->_popUpSelectLanguage = language;
-    manager->_restoreProfileWindow = restore;
+    if (l) l->SetSiblingIndex(0);
+    if (s) s->SetSiblingIndex(0);
     return true;
 }
 

@@ -285,13 +285,7 @@ void BaseStarRoadRewardUI::StopAnimations() {
 void StarRoadCurrencyUI::InternalUpdateValues(int, const Stage& stage, const RewardSource& source) {
     auto first = stage.second.FirstCurrency();
     if (!first) return;
-    if (auto* c = _currencyContainer.Get()) {
-        CurrencyUIAdapter a;
-        a.CurrencyData = *first;
-        c->SetCurrencyData(a);
-        if (auto* icon = c->_uiImageCurrency.Get()) icon->SetSprite(SpriteHelperUI::Default().GetRewardSpriteSmallPack(first->CurrencyType));
-        if (auto* q = c->_uiTextCurrencyQuantity.Get()) q->text = Utils::TextFormatter::FormatNumber(first->Price);
-    }
+    if (auto* c = _currencyContainer.Get()) c->SetCurrencyData(*first, true);
     if (auto* beam = _beamImage.Get()) beam->color = ColorOf(Presets::ColorPresets::GetShadowColorByCurrency(first->CurrencyType));
     if (auto* icon = _rewardIcon.Get(); icon && source.GetSprite) icon->SetSprite(source.GetSprite(first->CurrencyType));
 }

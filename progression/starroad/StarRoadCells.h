@@ -111,7 +111,7 @@ class StarRoadCurrencyUI : public BaseStarRoadRewardUI {
 public:
     engine::Ref<engine::ui::Image> _beamImage;
     engine::Ref<engine::ui::Image> _rewardIcon;
-    engine::Ref<Windows::RewardCurrencyContainerUI> _currencyContainer;
+    engine::Ref<Windows::BaseCurrencyContainerUI> _currencyContainer;
 
 protected:
     void InternalUpdateValues(int starCount, const Stage& stage, const RewardSource& source) override;

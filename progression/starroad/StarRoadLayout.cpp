@@ -62,11 +62,10 @@ BaseStarRoadRewardUI* BuildCell(StarRoadCellKind kind, bool premium, GameObject*
         auto* o = c->GetGameObject();
         c->_beamImage = Picture(o, "Beam", {iconX, 0}, {130, 130}, "StarRoad/beam");
         auto* box = Node(o, "Currency", {0, 0}, size);
-        auto* cc = box->AddComponent<Windows::RewardCurrencyContainerUI>();
+        auto* cc = box->AddComponent<Windows::BaseCurrencyContainerUI>();
         cc->_uiImageCurrency = Picture(box, "Icon", {iconX, 2}, {96, 96}, "Currencies/coins");
-        cc->_uiTextCurrencyQuantity = Text(box, "Quantity", {textX, -18}, {textW, 44}, 34);
+        cc->_uiTextCurrencyQuantity = Text(box, "Quantity", {textX, 0}, {textW, 48}, 38);
         cc->_uiTextCurrencyQuantity->color = kGold;
-        cc->_uiTextCurrencyName = Text(box, "Name", {textX, 26}, {textW, 30}, 22);
         c->_currencyContainer = cc;
         c->_rewardIcon = Picture(o, "Badge", {-size.x / 2 + 22, size.y / 2 - 22}, {34, 34}, "");
         c->_rewardIcon->GetGameObject()->SetActive(false);
@@ -143,9 +142,9 @@ StarRoadMarkerUI* BuildMarker(GameObject* parent, const Style& st) {
 TooltipUI* MakeTooltip(GameObject* parent) {
     auto* o = Node(parent, "Tooltip", {0, 0}, {420, 56});
     auto* tip = o->AddComponent<TooltipUI>();
-    tip->_shadow = Img(o, "UI/panel_dark", eui::ImageType::Sliced, false);
-    tip->_shadow->color = {1, 1, 1, 0.9f};
-    tip->_text = Text(o, "Text", {0, 0}, {400, 48}, 26);
+    tip->_uiImageShadow = Img(o, "UI/panel_dark", eui::ImageType::Sliced, false);
+    tip->_uiImageShadow->color = {1, 1, 1, 0.9f};
+    tip->_uiTextTooltip = Text(o, "Text", {0, 0}, {400, 48}, 26);
     o->SetActive(false);
     return tip;
 }

@@ -606,4 +606,50 @@ TutorialManager* InstallTutorial() {
     return manager;
 }
 
+namespace {
+// The flow's tutorial until a step is asked for.
+class TutorialOnFirstStep final : public Flow::ITutorial {
+public:
+    engine::Ref<engine::GameObject> place;  // where the tutorial's object goes among the interface's
+
+    void EnsureInstance() override {}
+    void Step(TutorialStep step, bool ignoreWindowCheck) override {
+        if (!TutorialManager::IsEnabledStep(step)) return;  // refused by the manager too
+        if (auto* manager = Build()) manager->Step(step, ignoreWindowCheck);
+    }
+
+private:
+    TutorialManager* Build() {
+        auto* here = place.Get();
+        if (!here || here->IsDestroying()) return nullptr;
+        place.Reset();
+        const int index = here->SiblingIndex();
+        engine::Destroy(here);
+        auto* manager = InstallTutorial();  // also takes this one's place as the flow's tutorial
+        if (!manager) {
+            engine::log::Error("InstallTutorialOnFirstStep: the tutorial is not available (see the log)");
+            return nullptr;
+        }
+        manager->GetGameObject()->SetSiblingIndex(index);
+        return manager;
+    }
+};
+}  // namespace
+
+bool InstallTutorialOnFirstStep() {
+    auto* ui = Interface();
+    auto* parent = ui ? ui->GetGameObject() : nullptr;
+    if (!parent) {
+        engine::log::Error("InstallTutorial: there is no interface to hold the tutorial");
+        return false;
+    }
+    static TutorialOnFirstStep standIn;
+    auto* place = engine::GameObject::Create("Tutorial (built at its first step)", parent);
+    place->SetActive(false);
+    if (auto* old = standIn.place.Get()) engine::Destroy(old);
+    standIn.place = place;
+    Flow::Services().tutorial = &standIn;
+    return true;
+}
+
 }  // namespace Zelv::Tutorial

@@ -282,5 +282,10 @@ inline constexpr const char* TUTORIAL_LAYOUT_ADDRESS = "Assets/UI/Tutorial/Tutor
 // Builds the tutorial's shadow canvas, bubbles and hand from their layout under the interface and
 // makes the manager the flow's tutorial; nullptr (logged) when the layout is missing.
 TutorialManager* InstallTutorial();
+// The executable's form: the flow's tutorial is a small stand-in that builds the tutorial (as
+// InstallTutorial does, in the place it would have had over the interface) the first time a step
+// this game runs is asked for; until then no step runs and every step's completion is the
+// profile's. False when there is no interface to hold it.
+bool InstallTutorialOnFirstStep();
 
 }  // namespace Zelv::Tutorial

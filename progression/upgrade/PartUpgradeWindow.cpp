@@ -377,7 +377,7 @@ void PartUpgradeWindow::DrawExtraBuyButton() {
     if (!b) return;
     const bool owned = _partUserProgress && _partUserProgress->Extra.Value();
     b->GetGameObject()->SetActive(_partUserProgress && !owned && IsPartReachMaxLevel());
-    if (auto price = CurrentPartExtraCurrencyPrice()) b->SetTextNeededCoins(GameCurrency::GetFormattedValue(*price, false, 100, true));
+    if (auto price = CurrentPartExtraCurrencyPrice()) b->TextNeededCoins(GameCurrency::GetFormattedValue(*price, false, 100, true));
 }
 
 void PartUpgradeWindow::UnwrapRarityData() {
@@ -597,7 +597,7 @@ void PartUpgradeWindow::DrawUpgradeButton() {
     auto* b = _upgradeButton.Get();
     if (!b) return;
     const auto price = CurrentPartUpgradeCurrencyPrice();
-    b->SetTextNeededCoins(Utils::TextFormatter::FormatCurrency(price.Price, price.CurrencyType,
+    b->TextNeededCoins(Utils::TextFormatter::FormatCurrency(price.Price, price.CurrencyType,
                                                                Utils::TextFormatter::CurrencyIconPosition::Right, 100));
     b->SetInteractableState(IsEnoughCardsToUpgrade());
     b->SetIsEnoughCoinsState(NeededCoinsToUpgrade() == 0);
@@ -737,25 +737,27 @@ bool InstallPartWindows(UI::UIManager* manager) {
     }
     engine::GameObject* windows = canvas->GetGameObject()->FindChild("Windows");
     engine::GameObject* parent = windows ? windows : canvas->GetGameObject();
-    auto* cardObject = engine::InstantiateTemplate(PART_UPGRADE_WINDOW_ADDRESS, parent);
-    auto* doublingObject = engine::InstantiateTemplate(PART_DOUBLING_WINDOW_ADDRESS, parent);
-    auto* card = cardObject ? cardObject->GetComponent<PartUpgradeWindow>() : nullptr;
-    auto* doubling = doublingObject ? doublingObject->GetComponent<PartDoublingWindow>() : nullptr;
-    if (!card || !doubling) {
-        engine::log::Error("InstallPartWindows: a part window layout cannot be built");
-        return false;
-    }
-    // The card bar and the floating tooltip are the widgets' own pieces.
-    if (auto* bar = cardObject->FindChild("Panel/Left/CardBar")) {
-        card->_cardSlider = UI::BuildCardSlider(bar);
-        if (auto* rect = card->_cardSlider ? card->_cardSlider->GetGameObject()->GetComponent<engine::ui::RectTransform>() : nullptr)
-            rect->SetSizeDelta({290, 48});
-    }
-    if (auto* tip = engine::InstantiateTemplate("Assets/UI/Tooltip.prefab", cardObject)) card->_tooltip = tip->GetComponent<UI::TooltipUI>();
-    cardObject->SetActive(false);
-    doublingObject->SetActive(false);
-    manager->_partUpgradeWindow = card;
-    manager->_partDoublingWindow = doubling;
+    // Each is built when it is first opened.
+    manager->AddLazyWindow(UI::UiWindows::PartProgression, parent, [](engine::GameObject* under) -> UI::WindowUI* {
+        auto* cardObject = engine::InstantiateTemplate(PART_UPGRADE_WINDOW_ADDRESS, under);
+        auto* card = cardObject ? cardObject->GetComponent<PartUpgradeWindow>() : nullptr;
+        if (!card) {
+            engine::log::Error("InstallPartWindows: the part card layout cannot be built");
+            if (cardObject) engine::Destroy(cardObject);
+            return nullptr;
+        }
+        // The card bar and the floating tooltip are the widgets' own pieces.
+        if (auto* bar = cardObject->FindChild("Panel/Left/CardBar")) {
+            card->_cardSlider = UI::BuildCardSlider(bar);
+            if (auto* rect = card->_cardSlider ? card->_cardSlider->GetGameObject()->GetComponent<engine::ui::RectTransform>() : nullptr)
+                rect->SetSizeDelta({290, 48});
+        }
+        if (auto* tip = engine::InstantiateTemplate("Assets/UI/Tooltip.prefab", cardObject)) card->_tooltip = tip->GetComponent<UI::TooltipUI>();
+        cardObject->SetActive(false);
+        return card;
+    });
+    manager->AddLazyWindow(UI::UiWindows::PartDoubling, parent,
+                           UI::LayoutWindowBuilder<PartDoublingWindow>(PART_DOUBLING_WINDOW_ADDRESS, "InstallPartWindows"));
     return true;
 }
 

@@ -26,7 +26,7 @@ BackgroundAudioController::BiomeSource& Biome() {
     return source;
 }
 
-std::optional<Data::BiomeType> CurrentBiome() {
+std::optional<Data::BiomeType> MissionBiome() {
     if (Biome()) return Biome()();
     auto* progress = Data::UserProgress::Instance();
     auto mission = progress ? progress->CurrentMission() : nullptr;
@@ -49,6 +49,8 @@ AudioSource* MakeMusicSource(engine::GameObject* parent, const char* name) {
 }  // namespace
 
 void BackgroundAudioController::SetBiomeSource(BiomeSource source) { Biome() = std::move(source); }
+
+std::optional<Data::BiomeType> BackgroundAudioController::CurrentBiome() { return MissionBiome(); }
 
 const std::vector<float>* BackgroundAudioController::StartTimes(AudioClipsEnum musicId) {
     switch (musicId) {

@@ -39,6 +39,8 @@ public:
     // test has put its own in place (an empty function restores it).
     using BiomeSource = std::function<std::optional<Data::BiomeType>()>;
     static void SetBiomeSource(BiomeSource source);
+    // The biome of the current mission as that source gives it.
+    static std::optional<Data::BiomeType> CurrentBiome();
 
     void SetBackgroundState(BackgroundType state);
     void EnableBackgroundPitchEffect();

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/tween/Tweens.h"
 #include "race/audio/AudioClipsStorage.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void EngineAudioController::SetIsEngineMute(bool mute) {
 void EngineAudioController::StartEngine() {
     _bound = Rover && Rover().has_value();
     if (_engineStatus == EngineStatus::TurnOn) return;
-    _fadeTime = -1;
+    if (_engineFadeTurnOff) _engineFadeTurnOff.Kill();
     _engineStatus = EngineStatus::TurnOn;
     if (!_isEngineMute) SetupSources();
 }
@@ -115,7 +116,18 @@ void EngineAudioController::StopEngine(bool smooth) {
     _throttlePercent = 0;
     if (smooth && !_isEngineMute) {
         _engineStatus = EngineStatus::FadeTurnOff;
-        _fadeTime = 0;
+        // The blend keeps running with the target at 0 so the sound slides down on the decelerating
+        // pair; then the blend stops and the loops fade out from where it left them.
+        _engineFadeTurnOff = engine::tween::Tweens::NewSequence();
+        _engineFadeTurnOff.AppendInterval(EngineShutDownTime).AppendCallback([this] { _engineStatus = EngineStatus::TurnOff; });
+        for (size_t i = 0; i < 4; ++i) {
+            const auto type = EngineClipType(i);
+            auto fade = engine::tween::Tweens::To<float>(
+                [this, type] { auto* s = Source(type); return s ? s->volume : 0.f; },
+                [this, type](const float& v) { if (auto* s = Source(type)) s->volume = v; }, 0.f, FadeOutTime);
+            _engineFadeTurnOff.Insert(EngineShutDownTime, fade);
+        }
+        _engineFadeTurnOff.OnComplete([this] { StopSources(); }).SetLink(*this);
         return;
     }
     _RPM = 0;
@@ -147,22 +159,6 @@ void EngineAudioController::Step(float dt) {
         _throttlePercent = std::fabs(readings->throttle);
     }
     if (!_isEngineMute && _engineStatus != EngineStatus::TurnOff && readings) Blend(dt);
-    if (_fadeTime < 0) return;
-    // The smooth stop: the blend slides down for the shut-down time, then the loops fade out.
-    _fadeTime += dt;
-    if (_engineStatus == EngineStatus::FadeTurnOff && _fadeTime >= EngineShutDownTime) {
-        _engineStatus = EngineStatus::TurnOff;
-        for (size_t i = 0; i < 4; ++i)
-            if (auto* source = Source(EngineClipType(i))) _fadeFrom[i] = source->volume;
-    }
-    if (_engineStatus != EngineStatus::TurnOff) return;
-    const float share = std::clamp((_fadeTime - EngineShutDownTime) / FadeOutTime, 0.f, 1.f);
-    for (size_t i = 0; i < 4; ++i)
-        if (auto* source = Source(EngineClipType(i))) source->volume = _fadeFrom[i] * (1 - share);
-    if (share >= 1) {
-        StopSources();
-        _fadeTime = -1;
-    }
 }
 
 void EngineAudioController::Update() { Step(float(engine::Time::deltaTime)); }

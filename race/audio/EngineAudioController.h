@@ -11,6 +11,7 @@
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Object.h"
 #include "engine/tween/AnimationCurve.h"
+#include "engine/tween/Tween.h"
 
 #include <array>
 #include <functional>
@@ -66,7 +67,7 @@ public:
 
     EngineStatus Status() const { return _engineStatus; }
     engine::audio::AudioSource* Source(EngineClipType type) const;
-    // One frame: the readings, the blend and the smooth stop.
+    // One frame: the readings and the blend (the smooth stop runs on the tween clock).
     void Step(float dt);
 
     void Awake() override;
@@ -82,9 +83,8 @@ private:
     bool _bound = false;  // the readings are taken (from a start until a stop)
     EngineStatus _engineStatus = EngineStatus::TurnOff;
     float _currentVelocity = 0;
-    // The smooth stop: time since it began; negative when none is under way.
-    float _fadeTime = -1;
-    std::array<float, 4> _fadeFrom{};
+    // The smooth stop under way (the slide down, then the fade of the four loops), or none.
+    engine::tween::Sequence _engineFadeTurnOff;
     std::array<engine::audio::ClipPtr, 4> _clips;
     bool _clipsLoaded = false;
 };

@@ -182,7 +182,7 @@ void RoverShadowRecorder::FixedUpdate() {
 // ---- player ---------------------------------------------------------------------------------------
 
 bool RoverShadowPlayer::InitPlayer(const std::vector<RoverShadowBaseItem*>& items, const ReplayStream& rs) {
-    _tracks.clear();
+    _ShadowSequence.clear();
     _isInit = false;
     _playing = false;
     _time = 0;
@@ -190,32 +190,15 @@ bool RoverShadowPlayer::InitPlayer(const std::vector<RoverShadowBaseItem*>& item
     std::map<std::string, size_t> byName;
     for (auto* item : items) {
         if (!item) continue;
-        byName[item->ItemName()] = _tracks.size();
-        _tracks.push_back(Track{engine::Ref<RoverShadowBaseItem>(item), item->CurrentStep(), {}, 0, false});
+        byName[item->ItemName()] = _ShadowSequence.size();
+        _ShadowSequence.push_back(Track{engine::Ref<RoverShadowBaseItem>(item), item->CurrentStep(), {}, 0, false});
     }
     _stepTimer = static_cast<float>(rs.FixedDeltaTime) / ReplayController::DELTA_TIME_ACCURACY;
-    std::string why;
-    auto records = ParseStream(rs.Stream, &why);
-    if (!records) {
-        engine::log::Warning("RoverShadowPlayer.InitPlayer: " + why);
-        return false;
-    }
-    bool correct = true;
-    for (const auto& rec : *records) {
-        auto it = byName.find(rec.name);
-        if (it == byName.end()) {
-            engine::log::Warning("Absent shadow item: " + rec.name);
-            correct = false;
-            continue;
-        }
-        Track& track = _tracks[it->second];
-        ShadowStep current = track.start;
-        for (const auto& sample : rec.samples) {
-            current = track.item->MakeStep(sample, current);
-            track.steps.push_back(current);
-        }
-    }
-    if (!correct) {
+    _byName = std::move(byName);
+    _isCorrectDeserialization = true;
+    DeserializeStream(rs.Stream);
+    _byName.clear();
+    if (!_isCorrectDeserialization) {
         engine::log::Warning("RoverShadowPlayer.InitPlayer: Deserialization has a problem");
         return false;
     }
@@ -223,6 +206,36 @@ bool RoverShadowPlayer::InitPlayer(const std::vector<RoverShadowBaseItem*>& item
     if (auto& dress = ReplayHooks().dressPilot) dress(*GetGameObject(), rs.PilotSkin);
     _isInit = true;
     return true;
+}
+
+void RoverShadowPlayer::DeserializeStream(const std::string& stream) {
+    std::string why;
+    auto records = ParseStream(stream, &why);
+    if (!records) {
+        engine::log::Warning("RoverShadowPlayer.InitPlayer: " + why);
+        _isCorrectDeserialization = false;
+        return;
+    }
+    for (const auto& rec : *records) {
+        auto it = _byName.find(rec.name);
+        if (it == _byName.end()) {
+            engine::log::Warning("Absent shadow item: " + rec.name);
+            _isCorrectDeserialization = false;
+            continue;
+        }
+        Track& track = _ShadowSequence[it->second];
+        ShadowStep current = track.start;
+        try {
+            for (const auto& sample : rec.samples) {
+                current = track.item->MakeSequence(sample, current);
+                track.steps.push_back(current);
+            }
+        } catch (const std::exception& e) {
+            // A damaged record leaves the shadow still; the race goes on without it.
+            engine::log::Warning("RoverShadowPlayer.InitPlayer: the record of " + rec.name + " is unreadable: " + e.what());
+            _isCorrectDeserialization = false;
+        }
+    }
 }
 
 void RoverShadowPlayer::StartPlayer() {
@@ -234,7 +247,7 @@ void RoverShadowPlayer::PausePlayer() {
 }
 
 void RoverShadowPlayer::StopPlayer() {
-    _tracks.clear();
+    _ShadowSequence.clear();
     _jumps.clear();
     _isInit = false;
     _playing = false;
@@ -256,7 +269,7 @@ void RoverShadowPlayer::Advance(double dt) {
         const auto p = tr->LocalPosition();
         tr->SetLocalPosition({FloatRounding::ToFloatFromInt(cp.PosX), FloatRounding::ToFloatFromInt(cp.PosY), p.z});
     }
-    for (auto& track : _tracks) {
+    for (auto& track : _ShadowSequence) {
         auto* item = track.item.Get();
         if (!item || track.finished || track.steps.empty()) continue;
         const size_t whole = static_cast<size_t>(samplesDone);

@@ -90,8 +90,14 @@ private:
         bool finished = false;
     };
     void Advance(double dt);
+    // Turns the stream's samples into the steps of each named item's sequence; a record of no
+    // item or a sample that does not read clears _isCorrectDeserialization.
+    void DeserializeStream(const std::string& stream);
 
-    std::vector<Track> _tracks;
+    // One sequence of steps per shadow item.
+    std::vector<Track> _ShadowSequence;
+    std::map<std::string, size_t> _byName;  // while deserialising: item name -> its sequence
+    bool _isCorrectDeserialization = true;
     std::vector<Checkpoint> _jumps;
     size_t _jumpsDone = 0;
     float _stepTimer = 0.2f;

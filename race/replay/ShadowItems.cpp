@@ -5,9 +5,14 @@
 #include "engine/kernel/ComponentType.h"
 #include "engine/kernel/Fields.h"
 #include "engine/kernel/Transform.h"
+#include "engine/tween/Ease.h"
 #include "rover/race/InputController.h"
+#include "rover/race/RoverPhysicsElement.h"  // before the propeller, whose inline code needs it whole
+#include "rover/race/Propeller.h"
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 
 namespace Zelv::ReplaySystem {
@@ -74,7 +79,7 @@ ShadowStep RoverShadowBaseItem::CurrentStep() const {
     return s;
 }
 
-ShadowStep RoverShadowBaseItem::MakeStep(const Sample& sample, const ShadowStep& current) const {
+ShadowStep RoverShadowBaseItem::MakeSequence(const Sample& sample, const ShadowStep& current) const {
     ShadowStep s = current;
     s.hide = false;
     for (const auto& e : sample) {
@@ -120,8 +125,8 @@ ShadowStep RoverShadowSimpleWheelItem::CurrentStep() const {
     return s;
 }
 
-ShadowStep RoverShadowSimpleWheelItem::MakeStep(const Sample& sample, const ShadowStep& current) const {
-    ShadowStep s = RoverShadowBaseItem::MakeStep(sample, current);
+ShadowStep RoverShadowSimpleWheelItem::MakeSequence(const Sample& sample, const ShadowStep& current) const {
+    ShadowStep s = RoverShadowBaseItem::MakeSequence(sample, current);
     s.wheels.assign(_wheels.size(), std::nullopt);
     for (const auto& e : sample) {
         const size_t w = e.find('w');
@@ -155,8 +160,8 @@ ShadowStep RoverShadowWheelWithHubItem::CurrentStep() const {
     return s;
 }
 
-ShadowStep RoverShadowWheelWithHubItem::MakeStep(const Sample& sample, const ShadowStep& current) const {
-    ShadowStep s = RoverShadowSimpleWheelItem::MakeStep(sample, current);
+ShadowStep RoverShadowWheelWithHubItem::MakeSequence(const Sample& sample, const ShadowStep& current) const {
+    ShadowStep s = RoverShadowSimpleWheelItem::MakeSequence(sample, current);
     s.hub = 0.f;
     for (const auto& e : sample)
         if (!e.empty() && e[0] == 'h') {
@@ -175,8 +180,13 @@ void RoverShadowWheelWithHubItem::ApplyStep(const ShadowStep& from, const Shadow
 
 Params RoverShadowPropellerItem::TakeParams() const {
     Params p = RoverShadowBaseItem::TakeParams();
-    if (auto* pr = _propeller.Get())
-        p.emplace_back(PREF_PROPELLER_ROTATION, Hundredths(engine::math::Repeat360(pr->GetTransform()->LocalEulerAngles().x)));
+    if (auto* pr = _propeller.Get()) {
+        // A race propeller turns its blade about x by squashing the blade's look; the shadow's
+        // blade turns about x.
+        const auto* spin = GetGameObject()->GetComponent<Physics::RoverPartPropellerSpecialPhysics>();
+        const float angle = spin ? spin->bladeAngle : pr->GetTransform()->LocalEulerAngles().x;
+        p.emplace_back(PREF_PROPELLER_ROTATION, Hundredths(engine::math::Repeat360(angle)));
+    }
     return p;
 }
 
@@ -186,8 +196,8 @@ ShadowStep RoverShadowPropellerItem::CurrentStep() const {
     return s;
 }
 
-ShadowStep RoverShadowPropellerItem::MakeStep(const Sample& sample, const ShadowStep& current) const {
-    ShadowStep s = RoverShadowBaseItem::MakeStep(sample, current);
+ShadowStep RoverShadowPropellerItem::MakeSequence(const Sample& sample, const ShadowStep& current) const {
+    ShadowStep s = RoverShadowBaseItem::MakeSequence(sample, current);
     for (const auto& e : sample)
         if (!e.empty() && e[0] == 'p') {
             s.propeller = FloatRounding::ToFloatFromIntStr(std::string_view(e).substr(1));
@@ -214,8 +224,8 @@ Params RoverShadowToggleItem::TakeParams() const {
     return p;
 }
 
-ShadowStep RoverShadowToggleItem::MakeStep(const Sample& sample, const ShadowStep& current) const {
-    ShadowStep s = RoverShadowBaseItem::MakeStep(sample, current);
+ShadowStep RoverShadowToggleItem::MakeSequence(const Sample& sample, const ShadowStep& current) const {
+    ShadowStep s = RoverShadowBaseItem::MakeSequence(sample, current);
     s.toggleOn = false;
     for (const auto& e : sample)
         if (!e.empty() && e[0] == 't') {
@@ -236,6 +246,106 @@ void RoverShadowToggleItem::OnStepComplete(const ShadowStep& step) {
 }
 
 void RoverShadowToggleItem::OnSequenceComplete() { Show(false); }
+
+// ---- airbag -------------------------------------------------------------------------------------
+
+namespace {
+
+// The pieces of the first entry that starts with `key`, split on the key (empty pieces dropped);
+// none when no entry starts with it.
+std::optional<std::vector<std::string_view>> KeyedPieces(const Sample& sample, const std::string& key) {
+    for (const auto& e : sample) {
+        if (e.compare(0, key.size(), key) != 0) continue;
+        std::vector<std::string_view> out;
+        std::string_view rest(e);
+        while (!rest.empty()) {
+            const size_t at = rest.find(key);
+            const std::string_view piece = rest.substr(0, at);
+            if (!piece.empty()) out.push_back(piece);
+            if (at == std::string_view::npos) break;
+            rest.remove_prefix(at + key.size());
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string_view> Pieces(const Sample& sample, const std::string& key, size_t need) {
+    auto pieces = KeyedPieces(sample, key);
+    if (!pieces || pieces->size() < need) throw std::runtime_error("the airbag sample has no entry " + key);
+    return *pieces;
+}
+
+}  // namespace
+
+Params RoverShadowAirbagItem::TakeParams() const {
+    Params p = RoverShadowBaseItem::TakeParams();
+    for (size_t i = 0; i < _spriteRendererList.size(); ++i) {
+        const auto* sr = _spriteRendererList[i].Get();
+        if (!sr) continue;
+        const std::string n = std::to_string(i);
+        const std::string size = SPRITE_RENDERER_SIZE + n, pos = SPRITE_POSITION + n, rot = SPRITE_ROTATION + n;
+        const auto local = sr->GetTransform()->LocalPosition();
+        p.emplace_back(size, Hundredths(sr->size.x) + size + Hundredths(sr->size.y));
+        p.emplace_back(pos, Hundredths(local.x) + pos + Hundredths(local.y));
+        p.emplace_back(rot, Hundredths(engine::math::Repeat360(sr->GetTransform()->LocalEulerAngles().z)));
+    }
+    return p;
+}
+
+ShadowStep RoverShadowAirbagItem::CurrentStep() const {
+    ShadowStep s = RoverShadowBaseItem::CurrentStep();
+    for (const auto& ref : _spriteRendererList) {
+        ShadowStep::SpritePose pose;
+        if (const auto* sr = ref.Get()) {
+            const auto local = sr->GetTransform()->LocalPosition();
+            pose = {sr->size, {local.x, local.y}, sr->GetTransform()->LocalEulerAngles().z};
+        }
+        s.sprites.push_back(pose);
+    }
+    return s;
+}
+
+ShadowStep RoverShadowAirbagItem::MakeSequence(const Sample& sample, const ShadowStep& current) const {
+    ShadowStep s = RoverShadowBaseItem::MakeSequence(sample, current);
+    s.sprites.resize(_spriteRendererList.size());
+    for (size_t i = 0; i < _spriteRendererList.size(); ++i) {
+        if (!_spriteRendererList[i]) continue;
+        const std::string n = std::to_string(i);
+        const auto size = Pieces(sample, SPRITE_RENDERER_SIZE + n, 2);
+        const auto pos = Pieces(sample, SPRITE_POSITION + n, 2);
+        const auto rot = Pieces(sample, SPRITE_ROTATION + n, 1);
+        auto& pose = s.sprites[i];
+        pose.size = {FloatRounding::ToFloatFromIntStr(size[0]), FloatRounding::ToFloatFromIntStr(size[1])};
+        pose.position = {FloatRounding::ToFloatFromIntStr(pos[0]), FloatRounding::ToFloatFromIntStr(pos[1])};
+        pose.rotation = FloatRounding::ToFloatFromIntStr(rot[0]);
+    }
+    return s;
+}
+
+void RoverShadowAirbagItem::ApplyStep(const ShadowStep& from, const ShadowStep& to, float t) {
+    RoverShadowBaseItem::ApplyStep(from, to, t);
+    // The size grows evenly; place and turn take the engine's default ease.
+    const float eased = float(engine::tween::DefaultEase().Evaluate(t));
+    for (size_t i = 0; i < _spriteRendererList.size() && i < to.sprites.size(); ++i) {
+        auto* sr = _spriteRendererList[i].Get();
+        if (!sr) continue;
+        const ShadowStep::SpritePose a = i < from.sprites.size() ? from.sprites[i] : to.sprites[i];
+        const auto& b = to.sprites[i];
+        sr->size = a.size + (b.size - a.size) * t;
+        auto* tr = sr->GetTransform();
+        const float z = tr->LocalPosition().z;
+        const engine::Vector2 p = a.position + (b.position - a.position) * eased;
+        tr->SetLocalPosition({p.x, p.y, z});
+        tr->SetLocalEulerAngles({0, 0, LerpAngle(a.rotation, b.rotation, eased)});
+    }
+}
+
+// ---- chain ----------------------------------------------------------------------------------------
+
+void RoverShadowChainItem::Start() {
+    if (auto* line = lineRenderer.Get()) line->GetMaterial().SetFloat("_Speed", float(speed));
+}
 
 // ---- registration ---------------------------------------------------------------------------------
 
@@ -259,6 +369,38 @@ void RegisterShadowComponents() {
             .Add("_stateOn", &RoverShadowToggleItem::_stateOn)
             .Add("_stateOff", &RoverShadowToggleItem::_stateOff);
     });
+    engine::RegisterComponent<RoverShadowAirbagItem>("RoverShadowAirbagItem", [](engine::Fields<RoverShadowAirbagItem>& f) {
+        f.Add("_parent", &RoverShadowBaseItem::_parent).Add("_spriteRendererList", &RoverShadowAirbagItem::_spriteRendererList);
+    });
+    engine::RegisterComponent<RoverShadowChainItem>("RoverShadowChainItem", [](engine::Fields<RoverShadowChainItem>& f) {
+        f.Add("lineRenderer", &RoverShadowChainItem::lineRenderer).Add("speed", &RoverShadowChainItem::speed);
+    });
+    engine::RegisterComponent<::RoverShadowTrackItem>("RoverShadowTrackItem", [](engine::Fields<::RoverShadowTrackItem>& f) {
+        f.Add("trackLineRenderer", &::RoverShadowTrackItem::trackLineRenderer)
+            .Add("wheel", &::RoverShadowTrackItem::wheel)
+            .Add("trackPoints", &::RoverShadowTrackItem::trackPoints)
+            .Add("rotationMultiplier", &::RoverShadowTrackItem::rotationMultiplier);
+    });
 }
 
 }  // namespace Zelv::ReplaySystem
+
+// ---- caterpillar track (no namespace: the track part's shadow template names it so) --------------------
+
+void RoverShadowTrackItem::Start() {
+    if (auto* w = wheel.Get()) oldRotationZ = w->GetTransform()->LocalEulerAngles().z;
+}
+
+void RoverShadowTrackItem::FixedUpdate() {
+    auto* line = trackLineRenderer.Get();
+    auto* w = wheel.Get();
+    if (!line || !w) return;
+    auto& material = line->GetMaterial();
+    const engine::Vector2 offset = material.GetTextureOffset("_MainTex");
+    const float z = w->GetTransform()->LocalEulerAngles().z;
+    material.SetTextureOffset("_MainTex", {std::fmod(offset.x + (z - oldRotationZ) * rotationMultiplier, 1.f), offset.y});
+    oldRotationZ = z;
+    line->SetPositionCount(int(trackPoints.size()));
+    for (size_t i = 0; i < trackPoints.size(); ++i)
+        if (auto* p = trackPoints[i].Get()) line->SetPosition(int(i), p->GetTransform()->Position());
+}

@@ -6,6 +6,8 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Math.h"
 #include "engine/kernel/Object.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "race/replay/ReplayStream.h"
 
 #include <map>
@@ -28,6 +30,13 @@ struct ShadowStep {
     std::optional<float> hub;
     std::optional<float> propeller;  // angle about x
     bool toggleOn = false;
+    // Per sprite of an airbag: its drawn size, local position and z angle.
+    struct SpritePose {
+        engine::Vector2 size{1, 1};
+        engine::Vector2 position{0, 0};
+        float rotation = 0;
+    };
+    std::vector<SpritePose> sprites;
 };
 
 class RoverShadowBaseItem : public engine::Component {
@@ -47,7 +56,7 @@ public:
 
     virtual Params TakeParams() const;
     // The pose of one recorded sample; keys it lacks keep the values of `current`.
-    virtual ShadowStep MakeStep(const Sample& sample, const ShadowStep& current) const;
+    virtual ShadowStep MakeSequence(const Sample& sample, const ShadowStep& current) const;
     // The pose of the part as it stands.
     virtual ShadowStep CurrentStep() const;
     // Places the part between two steps (t from 0 to 1).
@@ -64,7 +73,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> _wheels;
 
     Params TakeParams() const override;
-    ShadowStep MakeStep(const Sample& sample, const ShadowStep& current) const override;
+    ShadowStep MakeSequence(const Sample& sample, const ShadowStep& current) const override;
     ShadowStep CurrentStep() const override;
     void ApplyStep(const ShadowStep& from, const ShadowStep& to, float t) override;
 };
@@ -75,7 +84,7 @@ public:
     engine::Ref<engine::GameObject> _hub;
 
     Params TakeParams() const override;
-    ShadowStep MakeStep(const Sample& sample, const ShadowStep& current) const override;
+    ShadowStep MakeSequence(const Sample& sample, const ShadowStep& current) const override;
     ShadowStep CurrentStep() const override;
     void ApplyStep(const ShadowStep& from, const ShadowStep& to, float t) override;
 };
@@ -86,7 +95,7 @@ public:
     engine::Ref<engine::GameObject> _propeller;
 
     Params TakeParams() const override;
-    ShadowStep MakeStep(const Sample& sample, const ShadowStep& current) const override;
+    ShadowStep MakeSequence(const Sample& sample, const ShadowStep& current) const override;
     ShadowStep CurrentStep() const override;
     void ApplyStep(const ShadowStep& from, const ShadowStep& to, float t) override;
 };
@@ -98,12 +107,54 @@ public:
     engine::Ref<engine::GameObject> _stateOff;
 
     Params TakeParams() const override;
-    ShadowStep MakeStep(const Sample& sample, const ShadowStep& current) const override;
+    ShadowStep MakeSequence(const Sample& sample, const ShadowStep& current) const override;
     void OnStepComplete(const ShadowStep& step) override;
     void OnSequenceComplete() override;
 
 private:
     void Show(bool on);
+};
+
+// An airbag: the drawn size, place and turn of each of its sprites (the bag inflating).
+class RoverShadowAirbagItem : public RoverShadowBaseItem {
+public:
+    static constexpr const char* SPRITE_RENDERER_SIZE = "a";
+    static constexpr const char* SPRITE_POSITION = "aP";
+    static constexpr const char* SPRITE_ROTATION = "aR";
+    std::vector<engine::Ref<engine::render::SpriteRenderer>> _spriteRendererList;
+
+    Params TakeParams() const override;
+    // A sample lacking a sprite's entries is refused (std::runtime_error).
+    ShadowStep MakeSequence(const Sample& sample, const ShadowStep& current) const override;
+    ShadowStep CurrentStep() const override;
+    void ApplyStep(const ShadowStep& from, const ShadowStep& to, float t) override;
+};
+
+}  // namespace Zelv::ReplaySystem
+
+// A shadow caterpillar track: its texture scrolls with the replayed turn of its wheel and its line
+// follows the track points, each physics step.
+class RoverShadowTrackItem : public engine::Component {
+public:
+    engine::Ref<engine::render::LineRenderer> trackLineRenderer;
+    engine::Ref<engine::GameObject> wheel;
+    std::vector<engine::Ref<engine::GameObject>> trackPoints;
+    float rotationMultiplier = 0.25f;
+    float oldRotationZ = 0;
+
+    void Start() override;
+    void FixedUpdate() override;
+};
+
+namespace Zelv::ReplaySystem {
+
+// A shadow chain: its line's material runs at `speed` from the start.
+class RoverShadowChainItem : public engine::Component {
+public:
+    engine::Ref<engine::render::LineRenderer> lineRenderer;
+    int speed = -8;
+
+    void Start() override;
 };
 
 // The boost axis of the race input, read by the toggle items (0 when there is no race input).

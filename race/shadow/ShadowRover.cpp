@@ -33,11 +33,46 @@ engine::Vector3 CenterOfElement(const Data::RoverPartDataItem& item) {
 }
 }  // namespace
 
+namespace {
+RoverShadowBaseItem* AddRecordedItem(engine::GameObject& part) {
+    // The kind the part's shadow template plays back, found by the part's moving pieces.
+    auto child = [&](std::string_view path) -> engine::GameObject* {
+        auto* t = part.GetTransform()->Find(path);
+        return t ? t->GetGameObject() : nullptr;
+    };
+    if (auto* tyre = child("Tyre")) {
+        if (auto* hub = child("Hub")) {
+            auto* item = part.AddComponent<ReplaySystem::RoverShadowWheelWithHubItem>();
+            item->_wheels = {engine::Ref<engine::GameObject>(tyre)};
+            item->_hub = hub;
+            return item;
+        }
+        auto* item = part.AddComponent<ReplaySystem::RoverShadowSimpleWheelItem>();
+        item->_wheels = {engine::Ref<engine::GameObject>(tyre)};
+        return item;
+    }
+    std::vector<engine::Ref<engine::GameObject>> rollers;
+    for (int i = 0; auto* roller = child("Roller" + std::to_string(i)); ++i) rollers.emplace_back(roller);
+    if (!rollers.empty()) {
+        auto* item = part.AddComponent<ReplaySystem::RoverShadowSimpleWheelItem>();
+        item->_wheels = std::move(rollers);
+        return item;
+    }
+    if (auto* blade = child("Blade/BladeLook")) {
+        auto* item = part.AddComponent<ReplaySystem::RoverShadowPropellerItem>();
+        item->_propeller = blade;
+        return item;
+    }
+    if (child("Flame")) return part.AddComponent<ReplaySystem::RoverShadowToggleItem>();
+    return part.AddComponent<RoverShadowBaseItem>();
+}
+}  // namespace
+
 std::vector<RoverShadowBaseItem*> GetRoverRealShadowItems(RoverBuilder& builder) {
     std::vector<RoverShadowBaseItem*> out;
     for (RoverPhysicsElement* e : builder.GetPhysicsElements()) {
         auto items = e->GetGameObject()->GetComponentsInChildren<RoverShadowBaseItem>(true);
-        if (items.empty()) items.push_back(e->GetGameObject()->AddComponent<RoverShadowBaseItem>());
+        if (items.empty()) items.push_back(AddRecordedItem(*e->GetGameObject()));
         const bool cockpit = e == builder.Cockpit();
         for (auto* item : items) {
             if (cockpit) item->IsCockpit = true;

@@ -13,8 +13,10 @@ namespace Zelv::Physics {
 
 class RoverBuilder;
 
-// Every built part's shadow items in build order; a part without one gets a plain item. The
-// cockpit's items are marked as the cockpit's.
+// Every built part's shadow items in build order. A part without one gets the kind its shadow
+// plays back: a wheel item turning its "Tyre" (with its "Hub"), or its rollers ("Roller0", ...); a
+// propeller item turning "Blade/BladeLook"; a toggle item when it has a "Flame"; else a plain item.
+// The cockpit's items are marked as the cockpit's.
 std::vector<ReplaySystem::RoverShadowBaseItem*> GetRoverRealShadowItems(RoverBuilder& builder);
 
 // Builds the shadow rover of a record under `parent` and places the parent at the recorded start.

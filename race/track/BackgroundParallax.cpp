@@ -4,6 +4,8 @@
 #include "engine/kernel/Fields.h"
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
 
@@ -17,12 +19,58 @@ BackgroundParallax* BackgroundParallax::Instance() {
     return _instance.Get();
 }
 
-void BackgroundParallax::Init(engine::GameObject* backdrop, const std::vector<std::vector<engine::GameObject*>>& tilesInLayers,
-                              const std::vector<engine::GameObject*>& layers, float boundsSize) {
+namespace {
+
+void SetLayerInChildren(engine::GameObject* go, int layer) {
+    go->SetLayer(layer);
+    auto* t = go->GetTransform();
+    for (int i = 0; i < t->ChildCount(); ++i) SetLayerInChildren(t->GetChild(i)->GetGameObject(), layer);
+}
+
+}  // namespace
+
+void BackgroundParallax::CreateRenderTexture() {
+    auto* main = _mainCamera.Get();
+    if (!main) main = engine::render::Camera::Main();
+    if (!main || main->GetGameObject() == GetGameObject()) return;
+    _mainCamera = main;
+    const SDL_Point screen = main->TargetSize();
+    _parallaxRT = engine::render::RenderTexture::Create(std::max(1, screen.x / 2), std::max(1, screen.y / 2));
+
+    auto* camGo = engine::GameObject::Create("ParallaxCamera", main->GetGameObject());
+    auto* cam = camGo->AddComponent<engine::render::Camera>();
+    cam->orthographicSize = main->orthographicSize;
+    cam->background = main->background;
+    cam->cullingMask = 1u << ParallaxLayer;
+    cam->depth = main->depth - 1;
+    cam->targetTexture = _parallaxRT;
+    _parallaxCamera = cam;
+    main->cullingMask &= ~(1u << ParallaxLayer);
+
+    auto* imageGo = engine::GameObject::Create("ParallaxTarget", main->GetGameObject());
+    imageGo->GetTransform()->SetLocalPosition({0, 0, 10});
+    auto* image = imageGo->AddComponent<engine::render::SpriteRenderer>();
+    image->SetSprite(_parallaxRT->AsSprite(100));
+    image->SetSortingLayer("Background");
+    image->sortingOrder = -32768;
+    _parallaxTargetRI = image;
+}
+
+void BackgroundParallax::Show(bool isShow) {
+    _isActive = isShow;
+    GetGameObject()->SetActive(isShow);
+}
+
+void BackgroundParallax::Init(engine::GameObject* bgTransfrom, const std::vector<std::vector<engine::GameObject*>>& tilesInLayers,
+                              const std::vector<engine::GameObject*>& layersTransform, float boundsSize) {
     _instance = this;
-    _bgTransform = backdrop;
+    _bgTransform = bgTransfrom;
     _bounds = boundsSize;
+    const auto& layers = layersTransform;
     _layersTransform.assign(layers.begin(), layers.end());
+    _tilesInLayers.clear();
+    for (const auto& templates : tilesInLayers) _tilesInLayers.push_back({{templates.begin(), templates.end()}});
+    if (!_parallaxRT) CreateRenderTexture();
     _parallaxTiles.clear();
     for (const auto& templates : tilesInLayers) {
         std::vector<engine::Ref<engine::GameObject>> row;
@@ -50,6 +98,11 @@ void BackgroundParallax::Init(engine::GameObject* backdrop, const std::vector<st
         const auto p = l->GetTransform()->LocalPosition();
         defaultPositionBg.push_back({p.x, p.y});
     }
+    // The background is drawn by its own camera once there is one.
+    if (_parallaxCamera) {
+        auto* t = GetTransform();
+        for (int i = 0; i < t->ChildCount(); ++i) SetLayerInChildren(t->GetChild(i)->GetGameObject(), ParallaxLayer);
+    }
     _prevXPosition = GetTransform()->Position().x;
     _isActive = true;
 }
@@ -69,6 +122,7 @@ void BackgroundParallax::Clear() {
     auto* t = GetTransform();
     for (int i = t->ChildCount() - 1; i >= 0; --i) engine::Destroy(t->GetChild(i)->GetGameObject());
     _bgTransform = nullptr;
+    _tilesInLayers.clear();
     _layersTransform.clear();
     _parallaxTiles.clear();
 }
@@ -79,6 +133,14 @@ void BackgroundParallax::OnDestroy() {
 }
 
 void BackgroundParallax::LateUpdate() {
+    if (auto *cam = _parallaxCamera.Get(), *main = _mainCamera.Get(); cam && main) {
+        cam->orthographicSize = main->orthographicSize;
+        // The picture fills the main camera's view.
+        if (auto* image = _parallaxTargetRI.Get(); image && _parallaxRT) {
+            const float s = 2 * main->orthographicSize * 100 / float(_parallaxRT->Height());
+            image->GetTransform()->SetLocalScale({s, s, 1});
+        }
+    }
     if (!_isActive) return;
     if (auto* bg = _bgTransform.Get(); bg && orthographicSize) {
         const float s = orthographicSize() / 5.12f;
@@ -154,7 +216,8 @@ void RegisterBackgroundComponents() {
     engine::RegisterComponent<BackgroundContainer>("BackgroundContainer", [](engine::Fields<BackgroundContainer>& f) {
         f.Add("_bgTransform", &BackgroundContainer::_bgTransform)
             .Add("_layersTransform", &BackgroundContainer::_layersTransform)
-            .Add("_boundsSize", &BackgroundContainer::_boundsSize);
+            .Add("_boundsSize", &BackgroundContainer::_boundsSize)
+            .Add("_backgroundParticles", &BackgroundContainer::_backgroundParticles);
     });
 }
 

@@ -111,11 +111,17 @@ void FallingBaseObst::OnDestroy() {
 
 // ---- bridge segment
 
+engine::Transform* FallingBridgePartObst::ShakenLook() const {
+    auto* sr = _sr.Get();
+    return sr && sr->GetGameObject() != GetGameObject() ? sr->GetTransform() : GetTransform();
+}
+
 void FallingBridgePartObst::Awake() {
     auto* t = GetTransform();
     const engine::Vector3 p = t->Position();
     _cachedPos = {p.x, p.y};
     _cachedRot = t->Rotation();
+    _lookHome = ShakenLook()->LocalPosition();
     if (auto* rb = _rb.Get()) rb->SetBodyType(RigidbodyType2D::Dynamic);
 }
 
@@ -124,7 +130,9 @@ void FallingBridgePartObst::OnCollisionEnter2D(const engine::Collision2D& collis
     if (!other) return;
     if (!_isStarted && LayerHelper::IsRoverAndHero(other)) {
         _isStarted = true;
-        _shake = ShakeTransform(GetTransform(), _shakeTime, *this);
+        // A look of its own shakes and the body under the rover stays put until it falls: a body
+        // moved by its transform would knock the wheels rolling on it.
+        _shake = ShakeTransform(ShakenLook(), _shakeTime, *this);
         StartRoutine(EnableFalling());
         if (auto* bridge = _parentBridge.Get()) bridge->PlayDemolitionSound();
         return;
@@ -142,6 +150,7 @@ engine::Routine FallingBridgePartObst::EnableFalling() {
     StopParticles(_dustParticles);
     StopParticles(_stonesPartices);
     _shake.Kill();
+    if (ShakenLook() != GetTransform()) ShakenLook()->SetLocalPosition(_lookHome);
     if (auto* rb = _rb.Get()) rb->SetBodyType(RigidbodyType2D::Dynamic);
     const engine::Vector3 p = GetTransform()->Position();
     PlayAt(int(Audio::AudioClipsEnum::RockWhoosh), {p.x, p.y});
@@ -160,6 +169,7 @@ void FallingBridgePartObst::SetDefaultState() {
     _isStarted = false;
     _isFalling = false;
     _shake.Kill();
+    if (ShakenLook() != GetTransform()) ShakenLook()->SetLocalPosition(_lookHome);
     if (auto* rb = _rb.Get()) {
         rb->SetBodyType(RigidbodyType2D::Static);
         rb->SetVelocity({});

@@ -72,7 +72,10 @@ public:
     void SetDefaultState() override;
 
 private:
+    // What shakes: the sprite's own object when it has one, else the segment.
+    engine::Transform* ShakenLook() const;
     engine::tween::TweenHandle _shake;
+    engine::Vector3 _lookHome{};
 };
 
 class FallingBridgeObst : public BaseObst {

@@ -9,6 +9,7 @@
 #include "engine/physics/Effector2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "rover/race/PartFX.h"
 #include "rover/race/RoverPhysicsElement.h"
 
 #include <algorithm>
@@ -126,11 +127,15 @@ void FluidObject::Waves() {
     _splashPrgs += float(engine::Time::deltaTime);
     HandleAmplitudeAndNoise();
     const float t = float(engine::Time::time);
+    const float sinT = std::sin(t), k = kTwoPi / _waveLength, shift = _waveSpeed * t;
+    // A splash adds nothing once its time is over (its weight 1 - tau is 0 from then on).
+    const bool splashing = _splashDuration > 0 && _splashPrgs < _splashDuration;
     for (int id : _topVertIDS) {
         auto& v = _newVerts[size_t(id)];
         const float x = v.x, y = v.y;
-        v.y = 1.5f * _height + _currentAmplitude * std::sin(kTwoPi / _waveLength * (x - _waveSpeed * t)) +
-              SplashWave(_splashPos, x, _splashPrgs) + engine::PerlinNoise(x + 1.3f, y + std::sin(t)) * _currentNoiseStrength;
+        v.y = 1.5f * _height + _currentAmplitude * std::sin(k * (x - shift)) +
+              (splashing ? SplashWave(_splashPos, x, _splashPrgs) : 0.f) +
+              engine::PerlinNoise(x + 1.3f, y + sinT) * _currentNoiseStrength;
     }
     if (_mesh && _mesh->vertices.size() == _newVerts.size())
         for (int id : _topVertIDS) _mesh->vertices[size_t(id)].y = _newVerts[size_t(id)].y;
@@ -158,6 +163,12 @@ void FluidObject::OnTriggerEnter2D(engine::Collider2D* other) {
     _isSmthInside = true;
     EmitWave(other);
     if (!_isAcid) return;
+    // The corrosion starts where and as fast as the part came in.
+    const engine::Vector2 entry = GetBottomColliderPoint(other);
+    auto* body = other->AttachedRigidbody();
+    const float speed = body ? body->Velocity().Magnitude() : 0.f;
+    for (engine::GameObject* go = other->GetGameObject(); go; go = go->Parent())
+        for (auto* dirt : go->GetComponents<Physics::RoverPartDirtFX>()) dirt->AcidPart(entry, speed);
     if (auto* part = PartOf(other)) part->OnAcidEnter();
     if (_enableDamage) PlayAcidParticles();
 }

@@ -24,34 +24,6 @@ SnowImpactParticleSystem::Contact FirstContact(const engine::Collision2D& c) {
 }
 }  // namespace
 
-// ---- snow shards
-
-void SnowImpactParticleSystem::PlayUpperShards(const Contact& contactPoint) {
-    auto* shards = _upperShards.Get();
-    if (!shards) return;
-    const float v = contactPoint.relativeVelocity.Magnitude();
-    shards->startSpeed = std::clamp(v * _upperShardsCoef * Draw(), 0.f, 10.f);
-    shards->speedModifier = v * _upperShardsCoef * Draw();
-    shards->Play();
-}
-
-void SnowImpactParticleSystem::PlayCenterShards(const Contact& contactPoint) {
-    auto* shards = _centerShards.Get();
-    if (!shards) return;
-    const float s = contactPoint.relativeVelocity.Magnitude() * _centerShardsCoef * Draw();
-    if (s < _impactMinimalSpeed) return;
-    const engine::Vector3 local =
-        shards->GetTransform()->InverseTransformPoint({contactPoint.point.x, contactPoint.point.y, 0});
-    shards->shape.position = {local.x, local.y};
-    shards->startSpeed = s;
-    shards->Play();
-}
-
-void SnowImpactParticleSystem::RemoveParticles() {
-    if (auto* p = _upperShards.Get()) p->Clear();
-    if (auto* p = _centerShards.Get()) p->Clear();
-}
-
 // ---- the wall
 
 void RoverTrackObstacle::Awake() {
@@ -163,13 +135,8 @@ void RoverTrackObstacle::SetDefaultState() {
 }
 
 void RegisterIceWallComponents() {
-    engine::RegisterComponent<SnowImpactParticleSystem>("SnowImpactParticleSystem", [](auto& f) {
-        f.Add("_upperShardsCoef", &SnowImpactParticleSystem::_upperShardsCoef)
-            .Add("_upperShards", &SnowImpactParticleSystem::_upperShards)
-            .Add("_centerShardsCoef", &SnowImpactParticleSystem::_centerShardsCoef)
-            .Add("_centerShards", &SnowImpactParticleSystem::_centerShards)
-            .Add("_impactMinimalSpeed", &SnowImpactParticleSystem::_impactMinimalSpeed);
-    });
+    // The shard bursts are the rover's look component, shared with the roofed cockpits.
+    Physics::RegisterPartLookComponents();
     engine::RegisterComponent<RoverTrackObstacle>("RoverTrackObstacle", [](auto& f) {
         f.Add("_maxHealth", &RoverTrackObstacle::_maxHealth)
             .Add("_collisionMagnitudeDamageCoeff", &RoverTrackObstacle::_collisionMagnitudeDamageCoeff)

@@ -1,6 +1,7 @@
 #pragma once
 // The breakable ice wall and the shard bursts that ice throws at a contact.
 #include "race/track/BaseObst.h"
+#include "rover/race/PartLooks.h"
 #include "rover/race/WheelVariants.h"
 
 #include "engine/kernel/Math.h"
@@ -19,34 +20,7 @@ class Collider2D;
 
 namespace Zelv::Track {
 
-// Two shard systems fired at a contact: the upper shards always, the centre shards only from a
-// hard enough contact, at the contact point.
-class SnowImpactParticleSystem : public engine::Component {
-public:
-    float _upperShardsCoef = 1;
-    engine::Ref<engine::render::ParticleSystem> _upperShards;
-    float _centerShardsCoef = 1;
-    engine::Ref<engine::render::ParticleSystem> _centerShards;
-    float _impactMinimalSpeed = 0.5f;
-
-    // The contact: its world point and the relative velocity of the two sides.
-    struct Contact {
-        engine::Vector2 point;
-        engine::Vector2 relativeVelocity;
-    };
-
-    void Play(const Contact& contactPoint) {
-        PlayUpperShards(contactPoint);
-        PlayCenterShards(contactPoint);
-    }
-    void PlayUpperShards(const Contact& contactPoint);
-    void PlayCenterShards(const Contact& contactPoint);
-    void RemoveParticles();
-
-private:
-    float Draw() { return std::uniform_real_distribution<float>(0.75f, 1.25f)(_rng); }
-    std::minstd_rand _rng{1103};
-};
+using Physics::SnowImpactParticleSystem;
 
 // An ice wall across the track: rover parts' impacts and the chain saw wear it down; at no health
 // it fades out and lets the rover through until the next track reset.

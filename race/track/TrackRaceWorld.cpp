@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light2D.h"
 #include "race/track/CameraManager.h"
+#include "race/track/Lights.h"
 #include "rover/race/RoverBlackBox.h"
 
 #include <memory>
@@ -34,22 +35,22 @@ CameraManager* EnsureTrackCamera() {
     return m;
 }
 
-// Daylight over the lit sprites of the track and the rover, unless the scene brings its own.
-void EnsureDaylight() {
+// The day and night lights over the lit sprites of the track and the rover, switched for the
+// current mission, unless the scene brings its own global light.
+void InitLights(TrackController* track) {
     for (auto* light : engine::render::Light2D::All())
-        if (light->type == engine::render::LightType::Global) return;
-    if (engine::GameObject::Find("TrackDaylight")) return;
-    auto* sun = engine::GameObject::Create("TrackDaylight")->AddComponent<engine::render::Light2D>();
-    sun->type = engine::render::LightType::Global;
-    sun->intensity = 1;
+        if (light->type == engine::render::LightType::Global && !light->GetGameObject()->GetComponentInParent<LightController>())
+            return;
+    if (!track->_lightController) track->_lightController = LightController::Ensure();
+    track->_lightController->Init();
 }
 
 }  // namespace
 
 void TrackRaceWorld::InitTrack() {
     EnsureTrackCamera();
-    EnsureDaylight();
     auto* t = Track();
+    InitLights(t);
     // The track of the current mission is raced under its location's gravity.
     if (auto* progress = Flow::PlayerProgress()) TrackController::ApplyMissionGravity(progress->ActiveCompanyMissionID());
     t->SetTrackMode(Physics::TrackModeValue::Menu);
@@ -65,6 +66,7 @@ void TrackRaceWorld::SetTrackMode(Flow::TrackMode mode) {
     auto* t = Track();
     t->SetTrackMode(static_cast<Physics::TrackModeValue>(static_cast<int>(mode)));
     if (mode != Flow::TrackMode::Level) return;
+    InitLights(t);
     // The race camera stops short past the finish platform (the track's end).
     auto* objects = t->Objects();
     if (!objects) return;
@@ -94,6 +96,7 @@ engine::GameObject* TrackRaceWorld::BackgroundParallax() {
         go->SetParent(camera->GetGameObject(), false);
         go->GetTransform()->SetLocalPosition({0, 0, 10});
         engine::Ref<engine::render::Camera> ref = camera;
+        parallax->_mainCamera = camera;
         parallax->orthographicSize = [ref] { return ref ? ref->orthographicSize : 5.f; };
     }
     return go;

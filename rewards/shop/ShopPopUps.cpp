@@ -3,6 +3,7 @@
 #include "rewards/PartIcon.h"
 
 #include "core/toolkit/EventCenter.h"
+#include "core/toolkit/TextFormatter.h"
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/GameSetting.h"
 #include "data/catalogue/RoverPartsManager.h"
@@ -71,11 +72,16 @@ void ShowShortfall(NotEnoughTooltip& tooltip, const CurrencyItem& missing) {
 
 // ---- exchange ---------------------------------------------------------------------------------
 
-void CurrencyItemUI::SetCurrency(const CurrencyItem& item, const std::string& icon) {
-    if (auto* i = _icon.Get()) i->SetSprite(icon);
-    if (auto* t = _amount.Get()) {
-        t->text = GameCurrency::GetFormattedValue(item, false, 100);
-        t->color = SpriteHelperUI::Default().GetCurrencyColor(item.CurrencyType);
+void CurrencyItemUI::Instance(const Data::DataItem::CurrencyExchangeDataItem& exchange) {
+    Instance(exchange.GameCurrency, exchange.Icon);
+}
+
+void CurrencyItemUI::Instance(const CurrencyItem& currency, const std::string& icon) {
+    if (auto* i = CurrencySprite.Get()) i->SetSprite(icon);
+    if (auto* t = CurrencyQuanity.Get()) {
+        using Fmt = Utils::TextFormatter;
+        t->text = Fmt::FormatCurrency(currency.Price, currency.CurrencyType, Fmt::CurrencyIconPosition::Right, 100, Fmt::DefaultIconColor, true);
+        t->color = (_spriteHelper ? *_spriteHelper : SpriteHelperUI::Default()).GetCurrencyColor(currency.CurrencyType);
     }
 }
 
@@ -93,7 +99,7 @@ void PopUpApplyBuyCoins::UnwrapPrice() {
     if (auto* a = _tooltip.Anchor.Get()) a->SetActive(false);
     if (!_popUpContent) return;
     const auto& item = _popUpContent->CurrencyDataItem;
-    if (auto* c = _uiContainerCurrency.Get()) c->SetCurrency(item.GameCurrency, item.Icon);
+    if (auto* c = _uiContainerCurrency.Get()) c->Instance(item);
     if (auto* h = _uiTextHeader.Get()) h->text = item.Title;
     if (auto* t = _uiTextApply.Get()) t->text = PriceText(item.BuyCurrency);
     _neededCrystals = CurrencyManager::NeedMoreMoney(item.BuyCurrency);
@@ -491,9 +497,9 @@ PopUpApplyBuyCoins* BuildExchange(GameObject* parent) {
     };
     w->_animation = anim;
     auto* box = item->AddComponent<CurrencyItemUI>();
-    box->_icon = LayoutKit::Img(LayoutKit::Node(item, "Icon", {0, 8}, {140, 140}), "", eui::ImageType::Simple, false);
-    box->_icon->preserveAspect = true;
-    box->_amount = LayoutKit::Label(LayoutKit::Node(panel, "Amount", {0, -90}, {400, 48}), 36);
+    box->CurrencySprite = LayoutKit::Img(LayoutKit::Node(item, "Icon", {0, 8}, {140, 140}), "", eui::ImageType::Simple, false);
+    box->CurrencySprite->preserveAspect = true;
+    box->CurrencyQuanity = LayoutKit::Label(LayoutKit::Node(panel, "Amount", {0, -90}, {400, 48}), 36);
     w->_uiContainerCurrency = box;
     return w;
 }

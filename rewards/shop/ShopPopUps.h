@@ -8,6 +8,7 @@
 #include "rewards/shop/ShopDecorations.h"
 #include "rewards/shop/ShopItems.h"
 #include "ui/PopUps.h"
+#include "ui/SpriteHelperUI.h"
 
 #include <memory>
 #include <vector>
@@ -28,12 +29,15 @@ std::string NotEnoughText(const CurrencyItem& missing);
 // The tooltip and the not-enough pop-up for a shortfall.
 void ShowShortfall(NotEnoughTooltip& tooltip, const CurrencyItem& missing);
 
-// The bought amount in its currency's colour with the item's picture.
+// The bought amount in its currency's colour, its icon on the right, with the item's picture.
 class CurrencyItemUI : public engine::Component {
 public:
-    engine::Ref<engine::ui::Image> _icon;
-    engine::Ref<engine::ui::Text> _amount;
-    void SetCurrency(const CurrencyItem& item, const std::string& icon);
+    const SpriteHelperUI* _spriteHelper = &SpriteHelperUI::Default();
+    engine::Ref<engine::ui::Image> CurrencySprite;
+    engine::Ref<engine::ui::Text> CurrencyQuanity;
+    // The exchange's amount and its picture, fitted to the box.
+    void Instance(const Data::DataItem::CurrencyExchangeDataItem& exchange);
+    void Instance(const CurrencyItem& currency, const std::string& icon);
 };
 
 class PopUpApplyBuyCoins : public BasePopUpApply {

@@ -335,7 +335,7 @@ void CrystalsSubWindow::Open() {
 void ShopWindow::Awake() {
     if (_eventListener) return;
     _topPanelState.ShowBackButton = true;
-    _topPanelState.ShowPilotButton = false;
+    _topPanelState.ShowPilotSkinsButton = false;
     _topPanelState.ShowStarRoadButton = false;
     _topPanelState.ShowSettingsButton = false;
     engine::Ref<ShopWindow> self(this);
@@ -554,7 +554,6 @@ ShopWindow* ShopWindow::Build(GameObject* parent) {
         auto frame = TabNode(content, "SpecialOffers", false);
         auto* tab = frame.root->AddComponent<SpecialOfferSubWindow>();
         tab->TextHeader = frame.header;
-        const auto& style = ShopStyle::Get();
         auto* star = ShopTile::Build(frame.row, "StarPass");
         auto* starItem = star->GetGameObject()->AddComponent<StarPassIAPItem>();
         starItem->Bind(star);

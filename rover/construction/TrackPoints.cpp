@@ -72,7 +72,8 @@ void TransformGroundCaster::Step(float dt) {
     engine::Transform* target = _targetPoint.Get();
     engine::Transform* hit = _hitPoint.Get();
     if (!target || !hit) return;
-    const engine::Vector2 origin(GetTransform()->Position());
+    if (!_cachedTransform) _cachedTransform = GetTransform();
+    const engine::Vector2 origin(_cachedTransform->Position());
     const engine::Vector2 direction = (engine::Vector2(target->Position()) - origin).Normalized();
     std::optional<GroundHit> h;
     if (auto& cast = Raycast()) h = cast(origin, direction, _maxCastDistance, _raycastMask);

@@ -94,6 +94,7 @@ public:
     engine::Ref<engine::Transform> _hitPoint;
     float _maxCastDistance = 1;
     float _smoothFactor = 1;
+    engine::Transform* _cachedTransform = nullptr;  // its own transform, taken when it is created
     static void DeclareFields(engine::Fields<TransformGroundCaster>& f) {
         f.Add("_raycastMask", &TransformGroundCaster::_raycastMask)
             .Add("_targetPoint", &TransformGroundCaster::_targetPoint)
@@ -104,6 +105,7 @@ public:
     engine::Transform* TargetPoint() const override { return _hitPoint.Get(); }
     // The world's ray cast; without one every ray misses.
     static GroundRaycast& Raycast();
+    void Awake() override { _cachedTransform = GetTransform(); }
     void Step(float dt);
     void FixedUpdate() override;
 };

@@ -49,7 +49,7 @@ void RoverPartStarterCockpitSpecialPhysics::OnCreated() {
     const engine::Ref<engine::render::Light2D>* lights[] = {&lampLightCenter, &lampLight, &lampLight2};
     for (size_t i = 0; i < 3; ++i)
         if (auto* l = lights[i]->Get()) _lightIntensity[i] = l->intensity;
-    if (!RaceServices().track->IsDay()) {
+    if (!LightController::IsDay()) {
         lampAnimating = true;
         lampAlpha = lampIntensity = 1;
         lampLightSequence = LampSequence{};

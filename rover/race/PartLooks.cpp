@@ -80,6 +80,9 @@ void PartDamageSpawnerFX::Start() {
 void PartDamageSpawnerFX::OnDestroy() {
     for (auto& u : _unsubscribe) u();
     _unsubscribe.clear();
+    for (auto& text : _spawnedTexts)
+        if (auto* go = text.Get()) engine::Destroy(go);
+    _spawnedTexts.clear();
 }
 
 void PartDamageSpawnerFX::OnDamaged(RoverPhysicsElement*, int value) {
@@ -118,7 +121,8 @@ void PartDamageSpawnerFX::Show(int amount) {
         r.value = amount;
         r.healthShare = _element ? _element->HPPercent() : 1.f;
         r.color = TextColor();
-        make(r);
+        std::erase_if(_spawnedTexts, [](const auto& t) { return !t; });
+        if (engine::GameObject* made = make(r)) _spawnedTexts.emplace_back(made);
         return;
     }
     const engine::Template* t = Prototype.Get();
@@ -126,6 +130,8 @@ void PartDamageSpawnerFX::Show(int amount) {
     const auto p = GetTransform()->Position();
     engine::GameObject* go = engine::Instantiate(t, engine::Vector3{p.x, p.y + 0.6f, p.z}, engine::Quaternion::Identity());
     if (!go) return;
+    std::erase_if(_spawnedTexts, [](const auto& t) { return !t; });
+    _spawnedTexts.emplace_back(go);
     const std::string text = "-" + std::to_string(amount);
     go->SetName(text);
     auto* n = go->GetComponent<FloatingDamageNumber>();
@@ -176,22 +182,39 @@ void FloatingDamageNumber::Update() {
     if (age >= life) engine::Destroy(GetGameObject());
 }
 
-void RoverPartDirtFX::UpdateSpriteUV(const engine::render::SpriteRef& sprite) {
-    if (!sprite) return;
-    if (auto* o = _overlay.Get()) o->sprite = sprite;
-}
-
-void RoverPartDirtFX::SetRenderEnabled(bool enabled) {
-    _enabled = enabled;
-    if (auto* o = _overlay.Get()) o->SetEnabled(enabled);
-}
-
 void SnowImpactParticleSystem::PlayCenterShards(engine::Vector2 point) {
     ++_played;
     auto* ps = _particles ? _particles.Get() : GetComponent<engine::render::ParticleSystem>();
     if (!ps) return;
     ps->GetTransform()->SetPosition({point.x, point.y, ps->GetTransform()->Position().z});
     ps->Emit(shardCount);
+}
+
+void SnowImpactParticleSystem::PlayUpperShards(const Contact& contactPoint) {
+    auto* shards = _upperShards.Get();
+    if (!shards) return;
+    const float v = contactPoint.relativeVelocity.Magnitude();
+    shards->startSpeed = std::clamp(v * _upperShardsCoef * Draw(), 0.f, 10.f);
+    shards->speedModifier = v * _upperShardsCoef * Draw();
+    shards->Play();
+}
+
+void SnowImpactParticleSystem::PlayCenterShards(const Contact& contactPoint) {
+    auto* shards = _centerShards.Get();
+    if (!shards) return;
+    const float s = contactPoint.relativeVelocity.Magnitude() * _centerShardsCoef * Draw();
+    if (s < _impactMinimalSpeed) return;
+    ++_played;
+    const engine::Vector3 local =
+        shards->GetTransform()->InverseTransformPoint({contactPoint.point.x, contactPoint.point.y, 0});
+    shards->shape.position = {local.x, local.y};
+    shards->startSpeed = s;
+    shards->Play();
+}
+
+void SnowImpactParticleSystem::RemoveParticles() {
+    if (auto* p = _upperShards.Get()) p->Clear();
+    if (auto* p = _centerShards.Get()) p->Clear();
 }
 
 void SpriteChangeEvt::LateUpdate() {
@@ -208,6 +231,7 @@ void RegisterPartLookComponents() {
         using engine::Fields;
         engine::render::RegisterRenderComponents();
         RegisterPilotSkinnerComponents();
+        RegisterPartFXComponents();
         engine::RegisterComponent<PartLightLook>("PartLightLook", [](Fields<PartLightLook>& f) {
             f.Add("_lamp", &PartLightLook::_lamp)
                 .Add("_lights", &PartLightLook::_lights)
@@ -231,9 +255,15 @@ void RegisterPartLookComponents() {
         engine::RegisterComponent<DefaultPartDamageSpawnerFX>("DefaultPartDamageSpawnerFX", [](Fields<DefaultPartDamageSpawnerFX>& f) {
             f.Add("Prototype", &PartDamageSpawnerFX::Prototype);
         });
-        engine::RegisterComponent<RoverPartDirtFX>("RoverPartDirtFX", [](Fields<RoverPartDirtFX>& f) { f.Add("_overlay", &RoverPartDirtFX::_overlay); });
         engine::RegisterComponent<SnowImpactParticleSystem>("SnowImpactParticleSystem", [](Fields<SnowImpactParticleSystem>& f) {
-            f.Add("_particles", &SnowImpactParticleSystem::_particles).Add("shardCount", &SnowImpactParticleSystem::shardCount);
+            using S = SnowImpactParticleSystem;
+            f.Add("_upperShardsCoef", &S::_upperShardsCoef)
+                .Add("_upperShards", &S::_upperShards)
+                .Add("_centerShardsCoef", &S::_centerShardsCoef)
+                .Add("_centerShards", &S::_centerShards)
+                .Add("_impactMinimalSpeed", &S::_impactMinimalSpeed)
+                .Add("_particles", &S::_particles)
+                .Add("shardCount", &S::shardCount);
         });
         engine::RegisterComponent<SpriteChangeEvt>("SpriteChangeEvt", [](Fields<SpriteChangeEvt>& f) { f.Add("_renderer", &SpriteChangeEvt::_renderer); });
         return true;

@@ -1,7 +1,7 @@
 #pragma once
 // What a race part shows of its behaviour's state: the lamps' light and glow, the roofed cockpits'
 // sprite, the centre of mass a template asks for, and the part effects the race world offers
-// (floating damage numbers, the fluid-dirt overlay). Behaviours keep plain state; these components
+// (floating damage numbers; the hit, break and weathering effects are in PartFX.h). Behaviours keep plain state; these components
 // turn it into sprites and lights once a frame, so a headless race never needs them.
 #include "core/toolkit/HandlerList.h"
 #include "engine/kernel/Component.h"
@@ -13,8 +13,11 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "rover/race/PartFX.h"
+#include "rover/race/RoverPhysicsElement.h"
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,10 +126,13 @@ protected:
 private:
     static engine::Routine CoCombine(PartDamageSpawnerFX* self);
     engine::Ref<RoverPhysicsElement> _element;
+    std::vector<engine::Ref<engine::GameObject>> _spawnedTexts;  // the numbers made, destroyed with the spawner
     int _damageAccomulator = 0;  // damage gathered and not yet shown
     engine::RoutineHandle _coCombine;
     int _spawned = 0;
 };
+using AbstractPartDamageSpawnerFX = PartDamageSpawnerFX;
+
 // Throws its numbers along the wheel effect's up axis.
 class WheelPartDamageSpawnerFX : public PartDamageSpawnerFX {
 public:
@@ -147,31 +153,40 @@ private:
     engine::Vector2 _lastCollisionNormal{0, 0};
 };
 
-// The fluid-dirt overlay of a part: a tinted copy of the part's sprite drawn over it while the part
-// is in a fluid.
-class RoverPartDirtFX : public engine::Component {
-public:
-    engine::Ref<engine::render::SpriteRenderer> _overlay;
-    // Points the overlay at the sprite's rectangle (nothing for no sprite).
-    void UpdateSpriteUV(const engine::render::SpriteRef& sprite);
-    void SetRenderEnabled(bool enabled);
-    bool RenderEnabled() const { return _enabled; }
-
-private:
-    bool _enabled = false;
-};
-
-// The shards of a hit: a burst of its particle system at the point of the hit.
+// Ice shards thrown at a contact. An ice wall fires two systems: the upper shards at every contact,
+// the centre shards at the contact point only from a hard enough one. A roofed cockpit bursts its
+// own system at the point of a hit.
 class SnowImpactParticleSystem : public engine::Component {
 public:
-    engine::Ref<engine::render::ParticleSystem> _particles;  // empty: the one on its own object
+    float _upperShardsCoef = 1;
+    engine::Ref<engine::render::ParticleSystem> _upperShards;
+    float _centerShardsCoef = 1;
+    engine::Ref<engine::render::ParticleSystem> _centerShards;
+    float _impactMinimalSpeed = 0.5f;
+    engine::Ref<engine::render::ParticleSystem> _particles;  // the point burst; empty: the one on its own object
     int shardCount = 14;
 
+    // The contact: its world point and the relative velocity of the two sides.
+    struct Contact {
+        engine::Vector2 point;
+        engine::Vector2 relativeVelocity;
+    };
+
+    void Play(const Contact& contactPoint) {
+        PlayUpperShards(contactPoint);
+        PlayCenterShards(contactPoint);
+    }
+    void PlayUpperShards(const Contact& contactPoint);
+    void PlayCenterShards(const Contact& contactPoint);
+    // A burst of shardCount shards at a world point.
     void PlayCenterShards(engine::Vector2 point);
+    void RemoveParticles();
     int Played() const { return _played; }
 
 private:
+    float Draw() { return std::uniform_real_distribution<float>(0.75f, 1.25f)(_rng); }
     int _played = 0;
+    std::minstd_rand _rng{1103};
 };
 
 // Raises OnSpriteImageChanged when its renderer shows another sprite (an animated sprite), checked
@@ -180,6 +195,8 @@ class SpriteChangeEvt : public engine::Component {
 public:
     engine::Ref<engine::render::SpriteRenderer> _renderer;  // empty: the renderer on its own object
     CoreToolkit::HandlerList<const engine::render::SpriteRef&> OnSpriteImageChanged;
+    // Raises the event with a sprite an animation announces (the templates' animation events call it).
+    void SpriteImageChanged(const engine::render::SpriteRef& sprite) { OnSpriteImageChanged.Invoke(sprite); }
 
 protected:
     void LateUpdate() override;

@@ -86,6 +86,11 @@ public:
     virtual void BoostStop() {}
     // Keeps the wheel skid loop of that sound id playing a moment longer (called each step it skids).
     virtual void AddWheelSkidTime(int id) {}
+    // The hub of a new rover hands over its cockpit: the rover's own sound player goes on it and
+    // lives with it (the skid, boost and ground-hit sounds and the low-battery alarm).
+    virtual void AttachRoverSounds(engine::GameObject* cockpit) {}
+    // Fades out the rover's skid, boost and low-battery loops (the results window opening).
+    virtual void StopRoverSounds() {}
 };
 
 class IRoverEffects {
@@ -132,6 +137,12 @@ struct RoverServices {
 
 RoverServices& RaceServices();
 
+// Day or night of the current mission, class-wide: false in a night biome, where the parts that
+// carry lamps light them. The track in use answers; with none it is day.
+struct LightController {
+    static bool IsDay() { return !RaceServices().track || RaceServices().track->IsDay(); }
+};
+
 // ---- stand-ins -----------------------------------------------------------------------------------
 
 class StandInTrack final : public ITrack {
@@ -169,7 +180,10 @@ public:
     void BoostStart() override { ++boostStarts; }
     void BoostStop() override { ++boostStops; }
     void AddWheelSkidTime(int id) override { skids.push_back(id); }
+    void AttachRoverSounds(engine::GameObject* cockpit) override { ++attached; }
+    void StopRoverSounds() override { calls.push_back("StopRoverSounds"); }
     std::vector<int> skids;
+    int attached = 0;
     int boostStarts = 0, boostStops = 0;
     std::vector<int> effects;
     std::vector<SpecialAudioFX> hits;

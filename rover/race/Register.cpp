@@ -14,6 +14,7 @@
 #include "rover/race/Propeller.h"
 #include "rover/race/RoverBlackBox.h"
 #include "rover/race/RoverBuilder.h"
+#include "rover/race/RoverLights.h"
 #include "rover/race/RoverPartWheelSpecialPhysics.h"
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/SpecialPartLooks.h"
@@ -62,10 +63,11 @@ void RegisterRaceComponents() {
         RegisterPartLookComponents();          // and of sprites, lights and their looks
         RegisterBatteryGaugeComponents();      // a battery shows its charge
         RegisterWheelFXComponents();           // the tyres throw what they roll on
+        RegisterRoverLightComponents();        // lamps lit on night planets
         KIND(RoverPhysicsElement, FIELD_AS("ObstacleDamage", _obstacleDamage), FIELD(disableAdditionalCollidersOnBreak),
              FIELD(_chargingFXParticle), FIELD(_spritesToHideOnBroke), FIELD(_collidersToEnableOnBroke), FIELD(brokenPartsParent),
-             FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints), FIELD(UseSinkPhysics),
-             FIELD(SinkFactorUp), FIELD(SinkFactorDown));
+             FIELD_AS("SeparateJointBodies", _separateJointBodies), FIELD(separateJoints), FIELD_AS("_useSinkPhysics", UseSinkPhysics),
+             FIELD_AS("sinkFactorUp", SinkFactorUp), FIELD_AS("_sinkFactorDown", SinkFactorDown));
         KIND(RoverPhysicsElementAdditionalJoint, FIELD(jointPivotTransform));
         KIND(RoverPartBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke));
         KIND(RoverPartSpeedPackBatterySpecialPhysics, FIELD(_roverPhysicsElement), FIELD(_objectsToDisableOnBroke),

@@ -74,6 +74,9 @@ void RoverBlackBox::OnDestroy() {
 void RoverBlackBox::AttachToCockpit(RoverPhysicsElement* cockpit) {
     _cockpit = cockpit;
     _blackBoxRigidbody = cockpit ? cockpit->_partRigidbody2D : nullptr;
+    // The rover's sound player lives on the cockpit, beside the hub.
+    if (cockpit)
+        if (IRoverSounds* sounds = RaceServices().sounds) sounds->AttachRoverSounds(cockpit->GetGameObject());
 }
 
 RoverPhysicsElement* RoverBlackBox::RoverCockpitPE() const { return _cockpit.Get(); }

@@ -41,26 +41,36 @@ void ConstructorBackgroundWindow::Build(const Construction::Bounds& b) {
     _centers.clear();
     _bounds = b;
     GetTransform()->SetPosition({b.center.x, b.center.y, 0});
+    const Vector2 plateSize{b.size.x + 0.3f, b.size.y + 0.3f};
+    // Beneath the plate, the plate again a little larger: its slices meet a pixel apart from the
+    // plate's, so where the renderer leaves a pixel column or row between two of the plate's slices
+    // the plate's colours show, not the scene behind.
+    auto* under = MakeSprite(GetGameObject(), "PlateUnder", "Garage/grid_plate", SORTING_ORDER - 2);
+    under->drawMode = engine::render::SpriteDrawMode::Sliced;
+    under->size = plateSize + Vector2{0.04f, 0.04f};
     auto* plate = MakeSprite(GetGameObject(), "Plate", "Garage/grid_plate", SORTING_ORDER - 1);
     plate->drawMode = engine::render::SpriteDrawMode::Sliced;
-    plate->size = {b.size.x + 0.3f, b.size.y + 0.3f};
+    plate->size = plateSize;
     const int columns = int(std::floor(b.size.x + 1e-4f)), rows = int(std::floor(b.size.y + 1e-4f));
     const engine::Vector3 min = b.Min();
+    if (auto* old = _constructorGrid.Get()) engine::Destroy(old);
+    auto* grid = engine::GameObject::Create("ConstructorGrid", GetGameObject());
+    _constructorGrid = grid;
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
-            auto* r = MakeSprite(GetGameObject(), "Cell", "Garage/cell", SORTING_ORDER);
+            auto* r = MakeSprite(grid, "Cell", CELL_SPRITE, SORTING_ORDER);
             const Vector2 world{min.x + x + 0.5f, min.y + y + 0.5f};
             r->GetTransform()->SetPosition({world.x, world.y, 0});
             r->color.a = uint8_t(std::lround(DIM_ALPHA * 255));
             _cells.emplace_back(r);
             _centers.push_back(world);
         }
-    _xMarker = MakeSprite(GetGameObject(), "CenterOfMassX", "Garage/com_line", SORTING_ORDER + 1);
-    _xMarker->drawMode = engine::render::SpriteDrawMode::Sliced;
-    _xMarker->size = {0.12f, b.size.y};
-    _yMarker = MakeSprite(GetGameObject(), "CenterOfMassY", "Garage/com_line", SORTING_ORDER + 1);
-    _yMarker->drawMode = engine::render::SpriteDrawMode::Sliced;
-    _yMarker->size = {b.size.x, 0.12f};
+    _centerOfMassMarkX = MakeSprite(GetGameObject(), "CenterOfMassX", "Garage/com_line", SORTING_ORDER + 1);
+    _centerOfMassMarkX->drawMode = engine::render::SpriteDrawMode::Sliced;
+    _centerOfMassMarkX->size = {0.12f, b.size.y};
+    _centerOfMassMarkY = MakeSprite(GetGameObject(), "CenterOfMassY", "Garage/com_line", SORTING_ORDER + 1);
+    _centerOfMassMarkY->drawMode = engine::render::SpriteDrawMode::Sliced;
+    _centerOfMassMarkY->size = {b.size.x, 0.12f};
     SetCenterOfMass({b.center.x, b.center.y});
 }
 
@@ -86,7 +96,7 @@ void ConstructorBackgroundWindow::UpdateCellsFilling(const std::vector<std::vect
         const Vector2 c = _centers[i];
         bool lit = false;
         for (Vector2 p : connections)
-            if (std::max(std::abs(p.x - c.x), std::abs(p.y - c.y)) < NEAR_CONNECTION) {
+            if (std::hypot(p.x - c.x, p.y - c.y) < NEAR_CONNECTION) {
                 lit = true;
                 break;
             }
@@ -96,6 +106,20 @@ void ConstructorBackgroundWindow::UpdateCellsFilling(const std::vector<std::vect
             lit = PolygonContains(polygons[k], c);
         }
         r->color.a = uint8_t(std::lround((lit ? LIT_ALPHA : DIM_ALPHA) * 255));
+    }
+}
+
+void ConstructorBackgroundWindow::UpdateCellsList() {
+    _cells.clear();
+    _centers.clear();
+    auto* grid = _constructorGrid.Get();
+    if (!grid) return;
+    for (auto* child : grid->Children()) {
+        auto* r = child->GetComponent<engine::render::SpriteRenderer>();
+        if (!r) continue;
+        _cells.emplace_back(r);
+        const auto p = child->GetTransform()->Position();
+        _centers.push_back({p.x, p.y});
     }
 }
 
@@ -111,22 +135,27 @@ int ConstructorBackgroundWindow::LitCount() const {
 }
 
 void ConstructorBackgroundWindow::SetCenterOfMass(Vector2 p) {
-    _pendingMarker = p;
-    _markerPending = true;
+    if (IsActiveAndEnabled()) {
+        StartRoutine(CoSetCenterOfMass(this, p));
+        return;
+    }
+    // Hidden: no frame to wait for, the lines take the point at once.
+    if (auto* x = _centerOfMassMarkX.Get()) x->GetTransform()->SetPosition({p.x, x->GetTransform()->Position().y, 0});
+    if (auto* y = _centerOfMassMarkY.Get()) y->GetTransform()->SetPosition({y->GetTransform()->Position().x, p.y, 0});
+}
+
+engine::Routine ConstructorBackgroundWindow::CoSetCenterOfMass(ConstructorBackgroundWindow* self, Vector2 p) {
+    co_await engine::WaitForEndOfFrame{};
+    // Each line moves across itself only.
+    if (auto* x = self->_centerOfMassMarkX.Get()) x->GetTransform()->SetPosition({p.x, x->GetTransform()->Position().y, 0});
+    if (auto* y = self->_centerOfMassMarkY.Get()) y->GetTransform()->SetPosition({y->GetTransform()->Position().x, p.y, 0});
 }
 
 Vector2 ConstructorBackgroundWindow::MarkerPoint() const {
-    auto* x = _xMarker.Get();
-    auto* y = _yMarker.Get();
+    auto* x = _centerOfMassMarkX.Get();
+    auto* y = _centerOfMassMarkY.Get();
     if (!x || !y) return {};
     return {x->GetTransform()->Position().x, y->GetTransform()->Position().y};
-}
-
-void ConstructorBackgroundWindow::LateUpdate() {
-    if (!_markerPending) return;
-    _markerPending = false;
-    if (auto* x = _xMarker.Get()) x->GetTransform()->SetPosition({_pendingMarker.x, _bounds.center.y, 0});
-    if (auto* y = _yMarker.Get()) y->GetTransform()->SetPosition({_bounds.center.x, _pendingMarker.y, 0});
 }
 
 }  // namespace Zelv::Garage

@@ -12,9 +12,11 @@
 #include "engine/render/Camera.h"
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
+#include "engine/reactive/Clock.h"
 #include "engine/services/Preferences.h"
 #include "progression/tutorial/TutorialManager.h"
 #include "screens/garage/HintsPopUp.h"
+#include "ui/SpriteHelperUI.h"
 #include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
@@ -42,30 +44,32 @@ const std::vector<std::vector<RoverPartCategories>>& RoverConstructorScreen::Cat
 
 void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen>& f) {
     f.Include<UI::ViewUI>()
-        .Add("_mainContainer", &RoverConstructorScreen::_mainContainer)
-        .Add("_partsContainer", &RoverConstructorScreen::_partsContainer)
-        .Add("_playButton", &RoverConstructorScreen::_playButton)
+        .Add("_mainStateParent", &RoverConstructorScreen::_mainStateParent)
+        .Add("_partsStateParent", &RoverConstructorScreen::_partsStateParent)
+        .Add("_uiButtonPlay", &RoverConstructorScreen::_uiButtonPlay)
         .Add("_playImage", &RoverConstructorScreen::_playImage)
-        .Add("_deleteButton", &RoverConstructorScreen::_deleteButton)
-        .Add("_hintButton", &RoverConstructorScreen::_hintButton)
+        .Add("_uiButtonRoverDelete", &RoverConstructorScreen::_uiButtonRoverDelete)
+        .Add("_uiButtonHint", &RoverConstructorScreen::_uiButtonHint)
         .Add("_partsButton", &RoverConstructorScreen::_partsButton)
         .Add("_doneButton", &RoverConstructorScreen::_doneButton)
-        .Add("_missionLabel", &RoverConstructorScreen::_missionLabel)
-        .Add("_playCaption", &RoverConstructorScreen::_playCaption)
+        .Add("_mainToPlanetSelect", &RoverConstructorScreen::_mainToPlanetSelect)
+        .Add("_planetNameText", &RoverConstructorScreen::_planetNameText)
+        .Add("_planetBiomeIcon", &RoverConstructorScreen::_planetBiomeIcon)
+        .Add("_uiTextStart", &RoverConstructorScreen::_uiTextStart)
         .Add("_coinsLabel", &RoverConstructorScreen::_coinsLabel)
         .Add("_itemsPanel", &RoverConstructorScreen::_itemsPanel)
         .Add("_uiTooltipHelper", &RoverConstructorScreen::_uiTooltipHelper)
         .Add("_tooltip", &RoverConstructorScreen::_tooltip)
-        .Add("_taskList", &RoverConstructorScreen::_taskList)
+        .Add("_uiContainerTasks", &RoverConstructorScreen::_uiContainerTasks)
         .Add("_gridMover", &RoverConstructorScreen::_gridMover)
-        .Add("_sections", &RoverConstructorScreen::_sections)
-        .Add("_missionsButton", &RoverConstructorScreen::_missionsButton)
-        .Add("_shopButton", &RoverConstructorScreen::_shopButton)
+        .Add("_uiContainerPartsCategoryButtons", &RoverConstructorScreen::_uiContainerPartsCategoryButtons)
+        .Add("_uiButtonPlanetSelect", &RoverConstructorScreen::_uiButtonPlanetSelect)
+        .Add("_mainToShopButton", &RoverConstructorScreen::_mainToShopButton)
         .Add("_agendasButton", &RoverConstructorScreen::_agendasButton)
         .Add("_partsNotificationMark", &RoverConstructorScreen::_partsNotificationMark)
         .Add("_missionsNotificationMark", &RoverConstructorScreen::_missionsNotificationMark)
         .Add("_shopNotificationMark", &RoverConstructorScreen::_shopNotificationMark)
-        .Add("_agendaNotificationMark", &RoverConstructorScreen::_agendaNotificationMark)
+        .Add("_agendaNoticationMark", &RoverConstructorScreen::_agendaNoticationMark)
         .Add("_hintsNotificationMark", &RoverConstructorScreen::_hintsNotificationMark)
         .Add("_partsUpgradeAvailable", &RoverConstructorScreen::_partsUpgradeAvailable)
         .Add("_playBubbleTip", &RoverConstructorScreen::_playBubbleTip)
@@ -73,7 +77,30 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_uiHandController", &RoverConstructorScreen::_uiHandController)
         .Add("_uiImageGrid", &RoverConstructorScreen::_uiImageGrid)
         .Add("_partsScroll", &RoverConstructorScreen::_partsScroll)
-        .Add("_partsScrollContent", &RoverConstructorScreen::_partsScrollContent);
+        .Add("_partsScrollContent", &RoverConstructorScreen::_partsScrollContent)
+        .Add("_uiContainerScrollViewPort", &RoverConstructorScreen::_uiContainerScrollViewPort);
+}
+
+void MainMenuPlanetSelectUI::DeclareFields(engine::Fields<MainMenuPlanetSelectUI>& f) {
+    f.Add("_missionName", &MainMenuPlanetSelectUI::_missionName)
+        .Add("_starsList", &MainMenuPlanetSelectUI::_starsList)
+        .Add("_starSprite", &MainMenuPlanetSelectUI::_starSprite)
+        .Add("_emptyStarSprite", &MainMenuPlanetSelectUI::_emptyStarSprite);
+}
+
+void MainMenuPlanetSelectUI::Init() {
+    auto* progress = Data::UserProgress::Instance();
+    const std::string id = progress ? progress->ActiveCompanyMissionID.Value() : std::string{};
+    if (auto* t = _missionName.Get())
+        t->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL),
+                               Data::GameLocationsManager::Instance().GetPositionInLocation(id)));
+    const auto entry = progress ? progress->CurrentMission() : nullptr;
+    ShowStars(entry ? entry->Stars : 0);
+}
+
+void MainMenuPlanetSelectUI::ShowStars(int stars) {
+    for (size_t i = 0; i < _starsList.size(); ++i)
+        if (auto* star = _starsList[i].Get()) star->SetSprite(int(i) < stars ? _starSprite : _emptyStarSprite);
 }
 
 bool GarageAgendas::IsOpening() {
@@ -135,39 +162,34 @@ Data::MissionPtr ActiveMission() {
 }  // namespace
 
 void RoverConstructorScreen::Open(bool isForce) {
-    // The play tip rises over the play button, leftwards from the screen's right edge.
+    // The play tip rises over the play button, leftwards from the screen's right edge and narrow
+    // enough to stay clear of the grid.
     if (auto* tip = _playBubbleTip.Get()) {
         tip->SetAnchor(UI::TipAnchor::DownRight);
-        tip->_tipOptions.BodyWidth = 300;
+        tip->_tipOptions.BodyWidth = 200;
     }
     if (auto* tip = _partsBubbleTip.Get()) {
         tip->SetAnchor(UI::TipAnchor::DownLeft);
         tip->_tipOptions.BodyWidth = 300;
     }
-    // The top bar of the garage carries the star road's button.
-    _topPanelState.ShowStarRoadButton = true;
     UI::ViewUI::Open(isForce);
     C::Services().screen = this;
     EnsureBackdrop();
-    if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
+    // The camera is fitted at once and again once the interface's layout is final.
+    RescaleConstructorCamera();
+    StartRoutine(WaitUiRectsInit(this));
+    if (auto* b = _constructorBackgroundWindow.Get()) b->GetGameObject()->SetActive(true);
     auto mission = ActiveMission();
-    if (auto* label = _missionLabel.Get()) {
-        const int position = mission ? Data::GameLocationsManager::Instance().GetPositionInLocation(mission->ID()) : 0;
-        label->SetText(fmt::format("{} {}", TextPresets::GetLocalization(InGameText::MISSION_LABEL), position));
+    if (auto location = mission ? Data::GameLocationsManager::Instance().GetLocationByMissionID(mission->ID()) : nullptr) {
+        if (auto* t = _planetNameText.Get()) t->SetText(TextPresets::GetLocalization(location->LocalizationName()));
+        if (auto* i = _planetBiomeIcon.Get()) i->SetSprite(UI::SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
     }
-    if (auto* list = _taskList.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
-    SetConstructorScreenState(ConstructorScreenState::Main);
+    InstanceTasksScroll();
+    SetConstructorScreenState(ConstructorScreenStateType::Main);
     _gridSubscriptions.Clear();
+    SubscribeToChangePartsOnGrid();
     if (auto* grid = Grid()) {
         engine::Ref<RoverConstructorScreen> self(this);
-        const auto& counts = grid->CountOfElementAsObservable();
-        auto changed = [self](const auto&) {
-            if (auto* s = self.Get()) s->OnGridPartsChange();
-        };
-        _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
-        _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
-        _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
-        _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
         _gridSubscriptions.Add(grid->CenterOfMass().Subscribe([self](const engine::Vector2& p) {
             if (auto* s = self.Get()) s->SetCenterOfMass(p);
         }));
@@ -178,18 +200,18 @@ void RoverConstructorScreen::Open(bool isForce) {
     UI::ShopWindow::ShowPendingPayments();
     // A hand left from an earlier visit goes; pressing a package hides the hand that points at it.
     if (auto* hand = _uiHandController.Get()) hand->HideAll();
-    if (auto* list = _taskList.Get()) {
+    if (auto* list = _uiContainerTasks.Get()) {
         engine::Ref<RoverConstructorScreen> self(this);
         for (auto& item : list->AvailablePackages())
             if (auto* mover = item.Get() ? item->PartMover() : nullptr)
-                _gridSubscriptions.Add(mover->IsMoving.Subscribe([self](const bool& moving) {
+                _gridSubscriptions.Add(mover->IsMoving().Subscribe([self](const bool& moving) {
                     if (auto* s = self.Get(); s && moving && s->_uiHandController.Get()) s->_uiHandController->HideAll();
                 }));
     }
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     engine::Ref<RoverConstructorScreen> self(this);
-    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged&) {
-        if (auto* s = self.Get()) s->LoadNotifiers();
+    _notificationHandler = UI::GameNotification::Subscribe([self](const UI::NotificationChanged& change) {
+        if (auto* s = self.Get()) s->OnGameNotifiersChanged(change);
     });
     _gridSubscriptions.Add(GarageAgendas::OnUpdated([self] {
         if (auto* s = self.Get()) s->OnAgendasUpdated();
@@ -197,58 +219,88 @@ void RoverConstructorScreen::Open(bool isForce) {
     OnAgendasUpdated();
     LoadNotifiers();
     CheckPlayButtonStatus();
+    // The hint button is there from the first visit; later it follows the list of opened hints.
+    if (auto* hint = _uiButtonHint.Get()) hint->GetGameObject()->SetActive(true);
+    auto* progress = Data::UserProgress::Instance();
+    _shownOpenedHints = progress ? progress->OpenedHints.Value().size() : 0;
 }
 
 void RoverConstructorScreen::Close() {
     _gridSubscriptions.Clear();
+    _partScrollSubscriber.Clear();
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     _notificationHandler = 0;
     if (auto* hand = _uiHandController.Get()) hand->HideAll();
     if (auto* tip = _playBubbleTip.Get()) tip->Close(true);
     if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
     if (auto* tip = _tooltip.Get()) tip->Close();
+    if (auto* b = _constructorBackgroundWindow.Get()) b->GetGameObject()->SetActive(false);
+    for (auto& ref : _uiContainerPartsCategoryButtons)
+        if (auto* section = ref.Get()) section->OnConstructorClose();
     UI::ViewUI::Close();
 }
 
 void RoverConstructorScreen::OnDestroy() {
-    if (_partsArrowSequence) _partsArrowSequence.Kill();
+    if (_partsUpgradeSequence) _partsUpgradeSequence.Kill();
     _gridSubscriptions.Dispose();
+    _partScrollSubscriber.Dispose();
     if (_notificationHandler) UI::GameNotification::Unsubscribe(_notificationHandler);
     _notificationHandler = 0;
     if (C::Services().screen == this) C::Services().screen = &C::StandInGarageScreen();
-    for (size_t i = 0; i < _sectionTokens.size() && i < _sections.size(); ++i)
-        if (auto* s = _sections[i].Get()) s->OnOpened.Remove(_sectionTokens[i]);
+    for (size_t i = 0; i < _sectionTokens.size() && i < _uiContainerPartsCategoryButtons.size(); ++i)
+        if (auto* s = _uiContainerPartsCategoryButtons[i].Get()) s->OnOpened.Remove(_sectionTokens[i]);
     UI::ViewUI::OnDestroy();
 }
 
 void RoverConstructorScreen::InitButtons() {
     UI::ViewUI::InitButtons();
     engine::Ref<RoverConstructorScreen> self(this);
-    Bind(*this, _playButton.Get(), [self] {
+    Bind(*this, _uiButtonPlay.Get(), [self] {
         if (auto* s = self.Get()) s->OnPlayClick();
     });
-    Bind(*this, _deleteButton.Get(), [] {
+    Bind(*this, _uiButtonRoverDelete.Get(), [] {
         if (auto* grid = Grid()) grid->DeleteRoverConstruction();
     });
-    Bind(*this, _hintButton.Get(), [] { OpenWindow(UI::UiWindows::PopUpHint); });
-    Bind(*this, _missionsButton.Get(), [] { OpenWindow(UI::UiWindows::Missions); });
-    Bind(*this, _shopButton.Get(), [] { OpenWindow(UI::UiWindows::Shop); });
+    Bind(*this, _uiButtonHint.Get(), [] { OpenWindow(UI::UiWindows::PopUpHint); });
+    Bind(*this, _uiButtonPlanetSelect.Get(), [] { OpenWindow(UI::UiWindows::Missions); });
+    Bind(*this, _mainToShopButton.Get(), [] { OpenWindow(UI::UiWindows::Shop); });
     Bind(*this, _agendasButton.Get(), [] { OpenWindow(UI::UiWindows::DailyActivities); });
     Bind(*this, _partsButton.Get(), [self] {
-        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Parts);
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenStateType::Parts);
     });
     Bind(*this, _doneButton.Get(), [self] {
-        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenState::Main);
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenStateType::Main);
     });
+    if (auto* label = _mainToPlanetSelect.Get()) label->Init();
+}
+
+void RoverConstructorScreen::BuildTopPanelStates() {
+    if (_topPanelStatesBuilt) return;
+    _topPanelStatesBuilt = true;
+    _currentTopPanelState = _topPanelState;
+    _mainTopPanelState = {};
+    _mainTopPanelState.ShowBackground = false;
+    _mainTopPanelState.ShowPilotSkinsButton = true;
+    _mainTopPanelState.ShowStarRoadButton = true;
+    _mainTopPanelState.ShowSettingsButton = true;
+    _partsTopPanelState = {};
+    _partsTopPanelState.ShowBackButton = true;
+    _partsTopPanelState.WindowTitle = TextPresets::KeyOf(InGameText::PARTS);  // the bar localises its title
+    engine::Ref<RoverConstructorScreen> self(this);
+    _partsTopPanelState.OnBackButtonClicked = [self] {
+        if (auto* m = Windows())
+            if (auto* window = m->GetWindowByType(UI::UiWindows::PartProgression)) window->Close();
+        if (auto* s = self.Get()) s->SetConstructorScreenState(ConstructorScreenStateType::Main);
+    };
 }
 
 void RoverConstructorScreen::InitTextFields() {
-    if (auto* caption = _playCaption.Get()) caption->SetText(TextPresets::GetLocalization(InGameText::START_CAMPAIGN_BUTTON));
+    if (auto* caption = _uiTextStart.Get()) caption->SetText(TextPresets::GetLocalization(InGameText::START_CAMPAIGN_BUTTON));
 }
 
 void RoverConstructorScreen::Maximize(bool withAnimation) {
     if (auto* world = Flow::Services().raceWorld) world->SetBackgroundState(Flow::BackgroundType::Constructor);
-    SetConstructorScreenState(_state == ConstructorScreenState::Default ? ConstructorScreenState::Main : _state);
+    SetConstructorScreenState(_state);
     UI::ViewUI::Maximize(withAnimation);
 }
 
@@ -258,53 +310,47 @@ void RoverConstructorScreen::Minimize(bool withAnimation) {
 }
 
 void RoverConstructorScreen::EnsureBackdrop() {
-    if (_backdrop.Get()) return;
+    if (_constructorBackgroundWindow.Get()) return;
     auto* grid = Grid();
     if (!grid) return;
     auto* o = engine::GameObject::Create("GarageBackdrop", grid->GetGameObject());
     auto* backdrop = o->AddComponent<ConstructorBackgroundWindow>();
     backdrop->Build(grid->WorldGridBounds());
-    _backdrop = backdrop;
+    _constructorBackgroundWindow = backdrop;
 }
 
-void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenState state) {
-    const ConstructorScreenState old = _state;
+void RoverConstructorScreen::SetConstructorScreenState(ConstructorScreenStateType state) {
+    // A screen that has shown no state yet (its first open since start-up) comes from no state.
+    const std::optional<ConstructorScreenStateType> old =
+        _stateApplied ? std::optional<ConstructorScreenStateType>(_state) : std::nullopt;
     _state = state;
-    if (auto* o = _mainContainer.Get()) o->SetActive(state == ConstructorScreenState::Main);
-    if (auto* o = _partsContainer.Get()) o->SetActive(state == ConstructorScreenState::Parts);
-    if (auto* b = _deleteButton.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenState::Parts);
-    if (old == ConstructorScreenState::Parts && state != ConstructorScreenState::Parts) engine::Preferences::Save();
+    _stateApplied = true;
+    if (auto* o = _mainStateParent.Get()) o->SetActive(state == ConstructorScreenStateType::Main);
+    if (auto* o = _partsStateParent.Get()) o->SetActive(state == ConstructorScreenStateType::Parts);
+    if (auto* b = _uiButtonRoverDelete.Get()) b->GetGameObject()->SetActive(state == ConstructorScreenStateType::Parts);
+    if (old == ConstructorScreenStateType::Parts && state != ConstructorScreenStateType::Parts) engine::Preferences::Save();
     InitConstructorParts();
     // In the lists, the first part not seen yet comes into view.
-    if (state == ConstructorScreenState::Parts && old != ConstructorScreenState::Parts)
+    if (state == ConstructorScreenStateType::Parts && old != ConstructorScreenStateType::Parts)
         if (ScrollPartMoverUI* card = FirstUnseenCard()) StartRoutine(DelayedScroll(this, engine::Ref<ScrollPartMoverUI>(card)));
-    if (state == ConstructorScreenState::Main) {
+    BuildTopPanelStates();
+    _currentTopPanelState = state == ConstructorScreenStateType::Parts ? _partsTopPanelState : _mainTopPanelState;
+    if (state == ConstructorScreenStateType::Main) {
         SetupPartsNotification(old);
         RefreshNotifiers();
     }
     CheckPlayButtonStatus();
-    // The bar follows the page while no window covers the screen.
-    if (auto* m = Windows(); m && old != state && m->CurrentScreen() == this && !m->CurrentWindow())
-        if (auto* bar = m->GetTopPanel()) bar->SetState(TopPanelState());
-}
-
-UI::TopPanel::State RoverConstructorScreen::TopPanelState() const {
-    if (_state == ConstructorScreenState::Parts) return _topPanelState;
-    UI::TopPanel::State main;
-    main.ShowBackground = false;
-    main.ShowPilotButton = true;
-    main.ShowSettingsButton = true;
-    main.ShowStarRoadButton = true;
-    return main;
+    if (auto* m = Windows(); m && IsActive())
+        if (auto* bar = m->GetTopPanel()) bar->SetState(_currentTopPanelState);
 }
 
 void RoverConstructorScreen::InitConstructorParts() {
     const auto& groups = CategoryGroups();
-    if (_sections.size() < groups.size())
-        engine::log::Errorf("RoverConstructorScreen: the layout has {} part sections of {}", _sections.size(), groups.size());
+    if (_uiContainerPartsCategoryButtons.size() < groups.size())
+        engine::log::Errorf("RoverConstructorScreen: the layout has {} part sections of {}", _uiContainerPartsCategoryButtons.size(), groups.size());
     if (_sectionTokens.empty()) {
         engine::Ref<RoverConstructorScreen> self(this);
-        for (auto& ref : _sections) {
+        for (auto& ref : _uiContainerPartsCategoryButtons) {
             auto* section = ref.Get();
             _sectionTokens.push_back(section ? section->OnOpened.Add([self](PartsCategorySelectUI* opened) {
                 if (auto* s = self.Get()) s->OnSectionOpened(opened);
@@ -312,29 +358,72 @@ void RoverConstructorScreen::InitConstructorParts() {
                                              : 0);
         }
     }
+    _partScrollSubscriber.Clear();
+    engine::Ref<RoverConstructorScreen> self(this);
+    // At once, then on every change of the number of owned parts.
+    _partScrollSubscriber.Add(engine::rx::EveryValueChanged<size_t>([] {
+                                  auto* progress = Data::UserProgress::Instance();
+                                  return progress ? progress->RoverParts.Value().size() : size_t(0);
+                              }).Subscribe([self](const size_t&) {
+        if (auto* s = self.Get()) s->InstancePartsScroll();
+    }));
     bool anyOpen = false;
-    for (size_t i = 0; i < groups.size() && i < _sections.size(); ++i)
-        if (auto* section = _sections[i].Get()) {
-            section->UpdateData(groups[i]);
-            anyOpen = anyOpen || section->IsOpen();
-        }
+    for (auto& ref : _uiContainerPartsCategoryButtons)
+        if (auto* section = ref.Get()) anyOpen = anyOpen || section->IsOpen();
     // The first list with parts starts open.
     if (!anyOpen)
-        for (auto& ref : _sections)
+        for (auto& ref : _uiContainerPartsCategoryButtons)
             if (auto* section = ref.Get(); section && !section->Cards().empty()) {
                 section->SetCategoryState(true, true);
                 break;
             }
 }
 
+void RoverConstructorScreen::InstancePartsScroll() {
+    ScrollPartsViews.clear();
+    const auto& groups = CategoryGroups();
+    for (size_t i = 0; i < groups.size() && i < _uiContainerPartsCategoryButtons.size(); ++i)
+        if (auto* section = _uiContainerPartsCategoryButtons[i].Get())
+            for (ScrollPartMoverUI* card : section->UpdateData(groups[i])) ScrollPartsViews.emplace_back(card->partID, card);
+}
+
+ScrollPartMoverUI* RoverConstructorScreen::GetPartMover(const std::string& partId) {
+    for (auto& [id, card] : ScrollPartsViews)
+        if (id == partId) return card.Get();
+    return nullptr;
+}
+
+void RoverConstructorScreen::RescaleConstructorCamera() {
+    if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
+}
+
+engine::Routine RoverConstructorScreen::WaitUiRectsInit(RoverConstructorScreen* self) {
+    co_await engine::WaitForEndOfFrame{};
+    self->RescaleConstructorCamera();
+}
+
+void RoverConstructorScreen::SubscribeToChangePartsOnGrid() {
+    auto* grid = Grid();
+    if (!grid) return;
+    engine::Ref<RoverConstructorScreen> self(this);
+    const auto& counts = grid->CountOfElementAsObservable();
+    auto changed = [self](const auto&) {
+        if (auto* s = self.Get()) s->OnGridPartsChange();
+    };
+    _gridSubscriptions.Add(counts.ObserveAdd().Subscribe(changed));
+    _gridSubscriptions.Add(counts.ObserveReplace().Subscribe(changed));
+    _gridSubscriptions.Add(counts.ObserveRemove().Subscribe(changed));
+    _gridSubscriptions.Add(counts.ObserveReset().Subscribe(changed));
+}
+
 void RoverConstructorScreen::OnSectionOpened(PartsCategorySelectUI* opened) {
     // One list open at a time, so the open one fits the panel.
-    for (auto& ref : _sections)
+    for (auto& ref : _uiContainerPartsCategoryButtons)
         if (auto* section = ref.Get(); section && section != opened && section->IsOpen()) section->SetCategoryState(false);
 }
 
 void RoverConstructorScreen::OnGridPartsChange() {
-    for (auto& ref : _sections)
+    for (auto& ref : _uiContainerPartsCategoryButtons)
         if (auto* section = ref.Get()) section->RefreshCounts();
     CheckPlayButtonStatus();
 }
@@ -358,7 +447,7 @@ void RoverConstructorScreen::CheckPlayTip() {
 }
 
 bool RoverConstructorScreen::CanShowTips() const {
-    auto* parts = _partsContainer.Get();
+    auto* parts = _partsStateParent.Get();
     if (parts && parts->ActiveSelf()) return false;
     auto* windows = Windows();
     return !windows || windows->OpenWindowsCount() == 0;
@@ -378,7 +467,7 @@ void RoverConstructorScreen::MoveHandFromToGridCenter(engine::Vector2 from) {
 
 // ---- badges ----------------------------------------------------------------------------------------
 
-void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenState stateBefore) {
+void RoverConstructorScreen::SetupPartsNotification(std::optional<ConstructorScreenStateType> stateBefore) {
     auto* progress = Data::UserProgress::Instance();
     if (!progress) return;
     bool firstWheelUpgrade = false, anyByCards = false;
@@ -391,15 +480,15 @@ void RoverConstructorScreen::SetupPartsNotification(ConstructorScreenState state
     // The star road's claimed parts are not known here yet, so only the first wheel upgrade counts.
     if (auto* mark = _partsNotificationMark.Get()) mark->AllowTip = firstWheelUpgrade && CanShowTips() && !IsFirstLaunch();
     if (auto* arrow = _partsUpgradeAvailable.Get()) arrow->GetGameObject()->SetActive(anyByCards);
-    if (firstWheelUpgrade && stateBefore == ConstructorScreenState::Main)
+    if (firstWheelUpgrade && stateBefore == ConstructorScreenStateType::Main)
         if (auto* tutorial = Flow::Services().tutorial) tutorial->Step(Flow::TutorialStep::WheelBasicUpgradeStart, false);
     if (!anyByCards) {
-        if (_partsArrowSequence) _partsArrowSequence.Kill();
-        _partsArrowSequence = {};
-    } else if (!_partsArrowSequence) {
+        if (_partsUpgradeSequence) _partsUpgradeSequence.Kill();
+        _partsUpgradeSequence = {};
+    } else if (!_partsUpgradeSequence) {
         if (auto* arrow = _partsUpgradeAvailable.Get()) {
-            _partsArrowSequence = arrow->GetArrowPointerAnimation();
-            _partsArrowSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
+            _partsUpgradeSequence = arrow->GetArrowPointerAnimation();
+            _partsUpgradeSequence.SetLoops(99999, engine::tween::LoopType::Restart).Play();
         }
     }
 }
@@ -424,9 +513,16 @@ void RoverConstructorScreen::LoadNotifiers() {
     if (isNew) mark->FlagState(InGameText::NEW);
 }
 
+void RoverConstructorScreen::OnGameNotifiersChanged(const UI::NotificationChanged&) { LoadNotifiers(); }
+
+void RoverConstructorScreen::InstanceTasksScroll() {
+    auto mission = ActiveMission();
+    if (auto* list = _uiContainerTasks.Get()) list->SetItems(mission ? mission->PartPackagesIDs : std::vector<std::string>{});
+}
+
 void RoverConstructorScreen::OnAgendasUpdated() {
     if (auto* button = _agendasButton.Get()) button->GetGameObject()->SetActive(GarageAgendas::IsOpening());
-    auto* mark = _agendaNotificationMark.Get();
+    auto* mark = _agendaNoticationMark.Get();
     if (!mark) return;
     int count = 0;
     switch (const AgendaNotifierType type = GarageAgendas::GetNotifierType(count)) {
@@ -445,10 +541,8 @@ void RoverConstructorScreen::OnAgendasUpdated() {
 // ---- the part lists' scroll ------------------------------------------------------------------------
 
 ScrollPartMoverUI* RoverConstructorScreen::FirstUnseenCard() const {
-    for (auto& ref : _sections)
-        if (auto* section = ref.Get())
-            for (auto& c : section->Cards())
-                if (auto* card = c.Get(); card && card->GetGameObject()->ActiveSelf() && card->IsOwned() && !card->IsSeen()) return card;
+    for (auto& [id, ref] : ScrollPartsViews)
+        if (auto* card = ref.Get(); card && card->GetGameObject()->ActiveSelf() && card->IsOwned() && !card->IsPartShown()) return card;
     return nullptr;
 }
 
@@ -456,9 +550,9 @@ engine::Routine RoverConstructorScreen::DelayedScroll(RoverConstructorScreen* se
     if (!card.Get()) co_return;
     if (auto* section = self->SectionOf(card->partID); section && !section->IsOpen()) {
         // The other list closes at once too: a list still closing would move the card after the scroll.
-        for (auto& ref : self->_sections)
+        for (auto& ref : self->_uiContainerPartsCategoryButtons)
             if (auto* other = ref.Get(); other && other != section && other->IsOpen()) other->SetCategoryState(false, true);
-        section->SetCategoryState(true, true);
+        co_await PartsCategorySelectUI::SetCategoryStateInstant(section, true);
     }
     co_await engine::WaitForEndOfFrame{};
     if (auto* c = card.Get()) self->ScrollToCard(c);
@@ -501,7 +595,7 @@ void RoverConstructorScreen::OnPlayClick() {
         case Status::MissingPackage:
         case Status::MissingCargo:
             // The hand shows where the missing package comes from.
-            if (auto* list = _taskList.Get(); list && !list->AvailablePackages().empty())
+            if (auto* list = _uiContainerTasks.Get(); list && !list->AvailablePackages().empty())
                 if (auto* first = list->AvailablePackages().front().Get()) MoveHandFromToGridCenter(CenterOf(first->PartMover()));
             refusal = TextPresets::GetLocalization(InGameText::MISSING_CARGO);
             break;
@@ -515,20 +609,38 @@ void RoverConstructorScreen::OnPlayClick() {
 }
 
 void RoverConstructorScreen::OnBackButton() {
-    if (_state == ConstructorScreenState::Parts) {
-        SetConstructorScreenState(ConstructorScreenState::Main);
-        return;
-    }
     if (auto* tip = _tooltip.Get()) tip->Close();
     if (auto* m = engine::FindObjectOfType<UI::UIManager>()) m->OpenWindow(UI::UiWindows::PopUpQuitGame);
 }
 
 void RoverConstructorScreen::Update() {
-    CheckPlayButtonStatus();
-    // The hint button shows once the player has opened a hint.
-    if (auto* hint = _hintButton.Get(); hint && Data::UserProgress::Instance()) {
-        const bool any = !Data::UserProgress::Instance()->OpenedHints.Value().empty();
-        if (hint->GetGameObject()->ActiveSelf() != any) hint->GetGameObject()->SetActive(any);
+    // The play button follows the grid's status as it changes; a tip tapped away stays away until
+    // then.
+    {
+        auto* grid = Grid();
+        const int status = grid ? int(grid->IsRaceAvailable()) : int(Status::Available);
+        const int look = status * 4 + (IsFirstLaunch() ? 2 : 0) + (CanShowTips() ? 1 : 0);
+        if (look != _watchedPlayLook) {
+            _watchedPlayLook = look;
+            CheckPlayButtonStatus();
+        }
+    }
+    // A change of the opened hints shows the hint button while any is opened.
+    if (auto* hint = _uiButtonHint.Get(); hint && Data::UserProgress::Instance()) {
+        const size_t opened = Data::UserProgress::Instance()->OpenedHints.Value().size();
+        if (opened != _shownOpenedHints) {
+            _shownOpenedHints = opened;
+            hint->GetGameObject()->SetActive(opened > 0);
+        }
+    }
+    // A hint viewed in the pop-up (which leaves the garage showing beneath it) takes its news off
+    // the hint button's badge at once.
+    if (auto* progress = Data::UserProgress::Instance()) {
+        const size_t viewed = progress->ViewedHints.Value().size();
+        if (viewed != _shownViewedHints) {
+            _shownViewedHints = viewed;
+            if (auto* mark = _hintsNotificationMark.Get(); mark && progress->HintsNotifier()) mark->Refresh(*progress->HintsNotifier());
+        }
     }
     if (auto* label = _coinsLabel.Get()) {
         const int coins = GameCurrency::CurrencyManager::GetCurrency(GameCurrency::CurrencyTypes::COINS).BarBalance();
@@ -540,7 +652,7 @@ void RoverConstructorScreen::Update() {
 }
 
 PartsCategorySelectUI* RoverConstructorScreen::SectionOf(const std::string& partId) const {
-    for (auto& ref : _sections)
+    for (auto& ref : _uiContainerPartsCategoryButtons)
         if (auto* section = ref.Get(); section && section->IsPartContains(partId)) return section;
     return nullptr;
 }
@@ -551,18 +663,33 @@ ScrollPartMoverUI* RoverConstructorScreen::CardOf(const std::string& partId) con
 }
 
 engine::Vector2 RoverConstructorScreen::GetPartScreenHomePosition(const Data::DataItem::RoverModelElement& part) {
-    const std::string& id = part.PartDataItem;
+    return GetPartScreenHomePosition(part.PartDataItem);
+}
+
+engine::Vector2 RoverConstructorScreen::GetPartScreenHomePosition(const std::string& rmeID) {
+    const std::string& id = rmeID;
     engine::Vector2 p{0, 0};
     bool found = false;
-    if (auto* list = _taskList.Get()) {
+    if (auto* list = _uiContainerTasks.Get()) {
         p = list->GetTaskUiHomePosition(id);
         found = p.x != 0 || p.y != 0;
     }
-    if (!found && _state == ConstructorScreenState::Parts) {
+    if (!found && _state == ConstructorScreenStateType::Parts) {
         if (auto* section = SectionOf(id)) {
             auto* card = section->IsOpen() ? section->Card(id) : nullptr;
             auto* rect = card ? card->GetComponent<engine::ui::RectTransform>() : section->_header.Get();
-            if (rect) {
+            if (card && card->UiImagePart.Get()) {
+                // The card's picture, kept within the lists' width when the card is scrolled sideways out.
+                p = card->PartImageRect();
+                auto* viewport = _uiContainerScrollViewPort.Get();
+                if (!viewport)
+                    if (auto* scroll = _partsScroll.Get()) viewport = scroll->viewport.Get();
+                if (viewport) {
+                    const auto view = viewport->WorldBounds();
+                    p.x = std::min(std::max(p.x, view.x), view.xMax());
+                }
+                found = true;
+            } else if (rect) {
                 p = rect->WorldBounds().Center();
                 found = true;
             }
@@ -586,11 +713,11 @@ engine::Vector2 RoverConstructorScreen::GetPartScreenHomePosition(const Data::Da
 void RoverConstructorScreen::UpdateCellsFilling(const std::vector<std::vector<engine::Vector2>>& polygons,
                                                 const std::vector<engine::Vector2>& connections) {
     EnsureBackdrop();
-    if (auto* b = _backdrop.Get()) b->UpdateCellsFilling(polygons, connections);
+    if (auto* b = _constructorBackgroundWindow.Get()) b->UpdateCellsFilling(polygons, connections);
 }
 
 void RoverConstructorScreen::SetCenterOfMass(engine::Vector2 p) {
-    if (auto* b = _backdrop.Get()) b->SetCenterOfMass(p);
+    if (auto* b = _constructorBackgroundWindow.Get()) b->SetCenterOfMass(p);
 }
 
 // ---- hosts and installation ------------------------------------------------------------------------
@@ -639,6 +766,7 @@ void RegisterGarageComponents() {
     engine::RegisterComponent<PartsCategorySelectUI>("PartsCategorySelectUI");
     engine::RegisterComponent<PopUpHint>("PopUpHint");
     engine::RegisterComponent<RoverConstructorScreen>("RoverConstructorScreen");
+    engine::RegisterComponent<MainMenuPlanetSelectUI>("MainMenuPlanetSelectUI");
     engine::RegisterComponent<TutorialPointersController>("TutorialPointersController");
 }
 

@@ -21,13 +21,29 @@
 #include "ui/widgets/Tooltip.h"
 #include "ui/widgets/Widgets.h"
 
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace Zelv::Garage {
 
-enum class ConstructorScreenState : int { Default = 0, Main = 1, Parts = 2 };
+enum class ConstructorScreenStateType : int { Main = 0, Parts = 1 };
+
+// The mission label of the garage: "Mission N" with the stars the player holds for it.
+class MainMenuPlanetSelectUI : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> _missionName;
+    std::vector<engine::Ref<engine::ui::Image>> _starsList;
+    std::string _starSprite;
+    std::string _emptyStarSprite;
+
+    static void DeclareFields(engine::Fields<MainMenuPlanetSelectUI>& f);
+    // Shows the player's active campaign mission.
+    void Init();
+    // Star i shows full while i < stars.
+    void ShowStars(int stars);
+};
 
 // The state of the garage's agendas badge, from the week's agenda board.
 using AgendaNotifierType = Agenda::AgendaNotifierType;
@@ -48,30 +64,33 @@ public:
     // The categories of each section, top to bottom. Cargo boxes and packages are in none.
     static const std::vector<std::vector<Data::RoverPartCategories>>& CategoryGroups();
 
-    engine::Ref<engine::GameObject> _mainContainer;
-    engine::Ref<engine::GameObject> _partsContainer;
-    engine::Ref<engine::ui::Button> _playButton;
+    engine::Ref<engine::GameObject> _mainStateParent;
+    engine::Ref<engine::GameObject> _partsStateParent;
+    engine::Ref<engine::ui::Button> _uiButtonPlay;
     engine::Ref<engine::ui::Image> _playImage;
-    engine::Ref<engine::ui::Button> _deleteButton;
-    engine::Ref<engine::ui::Button> _hintButton;
+    engine::Ref<engine::ui::Button> _uiButtonRoverDelete;
+    engine::Ref<engine::ui::Button> _uiButtonHint;
     engine::Ref<engine::ui::Button> _partsButton;
     engine::Ref<engine::ui::Button> _doneButton;
     engine::Ref<engine::ui::Text> _missionLabel;
-    engine::Ref<engine::ui::Text> _playCaption;
+    engine::Ref<MainMenuPlanetSelectUI> _mainToPlanetSelect;
+    engine::Ref<engine::ui::Text> _planetNameText;
+    engine::Ref<engine::ui::Image> _planetBiomeIcon;
+    engine::Ref<engine::ui::Text> _uiTextStart;
     engine::Ref<engine::ui::Text> _coinsLabel;
     engine::Ref<engine::ui::RectTransform> _itemsPanel;
     engine::Ref<engine::ui::RectTransform> _uiTooltipHelper;
     engine::Ref<UI::TooltipUI> _tooltip;
-    engine::Ref<TaskListContainerUI> _taskList;
+    engine::Ref<TaskListContainerUI> _uiContainerTasks;
     engine::Ref<GridPartMoverUI> _gridMover;
-    std::vector<engine::Ref<PartsCategorySelectUI>> _sections;
-    engine::Ref<engine::ui::Button> _missionsButton;
-    engine::Ref<engine::ui::Button> _shopButton;
+    std::vector<engine::Ref<PartsCategorySelectUI>> _uiContainerPartsCategoryButtons;
+    engine::Ref<engine::ui::Button> _uiButtonPlanetSelect;
+    engine::Ref<engine::ui::Button> _mainToShopButton;
     engine::Ref<engine::ui::Button> _agendasButton;
     engine::Ref<UI::NotificationMark> _partsNotificationMark;
     engine::Ref<UI::NotificationMark> _missionsNotificationMark;
     engine::Ref<UI::NotificationMark> _shopNotificationMark;
-    engine::Ref<UI::NotificationMark> _agendaNotificationMark;
+    engine::Ref<UI::NotificationMark> _agendaNoticationMark;
     engine::Ref<UI::NotificationMark> _hintsNotificationMark;
     engine::Ref<UI::UpgradeArrowAnimationUI> _partsUpgradeAvailable;
     engine::Ref<UI::UITipAnchorComponent> _playBubbleTip;
@@ -80,6 +99,11 @@ public:
     engine::Ref<engine::ui::RectTransform> _uiImageGrid;
     engine::Ref<engine::ui::ScrollRect> _partsScroll;
     engine::Ref<engine::ui::RectTransform> _partsScrollContent;
+    engine::Ref<engine::ui::RectTransform> _uiContainerScrollViewPort;  // the lists' visible area
+
+    // The card of every owned part in the lists, by part id in the order the lists were built;
+    // one for the process, rebuilt with the lists.
+    static inline std::vector<std::pair<std::string, engine::Ref<ScrollPartMoverUI>>> ScrollPartsViews;
 
     static void DeclareFields(engine::Fields<RoverConstructorScreen>& f);
 
@@ -90,8 +114,7 @@ public:
     void Maximize(bool withAnimation) override;
     void Minimize(bool withAnimation) override;
     void OnBackButton() override;
-    // On the main page: no bar background, the pilot's wardrobe and the settings buttons.
-    UI::TopPanel::State TopPanelState() const override;
+    UI::TopPanel::State TopPanelState() const override { return _currentTopPanelState; }
     void Update() override;
     void OnDestroy() override;
 
@@ -101,22 +124,28 @@ public:
     const std::string& LastRefusal() const { return _lastRefusal; }
     void CheckPlayButtonStatus();
     bool PlayLooksActive() const { return _playActive; }
-    void SetConstructorScreenState(ConstructorScreenState state);
-    ConstructorScreenState State() const { return _state; }
-    ConstructorBackgroundWindow* Backdrop() const { return _backdrop.Get(); }
+    void SetConstructorScreenState(ConstructorScreenStateType state);
+    ConstructorScreenStateType ConstructorScreenState() const { return _state; }
+    ConstructorBackgroundWindow* BackgroundWindow() const { return _constructorBackgroundWindow.Get(); }
     PartsCategorySelectUI* SectionOf(const std::string& partId) const;
     ScrollPartMoverUI* CardOf(const std::string& partId) const;
-    ScrollPartMoverUI* GetPartMover(const std::string& partId) const { return CardOf(partId); }
+    // The owned part's card in the lists, or null.
+    static ScrollPartMoverUI* GetPartMover(const std::string& partId);
     // The first owned card, in list order, whose part the player has not seen yet.
     ScrollPartMoverUI* FirstUnseenCard() const;
 
     // ---- badges
     // The parts button's upgrade arrow and tip, and the first-upgrade tutorial step; `stateBefore` is
-    // the state the screen held when the call began.
-    void SetupPartsNotification(ConstructorScreenState stateBefore);
-    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsArrowSequence); }
+    // the state the screen held when the call began, none on the screen's first open since start-up
+    // (the guidance then waits for the next refresh, so the first screen after loading stays free).
+    void SetupPartsNotification(std::optional<ConstructorScreenStateType> stateBefore);
+    bool PartsUpgradeArrowRunning() const { return static_cast<bool>(_partsUpgradeSequence); }
     void RefreshNotifiers();
     void LoadNotifiers();
+    // A change in the game's notifications: the shop's badge is read again.
+    void OnGameNotifiersChanged(const UI::NotificationChanged& change);
+    // The task list takes the packages of the active campaign mission.
+    void InstanceTasksScroll();
     void OnAgendasUpdated();
 
     // ---- tips and the hand
@@ -138,13 +167,32 @@ public:
 
     // ---- the grid's screen
     engine::Vector2 GetPartScreenHomePosition(const Data::DataItem::RoverModelElement& part) override;
+    // Where a part of that id flies home to: its package's task item, its card in an open list (kept
+    // within the lists' width), a closed list's header, else the parts button; screen pixels.
+    engine::Vector2 GetPartScreenHomePosition(const std::string& rmeID);
     void UpdateCellsFilling(const std::vector<std::vector<engine::Vector2>>& polygons,
                             const std::vector<engine::Vector2>& connectionPositions) override;
     void SetCenterOfMass(engine::Vector2 worldPoint) override;
 
 private:
-    engine::tween::Sequence _partsArrowSequence;
+    UI::TopPanel::State _currentTopPanelState, _mainTopPanelState, _partsTopPanelState;
+    bool _topPanelStatesBuilt = false;
+    void BuildTopPanelStates();
+    size_t _shownOpenedHints = 0;
+    size_t _shownViewedHints = size_t(-1);
+    engine::tween::Sequence _partsUpgradeSequence;
+    // The lists are built again whenever the number of owned parts changes (looked at once a frame).
     void InitConstructorParts();
+    engine::rx::CompositeDisposable _partScrollSubscriber;
+    // Each part section takes its categories' cards again; the cards of owned parts go into
+    // ScrollPartsViews.
+    void InstancePartsScroll();
+    // Points the view at the grid.
+    void RescaleConstructorCamera();
+    // Fits the view again at the end of the frame, once the interface's layout is final.
+    static engine::Routine WaitUiRectsInit(RoverConstructorScreen* self);
+    // The lists' counts follow the grid's counts of each part while the garage is open.
+    void SubscribeToChangePartsOnGrid();
     void OnGridPartsChange();
     void EnsureBackdrop();
     void OnSectionOpened(PartsCategorySelectUI* opened);
@@ -152,8 +200,10 @@ private:
     int _notificationHandler = 0;
     engine::rx::CompositeDisposable _gridSubscriptions;
     std::vector<CoreToolkit::HandlerList<PartsCategorySelectUI*>::Token> _sectionTokens;
-    engine::Ref<ConstructorBackgroundWindow> _backdrop;
-    ConstructorScreenState _state = ConstructorScreenState::Default;
+    engine::Ref<ConstructorBackgroundWindow> _constructorBackgroundWindow;
+    ConstructorScreenStateType _state = ConstructorScreenStateType::Main;
+    bool _stateApplied = false;
+    int _watchedPlayLook = -1;  // the grid's status and the tip's conditions Update last acted on  // set by the first state change of the screen
     std::string _lastRefusal;
     bool _playActive = true;
     int _shownCoins = -1;

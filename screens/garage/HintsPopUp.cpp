@@ -17,12 +17,14 @@ using Presets::TextPresets;
 
 void PopUpHint::DeclareFields(engine::Fields<PopUpHint>& f) {
     f.Include<UI::WindowUI>()
-        .Add("_headerText", &PopUpHint::_headerText)
-        .Add("_bodyText", &PopUpHint::_bodyText)
-        .Add("_picture", &PopUpHint::_picture)
-        .Add("_prevButton", &PopUpHint::_prevButton)
-        .Add("_nextButton", &PopUpHint::_nextButton)
-        .Add("_backButton", &PopUpHint::_backButton);
+        .Add("_uiButtonEmptyBack", &PopUpHint::_uiButtonEmptyBack)
+        .Add("_uiButtonBack", &PopUpHint::_uiButtonBack)
+        .Add("_uiButtonPrev", &PopUpHint::_uiButtonPrev)
+        .Add("_uiButtonNext", &PopUpHint::_uiButtonNext)
+        .Add("_uiTextHeader", &PopUpHint::_uiTextHeader)
+        .Add("_uiTextInfo", &PopUpHint::_uiTextInfo)
+        .Add("_uiImageInfo", &PopUpHint::_uiImageInfo)
+        .Add("_sticker", &PopUpHint::_sticker);
 }
 
 std::string PopUpHint::HintSprite(const std::string& address) { return UI::SpriteHelperUI::SpriteOfAsset(address); }
@@ -40,12 +42,12 @@ std::vector<std::string> PopUpHint::Pages() {
 }
 
 void PopUpHint::Open(bool isForce) {
-    _pages = Pages();
+    _availableHints = Pages();
     int start = 0;
     if (auto* progress = Data::UserProgress::Instance()) {
         const auto& viewed = progress->ViewedHints.Value();
-        for (size_t i = 0; i < _pages.size(); ++i)
-            if (std::find(viewed.begin(), viewed.end(), _pages[i]) == viewed.end()) {
+        for (size_t i = 0; i < _availableHints.size(); ++i)
+            if (std::find(viewed.begin(), viewed.end(), _availableHints[i]) == viewed.end()) {
                 start = int(i);
                 break;
             }
@@ -64,59 +66,69 @@ void PopUpHint::InitButtons() {
             if (auto* button = ref.Get()) button->onClick.Remove(token);
         }));
     };
-    bind(_prevButton.Get(), [self] {
-        if (auto* s = self.Get()) s->SetHint(s->_page - 1);
+    bind(_uiButtonPrev.Get(), [self] {
+        if (auto* s = self.Get()) s->SetHint(s->_currentHintIndex - 1);
     });
-    bind(_nextButton.Get(), [self] {
-        if (auto* s = self.Get()) s->SetHint(s->_page + 1);
+    bind(_uiButtonNext.Get(), [self] {
+        if (auto* s = self.Get()) s->SetHint(s->_currentHintIndex + 1);
     });
-    bind(_backButton.Get(), [self] {
-        if (auto* s = self.Get()) s->OnBackButton();
-    });
+    // The back button and a tap beside the panel both close the window.
+    for (auto* b : {_uiButtonBack.Get(), _uiButtonEmptyBack.Get()})
+        bind(b, [self] {
+            if (auto* s = self.Get()) s->OnBackButton();
+        });
 }
 
 void PopUpHint::SetHint(int index) {
-    const int n = int(_pages.size());
+    const int n = int(_availableHints.size());
+    if (_coGIF) StopRoutine(_coGIF);
+    _coGIF = {};
+    auto showSticker = [this](const std::string& sprite) {
+        auto* sticker = _sticker.Get();
+        if (!sticker) return;
+        auto* holder = sticker->GetGameObject()->Parent() ? sticker->GetGameObject()->Parent() : sticker->GetGameObject();
+        holder->SetActive(!sprite.empty());
+        if (sprite.empty()) return;
+        sticker->SetSprite(sprite);
+        sticker->SetNativeSize();
+    };
     // A pop-up opened with no hint shows an empty page instead of reading past the list.
     if (n == 0) {
-        _page = 0;
-        _frames.clear();
-        if (auto* h = _headerText.Get()) h->SetText(TextPresets::GetLocalization(Presets::InGameText::HINT) + " 0/0");
-        if (auto* b = _bodyText.Get()) b->SetText("");
-        if (auto* p = _picture.Get()) p->GetGameObject()->SetActive(false);
-        if (auto* b = _prevButton.Get()) b->GetGameObject()->SetActive(false);
-        if (auto* b = _nextButton.Get()) b->GetGameObject()->SetActive(false);
+        _currentHintIndex = 0;
+        if (auto* h = _uiTextHeader.Get()) h->SetText(TextPresets::GetLocalization(Presets::InGameText::HINT) + " 0/0");
+        if (auto* b = _uiTextInfo.Get()) b->SetText("");
+        if (auto* p = _uiImageInfo.Get()) p->GetGameObject()->SetActive(false);
+        if (auto* b = _uiButtonPrev.Get()) b->GetGameObject()->SetActive(false);
+        if (auto* b = _uiButtonNext.Get()) b->GetGameObject()->SetActive(false);
+        showSticker({});
         return;
     }
-    _page = std::clamp(index, 0, n - 1);
-    const std::string& id = _pages[size_t(_page)];
-    if (auto* b = _prevButton.Get()) b->GetGameObject()->SetActive(_page > 0);
-    if (auto* b = _nextButton.Get()) b->GetGameObject()->SetActive(_page < n - 1);
-    if (auto* h = _headerText.Get())
-        h->SetText(fmt::format("{} {}/{}", TextPresets::GetLocalization(Presets::InGameText::HINT), _page + 1, n));
+    _currentHintIndex = std::clamp(index, 0, n - 1);
+    const std::string& id = _availableHints[size_t(_currentHintIndex)];
+    if (auto* b = _uiButtonPrev.Get()) b->GetGameObject()->SetActive(_currentHintIndex > 0);
+    if (auto* b = _uiButtonNext.Get()) b->GetGameObject()->SetActive(_currentHintIndex < n - 1);
+    if (auto* h = _uiTextHeader.Get())
+        h->SetText(fmt::format("{} {}/{}", TextPresets::GetLocalization(Presets::InGameText::HINT), _currentHintIndex + 1, n));
     auto hint = Data::ConstructorHintsManager::Instance().FindItem<ConstructorHintDataItem>(id);
     // The hint's text is its long description; a hint the catalogue no longer holds shows its id's text.
-    if (auto* b = _bodyText.Get()) b->SetText(TextPresets::GetLocalization(hint ? hint->LocalizationCodeFullAnnotation() : id));
-    _frames.clear();
+    if (auto* b = _uiTextInfo.Get()) b->SetText(TextPresets::GetLocalization(hint ? hint->LocalizationCodeFullAnnotation() : id));
+    std::vector<std::string> frames;
     if (hint)
         for (const auto& frame : hint->Frames())
-            if (auto sprite = HintSprite(frame); !sprite.empty()) _frames.push_back(sprite);
-    _frame = 0;
-    _frameTime = 0;
-    if (auto* p = _picture.Get()) {
-        p->GetGameObject()->SetActive(!_frames.empty());
-        if (!_frames.empty()) p->SetSprite(_frames.front());
+            if (auto sprite = HintSprite(frame); !sprite.empty()) frames.push_back(sprite);
+    if (auto* p = _uiImageInfo.Get()) {
+        p->GetGameObject()->SetActive(!frames.empty());
+        if (!frames.empty()) p->SetSprite(frames.front());
     }
+    if (frames.size() > 1) _coGIF = StartRoutine(CoGIF(this, std::move(frames)));
+    showSticker(hint && !hint->Sticker().empty() ? HintSprite(hint->Sticker()) : std::string{});
     if (auto* progress = Data::UserProgress::Instance()) progress->ViewHint(id);
 }
 
-void PopUpHint::Update() {
-    if (_frames.size() < 2) return;
-    _frameTime += engine::Time::deltaTime;
-    while (_frameTime >= FRAME_TIME) {
-        _frameTime -= FRAME_TIME;
-        _frame = (_frame + 1) % int(_frames.size());
-        if (auto* p = _picture.Get()) p->SetSprite(_frames[size_t(_frame)]);
+engine::Routine PopUpHint::CoGIF(PopUpHint* self, std::vector<std::string> frames) {
+    for (size_t i = 0;; i = (i + 1) % frames.size()) {
+        if (auto* p = self->_uiImageInfo.Get()) p->SetSprite(frames[i]);
+        co_await engine::WaitForSeconds(FRAME_TIME);
     }
 }
 

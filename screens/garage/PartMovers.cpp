@@ -5,6 +5,7 @@
 #include "engine/kernel/Transform.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Screen.h"
+#include "progression/tutorial/TutorialManager.h"
 #include "rover/construction/ConstructorServices.h"
 #include "rover/construction/RoverConstructor.h"
 #include "screens/garage/GarageBackdrop.h"
@@ -50,8 +51,16 @@ void BasePartMoverUI::PutDraggablePart() {
     IsDragPart = false;
     DraggableRme = nullptr;
     if (!grid || !part || grid->DraggableElement() != part) return;
-    if (RoverConstructor::ContainsBounds(grid->WorldGridBounds(), part->PolygonWorldBounds()))
+    // A tutorial step that asks for a part in given cells takes it only there.
+    auto* tutorial = dynamic_cast<Tutorial::TutorialManager*>(Flow::Services().tutorial);
+    C::Bounds zone = grid->WorldGridBounds();
+    // A step that knows no cells leaves the whole grid, so a drop is never refused everywhere.
+    if (Tutorial::TutorialManager::CellBounds cells; tutorial && tutorial->IsNeedCellCheck(cells) && !cells.empty)
+        zone = {{cells.center.x, cells.center.y, 0}, {cells.size.x, cells.size.y, 0}};
+    if (RoverConstructor::ContainsBounds(zone, part->PolygonWorldBounds()))
         grid->PutInZone();
+    else if (tutorial && tutorial->CurrentActiveStep() == Flow::TutorialStep::RebuildRoverMove)
+        grid->PutOutToStartPosition();
     else
         grid->PutOutZone();
 }
@@ -112,16 +121,17 @@ void BaseScrollPartMoverUI::DeclareFields(engine::Fields<BaseScrollPartMoverUI>&
     f.Include<BasePartMoverUI>();
     f.Add("partID", &BaseScrollPartMoverUI::partID)
         .Add("ItemsPanelRect", &BaseScrollPartMoverUI::ItemsPanelRect)
-        .Add("_icon", &BaseScrollPartMoverUI::_icon)
+        .Add("UiImagePart", &BaseScrollPartMoverUI::UiImagePart)
+        .Add("_clickRectTransform", &BaseScrollPartMoverUI::_clickRectTransform)
         .Add("_background", &BaseScrollPartMoverUI::_background)
         .Add("_group", &BaseScrollPartMoverUI::_group);
 }
 
 void BaseScrollPartMoverUI::Initialize(std::string id, bool owned) {
     partID = std::move(id);
-    _owned = owned;
-    _item = Data::RoverPartsManager::Instance().FindItem<Data::RoverPartDataItem>(partID);
-    if (auto* icon = _icon.Get()) {
+    IsUserPart = owned;
+    Rpdi = Data::RoverPartsManager::Instance().FindItem<Data::RoverPartDataItem>(partID);
+    if (auto* icon = UiImagePart.Get()) {
         icon->SetSprite("Parts/" + partID);
         icon->preserveAspect = true;
     }
@@ -136,8 +146,8 @@ void BaseScrollPartMoverUI::SetCount(int count) {
 
 void BaseScrollPartMoverUI::ApplyCountLook() {
     // Copies left: full colour; none left of an owned part: faded; a part not owned: greyed.
-    if (auto* bg = _background.Get()) bg->color = _count > 0 || _owned ? _defaultColor : _notAvailableColor;
-    if (auto* icon = _icon.Get()) icon->color.a = _count > 0 ? 1.f : 0.2f;
+    if (auto* bg = _background.Get()) bg->color = _count > 0 || IsUserPart ? _defaultColor : _notAvailableColor;
+    if (auto* icon = UiImagePart.Get()) icon->color.a = _count > 0 ? 1.f : 0.2f;
 }
 
 void BaseScrollPartMoverUI::OnDrag(engine::ui::PointerEventData& e) {
@@ -165,6 +175,19 @@ void BaseScrollPartMoverUI::OnPullPartFromPanel(engine::ui::PointerEventData& e)
     BasePartMoverUI::OnDrag(e);
 }
 
+engine::Vector2 BaseScrollPartMoverUI::PartImageRect() const {
+    auto* rect = UiImagePart.Get() ? UiImagePart->GetComponent<engine::ui::RectTransform>() : nullptr;
+    return rect ? rect->Position() : engine::Vector2{0, 0};
+}
+
+void BaseScrollPartMoverUI::MakeLockedView() {
+    if (auto* icon = UiImagePart.Get()) icon->color = {1, 1, 1, 0.5f};
+}
+
+void BaseScrollPartMoverUI::MakeNormalView() {
+    if (auto* icon = UiImagePart.Get()) icon->color = {1, 1, 1, 1};
+}
+
 namespace {
 engine::tween::Tween ScaleTween(engine::Component* self, float size, engine::tween::EaseType ease) {
     engine::Ref<engine::Component> ref(self);
@@ -177,36 +200,54 @@ engine::tween::Tween ScaleTween(engine::Component* self, float size, engine::twe
 }
 }  // namespace
 
+engine::Component* BaseScrollPartMoverUI::ClickTarget() {
+    if (auto* rect = _clickRectTransform.Get()) return rect;
+    return this;
+}
+
 void BaseScrollPartMoverUI::OnPointerDown(engine::ui::PointerEventData&) {
-    _press.Kill();
-    _press = ScaleTween(this, 1.15f, engine::tween::EaseType::OutBack);
+    _clickTween.Kill();
+    _clickTween = ScaleTween(ClickTarget(), 1.15f, engine::tween::EaseType::OutBack);
 }
 
-void BaseScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData&) {
-    _press.Kill();
-    _press = ScaleTween(this, 1.f, engine::tween::EaseType::OutQuad);
+void BaseScrollPartMoverUI::OnPointerUp(engine::ui::PointerEventData&) { ScaleBack(); }
+
+void BaseScrollPartMoverUI::OnPointerExit(engine::ui::PointerEventData&) { ScaleBack(); }
+
+void BaseScrollPartMoverUI::ScaleBack() {
+    _clickTween.Kill();
+    _clickTween = ScaleTween(ClickTarget(), 1.f, engine::tween::EaseType::OutQuad);
 }
 
-void BaseScrollPartMoverUI::OnDestroy() { _press.Kill(); }
+void BaseScrollPartMoverUI::OnDestroy() { _clickTween.Kill(); }
 
 // ---- task list packages ----------------------------------------------------------------------------
 
 void TaskPartMoverUI::OnPullPartFromPanel(engine::ui::PointerEventData& e) {
     BaseScrollPartMoverUI::OnPullPartFromPanel(e);
     if (!IsDragPart) return;
-    IsMoving.SetValue(true);
+    _isMoving.SetValue(true);
     SetCount(0);
 }
 
 void TaskPartMoverUI::OnEndDrag(engine::ui::PointerEventData& e) {
     BaseScrollPartMoverUI::OnEndDrag(e);
-    IsMoving.SetValue(false);
+    _isMoving.SetValue(false);
+}
+
+void TaskPartMoverUI::OnPointerDown(engine::ui::PointerEventData& e) {
+    _isMoving.SetValue(true);
+    _startDragPosition = e.position;
+    BaseScrollPartMoverUI::OnPointerDown(e);
 }
 
 void TaskPartMoverUI::OnPointerUp(engine::ui::PointerEventData& e) {
-    BaseScrollPartMoverUI::OnPointerUp(e);
-    const Vector2 d = e.position - e.pressPosition;
-    if (!IsDragPart && std::sqrt(d.x * d.x + d.y * d.y) < TAP_DISTANCE) PartWindowHook::Open(partID);
+    _isMoving.SetValue(false);
+    const Vector2 d = e.position - _startDragPosition;
+    // A moved release keeps the pressed look until the pointer leaves the card.
+    if (std::sqrt(d.x * d.x + d.y * d.y) >= TAP_DISTANCE) return;
+    if (!IsDragPart) PartWindowHook::Open(partID);
+    ScaleBack();
 }
 
 }  // namespace Zelv::Garage

@@ -73,22 +73,31 @@ public:
 // A part source in a panel: pulled out as a new part once the drag leaves the panel.
 class BaseScrollPartMoverUI : public BasePartMoverUI,
                               public engine::ui::IPointerDownHandler,
-                              public engine::ui::IPointerUpHandler {
+                              public engine::ui::IPointerUpHandler,
+                              public engine::ui::IPointerExitHandler {
 public:
     std::string partID;
     engine::Ref<engine::ui::RectTransform> ItemsPanelRect;  // the panel the drag must leave
-    engine::Ref<engine::ui::Image> _icon;
+    engine::Ref<engine::ui::Image> UiImagePart;  // the part's icon
     engine::Ref<engine::ui::Image> _background;
     engine::Ref<engine::ui::CanvasGroup> _group;
     engine::ui::ColorF _defaultColor{1, 1, 1, 1};
     engine::ui::ColorF _notAvailableColor{0.55f, 0.6f, 0.66f, 1};
+    engine::Ref<engine::ui::RectTransform> _clickRectTransform;  // scaled while pressed (the card itself when unset)
+    bool IsUserPart = false;                                     // the player owns the part
+    Data::RoverPartPtr Rpdi;                                     // its catalogue item
     CoreToolkit::HandlerList<> OnCountUpdate;
 
     static void DeclareFields(engine::Fields<BaseScrollPartMoverUI>& f);
 
     void Initialize(std::string id, bool owned);
-    bool IsOwned() const { return _owned; }
-    Data::RoverPartPtr Item() const { return _item; }
+    bool IsOwned() const { return IsUserPart; }
+    Data::RoverPartPtr Item() const { return Rpdi; }
+    // The icon's position on the interface canvas (screen pixels).
+    engine::Vector2 PartImageRect() const;
+    // Looks of a locked and of a normal card (half-transparent white, opaque white icon).
+    virtual void MakeLockedView();
+    virtual void MakeNormalView();
     int Count() const { return _count; }
     virtual void SetCount(int count);
     bool IsAvailable() const { return _count > 0; }
@@ -96,30 +105,35 @@ public:
     void OnDrag(engine::ui::PointerEventData& e) override;
     void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
+    void OnPointerExit(engine::ui::PointerEventData& e) override;
     void OnDestroy() override;
 
 protected:
+    // Where the last press began (interface pixels).
+    engine::Vector2 _startDragPosition{0, 0};
+    void ScaleBack();
+    engine::Component* ClickTarget();
     virtual void OnPullPartFromPanel(engine::ui::PointerEventData& e);
     virtual bool CanPull() const { return IsAvailable(); }
     void ApplyCountLook();
     std::string _lastId;
-    Data::RoverPartPtr _item;
-    bool _owned = false;
     int _count = 0;
-    engine::tween::Tween _press;
+    engine::tween::Tween _clickTween;
 };
 
 // A package card of the task list: pulling it out takes the item (count 0); a tap asks for the
-// part's window.
+// part's window. IsMoving holds from the press to the release.
 class TaskPartMoverUI : public BaseScrollPartMoverUI {
 public:
-    engine::rx::ReactiveProperty<bool> IsMoving{false};
     static void DeclareFields(engine::Fields<TaskPartMoverUI>& f) { f.Include<BaseScrollPartMoverUI>(); }
+    const engine::rx::ReactiveProperty<bool>& IsMoving() const { return _isMoving; }
+    void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnPointerUp(engine::ui::PointerEventData& e) override;
     void OnEndDrag(engine::ui::PointerEventData& e) override;
 
 protected:
     void OnPullPartFromPanel(engine::ui::PointerEventData& e) override;
+    engine::rx::ReactiveProperty<bool> _isMoving{false};
 };
 
 // Opens the part window of a tapped card or package (logged until that window exists).

@@ -114,11 +114,30 @@ void TaskListContainerUI::Subscribe() {
 }
 
 void TaskListContainerUI::OnEnable() {
-    // Subscribed at once: a package that leaves the grid in the list's first frame frees its item too.
-    Subscribe();
+    if (_subscribeLater) StopRoutine(_subscribeLater);
+    _subscribeLater = StartRoutine(SubscribeOneFrameLate(this));
 }
 
-void TaskListContainerUI::OnDisable() { _onElementActiveSubscriber.Clear(); }
+engine::Routine TaskListContainerUI::SubscribeOneFrameLate(TaskListContainerUI* self) {
+    co_await engine::WaitForEndOfFrame{};
+    self->_subscribeLater = {};
+    self->Subscribe();
+    std::map<std::string, int> counts;
+    if (auto* grid = Grid()) counts = grid->CountOfElementAsObservable().Items();
+    std::vector<std::string> ids;
+    for (auto& ref : self->_items)
+        if (auto* item = ref.Get(); item && std::find(ids.begin(), ids.end(), item->PartpackageID) == ids.end()) ids.push_back(item->PartpackageID);
+    for (const auto& id : ids) {
+        auto it = counts.find(id);
+        self->UpdatePartLeftCount(id, it == counts.end() ? 0 : it->second);
+    }
+}
+
+void TaskListContainerUI::OnDisable() {
+    _onElementActiveSubscriber.Clear();
+    if (_subscribeLater) StopRoutine(_subscribeLater);
+    _subscribeLater = {};
+}
 void TaskListContainerUI::OnDestroy() { _onElementActiveSubscriber.Dispose(); }
 
 }  // namespace Zelv::Garage

@@ -2,6 +2,7 @@
 // The task list of the garage: one item per package the current mission asks the rover to carry,
 // taken while a copy of it is on the grid, free again when the copy leaves.
 #include "engine/kernel/Template.h"
+#include "engine/kernel/Routine.h"
 #include "engine/reactive/Disposable.h"
 #include "screens/garage/PartMovers.h"
 
@@ -20,6 +21,10 @@ public:
     TaskPartMoverUI* PartMover() const { return _partMover.Get(); }
     void SetData(const std::string& packageId);
     bool IsTaken() const { return _partMover.Get() && !_partMover->IsAvailable(); }
+    // Subscriptions held while the item is shown.
+    engine::rx::CompositeDisposable _onActive;
+    void OnDisable() override { _onActive.Clear(); }
+    void OnDestroy() override { _onActive.Dispose(); }
 };
 
 class TaskListContainerUI : public engine::Component {
@@ -49,6 +54,10 @@ public:
 
 private:
     void Subscribe();
+    // The grid's count changes are heard from the end of the list's first frame on; what left the
+    // grid before then frees its items at that point, so no package is lost in between.
+    static engine::Routine SubscribeOneFrameLate(TaskListContainerUI* self);
+    engine::RoutineHandle _subscribeLater;
     std::vector<engine::Ref<PackageTaskItemUI>> _items;
     std::vector<engine::Ref<PackageTaskItemUI>> _pool;
     engine::rx::CompositeDisposable _onElementActiveSubscriber;

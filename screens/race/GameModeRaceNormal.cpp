@@ -101,7 +101,7 @@ std::vector<int32_t> RaceTimes() {
     return {Utils::FloatRounding::ToIntFromFloat(clock ? clock->RaceTime.Value() : 0.f)};
 }
 
-engine::Routine FailScreenRoutine(engine::LifeWatch life, GameModeRaceNormal* mode, GameModeRaceNormal::Record record,
+engine::Routine DelayOpenRaceFailScreen(engine::LifeWatch life, GameModeRaceNormal* mode, GameModeRaceNormal::Record record,
                                   float delay) {
     auto& s = Svc();
     s.windows->SetTopPanelVisible(false);
@@ -120,7 +120,7 @@ engine::Routine FailScreenRoutine(engine::LifeWatch life, GameModeRaceNormal* mo
     mode->OpenRaceStatsWindow(record);
 }
 
-engine::Routine FinishScreenRoutine(engine::LifeWatch life, GameModeRaceNormal* mode, GameModeRaceNormal::Record record,
+engine::Routine DelayOpenRaceFinishScreen(engine::LifeWatch life, GameModeRaceNormal* mode, GameModeRaceNormal::Record record,
                                     float delay, GameModeManager* manager) {
     co_await engine::WaitForSecondsRealtime(delay);
     if (!life.Alive()) co_return;
@@ -422,9 +422,8 @@ void GameModeRaceNormal::OnGetSomeLoot(engine::GameObject* collector, std::strin
         if (auto* hub = RoverBlackBox::Instance()) hub->Refuel(collector);
     } else if (lootClass == "CoinLootObst" || lootClass == "HalloweenCandyLootObst") {
         const auto type = IsXmasMission() ? CurrencyTypes::XMAS_BELL : CurrencyTypes::COINS;
+        // The top bar's count rises when the coin lands in it (or at once when it cannot fly).
         GameCurrency::CurrencyManager::AddCurrency(CurrencyItem(quantity, type), false);
-        // No coin flies to the top bar yet: its counter counts the pick-up at once.
-        GameCurrency::CurrencyManager::GetCurrency(type).IncrementVisualBalance(quantity);
     }
 }
 
@@ -498,9 +497,9 @@ void GameModeRaceNormal::Finish() {
         if (auto* progress = Data::UserProgress::Instance()) {
             try {
                 const float length = mission->DataItem ? mission->DataItem->Length : 0.f;
-                const auto packs = mission->DataItem ? mission->DataItem->PartPackagesIDs : std::vector<std::string>{};
+                const auto partPackagesIDs = mission->DataItem ? mission->DataItem->PartPackagesIDs : std::vector<std::string>{};
                 auto response = progress->FinishCompanyMission(missionId, times, CurrencyItem(pending, CurrencyTypes::COINS), position,
-                                                               {length, 0}, packs);
+                                                               {length, 0}, partPackagesIDs);
                 const auto& granted = response.profileAndRewardResponse.rewards;
                 for (const auto& r : granted) rewards.push_back(CompositeResource::Parse(r));
                 if (!granted.empty()) record->StarsCount = granted.front().stars;
@@ -603,7 +602,7 @@ void GameModeRaceNormal::OpenRaceStatsWindow(const Record& record) {
 }
 
 void GameModeRaceNormal::StartDelayedFailScreen(const Record& record, float delay) {
-    RoutineHost()->StartRoutine(FailScreenRoutine(_life.Watch(), this, record, delay));
+    RoutineHost()->StartRoutine(DelayOpenRaceFailScreen(_life.Watch(), this, record, delay));
 }
 
 void GameModeRaceNormal::StartDelayedFinishScreen(const Record& record, float delay) {
@@ -611,7 +610,7 @@ void GameModeRaceNormal::StartDelayedFinishScreen(const Record& record, float de
     s.windows->SetScreen(UiScreens::None);
     s.windows->SetTopPanelVisible(false);
     s.raceWorld->DisableBackgroundPitchEffect();
-    RoutineHost()->StartRoutine(FinishScreenRoutine(_life.Watch(), this, record, delay, Manager()));
+    RoutineHost()->StartRoutine(DelayOpenRaceFinishScreen(_life.Watch(), this, record, delay, Manager()));
 }
 
 }  // namespace Zelv::GameModes

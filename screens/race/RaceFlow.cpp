@@ -6,8 +6,8 @@
 #include "core/flow/RaceScreen.h"
 #include "screens/race/GameModeRaceNormal.h"
 #include "engine/kernel/GameObject.h"
-#include "race/audio/AudioManager.h"
 #include "race/audio/EngineAudioController.h"
+#include "race/audio/RoverSounds.h"
 #include "race/gauges/DamageText.h"
 #include "race/replay/ReplaySystem.h"
 #include "race/track/CameraManager.h"
@@ -21,6 +21,9 @@
 #include "rover/race/RoverPhysicsElement.h"
 #include "rover/race/physics/PhysicsBindings.h"
 #include "screens/RaceStatsWindowConfig.h"
+#include "ui/widgets/Widgets.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/RectTransform.h"
 
 #include <memory>
 
@@ -111,38 +114,6 @@ private:
     Physics::IRoverEffects* _rest;
 };
 
-Audio::EngineAudioController* EngineSound() {
-    auto* manager = Audio::AudioManager::Existing();
-    return manager ? manager->EngineAudioController.Get() : nullptr;
-}
-
-// The rover's sounds in the race scene: its engine starts and stops the engine sound; every sound
-// goes on to the sounds installed before as well.
-class RaceRoverSounds final : public Physics::IRoverSounds {
-public:
-    explicit RaceRoverSounds(Physics::IRoverSounds* rest) : _rest(rest) {}
-    void PlayAudioEffect(int type, int id) override { _rest->PlayAudioEffect(type, id); }
-    void PlayPartHitEffect(Physics::SpecialAudioFX fx, int otherLayer, engine::Vector2 relativeVelocity,
-                           std::optional<engine::Vector2> position) override {
-        _rest->PlayPartHitEffect(fx, otherLayer, relativeVelocity, position);
-    }
-    void StartEngine() override {
-        _rest->StartEngine();
-        if (auto* engine = EngineSound()) engine->StartEngine();
-    }
-    void StopEngine(bool smooth) override {
-        _rest->StopEngine(smooth);
-        if (auto* engine = EngineSound()) engine->StopEngine(smooth);
-    }
-    void EnableBackgroundPitchEffect() override { _rest->EnableBackgroundPitchEffect(); }
-    void DisableBackgroundPitchEffect() override { _rest->DisableBackgroundPitchEffect(); }
-    void BoostStart() override { _rest->BoostStart(); }
-    void BoostStop() override { _rest->BoostStop(); }
-
-private:
-    Physics::IRoverSounds* _rest;
-};
-
 }  // namespace
 
 void InstallRaceFlow() {
@@ -180,12 +151,8 @@ void InstallRaceFlow() {
         effects = wrapped.get();
     }
 
-    auto& sounds = Physics::RaceServices().sounds;
-    if (!dynamic_cast<RaceRoverSounds*>(sounds)) {
-        static std::unique_ptr<RaceRoverSounds> wrapped;
-        wrapped = std::make_unique<RaceRoverSounds>(sounds);
-        sounds = wrapped.get();
-    }
+    // The rover's sounds are heard: one-off sounds, engine, skids, boosts, hits and the alarm.
+    Audio::InstallRoverSounds();
     // The engine sound follows the racing rover's wheel speed and throttle.
     Audio::EngineAudioController::Rover = []() -> std::optional<Audio::EngineReadings> {
         auto* hub = Physics::RoverBlackBox::Instance();
@@ -199,6 +166,26 @@ void InstallRaceFlow() {
     Track::TrackController::OnGetSomeLoot = [](engine::GameObject* collector, std::string_view lootClass, int quantity) {
         if (auto* m = Machine())
             if (auto* mode = m->ActiveGameMode()) mode->OnGetSomeLoot(collector, lootClass, quantity);
+    };
+    // A collected coin flies into its currency's slot of the top bar, when the bar shows one.
+    Track::CoinLootObst::CurrencySlot = [](int currency) -> std::optional<Track::CoinFlightTarget> {
+        static engine::Ref<UI::CurrencyTopPanel> bar;
+        if (!bar) {
+            auto found = engine::FindObjectsOfType<UI::CurrencyTopPanel>();
+            bar = found.empty() ? nullptr : found.front();
+        }
+        if (!bar || !bar->GetGameObject()->ActiveInHierarchy()) return std::nullopt;
+        auto* slot = bar->GetCurrencySlotPosition(static_cast<GameCurrency::CurrencyTypes>(currency));
+        if (!slot || !slot->GetGameObject()->ActiveInHierarchy()) return std::nullopt;
+        engine::ui::RectTransform* view = slot->ViewContainer();
+        if (!view) view = slot->GetGameObject()->GetComponent<engine::ui::RectTransform>();
+        if (!view) return std::nullopt;
+        const auto rect = view->GetRect();
+        const auto at = view->TransformPoint({rect.xMin() + 0.125f * rect.width, rect.yMin() + 0.5f * rect.height});
+        engine::Ref<engine::ui::RectTransform> ref = view;
+        return Track::CoinFlightTarget{at, [ref] {
+                                           if (ref) engine::tween::Tweens::Kill(ref.Get());
+                                       }};
     };
     Track::FinishObst::OnRoverFinished = [] {
         if (auto* m = Machine(); m && m->CanSetFinish()) m->SetGameState(GameModeState::FINISH);

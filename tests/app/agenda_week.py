@@ -112,9 +112,16 @@ quit
             sys.exit(f"the board does not hold 15 tasks: {board}")
         if board["AdgendaRewardID"] not in (1, 2):
             sys.exit(f"the board's gift set is not a shipped one: {board}")
-        if 1 not in board["Agendas"]:
-            # the race below is the first mission: its task goes on the board in place of the last
-            board["Agendas"][-1] = 1
+        # The race below is the first mission: its entry task goes on the board, and the mission's
+        # other tasks (finish, full health, time) give their places to tasks of other planets, so
+        # that the race completes exactly one task.
+        first_mission_others = {21, 22, 23}
+        spare = [i for i in range(33, 81) if i not in board["Agendas"]]
+        agendas = [spare.pop(0) if i in first_mission_others else i for i in board["Agendas"]]
+        if 1 not in agendas:
+            agendas[-1] = 1
+        if agendas != board["Agendas"]:
+            board["Agendas"] = agendas
             write(data, BOARD, json.dumps(board, separators=(",", ":")))
 
         # The first mission with its task on the HUD, finished: the task is done and claimable.

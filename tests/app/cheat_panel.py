@@ -1,7 +1,7 @@
 """The cheat panel through the real executable in the offscreen window: eight taps in the top-left
 corner open the keypad; a wrong password is refused and a quick second try waits; the right one
 opens the pages; coins set to 12,345 show on the top bar and are saved; unlocking every part with
-full cards owns them all. The password is a salted hash in the data folder's settings.
+full cards owns them all, and the garage's part list shows them. The password is a salted hash in the data folder's settings.
 
 usage: cheat_panel.py ROVER_GAME SHOT_DIR"""
 import json
@@ -18,7 +18,8 @@ PASSWORD = "QA42"
 # Window pixels at 1280x720 (the panel is laid out on a 1280x720 canvas): keypad keys 92 apart from
 # x 226 on the digit (y 270) and Q (y 364) rows, x 272 on the A row (y 458); Clear at (969, 170),
 # Enter at (962, 552). Currency page digits 1 2 3 / 4 5 6 at x 178 280 382, y 257 / 333; Set at
-# (280, 606). Parts: "Unlock all, full cards" at (660, 622).
+# (280, 606). Parts: "Unlock all, full cards" at (660, 622). The panel's close button at (1165, 73),
+# the garage's parts button at (133, 653).
 SCRIPT = """
 wait 200
 """ + "tap 20 20\n" * 8 + """
@@ -47,11 +48,16 @@ tap 382 257
 tap 178 333
 tap 280 333
 tap 280 606
-wait 30
+wait 90
 shot {shots}/coins.png
 tap 660 622
 wait 30
 shot {shots}/parts.png
+tap 1165 73
+wait 20
+tap 133 653
+wait 40
+shot {shots}/garage_parts.png
 quit
 """
 

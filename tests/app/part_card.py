@@ -24,7 +24,7 @@ FOLDERS = []  # the data folders made, removed at the end
 # Window pixels (y down) of the garage and the card at 1280x720.
 OPEN_GARAGE = "wait-state IN_MAIN_MENU 1800\nwait 150\n"
 PARTS = "tap 135 652\nwait 60\n"
-WHEELS = "tap 170 238\nwait 40\n"
+WHEELS = "tap 170 342\nwait 40\n"  # the wheels header under the open cockpits and their locked ones
 WHEEL_CARD = "tap 58 222\nwait 60\n"
 COCKPIT_CARD = "tap 58 172\nwait 60\n"
 UPGRADE = "tap 990 590\n"

@@ -77,10 +77,12 @@ wait 20
 tap {BACK}
 wait 60
 tap {PILOT}
-wait 60
+wait 14
+shot {{shots}}/02_rows_coming_in.png
+wait 46
 tap {ROW2_CHEST}
 wait 20
-shot {{shots}}/02_desert_chest_picked.png
+shot {{shots}}/03_desert_chest_picked.png
 wait 2
 tap {APPLY}
 wait 60
@@ -89,7 +91,7 @@ wait 30
 tap 1145 652
 wait-state WAITING_RUN 600
 wait 60
-shot {{shots}}/03_race_in_desert_chest.png
+shot {{shots}}/04_race_in_desert_chest.png
 wait 2
 quit
 """, data)

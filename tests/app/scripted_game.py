@@ -75,3 +75,35 @@ wait 30
 tap 1145 652
 wait-state WAITING_RUN 600
 wait 90"""
+
+
+def save_profile(data, p):
+    """Writes the profile back into the data folder, for the next run to load."""
+    db = sqlite3.connect(os.path.join(data, "prefs.db"))
+    db.execute("update prefs set value = ? where key = '##qelto_key_service_profile'", (json.dumps(p),))
+    db.commit()
+    db.close()
+
+
+def back_after_first_mission(game, shots, data):
+    """A new profile made by a first start, then rewritten as a player back in the garage after the
+    first mission (two stars, replaying it), past the tutorial, every part seen and no hint opened.
+    Returns the profile for the caller to adjust and save."""
+    run(game, shots, "first_start", "wait 200\nquit\n", data, ["--accept-consent"])
+    p = profile(data)
+    first = p["company_missions"][0]
+    first.update({"completed": True, "stars": 2, "best_times": [4000], "total_time": 4000})
+    p["company_missions"] = [first, dict(first, ID="l1_m2", completed=False, stars=0, best_times=[], total_time=0)]
+    p["company_mission_selected"] = first["ID"]
+    p["tutorial_steps"] = list(range(40))
+    p["opened_hints"] = []
+    p["seemed_parts"] = [part["ID"] for part in p["rover_parts"]]
+    return p
+
+
+def logged_state(log, what, shot):
+    """The key=value pairs of the "<what> at <shot>: ..." line the game logs with a screenshot."""
+    m = re.search(what + r" at \S*" + re.escape(shot) + r": (.*)", log)
+    if not m:
+        sys.exit(f"no {what} state logged with {shot}")
+    return dict(kv.split("=", 1) for kv in m.group(1).split())

@@ -6,6 +6,11 @@
 #include "rewards/ChestController.h"
 #include "ui/InterfaceSounds.h"
 
+#include "data/profile/Profile.h"
+#include "data/profile/UserProgress.h"
+
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using namespace rewardwindow_test;
@@ -157,7 +162,7 @@ TEST_F(ChestTest, ATapDuringTheOpeningCompletesItAndTheNextTapGoesOn) {
     EXPECT_FALSE(controller->IsPlaying());
     EXPECT_EQ(chestNew, 1);
     EXPECT_EQ(chestOpened, 1);
-    EXPECT_EQ(controller->_rewardItemComponent->_item->_card->_currency->_uiTextUserCurrencyValue->text, "750");
+    EXPECT_EQ(controller->_rewardItemComponent->_item->_card->_currencyContainer->_uiTextUserCurrencyValue->text, "750");
     EXPECT_EQ(Badge(), "1");
     EXPECT_EQ(controller->GetCount(), 1);
     ASSERT_TRUE(controller->TryPlayNext(options));
@@ -175,6 +180,46 @@ TEST_F(ChestTest, ATapDuringTheOpeningCompletesItAndTheNextTapGoesOn) {
     EXPECT_FALSE(controller->TryPlayNext(options));
     for (auto type : {ChestType::Small, ChestType::Medium, ChestType::Big, ChestType::LocationCardPack, ChestType::AsIs})
         EXPECT_EQ(controller->GetChest(type), box);
+}
+
+// The reward card out of a chest: a new reward flashes under its cover, gets its "new" label and
+// the new-part sound; any other comes out plainly; a part the player does not own leaves the card
+// as it was.
+TEST_F(ChestTest, TheRewardCardRevealsANewRewardWithItsLabelAndSound) {
+    nlohmann::json j = nlohmann::json::object();
+    j["rover_parts"] = {{{"ID", "part_terra_wheel_basic"}, {"level", 1}, {"count", 1}}};
+    Zelv::Data::UserProgress::Install(std::make_unique<Zelv::Data::UserProgress>(Zelv::Backend::ProfileFromJson(j.dump())));
+    auto* card = controller->_rewardItemComponent.Get();
+    auto* view = card->_item->_card.Get();
+    const int newPart = int(InterfaceClip::ChestNewPart);
+    const struct {
+        const char* name;
+        RewardUIItem reward;
+        bool isNew;
+        RewardItemCard::Kind kind;
+        bool shown;
+    } cases[] = {
+        {"a new part", PartCardUIAdapter("part_terra_wheel_basic", 3, 0, 0, true), true, RewardItemCard::Kind::Part, true},
+        {"coins", CurrencyUIAdapter{CurrencyItem(50, CurrencyTypes::COINS), 100}, false, RewardItemCard::Kind::Currency, true},
+        {"a part not owned", PartCardUIAdapter("part_cockpit", 2, 0, 0, false), false, RewardItemCard::Kind::Currency, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InterfaceSounds::Played().clear();
+        card->SetRewardItem(c.reward);
+        EXPECT_EQ(card->GetGameObject()->GetTransform()->LocalScale().x, 0);
+        EXPECT_EQ(card->_overlayCanvasGroup->alpha, 1);
+        card->GetGameObject()->SetActive(true);
+        card->GetItemSequence(c.reward, c.isNew).Play();
+        Frames(120);
+        EXPECT_EQ(view->CurrentKind(), c.kind);  // the part not owned leaves the coins before it
+        EXPECT_EQ(card->_overlayCanvasGroup->alpha, c.shown ? 0 : 1);
+        EXPECT_EQ(card->GetGameObject()->GetTransform()->LocalScale().x, c.shown ? 1 : 0);
+        EXPECT_EQ(card->_newText->GetGameObject()->ActiveSelf(), c.isNew);
+        if (c.isNew) { EXPECT_EQ(card->_newText->GetGameObject()->GetTransform()->LocalScale().x, 1); }
+        EXPECT_EQ(std::count(InterfaceSounds::Played().begin(), InterfaceSounds::Played().end(), newPart), c.isNew ? 1 : 0);
+    }
+    Zelv::Data::UserProgress::Install(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // of failing, and the summary's sound variants.
 #include "RewardWindowFixture.h"
 #include "rewards/ChestWindow.h"
+#include "engine/ui/Screen.h"
+#include "ui/InterfaceSounds.h"
 
 namespace {
 
@@ -81,6 +83,53 @@ TEST_F(ChestWindowTest, WithoutChestsTheWindowClosesInsteadOfFailing) {
         Frames(30);
         EXPECT_FALSE(chestWindow->GetGameObject()->ActiveSelf());
     }
+}
+
+// The summary's entrance: the header first, then every card filled with its merged reward, each
+// with its sound alternative; one card plays alternative 3 only.
+TEST_F(ChestWindowTest, TheSummaryEntranceFillsEachCardAndPlaysItsSoundAlternative) {
+    auto* summary = chestWindow->_uiChestAllRewardController.Get();
+    ASSERT_NE(summary->_rewardHeaderAnimation.Get(), nullptr);
+    struct Case {
+        ChestRewardUIAdapter chest;
+        std::vector<int> variants;
+    } cases[] = {
+        {Chest({40}, {}), {3}},
+        {Chest({50, 30}, {"terra_wheel_basic", "battery"}), {0, 1, 3}},
+    };
+    for (auto& c : cases) {
+        summary->GetGameObject()->SetActive(true);
+        summary->SetRewardItems({c.chest});
+        const auto& models = summary->Models();
+        ASSERT_EQ(models.size(), c.variants.size());
+        for (size_t i = 0; i < models.size(); ++i) {
+            auto* card = summary->_rewardViews.at(i).Get();
+            ASSERT_TRUE(card->GetGameObject()->ActiveSelf());
+            ASSERT_TRUE(card->Model().has_value());
+            EXPECT_EQ(card->Model()->index(), models[i].index()) << "card " << i << " shows its own reward";
+        }
+        Zelv::UI::InterfaceSounds::PlayedVariants().clear();
+        ASSERT_TRUE(summary->TryPlayRewards());
+        Frames(120);
+        EXPECT_EQ(Zelv::UI::InterfaceSounds::PlayedVariants(), c.variants);
+        for (size_t i = 0; i < models.size(); ++i)
+            EXPECT_FLOAT_EQ(summary->_rewardViews[i]->Animator->_containerCanvas->alpha, 1.f) << "card " << i << " came in";
+        EXPECT_FALSE(summary->TryPlayRewards()) << "the summary is over";
+        summary->GetGameObject()->SetActive(false);
+    }
+}
+
+TEST_F(ChestWindowTest, CanvasUpIsTheMiddleOfTheTopEdge) {
+    // A root overlay canvas covers the screen: its top edge's middle is where later boxes drop from.
+    auto* o = engine::GameObject::Create("Overlay");
+    o->AddComponent<engine::ui::RectTransform>();
+    auto* c = o->AddComponent<engine::ui::Canvas>();
+    const auto up = UIChestWindow::GetCanvasUp(c);
+    const auto size = engine::ui::Screen::Size();
+    EXPECT_FLOAT_EQ(up.x, size.x / 2);
+    EXPECT_FLOAT_EQ(up.y, size.y);
+    EXPECT_EQ(UIChestWindow::GetCanvasUp(nullptr).y, 0) << "no canvas: the origin";
+    engine::DestroyImmediate(o);
 }
 
 }  // namespace

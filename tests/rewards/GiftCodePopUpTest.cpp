@@ -2,6 +2,7 @@
 // redeemed code.
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
+#include "engine/services/Preferences.h"
 #include "platform/sdk/QeltoSdkResults.h"
 #include "rewards/GiftCodePopUp.h"
 #include "ui/FlowBridge.h"
@@ -37,6 +38,8 @@ protected:
         popup->BtnBackspace = child("Backspace", o)->AddComponent<engine::ui::Button>();
         popup->BtnSubmit = child("Submit", o)->AddComponent<engine::ui::Button>();
         popup->TxtCode = child("Code", o)->AddComponent<engine::ui::Text>();
+        popup->_uiTextMessage = child("Message", o)->AddComponent<engine::ui::Text>();
+        engine::Preferences::OpenInMemory();
         PopUpExchange::sendGift = [this](const std::string& code) { sent.push_back(code); };
         popup->Open(true);
     }
@@ -86,6 +89,54 @@ TEST_F(GiftCodeTest, ARedeemedCodeClosesThePopUpOnlyWhileItIsOpen) {
     EXPECT_EQ(popup->Code(), "7") << "a message while closed did nothing to the next opening";
     EventCenter::Instance().Notice(EventID::ExchangedSuccess, Qelto::ExchangedSuccessMessage{});
     EXPECT_FALSE(popup->IsActive());
+}
+
+// Text from a device keyboard is taken whole or not at all, with the reason on the pop-up; the code
+// typed so far is kept. A code redeemed once is refused before it is sent again, also after a restart.
+TEST_F(GiftCodeTest, JunkIsRefusedWithItsReasonAndARedeemedCodeIsNotSentAgain) {
+    using R = PopUpExchange::Refusal;
+    EXPECT_EQ(popup->Submit(), R::Empty);
+    EXPECT_FALSE(popup->_uiTextMessage->text.empty()) << "an empty code says so";
+    EXPECT_TRUE(sent.empty());
+    struct Case {
+        const char* what;
+        std::string typed;
+        R refusal;
+    } cases[] = {
+        {"too long", std::string(PopUpExchange::MaxCodeLength, 'x'), R::TooLong},
+        {"control characters", "ab\x01" "cd", R::BadCharacters},
+        {"a tab", "ab\tcd", R::BadCharacters},
+        {"Cyrillic", "код", R::BadCharacters},
+        {"Arabic", "رمز", R::BadCharacters},
+        {"Greek", "κωδ", R::BadCharacters},
+        {"Chinese", "礼包", R::BadCharacters},
+        {"an emoji", "\xf0\x9f\x8e\x81", R::BadCharacters},
+        {"punctuation", "ab-cd", R::BadCharacters},
+    };
+    ASSERT_EQ(popup->TypeText("we"), R::None);
+    for (const auto& c : cases) {
+        EXPECT_EQ(popup->TypeText(c.typed), c.refusal) << c.what;
+        EXPECT_EQ(popup->Code(), "we") << c.what << ": what was typed before stays";
+        EXPECT_FALSE(popup->_uiTextMessage->text.empty()) << c.what << ": the reason is shown";
+    }
+    EXPECT_EQ(popup->TypeText("LCOME7"), R::None) << "capitals are their small letters";
+    EXPECT_TRUE(popup->_uiTextMessage->text.empty()) << "a good input clears the reason";
+    EXPECT_EQ(popup->Submit(), R::None);
+    EXPECT_EQ(sent, std::vector<std::string>{"welcome7"});
+
+    Brantle::Event::EventCenter::Instance().Notice(Brantle::Event::EventID::ExchangedSuccess, Qelto::ExchangedSuccessMessage{});
+    EXPECT_TRUE(PopUpExchange::IsRedeemed("welcome7"));
+    EXPECT_EQ(engine::Preferences::GetString(PopUpExchange::REDEEMED_CODES_KEY).find("welcome7"), std::string::npos)
+        << "only digests of the codes are kept";
+    popup->Open(true);
+    popup->TypeText("welcome7");
+    EXPECT_EQ(popup->Submit(), R::AlreadyRedeemed);
+    EXPECT_EQ(sent.size(), 1u) << "the used code is not sent again";
+    popup->TypeText("8");
+    EXPECT_EQ(popup->Submit(), R::None) << "another code goes out";
+    // A damaged list is read as empty and written again.
+    engine::Preferences::SetString(PopUpExchange::REDEEMED_CODES_KEY, "{not json");
+    EXPECT_FALSE(PopUpExchange::IsRedeemed("welcome7"));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
     void Tap() { Anim()->_fullscreenButton->Press(); }
     // Lets the step's animation end, then taps on.
     void NextStep() {
-        Frames(150);
+        Frames(180);
         Tap();
         Frames(2);
     }

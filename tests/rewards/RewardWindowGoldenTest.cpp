@@ -2,6 +2,8 @@
 // on its own, and the summary of a bundle of coins, crystals, two part cards and a pilot skin.
 #include "RewardWindowFixture.h"
 
+#include "data/profile/Profile.h"
+#include "data/profile/UserProgress.h"
 #include "engine/content/TextResources.h"
 #include "tests/ui/WidgetTestSupport.h"
 
@@ -46,15 +48,33 @@ TEST_F(RewardWindowGoldenTest, APartCardOnItsOwn) {
     NextStep();
     NextStep();
     NextStep();  // past the battery, on the wheel
-    Frames(150);
+    Frames(180);
     ASSERT_EQ(Anim()->StepLog().back(), "part part_terra_wheel_basic");
     ExpectGolden(Draw(), "reward_part_card");
+}
+
+TEST_F(RewardWindowGoldenTest, SurplusCardsTurnedIntoCoins) {
+    // The player owns the wheel; one card went to it and three were surplus, paid as 60 coins.
+    nlohmann::json j = nlohmann::json::object();
+    j["rover_parts"] = {{{"ID", "part_terra_wheel_basic"}, {"level", 1}, {"count", 1}}};
+    Zelv::Data::UserProgress::Install(std::make_unique<Zelv::Data::UserProgress>(Zelv::Backend::ProfileFromJson(j.dump())));
+    auto config = std::make_shared<RewardWindowConfig>();
+    ChestRewardUIAdapter chest(ChestType::AsIs);
+    PartCardUIAdapter wheel("part_terra_wheel_basic", 1, 3, 4, false);
+    wheel.SetExtraCoins(1000, 1060);
+    chest.PartRewards.push_back(wheel);
+    config->RewardedChests.push_back(chest);
+    Open(config);
+    Frames(400);
+    ASSERT_EQ(Anim()->StepLog().back(), "part part_terra_wheel_basic");
+    ExpectGolden(Draw(), "reward_part_surplus");
+    Zelv::Data::UserProgress::Install(nullptr);
 }
 
 TEST_F(RewardWindowGoldenTest, TheSummaryOfABundle) {
     Open(Grant());
     for (int i = 0; i < 5; ++i) NextStep();
-    Frames(150);
+    Frames(180);
     ASSERT_EQ(Anim()->StepLog().back(), "summary 5");
     ExpectGolden(Draw(), "reward_summary");
 }

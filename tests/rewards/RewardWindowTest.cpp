@@ -3,9 +3,19 @@
 // once however the window closes. Also the reward cards' views and the window's style resource.
 #include "RewardWindowFixture.h"
 
+#include "core/toolkit/TextFormatter.h"
+
 namespace {
 
 using namespace rewardwindow_test;
+using Fmt = Zelv::Utils::TextFormatter;
+using Zelv::Data::RarityType;
+
+// A reward's value as the window writes it: the amount with its icon.
+std::string Coins(int n) {
+    return "+" + Fmt::FormatCurrency(n, CurrencyTypes::COINS, Fmt::CurrencyIconPosition::Right, 100, Fmt::DefaultIconColor, true);
+}
+std::string Cards(int n, RarityType rarity) { return "+" + Fmt::FormatPartCards(n, rarity, Fmt::CurrencyIconPosition::Right, 100); }
 
 TEST_F(RewardWindowTest, PresentsABundleOneRewardAtATimeThenTheSummary) {
     Open(Grant());
@@ -15,14 +25,14 @@ TEST_F(RewardWindowTest, PresentsABundleOneRewardAtATimeThenTheSummary) {
     std::vector<std::string> counter;
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps[i]);
-        Frames(150);  // the step's animation ends
+        Frames(180);  // the step's animation ends
         ASSERT_EQ(Anim()->StepLog().size(), i + 1);
         EXPECT_EQ(Anim()->StepLog().back(), steps[i]);
         if (i == 0) {
             EXPECT_EQ(item->_header->text, "Coins");
-            EXPECT_EQ(item->_rewardValue->text, "+120");
+            EXPECT_EQ(item->_rewardValue->text, Coins(120));
             // The card counts the player's coins from before the reward to after; the wallet is not touched.
-            EXPECT_EQ(item->_card->_currency->_uiTextUserCurrencyValue->text, "620");
+            EXPECT_EQ(item->_card->_currencyContainer->_uiTextUserCurrencyValue->text, "620");
             EXPECT_EQ(Real(CurrencyTypes::COINS), 620);
             // Its balance bar counted the same way on a model of its own.
             ASSERT_TRUE(item->_currencyBar);
@@ -30,9 +40,9 @@ TEST_F(RewardWindowTest, PresentsABundleOneRewardAtATimeThenTheSummary) {
             EXPECT_EQ(Shown(CurrencyTypes::COINS), 500);
             EXPECT_EQ(Anim()->_fullscreenText->text, "Tap to continue");  // set on opening, in the loaded language
         }
-        if (i == 2) EXPECT_EQ(item->_rewardValue->text, "+2");
-        if (i == 3) EXPECT_EQ(item->_rewardValue->text, "+3");
-        if (i == 4) EXPECT_EQ(item->_card->CurrentKind(), RewardItemCard::Kind::Skin);
+        if (i == 2) { EXPECT_EQ(item->_rewardValue->text, Cards(2, RarityType::Rare)); }
+        if (i == 3) { EXPECT_EQ(item->_rewardValue->text, Cards(3, RarityType::Common)); }
+        if (i == 4) { EXPECT_EQ(item->_card->CurrentKind(), RewardItemCard::Kind::Skin); }
         if (Anim()->_counterAnimation->GetGameObject()->ActiveSelf()) counter.push_back(Anim()->_counterAnimation->_counterText->text);
         Tap();
         Frames(2);
@@ -51,10 +61,10 @@ TEST_F(RewardWindowTest, TheFirstTapCompletesTheAnimationAndTheSecondMovesOn) {
     auto* item = Anim()->_itemAnimation.Get();
     Frames(3);  // the coins are popping in
     ASSERT_TRUE(Waiting());
-    EXPECT_NE(item->_card->_currency->_uiTextUserCurrencyValue->text, "620");
+    EXPECT_NE(item->_card->_currencyContainer->_uiTextUserCurrencyValue->text, "620");
     Tap();
-    EXPECT_EQ(item->_card->_currency->_uiTextUserCurrencyValue->text, "620");  // completed at once
-    EXPECT_EQ(item->_rewardValue->text, "+120");
+    EXPECT_EQ(item->_card->_currencyContainer->_uiTextUserCurrencyValue->text, "620");  // completed at once
+    EXPECT_EQ(item->_rewardValue->text, Coins(120));
     EXPECT_TRUE(Waiting());  // still on the coins
     Frames(2);
     EXPECT_EQ(Anim()->StepLog().size(), 1u);
@@ -139,19 +149,25 @@ TEST_F(RewardWindowTest, ACardShowsTheViewOfItsReward) {
     for (size_t i = 0; i < rewards.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(card->SetReward(rewards[i]), kinds[i]);
-        EXPECT_EQ(card->_currency->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Currency);
-        EXPECT_EQ(card->_part->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Part);
-        EXPECT_EQ(card->_skin->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Skin);
+        EXPECT_EQ(card->_currencyContainer->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Currency);
+        EXPECT_EQ(card->_partContainer->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Part);
+        EXPECT_EQ(card->_skinContainer->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Skin);
+        // only a part is framed, by its rarity's frame
+        EXPECT_EQ(card->_rarityBorder->GetGameObject()->ActiveSelf(), kinds[i] == RewardItemCard::Kind::Part);
     }
+    // A rarity without a frame sprite shows no frame.
+    card->_rarityBorderSprites[int(Zelv::Data::RarityType::Rare)].clear();
+    card->SetReward(PartCardUIAdapter("part_battery", 1, 0, 0, false));
+    EXPECT_FALSE(card->_rarityBorder->GetGameObject()->ActiveSelf());
     // The chest skin shows only its chest view; a part card counts every card received.
     card->SetReward(rewards[2]);
-    EXPECT_TRUE(card->_skin->_uiContainerChest->ActiveSelf());
-    EXPECT_FALSE(card->_skin->_uiContainerHelmet->ActiveSelf());
+    EXPECT_TRUE(card->_skinContainer->_uiContainerChest->ActiveSelf());
+    EXPECT_FALSE(card->_skinContainer->_uiContainerHelmet->ActiveSelf());
     PartCardUIAdapter surplus("part_battery", 4, 2, 0, false);
     card->SetReward(surplus);
-    EXPECT_EQ(card->_part->_uiTextPartQuantity->text, "+6");
+    EXPECT_EQ(card->_partContainer->_uiTextPartQuantity->text, "+6");
     EXPECT_EQ(card->SetReward(LocationUIAdapter("l2")), RewardItemCard::Kind::Location);
-    EXPECT_FALSE(card->_part->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(card->_partContainer->GetGameObject()->ActiveSelf());
 }
 
 TEST(RewardWindowStyleTest, ParsesItsResourceAndRejectsBadValues) {

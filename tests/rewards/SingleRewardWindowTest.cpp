@@ -3,6 +3,7 @@
 // balances to the real ones; and the update reward window's submit button closing it once.
 #include "RewardWindowFixture.h"
 #include "rewards/SingleRewardWindow.h"
+#include "ui/SpriteHelperUI.h"
 
 namespace {
 
@@ -55,12 +56,26 @@ TEST_F(SingleRewardWindowTest, EachTapShowsTheNextCardAndTheTapAfterTheLastClose
         std::vector<K> shown;
         for (size_t i = 0; i < c.cards.size(); ++i) {
             Frames(2);
-            if (c.cards[i] != K::Location) EXPECT_FALSE(TapShown()) << "hidden while the card plays";  // a planet's card shows at once
+            EXPECT_FALSE(TapShown()) << "hidden while the card plays";
             Frames(200);
             ASSERT_TRUE(TapShown());
             shown.push_back(Card()->CurrentKind());
-            if (Card()->CurrentKind() == K::Skin) EXPECT_TRUE(Card()->_newMark->ActiveSelf());
-            if (Card()->CurrentKind() == K::Currency) EXPECT_EQ(Card()->_currency->_uiTextUserCurrencyValue->text, "700");
+            if (Card()->CurrentKind() == K::Skin) { EXPECT_TRUE(Card()->_uiContainerIsNewPart->ActiveSelf()); }
+            if (Card()->CurrentKind() == K::Location) {
+                // the planet: its biome's icon and its name under the header PLANET, new
+                auto location = Zelv::Data::GameLocationsManager::Instance().GetGameItemByID("l2");
+                ASSERT_TRUE(location);
+                auto* view = Card()->_locationContainer.Get();
+                ASSERT_TRUE(view);
+                EXPECT_TRUE(view->GetGameObject()->ActiveSelf());
+                EXPECT_FALSE(Card()->_currencyContainer->GetGameObject()->ActiveSelf());
+                EXPECT_EQ(view->_uiLocationIcon->sprite, SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
+                EXPECT_EQ(view->_uiLocationTitle->text, Zelv::Presets::TextPresets::GetLocalization(location->LocalizationName()));
+                EXPECT_EQ(single->_uiSingleRewardController->_rewardItem->_item->_header->text,
+                          Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::PLANET));
+                EXPECT_TRUE(Card()->_uiContainerIsNewPart->ActiveSelf());
+            }
+            if (Card()->CurrentKind() == K::Currency) { EXPECT_EQ(Card()->_currencyContainer->_uiTextUserCurrencyValue->text, "700"); }
             EXPECT_EQ(Shown(CurrencyTypes::COINS), 500) << "the counters wait for the close";
             single->_fullScreenButton->Press();
         }

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "rewards/UIFx.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/UIManager.h"
 #include "ui/widgets/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,16 @@ UIFxConfigStorage NoPresets() {
     UIFxConfigStorage s;
     s.Configs.clear();
     return s;
+}
+
+TEST_F(FxTest, TheWindowManagerHoldsTheFlightLayersPresetsWhileTheLayerLives) {
+    auto* ui = Zelv::UI::UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->UIFxConfigStorage(), nullptr) << "made after the layer: nothing handed in";
+    auto* layer = UIFxManager::Build(uitest::MakeCanvas());
+    EXPECT_EQ(ui->UIFxConfigStorage(), &layer->Storage);
+    engine::DestroyImmediate(layer->GetGameObject());
+    EXPECT_EQ(ui->UIFxConfigStorage(), nullptr);
 }
 
 TEST(FxStorageTest, AMissingPresetIsAnError) {

@@ -99,7 +99,7 @@ TEST_F(RaceStatsTest, StarsAndRewardRowsOfAnOutcome) {
         EXPECT_EQ(rows[1].Rewards, (std::vector<CurrencyItem>{{100, CurrencyTypes::COINS}, {2, CurrencyTypes::CRYSTALS}}));
         EXPECT_EQ(rows[2].Rewards, (std::vector<CurrencyItem>{{50, CurrencyTypes::COINS}}));
         EXPECT_EQ(Rules::ShowsAdvertRow(r), c.coins > 0);
-        if (c.coins > 0) EXPECT_EQ(Rules::AdvertRowText(r), "+" + std::to_string(c.coins));
+        if (c.coins > 0) { EXPECT_EQ(Rules::AdvertRowText(r), "+" + std::to_string(c.coins)); }
     }
 }
 

@@ -117,4 +117,16 @@ protected:
     std::string missionId = "l1_m2";
 };
 
+// Whether an object (or a component's object) is set active, and how many of a list are.
+inline bool Active(const engine::Ref<engine::GameObject>& o) { return o && o->ActiveSelf(); }
+template <typename C>
+bool Active(const engine::Ref<C>& c) {
+    return c && c->GetGameObject()->ActiveSelf();
+}
+inline int ActiveCount(const std::vector<engine::Ref<engine::GameObject>>& list) {
+    int n = 0;
+    for (auto& o : list) n += Active(o);
+    return n;
+}
+
 }  // namespace racestats_test

@@ -6,17 +6,6 @@ namespace {
 
 using namespace racestats_test;
 
-bool Active(const engine::Ref<engine::GameObject>& o) { return o && o->ActiveSelf(); }
-template <typename C>
-bool Active(const engine::Ref<C>& c) {
-    return c && c->GetGameObject()->ActiveSelf();
-}
-int ActiveCount(const std::vector<engine::Ref<engine::GameObject>>& list) {
-    int n = 0;
-    for (auto& o : list) n += Active(o);
-    return n;
-}
-
 TEST_F(RaceStatsWindowTest, WinShowsItsStarsAndRowsAndTheCountersEndAtTheWallet) {
     // the mission grants "r_coins 100;r_crystals 2" for the first win and "r_coins 50" for three stars
     const char* kFirstWin = "100<sprite=0> 2<sprite=1>";

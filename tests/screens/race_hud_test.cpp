@@ -2,6 +2,8 @@
 // part health, countdown and the explosion flash.
 #include "RaceScreensFixture.h"
 
+#include "engine/physics/Collider2D.h"
+#include "race/track/TrackObjects.h"
 #include "rover/race/NitroParts.h"
 #include "rover/race/RoverPhysicsElement.h"
 
@@ -36,6 +38,34 @@ TEST(RaceHudRules, TheNeedleTurnsAtMostFiveDegreesACall) {
     calls = 0;
     while (sp->_lastSpeedArrowDegree > -241 && calls < 100) sp->SetSpeed(-4000), ++calls;  // the magnitude counts
     EXPECT_EQ(calls, 60);
+    engine::Loop::Reset();
+}
+
+TEST(RaceHudRules, PointersAimAtTheNearestActiveObjectAheadLessTheFirstPlatformsHalfTrigger) {
+    std::vector<engine::Ref<engine::GameObject>> list;
+    for (float x : {5.f, 12.f, 8.f, 8.f, 3.f}) {
+        auto* o = engine::GameObject::Create("Obstacle");
+        o->GetTransform()->SetPosition({x, 0, 0});
+        list.emplace_back(o);
+    }
+    list[2]->SetActive(false);
+    EXPECT_EQ(RaceScreen::GetNearestObject(list, 5), list[3].Get()) << "the hidden one at 8 is skipped";
+    EXPECT_EQ(RaceScreen::GetNearestObject(list, 0), list[4].Get());
+    EXPECT_EQ(RaceScreen::GetNearestObject(list, 12), nullptr) << "nothing beyond the last";
+    list[2]->SetActive(true);
+    EXPECT_EQ(RaceScreen::GetNearestObject(list, 5), list[2].Get()) << "on a tie the earlier";
+
+    // The first platform made sets the offset for all; a wider one later leaves it.
+    Zelv::Track::CheckpointObst::TriggerOffset = {0, 0};
+    for (float width : {4.f, 10.f}) {
+        auto* o = engine::GameObject::Create("Checkpoint");
+        auto* trigger = o->AddComponent<engine::BoxCollider2D>();
+        trigger->SetSize({width, 0.5f});
+        trigger->SetTrigger(true);
+        o->AddComponent<Zelv::Track::CheckpointObst>();
+    }
+    EXPECT_EQ(Zelv::Track::CheckpointObst::TriggerOffset, engine::Vector2(2, 0));
+    Zelv::Track::CheckpointObst::TriggerOffset = {0, 0};
     engine::Loop::Reset();
 }
 

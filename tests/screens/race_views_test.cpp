@@ -2,6 +2,7 @@
 #include "RaceScreensFixture.h"
 
 #include "core/toolkit/TextFormatter.h"
+#include "engine/base/Log.h"
 
 namespace screentest {
 namespace {
@@ -109,6 +110,19 @@ TEST_F(RaceViews, TheHeadlineNamesTheOutcomeAndCompletesWhilePaused) {
         headline->Close();
         Frames(30);
     }
+}
+
+TEST_F(RaceViews, TheHeadlineRefusesARecordOfAnotherTypeWithAnError) {
+    auto* headline = static_cast<PreFinishWindow*>(manager->GetWindowByType(Zelv::Flow::UiWindows::PreFinishWindow));
+    auto record = std::make_shared<RaceStatsWindowConfig>();
+    record->EndReason = RaceEndReason::Finish;
+    record->IsLastMissionOnPlanet = true;
+    headline->SetWindowConfig(record);
+    ASSERT_TRUE(headline->ShowPlanetCompleteFx());
+    engine::LogCapture log;
+    headline->SetWindowConfig(std::make_shared<Zelv::UI::BaseWindowConfig>());
+    EXPECT_TRUE(log.Contains("PreFinishWindow: the record is not a race result record"));
+    EXPECT_FALSE(headline->ShowPlanetCompleteFx()) << "the earlier record is not kept either";
 }
 
 // The end of a planet: bars close in, the band opens behind the header, idle particles from 0.2 s

@@ -119,7 +119,7 @@ TEST_F(ButtonTest, StatesTintTheirGraphicsAndALockShowsDisabledExceptWhilePresse
     for (auto& k : cases) {
         k.act();
         EXPECT_FLOAT_EQ(tint(), k.tint) << k.what;
-        if (*k.sprite) EXPECT_EQ(bg->sprite, k.sprite) << k.what;
+        if (*k.sprite) { EXPECT_EQ(bg->sprite, k.sprite) << k.what; }
     }
 }
 

@@ -133,6 +133,60 @@ TEST_F(WindowManagerTest, UnknownAndOpenWindowsAreRefusedWithTheirLogLines) {
     EXPECT_TRUE(log.Contains("WindowsService: Menu ID Pause already open"));
 }
 
+TEST_F(WindowManagerTest, ALazyWindowIsBuiltWhenFirstAskedForInThePlaceItWasGiven) {
+    using Flow = Zelv::Flow::UiWindows;
+    auto* windows = GameObject::Create("Windows", root);
+    GameObject::Create("Before", windows);
+    int builds = 0;
+    auto* place = manager->AddLazyWindow(Flow::Shop, windows, [&](GameObject* parent) -> WindowUI* {
+        ++builds;
+        auto* o = GameObject::Create("Shop", parent);  // made last among its siblings
+        auto* w = o->AddComponent<WindowUI>();
+        o->SetActive(false);
+        return w;
+    });
+    ASSERT_NE(place, nullptr);
+    GameObject::Create("After", windows);
+    EXPECT_FALSE(place->ActiveSelf());
+    EXPECT_FALSE(manager->IsWindowBuilt(Flow::Shop));
+    Frame();
+    EXPECT_EQ(builds, 0) << "nothing asks for it: nothing is built";
+
+    // Opening it builds it once, between the same siblings, and shows it as any window.
+    WindowUI* shop = manager->OpenWindow(Flow::Shop);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(shop->GetGameObject()->SiblingIndex(), 1);
+    EXPECT_EQ(windows->GetChild(windows->ChildCount() - 1)->Name(), "After");
+    Frame();
+    EXPECT_EQ(Stack(), std::vector<std::string>{"Shop"});
+    EXPECT_EQ(manager->GetWindowByType(Flow::Shop), shop);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(windows->ChildCount(), 3) << "the place holder is gone";
+}
+
+TEST_F(WindowManagerTest, ALazyWindowThatCannotBeBuiltIsReportedOnceAndASetWindowWins) {
+    using Flow = Zelv::Flow::UiWindows;
+    auto* windows = GameObject::Create("Windows", root);
+    engine::LogCapture log;
+    manager->AddLazyWindow(Flow::Shop, windows, LayoutWindowBuilder<WindowUI>("Assets/UI/NoSuchWindow.prefab", "Test"));
+    EXPECT_EQ(manager->OpenWindow(Flow::Shop), nullptr);
+    EXPECT_TRUE(log.Contains("Test: the layout Assets/UI/NoSuchWindow.prefab cannot be built"));
+    EXPECT_TRUE(log.Contains("WindowsService: Menu ID Shop not found"));
+    EXPECT_EQ(manager->GetWindowByType(Flow::Shop), nullptr);
+    EXPECT_EQ(log.Count("Test: the layout Assets/UI/NoSuchWindow.prefab cannot be built"), 1u) << "one attempt only";
+
+    // A window set for the id before its first use is the one used; the builder is never run.
+    bool built = false;
+    manager->AddLazyWindow(Flow::Missions, windows, [&](GameObject*) -> WindowUI* {
+        built = true;
+        return nullptr;
+    });
+    manager->SetWindow(Flow::Missions, pause);
+    EXPECT_EQ(manager->GetWindowByType(Flow::Missions), pause);
+    EXPECT_FALSE(built);
+}
+
 TEST_F(WindowManagerTest, APendingWindowWaitsForItsParentToBeCurrent) {
     using Flow = Zelv::Flow::UiWindows;
     manager->OpenWindow(Flow::Pause);

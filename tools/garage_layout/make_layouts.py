@@ -89,24 +89,47 @@ def screen():
     heads = ["cockpits", "wheels", "battery", "utility", "frames"]
     for i, tag in enumerate(heads):
         p = f"{R}/Parts/ItemsPanel/Content/Section{i}"
+        grid4 = {"type": "GridLayoutGroup", "fields": {"cellSize": [68, 68], "spacing": [6, 6], "constraint": "FixedColumnCount",
+                                                       "constraintCount": 3, "padding": [4, 4, 4, 4]}}
+        top = dict(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1))
         sections.append(node(
-            f"Section{i}", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), size=(0, 44)),
+            f"Section{i}", rect(size=(0, 44), **top),
             {"type": "LayoutElement", "fields": {"preferredHeight": 44}},
             {"type": "PartsCategorySelectUI", "fields": {
                 "_headerText": f"{p}/Header/Title:Text", "_header": f"{p}/Header:RectTransform",
-                "_cardsContainer": f"{p}/Cards:RectTransform", "_layoutElement": f"{p}:LayoutElement",
-                "_countText": f"{p}/Header/Count:Text", "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform",
+                "_childPartsLayoutElement": f"{p}:LayoutElement",
+                "_availableParentRect": f"{p}/Cards:RectTransform", "_unavailableTextRect": f"{p}/LockedHeading:RectTransform",
+                "_unavailableParentRect": f"{p}/LockedCards:RectTransform",
+                "_notificationMark": f"{p}/Header/Badge:NotificationMark", "_partsCountText": f"{p}/Header/CountBadge/Count:Text",
+                "_upgradeArrow": f"{p}/Header/UpgradeArrow:UpgradeArrowAnimationUI",
+                # The header's look: a dimmer body and its own rim while closed, lit with a gold rim while open.
+                "_outlineImage": f"{p}/Header/Outline:Image", "_bodyImage": f"{p}/Header:Image",
+                "_normalOutlineColor": "#1D4FA6FF", "_normalBodyColor": "#D5E1F5FF",
+                "_selectedOutlineColor": "#FFD54AFF", "_selectedBodyColor": "#FFFFFFFF",
+                "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform",
                 "_cardTemplate": "Assets/UI/Garage/PartCard.prefab", "_headerTag": tag}},
             children=[
-                node("Header", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), size=(0, 40)),
+                node("Header", rect(size=(0, 40), **top),
                      image("GarageUI/section_header", sliced=True, raycast=True), children=[
+                         node("Outline", stretch(), image("GarageUI/section_outline", "#1D4FA6FF", sliced=True)),
                          node("Chevron", rect(amin=(0, 0.5), pivot=(0.5, 0.5), pos=(22, 0), size=(20, 20)), image("GarageUI/chevron")),
-                         node("Title", stretch((40, 2, 60, 2)), text("", 22, align="MiddleLeft")),
-                         node("Count", rect(amin=(1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(48, 30)), text("", 20, "#FFE27AFF", "MiddleRight")),
+                         node("Title", stretch((40, 2, 70, 2)), text("", 20, align="MiddleLeft")),
+                         # The arrow while an owned part of the list can be upgraded with its cards.
+                         node("UpgradeArrow", rect(amin=(1, 0.5), pivot=(0.5, 0.5), pos=(-56, 0), size=(22, 28)),
+                              image("Cards/arrow_up", aspect=True),
+                              {"type": "UpgradeArrowAnimationUI", "fields": {
+                                  "_uiImageUpgradeAvailableArrow": f"{p}/Header/UpgradeArrow:Image", "_arrowMovementY": 4}},
+                              active=False),
+                         # The copies left to place, when the list has no news.
+                         node("CountBadge", rect(amin=(1, 0.5), pivot=(1, 0.5), pos=(-10, 0), size=(30, 30)),
+                              image("GarageUI/count_badge"), children=[node("Count", stretch(), text("", 16))], active=False),
+                         # News: the flag over the header's upper right corner, as on the buttons.
+                         badge(f"{p}/Header", pos=(-34, -2)),
                      ]),
-                node("Cards", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, -44), size=(0, 300)),
-                     {"type": "GridLayoutGroup", "fields": {"cellSize": [68, 68], "spacing": [6, 6], "constraint": "FixedColumnCount",
-                                                            "constraintCount": 4, "padding": [4, 4, 4, 4]}}),
+                node("Cards", rect(pos=(0, -44), size=(0, 0), **top), grid4),
+                node("LockedHeading", rect(pos=(0, -44), size=(0, 28), **top), children=[
+                    node("Label", stretch((12, 0, 8, 0)), text("未解锁", 18, "#B0BEC5FF", "MiddleLeft"))], active=False),
+                node("LockedCards", rect(pos=(0, -44), size=(0, 0), **top), grid4),
             ]))
     M = f"{R}/Main"
     # Bubbles take the taps on them, and a tap anywhere else closes them.
@@ -115,7 +138,8 @@ def screen():
                   label="开始", icon="GarageUI/play")
     play["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/Play/TipPoint:RectTransform",
                                                                          "_body": "tutorial_campaign_button_animation", **TAP_AWAY}})
-    play["children"].append(tip_point())
+    # The play tip's arrow at the button's right half, so its bubble stays right of the grid.
+    play["children"].append(tip_point((50, 8)))
     parts_button = button(M, "PartsButton", rect(amin=(0, 0), pivot=(0, 0), pos=(24, 24), size=(220, 84)), "UI/button_blue", label="零件")
     parts_button["components"].append({"type": "UITipAnchorComponent", "fields": {"_anchor": f"{M}/PartsButton/TipPoint:RectTransform",
                                                                                  "_body": "tutorial_start_constructor_descr", **TAP_AWAY}})
@@ -128,17 +152,34 @@ def screen():
     parts_button["children"] += [badge(f"{M}/PartsButton"), tip_point(), upgrade_arrow]
     hint = button(M, "Hint", rect(amin=(1, 0), pivot=(1, 0), pos=(-260, 24), size=(84, 84)), "UI/button_blue", icon="GarageUI/hint", icon_size=52)
     hint["children"].append(badge(f"{M}/Hint"))
-    main = node("Main", stretch(), children=[
+    # The buttons keep clear of a notch: both pages fit the screen's safe area.
+    safe = {"type": "SafeAreaContainerUI", "fields": {}}
+    main = node("Main", stretch(), safe, children=[
         play, parts_button, hint,
-        node("Mission", rect(amin=(0, 1), pivot=(0, 1), pos=(24, -86), size=(360, 44)), text("", 30, align="MiddleLeft")),
+        # The planet of the active mission with its biome.
+        node("Planet", rect(amin=(0, 1), pivot=(0, 1), pos=(24, -86), size=(360, 44)), children=[
+            node("BiomeIcon", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(2, 0), size=(40, 40)), image(None, aspect=True)),
+            node("Name", stretch((50, 0, 0, 0)), text("", 30, align="MiddleLeft")),
+        ]),
+        # Beside the mission list's button: the mission's number and its stars.
+        node("Mission", rect(amin=(0, 1), pivot=(0, 1), pos=(118, -142), size=(200, 80)),
+             {"type": "MainMenuPlanetSelectUI", "fields": {
+                 "_missionName": f"{M}/Mission/Name:Text", "_starSprite": "Planets/star_full", "_emptyStarSprite": "Planets/star_empty",
+                 "_starsList": [f"{M}/Mission/Stars/Star{i}:Image" for i in range(3)]}},
+             children=[
+                 node("Name", rect(amin=(0, 1), amax=(1, 1), pivot=(0.5, 1), pos=(0, 0), size=(0, 40)), text("", 26, align="MiddleLeft")),
+                 node("Stars", rect(amin=(0, 0), pivot=(0, 0), pos=(0, 4), size=(110, 34)), children=[
+                     node(f"Star{i}", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(36 * i, 0), size=(34, 34)),
+                          image("Planets/star_empty", aspect=True)) for i in range(3)]),
+             ]),
         # The left column: the mission list, the shop and the weekly agendas (shown once they open).
         round_button(M, "Missions", (24, -140), "GarageUI/missions"),
         round_button(M, "Shop", (24, -240), "GarageUI/shop"),
         round_button(M, "Agendas", (24, -340), "GarageUI/agendas"),
     ])
-    parts = node("Parts", stretch(), active=False, children=[
+    parts = node("Parts", stretch(), safe, active=False, children=[
         # The lists scroll inside the panel; the content grows with the open list.
-        node("ItemsPanel", rect(amin=(0, 0), amax=(0, 1), pivot=(0, 0.5), pos=(12, -36), size=(316, -96)),
+        node("ItemsPanel", rect(amin=(0, 0), amax=(0, 1), pivot=(0, 0.5), pos=(12, -36), size=(252, -96)),
              image("UI/panel_dark", sliced=True, raycast=True), {"type": "RectMask", "fields": {}},
              {"type": "ScrollRect", "fields": {"content": f"{R}/Parts/ItemsPanel/Content:RectTransform",
                                                "viewport": f"{R}/Parts/ItemsPanel:RectTransform", "horizontal": False,
@@ -164,38 +205,41 @@ def screen():
                                                                 "constraintCount": 2, "childAlignment": "UpperCenter"}}),
                 ])
     tooltip = node("Tooltip", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(640, 200), size=(460, 64)),
-                   {"type": "TooltipUI", "fields": {"_text": f"{R}/Tooltip/Text:Text", "_shadow": f"{R}/Tooltip:Image"}},
+                   {"type": "TooltipUI", "fields": {"_uiTextTooltip": f"{R}/Tooltip/Text:Text", "_uiImageShadow": f"{R}/Tooltip:Image"}},
                    image("UI/panel_dark", color="#FFFFFFEE", sliced=True), children=[
                        node("Text", stretch((12, 6, 12, 6)), text("", 26, "#FFE27AFF")),
                    ], active=True)
     root = node(R, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
                 {"type": "RoverConstructorScreen", "fields": {
-                    "_mainContainer": f"{R}/Main", "_partsContainer": f"{R}/Parts",
-                    "_playButton": f"{R}/Main/Play:CustomButton", "_playImage": f"{R}/Main/Play:Image",
-                    "_deleteButton": f"{R}/Parts/Delete:CustomButton", "_hintButton": f"{R}/Main/Hint:CustomButton",
+                    "_mainStateParent": f"{R}/Main", "_partsStateParent": f"{R}/Parts",
+                    "_uiButtonPlay": f"{R}/Main/Play:CustomButton", "_playImage": f"{R}/Main/Play:Image",
+                    "_uiButtonRoverDelete": f"{R}/Parts/Delete:CustomButton", "_uiButtonHint": f"{R}/Main/Hint:CustomButton",
                     "_partsButton": f"{R}/Main/PartsButton:CustomButton", "_doneButton": f"{R}/Parts/Done:CustomButton",
-                    "_missionLabel": f"{R}/Main/Mission:Text", "_playCaption": f"{R}/Main/Play/Label:Text",
+                    "_mainToPlanetSelect": f"{M}/Mission:MainMenuPlanetSelectUI",
+                    "_planetNameText": f"{M}/Planet/Name:Text", "_planetBiomeIcon": f"{M}/Planet/BiomeIcon:Image",
+                    "_uiTextStart": f"{R}/Main/Play/Label:Text",
                     "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
-                    "_tooltip": f"{R}/Tooltip:TooltipUI", "_taskList": f"{R}/TaskList:TaskListContainerUI",
+                    "_tooltip": f"{R}/Tooltip:TooltipUI", "_uiContainerTasks": f"{R}/TaskList:TaskListContainerUI",
                     "_gridMover": f"{R}/GridArea:GridPartMoverUI",
-                    "_sections": [f"{R}/Parts/ItemsPanel/Content/Section{i}:PartsCategorySelectUI" for i in range(5)],
-                    "_missionsButton": f"{M}/Missions:CustomButton", "_shopButton": f"{M}/Shop:CustomButton",
+                    "_uiContainerPartsCategoryButtons": [f"{R}/Parts/ItemsPanel/Content/Section{i}:PartsCategorySelectUI" for i in range(5)],
+                    "_uiButtonPlanetSelect": f"{M}/Missions:CustomButton", "_mainToShopButton": f"{M}/Shop:CustomButton",
                     "_agendasButton": f"{M}/Agendas:CustomButton",
                     "_partsNotificationMark": f"{M}/PartsButton/Badge:NotificationMark",
                     "_missionsNotificationMark": f"{M}/Missions/Badge:NotificationMark",
                     "_shopNotificationMark": f"{M}/Shop/Badge:NotificationMark",
-                    "_agendaNotificationMark": f"{M}/Agendas/Badge:NotificationMark",
+                    "_agendaNoticationMark": f"{M}/Agendas/Badge:NotificationMark",
                     "_hintsNotificationMark": f"{M}/Hint/Badge:NotificationMark",
                     "_partsUpgradeAvailable": f"{M}/PartsButton/UpgradeArrow:UpgradeArrowAnimationUI",
                     "_playBubbleTip": f"{M}/Play:UITipAnchorComponent", "_partsBubbleTip": f"{M}/PartsButton:UITipAnchorComponent",
                     "_uiHandController": f"{R}/Hand:TutorialPointersController", "_uiImageGrid": f"{R}/GridArea:RectTransform",
                     "_partsScroll": f"{R}/Parts/ItemsPanel:ScrollRect",
-                    "_partsScrollContent": f"{R}/Parts/ItemsPanel/Content:RectTransform"}},
+                    "_partsScrollContent": f"{R}/Parts/ItemsPanel/Content:RectTransform",
+                    "_uiContainerScrollViewPort": f"{R}/Parts/ItemsPanel:RectTransform"}},
                 children=[
                     node("GridArea", rect(pos=(0, 0), size=(640, 380)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
                          {"type": "GridPartMoverUI", "fields": {}}),
                     main, parts, task,
-                    node("TooltipHelper", rect(amin=(0.5, 0), pivot=(0.5, 0.5), pos=(0, 148), size=(10, 10))),
+                    node("TooltipHelper", rect(amin=(0.5, 0), pivot=(0.5, 0.5), pos=(-50, 66), size=(10, 10))),
                     tooltip,
                     hand(R),
                 ])
@@ -219,10 +263,11 @@ def card():
     R = "PartCard"
     return node(R, rect(size=(68, 68)), image("GarageUI/card", sliced=True, raycast=True), {"type": "CanvasGroup", "fields": {"alpha": 1}},
                 {"type": "ScrollPartMoverUI", "fields": {
-                    "_icon": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
-                    "_levelText": f"{R}/Level:Text", "_countText": f"{R}/CountMarker/Count:Text",
-                    "_countMarker": f"{R}/CountMarker", "_newMarker": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock",
-                    "_shine": f"{R}/Shine:Image", "_imageCanUpgrade": f"{R}/Upgrade:Image"}},
+                    "UiImagePart": f"{R}/Icon:Image", "_background": f"{R}:Image", "_group": f"{R}:CanvasGroup",
+                    "_uiTextPartLevel": f"{R}/Level:Text", "_uiTextPartCount": f"{R}/CountMarker/Count:Text",
+                    "_parentPartCount": f"{R}/CountMarker", "_newButton": f"{R}/NewMarker", "_lockMarker": f"{R}/Lock",
+                    "_shine": f"{R}/Shine:Image", "_imageCanUpgrade": f"{R}/Upgrade:Image",
+                    "_upgradeArrowAnimator": f"{R}/Upgrade:UpgradeArrowAnimationUI"}},
                 children=[
                     node("Shine", rect(amin=(0, 0), amax=(1, 0), pivot=(0.5, 0), pos=(0, 3), size=(-10, 4)), image(None, "#2576FDFF")),
                     node("Icon", stretch((8, 14, 8, 6)), image(None, aspect=True)),
@@ -234,6 +279,8 @@ def card():
                          image("GarageUI/new_badge", raycast=True)),
                     node("Lock", rect(pos=(18, 18), size=(24, 24)), image("GarageUI/lock")),
                     node("Upgrade", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(12, 16), size=(20, 24)), image("Cards/arrow_up", aspect=True),
+                         {"type": "UpgradeArrowAnimationUI", "fields": {"_uiImageUpgradeAvailableArrow": f"{R}/Upgrade:Image",
+                                                                        "_arrowMovementY": 4}},
                          active=False),
                 ])
 
@@ -241,7 +288,7 @@ def card():
 def task_item():
     R = "TaskItem"
     return node(R, rect(size=(84, 84)), image("GarageUI/task_slot", sliced=True, raycast=True),
-                {"type": "TaskPartMoverUI", "fields": {"_icon": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
+                {"type": "TaskPartMoverUI", "fields": {"UiImagePart": f"{R}/Icon:Image", "_background": f"{R}:Image"}},
                 {"type": "PackageTaskItemUI", "fields": {"_partMover": f"{R}:TaskPartMoverUI"}},
                 children=[node("Icon", stretch((10, 10, 10, 10)), image(None, aspect=True))])
 
@@ -249,16 +296,22 @@ def task_item():
 def hint_popup():
     R = "PopUpHint"
     P = f"{R}/Panel"
+    dim = {"type": "CustomButton", "fields": {"transition": "None"}}
     return node(R, stretch(), {"type": "CanvasGroup", "fields": {"alpha": 1}},
                 {"type": "UiDefaultWindowAnimation", "fields": {"ContainerToAnimate": P, "WindowCanvas": f"{R}:CanvasGroup"}},
-                {"type": "PopUpHint", "fields": {"_headerText": f"{P}/Header:Text", "_bodyText": f"{P}/Body:Text",
-                                                 "_picture": f"{P}/Picture:Image", "_prevButton": f"{P}/Prev:CustomButton",
-                                                 "_nextButton": f"{P}/Next:CustomButton", "_backButton": f"{P}/Back:CustomButton"}},
+                {"type": "PopUpHint", "fields": {"_uiButtonEmptyBack": f"{R}/EmptyBack:CustomButton", "_uiButtonBack": f"{P}/Back:CustomButton",
+                                                 "_uiButtonPrev": f"{P}/Prev:CustomButton", "_uiButtonNext": f"{P}/Next:CustomButton",
+                                                 "_uiTextHeader": f"{P}/Header:Text", "_uiTextInfo": f"{P}/Body:Text",
+                                                 "_uiImageInfo": f"{P}/Picture:Image", "_sticker": f"{P}/Sticker/Image:Image"}},
                 children=[
-                    node("Dim", stretch(), image(None, "#0B1A2A99", raycast=True)),
+                    # The dimmed area around the panel: a tap there closes the window.
+                    node("EmptyBack", stretch(), image(None, "#0B1A2A99", raycast=True), dim),
                     node("Panel", rect(size=(640, 440)), image("UI/panel", sliced=True, raycast=True), children=[
                         node("Header", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(560, 48)), text("", 34, "#263238FF", outline=False)),
                         node("Picture", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -74), size=(320, 160)), image(None, aspect=True)),
+                        # The hint's sticker sits on the picture's upper right corner, tilted like a label.
+                        node("Sticker", rect(amin=(0.5, 1), pivot=(0.5, 0.5), pos=(160, -82), size=(72, 72)), children=[
+                            node("Image", rect(size=(72, 72)), image(None, aspect=True))], active=False),
                         node("Body", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(0, 104), size=(560, 110)), text("", 24, "#263238FF", outline=False)),
                         button(P, "Prev", rect(amin=(0, 0.5), pivot=(0, 0.5), pos=(16, 40), size=(64, 64)), "UI/button_blue", label="<", font=30),
                         button(P, "Next", rect(amin=(1, 0.5), pivot=(1, 0.5), pos=(-16, 40), size=(64, 64)), "UI/button_blue", label=">", font=30),

@@ -155,7 +155,7 @@ def window():
                      text("", 32, "#263238FF", outline=False)),
             ])])
     tooltip = node("Tooltip", rect(amin=(0, 0), pivot=(0.5, 0.5), pos=(640, 200), size=(460, 64)),
-                   {"type": "TooltipUI", "fields": {"_text": f"{W}/Tooltip/Text:Text", "_shadow": f"{W}/Tooltip:Image"}},
+                   {"type": "TooltipUI", "fields": {"_uiTextTooltip": f"{W}/Tooltip/Text:Text", "_uiImageShadow": f"{W}/Tooltip:Image"}},
                    image("UI/panel_dark", color="#FFFFFFEE", sliced=True), children=[
                        node("Text", stretch((12, 6, 12, 6)), text("", 26, "#FFE27AFF")),
                    ], active=False)

@@ -16,6 +16,7 @@ import math
 import os
 import re
 
+from part_fx import add_part_fx
 from wheel_fx import add_wheel_fx
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -105,26 +106,15 @@ def pieces(root, w, h, n=2, mass=2, offset=(0, 0)):
     return {"name": "BrokenPieces", "active": False, "children": out}
 
 
-def dirt(name, look_obj):
-    """The fluid-dirt overlay: the part's sprite again, muddy and hidden until the part is in a fluid."""
-    o = copy.deepcopy(look_obj)
-    o["name"] = "Dirt"
-    f = o["components"][0]["fields"]
-    f["color"], f["sortingOrder"] = rgba(0.36, 0.27, 0.16, 0.55), f.get("sortingOrder", 0) + 1
-    o["components"][0]["enabled"] = False
-    return o, comp("RoverPartDirtFX", _overlay=name + "/Dirt:SpriteRenderer")
-
-
 def block(name, size, mass, behaviours, extra_children=(), element_fields=None, offset=None, look_extent=None):
     fields = {"brokenPartsParent": name + "/BrokenPieces"}
     fields.update(element_fields or {})
     look_obj = part_look(name, look_extent or size)
-    overlay, fx = dirt(name, look_obj)
     box = comp("BoxCollider2D", size=list(size), **({"offset": list(offset)} if offset else {}))
     return {
         "name": name, "layer": PART_LAYER,
-        "components": [body(mass), box, comp("RoverPhysicsElement", **fields)] + behaviours + [fx],
-        "children": [look_obj, overlay] + list(extra_children) + [pieces(name, size[0], size[1], offset=offset or (0, 0))],
+        "components": [body(mass), box, comp("RoverPhysicsElement", **fields)] + behaviours,
+        "children": [look_obj] + list(extra_children) + [pieces(name, size[0], size[1], offset=offset or (0, 0))],
     }
 
 
@@ -361,6 +351,25 @@ def with_look(t, name):
     return t
 
 
+def shadow_item(name, physics):
+    """The part's shadow item, of the kind the recorder gives the race part (race/shadow): wheels and
+    tracks turn their tyres or rollers, propellers their blade, boosters show their flame while
+    boosting."""
+    names = [c["name"] for c in physics.get("children", [])]
+    rollers = [n for n in names if re.fullmatch(r"Roller\d+", n)]
+    if "Tyre" in names:
+        if "Hub" in names:
+            return comp("RoverShadowWheelWithHubItem", _wheels=[name + "/Tyre"], _hub=name + "/Hub")
+        return comp("RoverShadowSimpleWheelItem", _wheels=[name + "/Tyre"])
+    if rollers:
+        return comp("RoverShadowSimpleWheelItem", _wheels=[name + "/" + r for r in rollers])
+    if "Blade" in names:
+        return comp("RoverShadowPropellerItem", _propeller=name + "/Blade/BladeLook")
+    if "Flame" in names:
+        return comp("RoverShadowToggleItem", _stateOn=name + "/Flame")
+    return comp("RoverShadowBaseItem")
+
+
 def shadow(name, physics):
     """The shadow template: the physics template's looks, translucent, with the shadow item."""
     def strip(o):
@@ -371,25 +380,56 @@ def shadow(name, physics):
         for c in o.get("components", []):
             if c["type"] == "SpriteRenderer" and not c["fields"].get("sprite", "").startswith("Fx/"):
                 f = dict(c["fields"])
+                f.pop("material", None)
                 f["color"] = SHADOW_TINT
                 f["sortingOrder"] = f.get("sortingOrder", 0) - 50
                 comps.append(comp("SpriteRenderer", **f))
         if comps:
             out["components"] = comps
-        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof", "Dirt")]
+        kids = [strip(k) for k in o.get("children", []) if k["name"] not in ("BrokenPieces", "RoofPieces", "Pilot", "Roof", "Dirt", "FX", "FluidCamera")]
         kids = [k for k in kids if "components" in k or "children" in k]
         if kids:
             out["children"] = kids
         return out
 
     s = strip(physics)
-    names = [c["name"] for c in s.get("children", [])]
-    if "Tyre" in names:
-        item = comp("RoverShadowWheelWithHubItem", _wheels=[name + "/Tyre"], _hub=name + "/Hub") if "Hub" in names else \
-            comp("RoverShadowSimpleWheelItem", _wheels=[name + "/Tyre"])
-    else:
-        item = comp("RoverShadowBaseItem")
-    s["components"] = [item] + s.get("components", [])
+    s["components"] = [shadow_item(name, physics)] + s.get("components", [])
+    by_name = {k["name"]: k for k in physics.get("children", [])}
+    kids = s.setdefault("children", [])
+    if "BeltLine" in by_name:
+        # The caterpillar track: its belt line laid through points standing where the physics part's
+        # belt followers put them (round its rollers), its tread scrolled by the first roller's turn.
+        points = []
+        for k in physics["children"]:
+            follower = next((c for c in k.get("components", []) if c["type"] == "TransformFollower"), None)
+            if not follower:
+                continue
+            roller = by_name[follower["fields"]["_targetRollerTransform"].split("/")[-1]]
+            kids.append({"name": k["name"], "layer": SHADOW_LAYER, "transform": {"position": roller["transform"]["position"]},
+                         "children": [{"name": p["name"], "layer": SHADOW_LAYER, "transform": p["transform"]} for p in k.get("children", [])]})
+            points += ["%s/%s/%s" % (name, k["name"], p["name"]) for p in k.get("children", [])]
+        line = dict(next(c for c in by_name["BeltLine"]["components"] if c["type"] == "LineRenderer")["fields"])
+        line["sortingOrder"] = line.get("sortingOrder", 0) - 50
+        line["color"] = SHADOW_TINT
+        kids.append({"name": "BeltLine", "layer": SHADOW_LAYER, "components": [comp("LineRenderer", **line)]})
+        s["components"].append(comp("RoverShadowTrackItem", trackLineRenderer=name + "/BeltLine:LineRenderer",
+                                    wheel=name + "/Roller0", trackPoints=points, rotationMultiplier=0.25))
+    if "Chain" in by_name:
+        # The saw's chain runs from the shadow's start.
+        line = dict(next(c for c in by_name["Chain"]["components"] if c["type"] == "LineRenderer")["fields"])
+        line["sortingOrder"] = line.get("sortingOrder", 0) - 50
+        line["color"] = SHADOW_TINT
+        kids.append({"name": "Chain", "layer": SHADOW_LAYER, "components": [comp("LineRenderer", **line)]})
+        s["components"].append(comp("RoverShadowChainItem", lineRenderer=name + "/Chain:LineRenderer", speed=-8))
+    if "Flame" in by_name:
+        # The boost flame, shown while the recorded run boosted.
+        flame = by_name["Flame"]
+        kids.append({"name": "Flame", "layer": SHADOW_LAYER, "active": False, "transform": flame.get("transform", {}),
+                     "children": [{"name": "Glow", "layer": SHADOW_LAYER, "transform": {"position": [0, 0.35, 0], "scale": [2.2, 5, 1]},
+                                   "components": [comp("SpriteRenderer", sprite="Fx/soft_dot", sortingLayer="Rover", sortingOrder=-52,
+                                                       color="#FFB36BA0")]}]})
+    if not kids:
+        del s["children"]
     # The shadow pilot: the race pilot's seated figure without the ragdoll's bodies, with its skinner,
     # so that the replay dresses it in the recorded outfit.
     race_pilot = next((c for c in physics.get("children", []) if c["name"] == "Pilot"), None)
@@ -591,6 +631,7 @@ def main():
             templates[pid] = with_look(json.load(f), pid)
     entries = {}
     for pid in sorted(templates):
+        add_part_fx(templates[pid])
         write(os.path.join(phys_dir, pid + ".json"), templates[pid])
         write(os.path.join(shadow_dir, pid + ".json"), shadow(pid, templates[pid]))
         if pid not in TUNED:

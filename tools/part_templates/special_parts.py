@@ -8,6 +8,7 @@ Run from the repository root: python3 tools/part_templates/special_parts.py
 import json
 import os
 
+from part_fx import add_part_fx
 from wheel_fx import add_wheel_fx
 
 OUT = os.path.join("content", "parts", "physics")
@@ -477,6 +478,7 @@ def write_all():
     for t in TEMPLATES:
         dress(t)
         dress_wheel_fx(t)
+        add_part_fx(t)
         with open(os.path.join(OUT, t["name"] + ".json"), "w") as f:
             json.dump(t, f, indent=1)
             f.write("\n")
@@ -488,6 +490,7 @@ def write_all():
             t = json.load(f)
         dress(t)
         dress_wheel_fx(t)
+        add_part_fx(t)
         with open(path, "w") as f:
             json.dump(t, f, indent=1)
             f.write("\n")

@@ -93,25 +93,32 @@ def gift_popup():
     rows = []
     widths = {"Num": 10, "QP": 10, "AL": 9, "ZM": 7}
     for i, (name, n) in enumerate(widths.items()):
-        rows.append(node(f"Layout_{name}", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -170 - i * 66), size=(n * 62, 58)),
+        # The last row leaves room on its right for the backspace key.
+        x = -64 if name == "ZM" else 0
+        rows.append(node(f"Layout_{name}", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(x, -170 - i * 66), size=(n * 62, 58)),
                          {"type": "HorizontalLayoutGroup", "fields": {"spacing": 6, "childControlWidth": True, "childControlHeight": True,
                                                                       "childForceExpandWidth": True, "childForceExpandHeight": True}}))
     key = button(P, "Key", rect(size=(56, 58)), "UI/button_blue", label="", font=26)
     key["active"] = False
+    # A key is narrower than the button art's two rounded ends: they are drawn smaller to meet cleanly.
+    for c in key["components"]:
+        if c["type"] == "Image":
+            c["fields"]["pixelsPerUnitMultiplier"] = 1.6
     return window_shell(R, (720, 560), [
         header(P),
         node("Code", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -84), size=(520, 64)), image("UI/panel_dark", sliced=True),
              children=[node("Text", stretch((16, 4, 16, 4)), text("", 32, "#FFFFFFFF"))]),
         key, *rows,
-        button(P, "Backspace", rect(amin=(1, 1), pivot=(1, 1), pos=(-44, -368), size=(110, 58)), "UI/button_red", label="⌫", font=28),
+        button(P, "Backspace", rect(amin=(1, 1), pivot=(1, 1), pos=(-44, -368), size=(110, 58)), "UI/button_red", label="删除", font=24),
         close_cross(P),
+        node("Message", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(0, 100), size=(660, 32)), text("", 22, "#C62828FF", outline=False)),
         button(P, "Submit", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(0, 24), size=(260, 72)), "UI/button_green", label=""),
     ], {"type": "PopUpExchange", "fields": {
         "BtnKeycodePrefab": f"{P}/Key:CustomButton", "Layout_Num": f"{P}/Layout_Num:RectTransform",
         "Layout_QP": f"{P}/Layout_QP:RectTransform", "Layout_AL": f"{P}/Layout_AL:RectTransform",
         "Layout_ZM": f"{P}/Layout_ZM:RectTransform", "BtnBackspace": f"{P}/Backspace:CustomButton",
         "TxtCode": f"{P}/Code/Text:Text", "BtnSubmit": f"{P}/Submit:CustomButton", "BtnClose": f"{P}/Close:CustomButton",
-        "_uiTextHeader": f"{P}/Header:Text", "_uiTextSubmit": f"{P}/Submit/Label:Text"}})
+        "_uiTextHeader": f"{P}/Header:Text", "_uiTextSubmit": f"{P}/Submit/Label:Text", "_uiTextMessage": f"{P}/Message:Text"}})
 
 
 # ---- part card -------------------------------------------------------------------------------------

@@ -46,37 +46,50 @@ def pilot(path, name, pos, units, custom):
                 children=kids)
 
 
+def appear(path, start, duration):
+    """A list item's appear on the node at `path`: it fades in while sliding up from `start`. The
+    item's own layout place is its parent's; only this inner node moves."""
+    return ({"type": "CanvasGroup", "fields": {"alpha": 1}},
+            {"type": "AnimationItemListAppear", "fields": {"_canvasGroup": f"{path}:CanvasGroup", "_durationTime": duration,
+                                                           "_startFadeValue": 0, "_finalFadeValue": 1,
+                                                           "_startAnchorValue": list(start), "_finalAnchorValue": [0, 0],
+                                                           "_animationEase": "OutBack"}})
+
+
 def selector(name, label):
-    S = f"{ROW}/{name}"
+    S = f"{ROW}/Body/{name}"
     return node(name, rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, 0), size=(132, 112)),
                 {"type": "LayoutElement", "fields": {"preferredHeight": 112, "preferredWidth": 132}},
                 image("UI/panel", "#FFFFFF00", sliced=True, raycast=True),
-                {"type": "CustomButton", "fields": {"targetGraphic": f"{S}:Image", "colors": BUTTON_COLORS}},
-                {"type": "SkinPartSelectorUI", "fields": {"_selectButton": f"{S}:CustomButton", "_lockMarker": f"{S}/Lock",
-                                                          "_selectionMarker": f"{S}/Selected", "_icon": f"{S}/Icon:Image"}},
-                children=[
+                {"type": "CustomButton", "fields": {"targetGraphic": f"{S}/Body/Inner:Image", "colors": BUTTON_COLORS}},
+                {"type": "SkinPartSelectorUI", "fields": {"_selectButton": f"{S}:CustomButton", "_lockMarker": f"{S}/Body/Lock",
+                                                          "_selectionMarker": f"{S}/Body/Selected", "_icon": f"{S}/Body/Icon:Image",
+                                                          "_appearAnimation": f"{S}/Body:AnimationItemListAppear"}},
+                children=[node("Body", stretch(), *appear(f"{S}/Body", (0, -30), 0.18), children=[
                     node("Selected", stretch((-5, -5, -5, -5)), image("UI/button_green", "#FFFFFFFF", sliced=True), active=False),
                     node("Inner", stretch((6, 6, 6, 6)), image("UI/panel", sliced=True)),
                     node("Icon", rect(pos=(0, 8), size=(84, 72)), image(None, aspect=True)),
                     node("Label", rect(amin=(0.5, 0), pivot=(0.5, 0), pos=(0, 8), size=(120, 26)), text(label, 18, "#263238FF", outline=False)),
                     node("Lock", stretch((6, 6, 6, 6)), image("UI/panel_dark", "#0B1A2ACC", sliced=True), active=False),
-                ], active=False)
+                ])], active=False)
 
 
 def row_template():
+    B = f"{ROW}/Body"
     return node("RowTemplate", rect(amin=(0, 1), pivot=(0, 1), size=(150, 400)),
                 {"type": "LayoutElement", "fields": {"preferredWidth": 150, "preferredHeight": 400}},
-                {"type": "VerticalLayoutGroup", "fields": {"padding": [8, 8, 40, 8], "spacing": 10, "childAlignment": "UpperCenter",
-                                                           "childControlWidth": False, "childControlHeight": False,
-                                                           "childForceExpandWidth": False, "childForceExpandHeight": False}},
-                image("UI/panel_dark", sliced=True),
-                {"type": "SkinVariantUI", "fields": {"_helmetSelector": f"{ROW}/Helm:SkinPartSelectorUI",
-                                                     "_chestSelector": f"{ROW}/Chest:SkinPartSelectorUI",
-                                                     "_pantsSelector": f"{ROW}/Pants:SkinPartSelectorUI",
-                                                     "_title": f"{ROW}/Title:Text"}},
-                children=[node("Title", rect(amin=(0.5, 1), pivot=(0.5, 1), size=(140, 28)),
-                               {"type": "LayoutElement", "fields": {"ignoreLayout": True}}, text("", 18)),
-                          selector("Helm", "头盔"), selector("Chest", "上衣"), selector("Pants", "裤子")],
+                {"type": "SkinVariantUI", "fields": {"_helmetSelector": f"{B}/Helm:SkinPartSelectorUI",
+                                                     "_chestSelector": f"{B}/Chest:SkinPartSelectorUI",
+                                                     "_pantsSelector": f"{B}/Pants:SkinPartSelectorUI",
+                                                     "_uiTextSkinName": f"{B}/Title:Text",
+                                                     "_appearAnimation": f"{B}:AnimationItemListAppear"}},
+                children=[node("Body", stretch(), image("UI/panel_dark", sliced=True), *appear(B, (0, -60), 0.25),
+                               {"type": "VerticalLayoutGroup", "fields": {"padding": [8, 8, 40, 8], "spacing": 10, "childAlignment": "UpperCenter",
+                                                                          "childControlWidth": False, "childControlHeight": False,
+                                                                          "childForceExpandWidth": False, "childForceExpandHeight": False}},
+                               children=[node("Title", rect(amin=(0.5, 1), pivot=(0.5, 1), size=(140, 28)),
+                                              {"type": "LayoutElement", "fields": {"ignoreLayout": True}}, text("", 18)),
+                                         selector("Helm", "头盔"), selector("Chest", "上衣"), selector("Pants", "裤子")])],
                 active=False)
 
 
@@ -135,7 +148,7 @@ def stats_window():
         {"type": "UiDefaultWindowAnimation", "fields": {"ContainerToAnimate": SP, "WindowCanvas": f"{SW}:CanvasGroup"}},
         {"type": "PilotStatsWindow", "fields": {
             "_closeButton": f"{SP}/Close:CustomButton", "_backgroundCloseButton": f"{SW}/Dim:CustomButton",
-            "_nameField": f"{SP}/Name/Text:Text", "_header": f"{SP}/Header:Text", "_statisticsHeader": f"{SP}/Statistics:Text",
+            "_nameField": f"{SP}/Name:InputField", "_header": f"{SP}/Header:Text", "_statisticsHeader": f"{SP}/Statistics:Text",
             "_distanceLabel": f"{SP}/Distance/Label:Text", "_distanceValue": f"{SP}/Distance/Value:Text",
             "_partsLabel": f"{SP}/Parts/Label:Text", "_partsValue": f"{SP}/Parts/Value:Text"}},
         children=[node("Dim", stretch(), image(None, "#0B1A2AAA", raycast=True),
@@ -145,7 +158,12 @@ def stats_window():
                       node("Avatar", rect(amin=(0, 1), pivot=(0, 1), pos=(30, -90), size=(110, 110)), image("UI/panel_dark", sliced=True),
                            children=[node("Head", rect(size=(80, 80)), image("Pilot/rookie_Head", aspect=True))]),
                       node("Name", rect(amin=(0, 1), amax=(1, 1), pivot=(0, 1), pos=(160, -118), size=(-190, 56)),
-                           image("UI/panel_dark", sliced=True), children=[node("Text", stretch((14, 4, 14, 4)), text("", 30, align="MiddleLeft"))]),
+                           image("UI/panel_dark", sliced=True, raycast=True),
+                           {"type": "InputField", "fields": {"targetGraphic": f"{SP}/Name:Image", "colors": BUTTON_COLORS,
+                                                             "textComponent": f"{SP}/Name/Text:Text", "characterLimit": 16}},
+                           children=[node("Text", stretch((14, 4, 54, 4)), text("", 30, align="MiddleLeft")),
+                                     node("Pen", rect(amin=(1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(32, 32)),
+                                          image("UI/icon_edit", "#FFFFFFCC", aspect=True))]),
                       node("Statistics", rect(amin=(0.5, 1), pivot=(0.5, 1), pos=(0, -220), size=(500, 44)), text("", 30)),
                       row("Distance", -270), row("Parts", -326),
                       node("Close", rect(amin=(1, 1), pivot=(0.5, 0.5), pos=(-10, -10), size=(64, 64)), image("UI/button_red", sliced=True, raycast=True),

@@ -17,6 +17,12 @@ import os
 import random
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hazards  # noqa: E402  (the hazards of the later missions)
+import trackobj  # noqa: E402  (track objects: pick-up models, groups, signs, foreground, activation)
+import tracklook  # noqa: E402  (track looks: backgrounds, scenery, lanterns)
+from trackjson import obj  # noqa: E402  (the object records)
+
 TRACKS_FOLDER = "Assets/GameData/AAResources/Tracks/"
 BACKGROUNDS_FOLDER = "Assets/GameData/AAResources/Tracks/Backgrounds/"
 EXT = ".prefab"
@@ -141,20 +147,6 @@ def level_under(pts, x, y, half, ramp=LEVEL_RAMP):
     return out
 
 
-def obj(name, pos, components=(), children=(), layer=None, active=None):
-    o = {"name": name}
-    if layer is not None:
-        o["layer"] = layer
-    if active is not None:
-        o["active"] = active
-    o["transform"] = {"position": [round(pos[0], 2), round(pos[1], 2), 0]}
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
 def sprite(name, layer="Track", order=0, color=None):
     f = {"sprite": "Track/" + name, "sortingLayer": layer, "sortingOrder": order}
     if color:
@@ -200,6 +192,9 @@ def build_track(mission, index, count, rng):
         ground = level_under(ground, x, height_at(pts, x), half)
         # one point more either side, so that the ground meets the platform's edges level
         level.append((x - half - style["step"], x + half + style["step"], height_at(pts, x)))
+    placed = hazards.plan(mission, biome_of(bg), length, cp_at, random.Random("hazards:" + mission["_id"]))
+    stretches, spots = hazards.level_stretches(placed, pts, style["climb"], height_at)
+    level += stretches
     ground = ease(ground, style["climb"], level)
 
     children = []
@@ -267,8 +262,10 @@ def build_track(mission, index, count, rng):
             energy.append(name)
         x += rng.uniform(14, 26)
     children.extend(loot)
+    children.extend(hazards.objects(mission["_prefabName"], spots))
 
     root = mission["_prefabName"]
+    children.extend(tracklook.decorations(root, biome_of(bg), length, lambda x: height_at(ground, x), cp_at, rng))
     track = {
         "name": root,
         "components": [{"type": "TrackObjectsController", "fields": {
@@ -279,42 +276,13 @@ def build_track(mission, index, count, rng):
             "ChunkLength": length}}],
         "children": children,
     }
+    tracklook.dress_platforms(track, pal[5])
+    trackobj.dress(track, lambda at: height_at(ground, at), cp_at, length, biome_of(bg), rng)
     return track
 
 
 def build_background(name, rng):
-    style = STYLES[biome_of(name)]
-    pal = style["palette"]
-    # the gradient spans the view; above it the sky keeps its top colour for tall views
-    above = obj("SkyAbove", (0, 0), [{"type": "TerrainMesh", "fields": {
-        "points": [[-60, 40], [60, 40]], "depth": 28.01, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
-        "fillBottomColor": hexcolor(pal[0]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}])
-    sky = obj("Backdrop", (0, -6), [{"type": "TerrainMesh", "fields": {
-        "points": [[-60, 12], [60, 12]], "depth": 14, "edgeWidth": 0.01, "fillColor": hexcolor(pal[0]),
-        "fillBottomColor": hexcolor(pal[1]), "edgeColor": hexcolor(pal[0]), "sortingLayer": "Background"}}],
-        children=[above])
-    layers = []
-    # Tiles are 40 m wide and follow each other in any order: a layer's hills repeat every 40 m / k
-    # (the same height at both ends of every tile), and each tile adds its own swell that is zero at
-    # its ends, so that neighbours meet without a step.
-    for li, (height, waves, color, alpha) in enumerate(((3.0, 2, pal[2], "99"), (2.0, 4, pal[2], None))):
-        tiles = []
-        phase = rng.uniform(0, 6.28)
-        for t in range(2):
-            swell, sign = rng.choice((1, 2, 3)), rng.choice((-1, 1))
-            pts = [[round(x, 2), round(height * (0.6 + 0.3 * math.sin(2 * math.pi * waves * x / 40 + phase)
-                                                 + sign * 0.1 * math.sin(2 * math.pi * swell * (x + 20) / 40)), 2)]
-                   for x in [i * 1.0 for i in range(-20, 21)]]
-            tiles.append(obj("Tile_%d" % t, (0, 0), [{"type": "TerrainMesh", "fields": {
-                "points": pts, "depth": 6, "edgeWidth": 0.2, "fillColor": hexcolor(color, alpha),
-                "edgeColor": hexcolor(pal[4], alpha), "sortingLayer": "Parallax", "sortingOrder": li}}]))
-        layers.append(obj("Layer_%d" % li, (0, -3.5 - li * 1.2), children=tiles))
-    return {"name": name,
-            "components": [{"type": "BackgroundContainer", "fields": {
-                "_bgTransform": name + "/Backdrop",
-                "_layersTransform": [name + "/" + l["name"] for l in layers],
-                "_boundsSize": 20}}],
-            "children": [sky] + layers}
+    return tracklook.build_background(name, biome_of(name), STYLES[biome_of(name)]["palette"], rng)
 
 
 def all_objects(o, path=""):
@@ -387,6 +355,7 @@ def check_track(mission, track):
                 if ground and style and ground != style["material"][0]:
                     problems.append("%s: terrain %s is %s under the %s background (its ground is %s)"
                                     % (where, p, ground, mission["_backgroundPrefabName"], style["material"][0]))
+    problems += trackobj.check(mission, track)
     return problems
 
 
@@ -414,6 +383,7 @@ def main():
         return 1 if problems else 0
 
     os.makedirs(os.path.join(content, "tracks", "backgrounds"), exist_ok=True)
+    tracklook.write_art(content)
     entries = {}
     for i, m in enumerate(missions):
         rng = random.Random("%d:%s" % (a.seed, m["_id"]))
@@ -433,6 +403,13 @@ def main():
             json.dump(build_background(bg, rng), f, indent=1)
             f.write("\n")
         entries[BACKGROUNDS_FOLDER + bg + EXT] = rel
+    os.makedirs(os.path.join(content, "tracks", "markers"), exist_ok=True)
+    for name, marker in trackobj.markers({b: s["palette"] for b, s in STYLES.items()}).items():
+        rel = "tracks/markers/%s.json" % name
+        with open(os.path.join(content, rel), "w") as f:
+            json.dump(marker, f, indent=1)
+            f.write("\n")
+        entries[TRACKS_FOLDER + "Markers/" + name + EXT] = rel
     with open(os.path.join(content, "catalogue", "tracks.json"), "w") as f:
         json.dump({"entries": entries}, f, indent=2)
         f.write("\n")

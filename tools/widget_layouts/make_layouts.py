@@ -110,7 +110,7 @@ json.dump(tip, open("content/UI/tip_bubble.json","w"), indent=1, ensure_ascii=Fa
 
 # ---- floating tooltip: a dark rounded shadow with a white outlined text, rising from the centre
 R="Tooltip"
-tt=node(R,[rect((0,-120),(520,64)), {"type":"TooltipUI","fields":{"_text":R+"/Text:Text","_shadow":R+"/Shadow:Image"}}],
+tt=node(R,[rect((0,-120),(520,64)), {"type":"TooltipUI","fields":{"_uiTextTooltip":R+"/Text:Text","_uiImageShadow":R+"/Shadow:Image"}}],
     [node("Shadow",[rect((0,0),(0,0),amin=(0,0),amax=(1,1)), {"type":"Image","fields":{"sprite":"UI/panel_dark","type":"Sliced","color":"#FFFFFFD9","raycastTarget":False}}]),
      node("Text",[rect((0,0),(-24,-8),amin=(0,0),amax=(1,1)),
         {"type":"Text","fields":{"fontSize":28,"alignment":"MiddleCenter","wordWrap":False,"raycastTarget":False,"outlineColor":"#0D122EFF","outlineWidth":2}}])], active=False)

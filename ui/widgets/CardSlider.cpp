@@ -23,7 +23,7 @@ void RunningShineAnimationUI::SetDefaultState() {
     auto* shine = _uiContainerShine.Get();
     auto* area = _uiContainerRunningArea.Get();
     if (!shine || !area) return;
-    const float w = area->GetRect().width;
+    const float w = _runningAreaWidth = area->GetRect().width;
     shine->SetAnchoredPosition({-w / 2, shine->anchoredPosition.y});
     shine->SetSizeDelta({_runningShineMinWidth, shine->sizeDelta.y});
 }
@@ -33,7 +33,7 @@ engine::tween::Sequence RunningShineAnimationUI::GetRunningShineAnimation() {
     auto* shine = _uiContainerShine.Get();
     auto* area = _uiContainerRunningArea.Get();
     if (!shine || !area) return seq.AppendInterval(_runningShineCycleTime), seq;
-    const float w = area->GetRect().width;
+    const float w = _runningAreaWidth = area->GetRect().width;
     const float half = _runningShineCycleTime / 2;
     seq.AppendCallback([this] { SetDefaultState(); });
     seq.Append(Tweens::To<float>([shine] { return shine->anchoredPosition.x; },
@@ -54,7 +54,12 @@ void UpgradeArrowAnimationUI::DeclareFields(engine::Fields<UpgradeArrowAnimation
     f.Add("_uiImageUpgradeAvailableArrow", &UpgradeArrowAnimationUI::_uiImageUpgradeAvailableArrow)
         .Add("_arrowMovementY", &UpgradeArrowAnimationUI::_arrowMovementY)
         .Add("_arrowAnimCycleTime", &UpgradeArrowAnimationUI::_arrowAnimCycleTime)
-        .Add("_arrowCycleDelay", &UpgradeArrowAnimationUI::_arrowCycleDelay);
+        .Add("_arrowCycleDelay", &UpgradeArrowAnimationUI::_arrowCycleDelay)
+        .Add("_arrowScaleOnTop", &UpgradeArrowAnimationUI::_arrowScaleOnTop)
+        .Add("_arrowScaleOnDown", &UpgradeArrowAnimationUI::_arrowScaleOnDown)
+        .Add("_arrowScaleEase", &UpgradeArrowAnimationUI::_arrowScaleEase)
+        .Add("_arrowMoveUpEase", &UpgradeArrowAnimationUI::_arrowMoveUpEase)
+        .Add("_arrowMoveDownEase", &UpgradeArrowAnimationUI::_arrowMoveDownEase);
 }
 
 engine::tween::Sequence UpgradeArrowAnimationUI::GetArrowPointerAnimation() {
@@ -67,22 +72,34 @@ engine::tween::Sequence UpgradeArrowAnimationUI::GetArrowPointerAnimation() {
         return Tweens::To<float>([r] { return r->anchoredPosition.y; },
                                  [r](const float& v) { r->SetAnchoredPosition({r->anchoredPosition.x, v}); }, to, d);
     };
-    seq.Append(y(baseY + _arrowMovementY, _arrowAnimCycleTime / 2).SetEase(EaseType::InQuad));
-    seq.Append(y(baseY, _arrowAnimCycleTime / 2).SetEase(EaseType::OutBounce));
+    engine::Transform* t = r->GetTransform();
+    auto scale = [t](engine::Vector2 to, double d) {
+        return Tweens::To<engine::Vector2>([t] { return engine::Vector2{t->LocalScale().x, t->LocalScale().y}; },
+                                           [t](const engine::Vector2& v) { t->SetLocalScale({v.x, v.y, 0}); }, to, d);
+    };
+    // Up as it stretches, down as it settles, then a rest.
+    seq.Append(y(baseY + _arrowMovementY, _arrowAnimCycleTime).SetEase(_arrowMoveUpEase));
+    seq.Join(scale(_arrowScaleOnTop, _arrowAnimCycleTime).SetEase(_arrowScaleEase));
+    seq.Append(y(baseY, _arrowAnimCycleTime).SetEase(_arrowMoveDownEase));
+    seq.Join(scale(_arrowScaleOnDown, _arrowAnimCycleTime).SetEase(_arrowScaleEase));
     seq.AppendInterval(_arrowCycleDelay);
     seq.SetLink(*this);
     return seq;
 }
 
 void CardSliderAnimationUI::DeclareFields(engine::Fields<CardSliderAnimationUI>& f) {
-    f.Include<BaseSliderWithText>()
+    f.Include<AnimatedSliderWithText>()
         .Add("_uiImageSliderFill", &CardSliderAnimationUI::_uiImageSliderFill)
         .Add("_uiImageCard", &CardSliderAnimationUI::_uiImageCard)
         .Add("_uiTextUpgradeAvailable", &CardSliderAnimationUI::_uiTextUpgradeAvailable)
         .Add("_runningShineAnimation", &CardSliderAnimationUI::_runningShineAnimation)
         .Add("_upgradeArrowAnimation", &CardSliderAnimationUI::_upgradeArrowAnimation)
         .Add("_isShop", &CardSliderAnimationUI::_isShop)
-        .Add("_showDefaultHeader", &CardSliderAnimationUI::_showDefaultHeader);
+        .Add("_showDefaultHeader", &CardSliderAnimationUI::_showDefaultHeader)
+        .Add("_sliderShineColor", &CardSliderAnimationUI::_sliderShineColor)
+        .Add("_canvasGroup", &CardSliderAnimationUI::_canvasGroup)
+        .Add("_onDecreaseFillImageMaxScale", &CardSliderAnimationUI::_onDecreaseFillImageMaxScale)
+        .Add("_decreaseScaleTime", &CardSliderAnimationUI::_decreaseScaleTime);
 }
 
 std::string CardSliderAnimationUI::GetSpriteSliderCardRarity(Data::RarityType rarity) {
@@ -141,6 +158,15 @@ engine::tween::Sequence CardSliderAnimationUI::SetAnimatedValue(int current, int
         seq.AppendCallback(finish);
         return seq;
     }
+    // A full bar stays on the full road, a decrease from above the maximum too.
+    if (max <= 0 || current >= max) {
+        seq.AppendCallback([self] {
+            if (auto* bar = self.Get()) bar->SwitchFullEffects(true);
+        });
+        seq.Append(Fill(current, adding, max, AnimationTime));
+        seq.AppendCallback(finish);
+        return seq;
+    }
     if (adding < 0) {
         // A decrease: the full look goes, the fill flashes white while its parent bumps, counts down and flashes.
         seq.AppendCallback([self] {
@@ -150,28 +176,26 @@ engine::tween::Sequence CardSliderAnimationUI::SetAnimatedValue(int current, int
             auto color = [fill](eui::ColorF to, double d) {
                 return Tweens::To<eui::ColorF>([fill] { return fill->color; }, [fill](const eui::ColorF& c) { fill->color = c; }, to, d);
             };
-            seq.Append(color({1, 1, 1, 1}, 0.15));
-            seq.Append(color(_sliderDefaultColor, 0.15));
+            const double half = _decreaseScaleTime / 2;
+            seq.Append(color({1, 1, 1, 1}, half));
+            seq.Append(color(_sliderDefaultColor, half));
             if (auto* parent = fill->GetRectTransform()->Parent()) {
                 engine::Transform* t = parent->GetTransform();
-                seq.Insert(0, Tweens::To<float>([t] { return t->LocalScale().y; },
-                                                [t](const float& v) { t->SetLocalScale({1 + (v - 1) * 0.5f, v, 1}); }, 1.2f, 0.15)
+                const engine::Vector3 top = _onDecreaseFillImageMaxScale;
+                // One number from 0 to 1 and back drives the three axes toward the bump's scale.
+                seq.Insert(0, Tweens::To<float>([] { return 0.f; },
+                                                [t, top](const float& k) {
+                                                    t->SetLocalScale({1 + (top.x - 1) * k, 1 + (top.y - 1) * k, 1 + (top.z - 1) * k});
+                                                },
+                                                1.f, half)
                                   .SetLoops(2, engine::tween::LoopType::Yoyo));
             }
             seq.Append(Fill(current, adding, max, AnimationTime));
-            seq.Append(color(_sliderFullColor, 0.125));
+            seq.Append(color(_sliderShineColor, 0.125));
             seq.Append(color(_sliderDefaultColor, 0.125));
         } else {
             seq.Append(Fill(current, adding, max, AnimationTime));
         }
-        seq.AppendCallback(finish);
-        return seq;
-    }
-    if (max <= 0 || current >= max) {
-        seq.AppendCallback([self] {
-            if (auto* bar = self.Get()) bar->SwitchFullEffects(true);
-        });
-        seq.Append(Fill(current, adding, max, AnimationTime));
         seq.AppendCallback(finish);
         return seq;
     }
@@ -243,10 +267,79 @@ void CardSliderAnimationUI::SwitchFullEffects(bool on) {
     }
 }
 
+engine::tween::Sequence CardSliderAnimationUI::GetTextAnimation(float fadeDuration, const std::string& newText) {
+    auto seq = Tweens::NewSequence();
+    engine::Ref<eui::Text> header = _uiTextUpgradeAvailable;
+    auto alpha = [header](float to, double d) {
+        return Tweens::To<float>([header] { return header.Get() ? header.Get()->color.a : 0.f; },
+                                 [header](const float& a) {
+                                     if (auto* h = header.Get()) h->color.a = a;
+                                 },
+                                 to, d);
+    };
+    seq.Append(alpha(0, fadeDuration));
+    seq.AppendCallback([header, newText] {
+        if (auto* h = header.Get()) h->SetText(newText);
+    });
+    seq.Append(alpha(1, fadeDuration));
+    seq.SetLink(*this);
+    return seq;
+}
+
+engine::tween::Sequence CardSliderAnimationUI::GetFade(float start, float finish, float duration) {
+    auto seq = Tweens::NewSequence();
+    engine::Ref<eui::CanvasGroup> group = _canvasGroup;
+    if (auto* g = group.Get()) g->alpha = start;
+    seq.Append(Tweens::To<float>([group] { return group.Get() ? group.Get()->alpha : 0.f; },
+                                 [group](const float& a) {
+                                     if (auto* g = group.Get()) g->alpha = a;
+                                 },
+                                 finish, duration));
+    seq.SetLink(*this);
+    return seq;
+}
+
+engine::tween::Sequence CardSliderAnimationUI::GetAnchorJumpYSequence(float start, float finish, float duration) {
+    auto seq = Tweens::NewSequence();
+    engine::Ref<eui::RectTransform> rect = eui::RectOf(GetGameObject());
+    seq.AppendCallback([rect, start] {
+        if (auto* r = rect.Get()) {
+            r->SetAnchoredPosition({r->anchoredPosition.x, r->anchoredPosition.y + start});
+            r->GetGameObject()->SetActive(true);
+        }
+    });
+    seq.Append(Tweens::To<float>([rect] { return rect.Get() ? rect.Get()->anchoredPosition.y : 0.f; },
+                                 [rect](const float& y) {
+                                     if (auto* r = rect.Get()) r->SetAnchoredPosition({r->anchoredPosition.x, y});
+                                 },
+                                 finish, duration));
+    return seq;
+}
+
 void CardSliderAnimationUI::OnDisable() {
     if (_shinePlaying) _runningShineAnim.Kill(true);
     if (_arrowPlaying) _idleArrowMoveAnim.Kill(true);
     _shinePlaying = _arrowPlaying = false;
+}
+
+engine::tween::Sequence CardSliderAnimationUI::GetTextAnimation(const std::string& text, float duration) {
+    auto s = Tweens::NewSequence();
+    auto* t = _uiTextUserProgress.Get();
+    if (!t) return s;
+    engine::Ref<eui::Text> ref(t);
+    auto fade = [ref](float to, float d) {
+        return Tweens::To<float>([ref] { return ref.Get() ? ref->color.a : 0.f; },
+                                 [ref](const float& a) {
+                                     if (auto* x = ref.Get()) x->SetAlpha(a);
+                                 },
+                                 to, d);
+    };
+    s.Append(fade(0, duration / 2));
+    s.AppendCallback([ref, text] {
+        if (auto* x = ref.Get()) x->text = text;
+    });
+    s.Append(fade(1, duration / 2));
+    return s;
 }
 
 }  // namespace Zelv::UI

@@ -3,16 +3,19 @@
 // the template; children are reused in sibling order, missing views are cloned from the first
 // child, surplus ones are hidden. The pool only grows.
 //
-// CollectionBinder keeps the views of an update-mode list in step with an observable collection
-// (add, remove, move, replace, reset) and owns what each connection returned.
+// CollectionBinder keeps the views of a list in step with an observable collection or dictionary
+// (add, remove, move, replace, reset) and owns what each connection returned: in update mode it
+// reuses the container's children, in append mode it clones a template for each model.
 #include "engine/kernel/GameObject.h"
 #include "engine/reactive/Disposable.h"
 #include "engine/reactive/ReactiveCollection.h"
+#include "engine/reactive/ReactiveDictionary.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,13 +47,44 @@ public:
 
     // The pooled binding. Throws std::invalid_argument when the container has no child left after
     // the ignore list.
+    // One clone of the template per model, then the connector with (view i, model i) in order.
+    template <typename TV, typename TM>
+    static std::vector<TV*> Append(engine::GameObject* container, const TV* templ, const std::vector<TM>& models,
+                                   const std::function<void(TV*, const TM&)>& connector) {
+        std::vector<TV*> views = Generate<TV>(container, templ, int(models.size()));
+        if (connector)
+            for (size_t i = 0; i < models.size(); ++i) connector(views[i], models[i]);
+        return views;
+    }
+
+    // Hides every child already in the container, then clones for each model the template the
+    // selector picks ("<template name><i>", active) and connects (model, view).
+    template <typename TV, typename TM>
+    static std::vector<TV*> GenerateFromSelector(engine::GameObject* container, const std::vector<TM>& models,
+                                                 const std::function<const TV*(const TM&)>& selector,
+                                                 const std::function<void(const TM&, TV*)>& connector) {
+        for (engine::GameObject* c : container->Children()) c->SetActive(false);
+        std::vector<TV*> views;
+        for (size_t i = 0; i < models.size(); ++i) {
+            const TV* templ = selector(models[i]);
+            if (!templ) throw std::invalid_argument(fmt::format("GenerateFromSelector: no template for model {}", i));
+            engine::GameObject* clone = engine::Instantiate(templ->GetGameObject(), container, false);
+            clone->SetName(templ->GetGameObject()->Name() + std::to_string(i));
+            detail::Activate(clone);
+            TV* view = clone->template GetComponent<TV>();
+            if (connector) connector(models[i], view);
+            views.push_back(view);
+        }
+        return views;
+    }
+
     template <typename TV, typename TM>
     static std::vector<TV*> Update(engine::GameObject* container, const std::vector<TM>& models,
                                    const std::function<void(TV*, const TM&)>& connector = {},
-                                   const std::vector<engine::GameObject*>& ignore = {}) {
+                                   const std::vector<engine::GameObject*>& ignoreChilds = {}) {
         std::vector<engine::GameObject*> pool;
         for (engine::GameObject* c : container->Children())
-            if (std::find(ignore.begin(), ignore.end(), c) == ignore.end()) pool.push_back(c);
+            if (std::find(ignoreChilds.begin(), ignoreChilds.end(), c) == ignoreChilds.end()) pool.push_back(c);
         if (pool.empty())
             throw std::invalid_argument(
                 fmt::format("Container {} is empty. Need at least one child element.", container->Name()));
@@ -97,7 +131,7 @@ public:
     struct Link {
         TV* View = nullptr;
         TM Model{};
-        engine::rx::Disposable Connection;
+        engine::rx::Disposable _disposableObject;
     };
 
     CollectionBinder() = default;
@@ -129,35 +163,115 @@ public:
             [this](const engine::rx::CollectionRemoveEvent<TM>& e) { RemoveLinkForUpdate(e.index); }));
         _subs.Add(models.ObserveMove().Subscribe(
             [this](const engine::rx::CollectionMoveEvent<TM>& e) { MoveLink(e.oldIndex, e.newIndex); }));
-        _subs.Add(models.ObserveReplace().Subscribe([this](const engine::rx::CollectionReplaceEvent<TM>& e) {
-            if (e.index < 0 || e.index >= int(_links.size())) return;
-            _state = CollectionInstantiator::ReactiveModifyState::Replace;
-            Link& l = _links[size_t(e.index)];
-            l.Connection.Dispose();
-            l.Model = e.newValue;
-            l.Connection = _connector(l.View, l.Model);
-            _state = CollectionInstantiator::ReactiveModifyState::None;
-        }));
+        _subs.Add(models.ObserveReplace().Subscribe(
+            [this](const engine::rx::CollectionReplaceEvent<TM>& e) { ReplaceLink(e.index, e.newValue); }));
         _subs.Add(models.ObserveReset().Subscribe([this](const engine::rx::Unit&) {
             while (!_links.empty()) RemoveLinkForUpdate(0);
         }));
     }
 
+    // Append mode: a clone of the template for every model now and for each one added later.
+    void Append(engine::GameObject* container, const TV* templ, const std::vector<TM>& models, Connector connector) {
+        _container = container, _template = templ, _connector = std::move(connector);
+        for (const TM& m : models) CreateAndAddLink(m);
+    }
+
+    void AppendAndSubscribeReactive(engine::GameObject* container, const TV* templ,
+                                    const engine::rx::ReactiveCollection<TM>& models, Connector connector) {
+        _container = container, _template = templ, _connector = std::move(connector);
+        for (const TM& m : models) CreateAndAddLink(m);
+        _subs.Add(models.ObserveAdd().Subscribe([this](const engine::rx::CollectionAddEvent<TM>& e) {
+            CreateAndAddLink(e.value);
+            const int last = int(_links.size()) - 1;
+            if (e.index < last) MoveLink(last, e.index);
+        }));
+        _subs.Add(models.ObserveRemove().Subscribe(
+            [this](const engine::rx::CollectionRemoveEvent<TM>& e) { RemoveLink(e.index); }));
+        _subs.Add(models.ObserveMove().Subscribe(
+            [this](const engine::rx::CollectionMoveEvent<TM>& e) { MoveLink(e.oldIndex, e.newIndex); }));
+        _subs.Add(models.ObserveReplace().Subscribe(
+            [this](const engine::rx::CollectionReplaceEvent<TM>& e) { ReplaceLink(e.index, e.newValue); }));
+        _subs.Add(models.ObserveReset().Subscribe([this](const engine::rx::Unit&) {
+            while (!_links.empty()) RemoveLink(0);
+        }));
+    }
+
+    // Append mode over a dictionary: the views follow its order at the start; keys added later go
+    // to the end.
+    void AppendAndSubscribeReactive(engine::GameObject* container, const TV* templ,
+                                    const engine::rx::ReactiveDictionary<std::string, TM>& models, Connector connector) {
+        _container = container, _template = templ, _connector = std::move(connector);
+        _keyIndex.clear();
+        for (const auto& [key, model] : models) {
+            _keyIndex[key] = int(_links.size());
+            CreateAndAddLink(model);
+        }
+        _subs.Add(models.ObserveAdd().Subscribe([this](const engine::rx::DictionaryAddEvent<std::string, TM>& e) {
+            _keyIndex[e.key] = int(_keyIndex.size());
+            CreateAndAddLink(e.value);
+        }));
+        _subs.Add(models.ObserveRemove().Subscribe([this](const engine::rx::DictionaryRemoveEvent<std::string, TM>& e) {
+            auto it = _keyIndex.find(e.key);
+            if (it == _keyIndex.end()) return;
+            const int index = it->second;
+            _keyIndex.erase(it);
+            RemoveLink(index);
+            for (auto& [k, i] : _keyIndex)
+                if (i > index) --i;
+        }));
+        _subs.Add(models.ObserveReplace().Subscribe([this](const engine::rx::DictionaryReplaceEvent<std::string, TM>& e) {
+            if (auto it = _keyIndex.find(e.key); it != _keyIndex.end()) ReplaceLink(it->second, e.newValue);
+        }));
+        _subs.Add(models.ObserveReset().Subscribe([this](const engine::rx::Unit&) {
+            _keyIndex.clear();
+            while (!_links.empty()) RemoveLink(0);
+        }));
+    }
+
+    // A new view cloned from the template (named by its index, active) bound to the model.
+    void CreateAndAddLink(const TM& model) {
+        if (!_template) throw std::logic_error("CollectionBinder: no template to clone");
+        engine::GameObject* clone = engine::Instantiate(_template->GetGameObject(), _container, false);
+        clone->SetName(std::to_string(_links.size()));
+        detail::Activate(clone);
+        TV* view = clone->template GetComponent<TV>();
+        Link l{view, model, {}};
+        l._disposableObject = _connector(view, model);
+        _links.push_back(std::move(l));
+    }
+
+    // Unbinds the link at index and destroys its view.
+    void RemoveLink(int index) {
+        if (index < 0 || index >= int(_links.size())) return;
+        Link l = _links[size_t(index)];
+        _links.erase(_links.begin() + index);
+        l._disposableObject.Dispose();
+        engine::DestroyImmediate(l.View->GetGameObject());
+    }
+
+    // Ends the subscriptions and unbinds every link; the binder can be used again.
+    void Clear() {
+        _subs.Clear();
+        for (Link& l : _links) l._disposableObject.Dispose();
+        _links.clear();
+        _keyIndex.clear();
+    }
+
     const std::vector<Link>& Links() const { return _links; }
-    CollectionInstantiator::ReactiveModifyState ModifyState() const { return _state; }
+    CollectionInstantiator::ReactiveModifyState ModifyState() const { return _modifyState; }
 
     // Ends every subscription and connection; a second call throws std::logic_error.
     void Dispose() {
         if (_disposed) throw std::logic_error("CollectionBinder: already disposed");
         _disposed = true;
         _subs.Dispose();
-        for (Link& l : _links) l.Connection.Dispose();
+        for (Link& l : _links) l._disposableObject.Dispose();
         _links.clear();
     }
 
 private:
     void ReuseAndAddLink(const TM& model) {
-        _state = CollectionInstantiator::ReactiveModifyState::Add;
+        _modifyState = CollectionInstantiator::ReactiveModifyState::Add;
         engine::GameObject* reuse = nullptr;
         for (int i = 0; i < _container->ChildCount(); ++i) {
             engine::GameObject* c = _container->GetChild(i);
@@ -177,21 +291,31 @@ private:
         TV* view = reuse->GetComponent<TV>();
         reuse->SetName(std::to_string(_links.size()));
         Link l{view, model, {}};
-        l.Connection = _connector(view, model);
+        l._disposableObject = _connector(view, model);
         _links.push_back(std::move(l));
-        _state = CollectionInstantiator::ReactiveModifyState::None;
+        _modifyState = CollectionInstantiator::ReactiveModifyState::None;
     }
 
     void RemoveLinkForUpdate(int index) {
         if (index < 0 || index >= int(_links.size())) return;
         Link l = _links[size_t(index)];
         _links.erase(_links.begin() + index);
-        l.Connection.Dispose();
+        l._disposableObject.Dispose();
         engine::GameObject* o = l.View->GetGameObject();
         if (_links.empty())
             o->SetActive(false);  // the container keeps its template child
         else
             engine::DestroyImmediate(o);
+    }
+
+    void ReplaceLink(int index, const TM& model) {
+        if (index < 0 || index >= int(_links.size())) return;
+        _modifyState = CollectionInstantiator::ReactiveModifyState::Replace;
+        Link& l = _links[size_t(index)];
+        l._disposableObject.Dispose();
+        l.Model = model;
+        l._disposableObject = _connector(l.View, l.Model);
+        _modifyState = CollectionInstantiator::ReactiveModifyState::None;
     }
 
     void MoveLink(int from, int to) {
@@ -203,10 +327,12 @@ private:
     }
 
     engine::GameObject* _container = nullptr;
+    const TV* _template = nullptr;  // append mode
+    std::map<std::string, int> _keyIndex;  // append mode over a dictionary: each key's link
     Connector _connector;
     std::vector<Link> _links;
     engine::rx::CompositeDisposable _subs;
-    CollectionInstantiator::ReactiveModifyState _state = CollectionInstantiator::ReactiveModifyState::None;
+    CollectionInstantiator::ReactiveModifyState _modifyState = CollectionInstantiator::ReactiveModifyState::None;
     bool _disposed = false;
 };
 

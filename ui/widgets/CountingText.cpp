@@ -4,6 +4,7 @@
 #include "engine/tween/Tweens.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace Zelv::UI {
@@ -94,6 +95,67 @@ void ScaleBumpAnimationUI::Play() {
 }
 
 void ScaleBumpAnimationUI::Kill() {
+    if (_has) _scaleAnim.Kill();
+    _has = false;
+}
+
+// ---------------------------------------------------------------- scale and rotate bump
+
+void ScaleAndRotateBumpAnimationUI::DeclareFields(engine::Fields<ScaleAndRotateBumpAnimationUI>& f) {
+    f.Add("_uiContainerToScale", &ScaleAndRotateBumpAnimationUI::_uiContainerToScale)
+        .Add("_scaleStart", &ScaleAndRotateBumpAnimationUI::_scaleStart)
+        .Add("_scaleEnd", &ScaleAndRotateBumpAnimationUI::_scaleEnd)
+        .Add("_scaleAnimationTime", &ScaleAndRotateBumpAnimationUI::_scaleAnimationTime)
+        .Add("_rotateStart", &ScaleAndRotateBumpAnimationUI::_rotateStart)
+        .Add("_rotateEnd", &ScaleAndRotateBumpAnimationUI::_rotateEnd)
+        .Add("_rotateAnimationTime", &ScaleAndRotateBumpAnimationUI::_rotateAnimationTime);
+}
+
+engine::tween::Sequence ScaleAndRotateBumpAnimationUI::DoSizeAnimation(engine::tween::EaseType first,
+                                                                       engine::tween::EaseType second) {
+    auto seq = Tweens::NewSequence();
+    if (auto* r = _uiContainerToScale.Get()) {
+        engine::Transform* t = r->GetTransform();
+        auto scale = [t](float to, double d) {
+            return Tweens::To<float>([t] { return t->LocalScale().x; }, [t](const float& s) { t->SetLocalScale({s, s, 1}); },
+                                     to, d);
+        };
+        // Each turn starts from the angles the element has when it begins and takes the shortest way.
+        auto rotate = [t](engine::Vector3 to, double d) {
+            auto from = std::make_shared<engine::Vector3>();
+            auto turn = std::make_shared<engine::Vector3>();
+            auto shortest = [](float a) {
+                a = std::fmod(a + 180.f, 360.f);
+                if (a < 0) a += 360.f;
+                return a - 180.f;
+            };
+            return Tweens::To<float>([] { return 0.f; },
+                                     [t, from, turn](const float& k) {
+                                         t->SetLocalEulerAngles({from->x + turn->x * k, from->y + turn->y * k, from->z + turn->z * k});
+                                     },
+                                     1.f, d)
+                .OnStart([t, from, turn, to, shortest] {
+                    *from = t->LocalEulerAngles();
+                    *turn = {shortest(to.x - from->x), shortest(to.y - from->y), shortest(to.z - from->z)};
+                });
+        };
+        seq.Append(scale(_scaleStart, _scaleAnimationTime).SetEase(first));
+        seq.Append(rotate(_rotateStart, _rotateAnimationTime).SetEase(first));
+        seq.Append(rotate(_rotateEnd, _rotateAnimationTime).SetEase(second));
+        seq.Append(scale(_scaleEnd, _scaleAnimationTime).SetEase(second));
+    }
+    seq.SetLink(*this);
+    _scaleAnim = seq;
+    _has = true;
+    return seq;
+}
+
+void ScaleAndRotateBumpAnimationUI::Play() {
+    Kill();
+    DoSizeAnimation(engine::tween::EaseType::InQuad, engine::tween::EaseType::OutBack).Play();
+}
+
+void ScaleAndRotateBumpAnimationUI::Kill() {
     if (_has) _scaleAnim.Kill();
     _has = false;
 }

@@ -51,16 +51,18 @@ float HexagonParticleControllerUI::ParticleStartLifeTime() {
 }
 
 void HexagonParticleControllerUI::ComputeGrid(Vector2 size) {
-    _origin = {-size.x / 2, size.y / 2};
-    _pitch = {_particleSize.x + _space.x, _particleSize.y + _space.y};
-    _rows = _pitch.y > 0 ? int(std::ceil((size.y + _particleSize.y / 2) / _pitch.y)) : 0;
-    _columns = _pitch.x > 0 ? int(std::ceil((size.x + _particleSize.x / 2) / _pitch.x)) : 0;
+    _spawnStartAnchorPosition = {-size.x / 2, size.y / 2};
+    _spaceBetweenHexagonPivots = {_particleSize.x + _space.x, _particleSize.y + _space.y};
+    _rows = _spaceBetweenHexagonPivots.y > 0 ? int(std::ceil((size.y + _particleSize.y / 2) / _spaceBetweenHexagonPivots.y)) : 0;
+    _columns = _spaceBetweenHexagonPivots.x > 0 ? int(std::ceil((size.x + _particleSize.x / 2) / _spaceBetweenHexagonPivots.x)) : 0;
     _rows = std::max(0, _rows), _columns = std::max(0, _columns);
+    _emissionRect = size;
+    _hexagonUiGrid.assign(size_t(_rows), std::vector<float>(size_t(_columns), 0.f));
 }
 
 Vector2 HexagonParticleControllerUI::CellPosition(Cell c) const {
-    const float shift = (c.first % 2 == 1) ? _pitch.x / 2 : 0;
-    return {_origin.x + _pitch.x * float(c.second) + shift, _origin.y - _pitch.y * float(c.first)};
+    const float shift = (c.first % 2 == 1) ? _spaceBetweenHexagonPivots.x / 2 : 0;
+    return {_spawnStartAnchorPosition.x + _spaceBetweenHexagonPivots.x * float(c.second) + shift, _spawnStartAnchorPosition.y - _spaceBetweenHexagonPivots.y * float(c.first)};
 }
 
 std::vector<Cell> HexagonParticleControllerUI::Neighbours(Cell c) const {
@@ -138,7 +140,7 @@ engine::Routine HexagonParticleControllerUI::DrawShape(HexagonShapeParticleUI sh
     }
 }
 
-engine::Routine HexagonParticleControllerUI::Cycle() {
+engine::Routine HexagonParticleControllerUI::GenerateAnimationCycle() {
     for (;;) {
         ++_cycles;
         std::vector<HexagonShapeParticleUI> shapes = GetGeneratedShapes(_noiseMap);
@@ -175,10 +177,19 @@ void HexagonParticleControllerUI::OnEnable() {
     const int k = std::uniform_int_distribution<int>(lo, hi - 1)(_random);
     for (int s = 0; s < k && s < int(shapes.size()); ++s) StartRoutine(DrawShape(shapes[size_t(s)], ParticleStartLifeTime(), 0, true));
     NewNoiseMap();
-    StartRoutine(Cycle());
+    _waitTimeGenerateNoise = StartRoutine(GenerateAnimationCycle());
+    // Becoming inactive ends the cycles and the shapes they draw.
+    _onElementActive.Add(engine::rx::Disposable::Create([self = engine::Ref<HexagonParticleControllerUI>(this)] {
+        if (auto* h = self.Get()) h->StopAllRoutines();
+    }));
 }
 
-void HexagonParticleControllerUI::OnDisable() { StopAllRoutines(); }
+void HexagonParticleControllerUI::OnDisable() {
+    if (_waitTimeGenerateNoise) StopRoutine(_waitTimeGenerateNoise);
+    _waitTimeGenerateNoise = {};
+    _onElementActive.Clear();
+    StopAllRoutines();
+}
 
 void RegisterHexagonParticles() {
     engine::RegisterComponent<HexagonParticleControllerUI>("HexagonParticleControllerUI");

@@ -5,6 +5,8 @@
 // once so the panel never starts empty.
 #include "engine/kernel/Component.h"
 #include "engine/kernel/Fields.h"
+#include "engine/kernel/Routine.h"
+#include "engine/reactive/Disposable.h"
 #include "ui/widgets/Particles.h"
 
 #include <map>
@@ -59,12 +61,18 @@ public:
 
 private:
     engine::Routine DrawShape(HexagonShapeParticleUI shape, float lifetime, float interval, bool prewarm);
-    engine::Routine Cycle();
+    // One cycle of shapes, then a fresh noise map and the next cycle, without end.
+    engine::Routine GenerateAnimationCycle();
     float ParticleStartLifeTime();
     float RandomRange(float lo, float hi);
     std::vector<std::vector<float>> _noiseMap;
-    engine::Vector2 _origin{0, 0}, _pitch{84, 72};
+    // The rect's size, the grid's top-left corner and the distance between cell centres.
+    engine::Vector2 _emissionRect{0, 0};
+    engine::Vector2 _spawnStartAnchorPosition{0, 0}, _spaceBetweenHexagonPivots{84, 72};
+    std::vector<std::vector<float>> _hexagonUiGrid;  // rows x columns
     int _rows = 0, _columns = 0;
+    engine::rx::CompositeDisposable _onElementActive;
+    engine::RoutineHandle _waitTimeGenerateNoise;
     int _cycles = 0;
     std::mt19937 _random{std::random_device{}()};
 };

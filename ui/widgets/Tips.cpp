@@ -33,6 +33,7 @@ void UITip::DeclareFields(engine::Fields<UITip>& f) {
         .Add("_bodyText", &UITip::_bodyText)
         .Add("_animation", &UITip::_animation)
         .Add("_canvasGroup", &UITip::_canvasGroup)
+        .Add("_transparentButton", &UITip::_transparentButton)
         .Add("_layoutElement", &UITip::_layoutElement);
 }
 
@@ -56,15 +57,24 @@ UITip* UITip::SetTip(Vector2 targetPosition, const TipOptions& options) {
     _options = options;
     EnableArrow(options.Anchor);
     if (auto* t = _headerText.Get()) {
-        t->alignment = options.Alignment;
+        t->alignment = options.TextAlignmentOptions;
         t->SetText(options.HeaderText);
         t->GetGameObject()->SetActive(!options.HeaderText.empty());
     }
     if (auto* t = _bodyText.Get()) {
-        t->alignment = options.Alignment;
+        t->alignment = options.TextAlignmentOptions;
         t->SetText(options.BodyText);
     }
     if (auto* g = _canvasGroup.Get()) g->blocksRaycasts = options.IsBlockingRaycast;
+    if (auto* b = _transparentButton.Get()) {
+        // A tap on the bubble reaches the showing's handlers and still what lies below it.
+        b->Clicked = [this] {
+            if (_options.TipClicked) _options.TipClicked();
+        };
+        b->DragStarted = [this] {
+            if (_options.TipDragStarted) _options.TipDragStarted();
+        };
+    }
     GameObject* self = GetGameObject();
     if (options.ParentTransform) self->SetParent(options.ParentTransform->GetGameObject(), true);
     self->SetActive(true);
@@ -151,6 +161,7 @@ void UITip::ResetObject() {
 }
 
 void UITip::OnPointerClick(eui::PointerEventData&) {
+    if (_transparentButton.Get()) return;  // its button raises the tap
     if (_options.TipClicked) _options.TipClicked();
 }
 
@@ -240,17 +251,46 @@ void UITransparentButton::Apply() {
     GetGameObject()->SetActive(a);
 }
 
-GameObject* UITransparentButton::TargetBelow(Vector2 screen) const {
-    for (const eui::RaycastResult& hit : eui::EventSystem::Instance().RaycastAll(screen)) {
-        GameObject* o = hit.gameObject;
-        if (o == GetGameObject()) continue;
-        if (o->GetComponent<UITransparentButton>()) continue;
-        if (eui::events::GetEventHandler<eui::IPointerClickHandler>(o)) return o;
-    }
-    return nullptr;
+bool UITransparentButton::IsIgnored(GameObject* o) const {
+    if (IgnoreObjects.empty()) return false;
+    for (; o; o = o->Parent())
+        if (IgnoreObjects.count(o)) return true;
+    return false;
 }
 
-GameObject* UITransparentButton::DragTargetBelow(Vector2 screen) const {
+UITransparentButton::RaycastTarget UITransparentButton::GetRaycastTarget(Vector2 screen) {
+    _raycastResults = eui::EventSystem::Instance().RaycastAll(screen);
+    // Topmost first; equal places keep the event system's order.
+    std::stable_sort(_raycastResults.begin(), _raycastResults.end(), [](const eui::RaycastResult& a, const eui::RaycastResult& b) {
+        return a.sortKey != b.sortKey ? a.sortKey > b.sortKey : a.depth > b.depth;
+    });
+    // Depths counted from the bottom of this hit test, so a hit below this button has a lower one.
+    const int n = int(_raycastResults.size());
+    _ownDepth = 0;
+    for (int i = 0; i < n; ++i)
+        if (_raycastResults[size_t(i)].gameObject == GetGameObject()) {
+            _ownDepth = n - i;
+            break;
+        }
+    RaycastTarget out;
+    for (int i = 0; i < n; ++i) {
+        const eui::RaycastResult& hit = _raycastResults[size_t(i)];
+        GameObject* o = hit.gameObject;
+        if (!o || o == GetGameObject() || !hit.graphic) continue;
+        if (o->GetComponent<UITransparentButton>()) {
+            if (n - i >= _ownDepth) continue;  // only a transparent button below this one
+        } else if (!eui::events::GetEventHandler<eui::IPointerClickHandler>(o) &&
+                   !eui::events::GetEventHandler<eui::IPointerDownHandler>(o)) {
+            continue;  // not a tap target
+        }
+        out.object = o;
+        out.ignored = IsIgnored(o);
+        break;
+    }
+    return out;
+}
+
+GameObject* UITransparentButton::DragTargetBelow(Vector2 screen) {
     for (const eui::RaycastResult& hit : eui::EventSystem::Instance().RaycastAll(screen)) {
         GameObject* o = hit.gameObject;
         if (o == GetGameObject() || o->GetComponent<UITransparentButton>()) continue;
@@ -260,23 +300,41 @@ GameObject* UITransparentButton::DragTargetBelow(Vector2 screen) const {
     return nullptr;
 }
 
+void UITransparentButton::OnPointerDown(eui::PointerEventData& e) {
+    if (_dragObject.Get()) return;  // a drag is being handed on
+    _inGesture = true;
+    _pointerObject = GetRaycastTarget(e.position).object;
+    if (GameObject* o = _pointerObject.Get())
+        eui::events::ExecuteHierarchy<eui::IPointerDownHandler>(o, [&](eui::IPointerDownHandler& h) { h.OnPointerDown(e); });
+}
+
+void UITransparentButton::OnPointerUp(eui::PointerEventData& e) {
+    if (GameObject* o = _pointerObject.Get())
+        eui::events::ExecuteHierarchy<eui::IPointerUpHandler>(o, [&](eui::IPointerUpHandler& h) { h.OnPointerUp(e); });
+}
+
 void UITransparentButton::OnPointerClick(eui::PointerEventData& e) {
     if (e.dragging) return;  // the end of a drag is no tap
     _inGesture = true;
-    if (Clicked) Clicked();
-    if (GameObject* target = TargetBelow(e.position))
-        eui::events::ExecuteHierarchy<eui::IPointerClickHandler>(target, [&](eui::IPointerClickHandler& h) { h.OnPointerClick(e); });
+    GameObject* pressed = _pointerObject.Get();
+    if (!(pressed && IsIgnored(pressed)) && Clicked) Clicked();
+    // The click reaches the object pressed only while it is still the one under the pointer.
+    if (pressed && GetRaycastTarget(e.position).object == pressed)
+        eui::events::ExecuteHierarchy<eui::IPointerClickHandler>(pressed, [&](eui::IPointerClickHandler& h) { h.OnPointerClick(e); });
+    _pointerObject = nullptr;
     _inGesture = false;
     Apply();
 }
 
 void UITransparentButton::OnBeginDrag(eui::PointerEventData& e) {
     _inGesture = true;
+    const RaycastTarget target = GetRaycastTarget(e.pressPosition);
     _dragObject = DragTargetBelow(e.pressPosition);
-    if (DragStarted) DragStarted();
+    if (!target.ignored && DragStarted) DragStarted();
     if (GameObject* d = _dragObject.Get())
         eui::events::Execute<eui::IBeginDragHandler>(d, [&](eui::IBeginDragHandler& h) { h.OnBeginDrag(e); });
     if (!_dragObject.Get()) {
+        _pointerObject = nullptr;
         _inGesture = false;
         Apply();
     }
@@ -290,12 +348,14 @@ void UITransparentButton::OnEndDrag(eui::PointerEventData& e) {
     if (GameObject* d = _dragObject.Get())
         eui::events::Execute<eui::IEndDragHandler>(d, [&](eui::IEndDragHandler& h) { h.OnEndDrag(e); });
     _dragObject = nullptr;
+    _pointerObject = nullptr;
     _inGesture = false;
     Apply();
 }
 
 void UITransparentButton::OnDisable() {
     _dragObject = nullptr;
+    _pointerObject = nullptr;
     _inGesture = false;
 }
 
@@ -403,13 +463,46 @@ void TipManager::CloseTips(bool force, const std::function<bool(const UITipEntit
 
 // ---------------------------------------------------------------- anchor
 
+}  // namespace Zelv::UI
+
+bool engine::FieldCodec<Zelv::UI::TipOptions>::Read(Zelv::UI::TipOptions& v, const nlohmann::json& j, FieldReader& r) {
+    if (!j.is_object()) return r.Fail("expected tip options object, " + r.Got(j)), false;
+    bool customWidth = v.BodyWidth.has_value(), customHeight = v.BodyHeight.has_value();
+    int width = v.BodyWidth.value_or(0), height = v.BodyHeight.value_or(0);
+    for (const auto& [key, value] : j.items()) {
+        bool ok = true;
+        if (key == "TipAnchor") ok = FieldCodec<Zelv::UI::TipAnchor>::Read(v.Anchor, value, r);
+        else if (key == "SkipOpenAnimation") ok = FieldCodec<bool>::Read(v.SkipOpenAnimation, value, r);
+        else if (key == "IsBlockingRaycast") ok = FieldCodec<bool>::Read(v.IsBlockingRaycast, value, r);
+        else if (key == "IsFullscreenTransparentButton") ok = FieldCodec<bool>::Read(v.IsFullscreenTransparentButton, value, r);
+        else if (key == "_customBodyWidth") ok = FieldCodec<bool>::Read(customWidth, value, r);
+        else if (key == "_bodyWidth") ok = FieldCodec<int>::Read(width, value, r);
+        else if (key == "_customBodyHeight") ok = FieldCodec<bool>::Read(customHeight, value, r);
+        else if (key == "_bodyHeight") ok = FieldCodec<int>::Read(height, value, r);
+        else if (key == "TextAlignmentOptions") ok = FieldCodec<engine::ui::TextAnchor>::Read(v.TextAlignmentOptions, value, r);
+        else if (key == "HeaderText") ok = FieldCodec<std::string>::Read(v.HeaderText, value, r);
+        else if (key == "BodyText") ok = FieldCodec<std::string>::Read(v.BodyText, value, r);
+        else return r.Fail("unknown tip option \"" + key + "\""), false;
+        if (!ok) {
+            r.error = "tip option " + key + ": " + r.error;
+            return false;
+        }
+    }
+    v.BodyWidth = customWidth ? std::optional<int>(width) : std::nullopt;
+    v.BodyHeight = customHeight ? std::optional<int>(height) : std::nullopt;
+    return true;
+}
+
+namespace Zelv::UI {
+
 void UITipAnchorComponent::DeclareFields(engine::Fields<UITipAnchorComponent>& f) {
     f.Add("_anchor", &UITipAnchorComponent::_anchor)
         .Add("_body", &UITipAnchorComponent::_body)
         .Add("_header", &UITipAnchorComponent::_header)
         .Add("_showOnEnable", &UITipAnchorComponent::_showOnEnable)
         .Add("_isBlockingRaycast", &UITipAnchorComponent::_isBlockingRaycast)
-        .Add("_isFullscreenTransparentButton", &UITipAnchorComponent::_isFullscreenTransparentButton);
+        .Add("_isFullscreenTransparentButton", &UITipAnchorComponent::_isFullscreenTransparentButton)
+        .Add("_tipOptions", &UITipAnchorComponent::_tipOptions);
 }
 
 void UITipAnchorComponent::Awake() {

@@ -24,30 +24,35 @@ namespace Zelv::UI {
 
 // Where the arrow sits on the bubble, clockwise from the upper left; the value is the index of the
 // arrow image.
-enum class TipAnchor {
-    None = -1, UpLeft = 0, Up = 1, UpRight = 2, RightUpper = 3, Right = 4, RightLower = 5,
-    DownRight = 6, Down = 7, DownLeft = 8, LeftLower = 9, Left = 10, LeftUpper = 11
-};
+#define ZELV_UI_TIP_ANCHOR(X)                                                                              \
+    X(None, -1) X(UpLeft, 0) X(Up, 1) X(UpRight, 2) X(RightUpper, 3) X(Right, 4) X(RightLower, 5) X(DownRight, 6) \
+    X(Down, 7) X(DownLeft, 8) X(LeftLower, 9) X(Left, 10) X(LeftUpper, 11)
+ROVER_NAMED_ENUM(TipAnchor, int, ZELV_UI_TIP_ANCHOR)
 inline constexpr int kTipAnchorCount = 12;
 
 enum class UITipEntityState { None = 0, Opening = 2, Opened = 4, Closing = 8, Closed = 16 };
 
 class UITipEntity;
 class TipManager;
+class UITransparentButton;
 
 struct TipOptions {
     std::function<void(UITipEntity&)> TipStateChanged;
     std::function<void()> TipClicked;
     std::function<void()> TipDragStarted;
     engine::ui::RectTransform* ParentTransform = nullptr;
+    engine::GameObject* IgnoreButton = nullptr;  // carried along, not used
     bool SkipOpenAnimation = false;
     engine::Vector2 Position{0, 0};  // screen point the arrow tip is placed on
     TipAnchor Anchor = TipAnchor::Up;
     std::string HeaderText, BodyText;
     bool IsBlockingRaycast = false;
     bool IsFullscreenTransparentButton = false;
+    // The body's preferred size; none: DEFAULT_WIDTH and no preferred height. In content each is a
+    // flag with its number (_customBodyWidth with _bodyWidth, _customBodyHeight with _bodyHeight).
     std::optional<int> BodyWidth, BodyHeight;
-    engine::ui::TextAnchor Alignment = engine::ui::TextAnchor::MiddleCenter;
+    // Alignment of header and body.
+    engine::ui::TextAnchor TextAlignmentOptions = engine::ui::TextAnchor::MiddleCenter;
 };
 
 // Runs first, then second.
@@ -65,6 +70,7 @@ public:
     engine::Ref<engine::ui::Text> _headerText, _bodyText;
     engine::Ref<UIBubbleWindowAnimation> _animation;
     engine::Ref<engine::ui::CanvasGroup> _canvasGroup;
+    engine::Ref<UITransparentButton> _transparentButton;  // may be absent: taps on the bubble itself
     engine::Ref<engine::ui::LayoutElement> _layoutElement;  // the body text's
 
     static void DeclareFields(engine::Fields<UITip>& f);
@@ -108,33 +114,53 @@ private:
 };
 using UITipEntityPtr = std::shared_ptr<UITipEntity>;
 
-// Catches a tap anywhere above the windows and hands it on to what lies below it.
+// Catches a tap anywhere above the windows and hands it on to what lies below it: the press, the
+// release and the click go to the tap target under the pointer, a drag to what drags there.
 class UITransparentButton : public engine::Component,
                             public engine::ui::IPointerClickHandler,
+                            public engine::ui::IPointerUpHandler,
+                            public engine::ui::IPointerDownHandler,
                             public engine::ui::IBeginDragHandler,
                             public engine::ui::IDragHandler,
                             public engine::ui::IEndDragHandler {
 public:
     std::function<void()> Clicked;
     std::function<void()> DragStarted;
+    // Taps on these objects or their children raise neither Clicked nor DragStarted; they are
+    // still handed on.
+    std::set<engine::GameObject*> IgnoreObjects;
 
     // Applied at once, or when the tap or drag passing through ends.
     void ScheduleStateChange(bool active);
     void OnPointerClick(engine::ui::PointerEventData& e) override;
+    void OnPointerUp(engine::ui::PointerEventData& e) override;
+    void OnPointerDown(engine::ui::PointerEventData& e) override;
     void OnBeginDrag(engine::ui::PointerEventData& e) override;
     void OnDrag(engine::ui::PointerEventData& e) override;
     void OnEndDrag(engine::ui::PointerEventData& e) override;
     void OnDisable() override;
+
+    struct RaycastTarget {
+        engine::GameObject* object = nullptr;
+        bool ignored = false;  // the object or one of its parents is in IgnoreObjects
+    };
+    // What lies under this button at the screen point: the topmost graphic that is a tap target,
+    // or another transparent button drawn below this one.
+    RaycastTarget GetRaycastTarget(engine::Vector2 screen);
     // The object under this button at the point that would take the tap (nullptr: none).
-    engine::GameObject* TargetBelow(engine::Vector2 screen) const;
+    engine::GameObject* TargetBelow(engine::Vector2 screen) { return GetRaycastTarget(screen).object; }
     // The object under this button that would take a drag started there (nullptr: none).
-    engine::GameObject* DragTargetBelow(engine::Vector2 screen) const;
+    engine::GameObject* DragTargetBelow(engine::Vector2 screen);
 
 private:
     void Apply();
+    bool IsIgnored(engine::GameObject* o) const;
+    std::vector<engine::ui::RaycastResult> _raycastResults;
     engine::Ref<engine::GameObject> _dragObject;
+    engine::Ref<engine::GameObject> _pointerObject;
     std::optional<bool> _wanted;
     bool _inGesture = false;
+    int _ownDepth = 0;  // this button's place in the last hit test, counted from the bottom (0: not hit)
 };
 
 class TipManager : public engine::Component {
@@ -206,3 +232,12 @@ inline constexpr const char* kTipBubbleLayout = "Assets/UI/TipBubble.prefab";
 UITip* BuildTipBubble(engine::GameObject* parent, const std::string& name = "TipBubble");
 
 }  // namespace Zelv::UI
+
+// Tip options as content: an object with any of TipAnchor, SkipOpenAnimation, IsBlockingRaycast,
+// IsFullscreenTransparentButton, _customBodyWidth with _bodyWidth, _customBodyHeight with
+// _bodyHeight, TextAlignmentOptions, HeaderText and BodyText. Other keys are load errors.
+template <>
+struct engine::FieldCodec<Zelv::UI::TipOptions> {
+    static bool Read(Zelv::UI::TipOptions& v, const nlohmann::json& j, FieldReader& r);
+    static void Copy(const Zelv::UI::TipOptions& src, Zelv::UI::TipOptions& dst, const FieldRemap&) { dst = src; }
+};

@@ -4,6 +4,7 @@
 #include "engine/base/EnumNames.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
+#include "engine/kernel/Loop.h"
 #include "engine/tween/Tweens.h"
 #include "data/catalogue/RewardRoadManager.h"
 #include "data/profile/UserProgress.h"
@@ -42,6 +43,10 @@ void NotificationMark::DeclareFields(engine::Fields<NotificationMark>& f) {
         .Add("_showExactAmount", &NotificationMark::_showExactAmount);
 }
 
+void NotificationMark::Awake() {
+    if (auto* t = _flagText.Get()) FlagTextLocalization = t->GetGameObject()->GetComponent<UITextLocalization>();
+}
+
 void NotificationMark::SetFlag(bool on) {
     if (auto* f = _flag.Get()) f->GetGameObject()->SetActive(on);
 }
@@ -73,7 +78,12 @@ void NotificationMark::Refresh(const INotifier& notifier) {
 void NotificationMark::FlagState(Presets::InGameText gameText) {
     SetFlag(true);
     if (auto* f = _flag.Get()) f->SetSprite(SpriteHelperUI::Default().RedFlag());
-    if (auto* t = _flagText.Get()) t->SetText(Presets::TextPresets::GetLocalization(gameText));
+    if (!FlagTextLocalization.Get())
+        if (auto* t = _flagText.Get()) FlagTextLocalization = t->GetGameObject()->GetComponent<UITextLocalization>();
+    if (auto* l = FlagTextLocalization.Get())
+        l->SetTextEnum(gameText);
+    else if (auto* t = _flagText.Get())
+        t->SetText(Presets::TextPresets::GetLocalization(gameText));
     SetCircle(false);
     CloseTip();
 }
@@ -94,41 +104,22 @@ void NotificationMark::Hide() {
     CloseTip();
 }
 
-namespace {
-std::set<NotificationName>& Names() {
-    static std::set<NotificationName> s;
-    return s;
-}
-std::map<int, std::function<void(const NotificationChanged&)>>& Handlers() {
-    static std::map<int, std::function<void(const NotificationChanged&)>> h;
-    return h;
-}
-int g_nextHandler = 1;
-}  // namespace
-
-bool GameNotification::HasNotification(NotificationName name) { return Names().count(name) > 0; }
+bool GameNotification::HasNotification(NotificationName name) { return Notifications.count(name) > 0; }
 void GameNotification::RegisterNotification(NotificationName name, bool) {
-    Names().insert(name);
-    Raise({ModifyType::Add, name});
+    Notifications.insert(name);
+    OnNotificationChanged.Invoke({ModifyType::Add, name});
 }
 void GameNotification::MarkNotificationDone(NotificationName name) {
-    Names().erase(name);
-    Raise({ModifyType::Remove, name});
+    Notifications.erase(name);
+    OnNotificationChanged.Invoke({ModifyType::Remove, name});
 }
 int GameNotification::Subscribe(std::function<void(const NotificationChanged&)> handler) {
-    const int id = g_nextHandler++;
-    Handlers()[id] = std::move(handler);
-    return id;
+    return int(OnNotificationChanged.Add(std::move(handler)));
 }
-void GameNotification::Unsubscribe(int id) { Handlers().erase(id); }
+void GameNotification::Unsubscribe(int id) { OnNotificationChanged.Remove(CoreToolkit::HandlerList<>::Token(id)); }
 void GameNotification::Reset() {
-    Names().clear();
-    Handlers().clear();
-}
-void GameNotification::Raise(const NotificationChanged& change) {
-    auto copy = Handlers();  // a handler may unsubscribe
-    for (auto& [id, h] : copy)
-        if (h) h(change);
+    Notifications.clear();
+    OnNotificationChanged.Clear();
 }
 
 // ---------------------------------------------------------------- slot animations
@@ -159,76 +150,116 @@ engine::tween::TweenOf<float> IconScale(engine::Transform* icon, float to, doubl
 void BaseCurrencySlotAnimationUI::DeclareFields(engine::Fields<BaseCurrencySlotAnimationUI>& f) {
     f.Add("_icon", &BaseCurrencySlotAnimationUI::_icon)
         .Add("_materialPropertyHandler", &BaseCurrencySlotAnimationUI::_materialPropertyHandler)
-        .Add("_swellScale", &BaseCurrencySlotAnimationUI::_swellScale)
-        .Add("_swellTime", &BaseCurrencySlotAnimationUI::_swellTime);
+        .Add("_currencyIcomScaleTargetValue", &BaseCurrencySlotAnimationUI::_currencyIcomScaleTargetValue)
+        .Add("_currencyIconScaleDuration", &BaseCurrencySlotAnimationUI::_currencyIconScaleDuration)
+        .Add("_currencyIconScaleEase", &BaseCurrencySlotAnimationUI::_currencyIconScaleEase)
+        .Add("_currencyIconPunchDuration", &BaseCurrencySlotAnimationUI::_currencyIconPunchDuration)
+        .Add("_currencyIconPunchEase", &BaseCurrencySlotAnimationUI::_currencyIconPunchEase);
 }
 
 void BaseCurrencySlotAnimationUI::Setup(const GameCurrency::Currency&, std::function<void(int)> setter) {
     _setter = std::move(setter);
 }
 
-engine::Transform* BaseCurrencySlotAnimationUI::AppendSwell(engine::tween::Sequence& seq) {
-    engine::Transform* icon = _icon.Get() ? _icon.Get()->GetTransform() : nullptr;
-    if (icon) seq.Append(IconScale(icon, _swellScale, _swellTime).SetEase(engine::tween::EaseType::InQuad));
+void BaseCurrencySlotAnimationUI::PlaySequence() {
+    if (_hasSequence) _sequence.Kill();
+    GetAnimationSequence().Play();
+}
+
+engine::tween::Sequence BaseCurrencySlotAnimationUI::GetAnimationSequence() {
+    EnsureInit();
+    auto seq = Tweens::NewSequence();
+    const CurrencySlotAnimationConfig config = _config;
+    engine::Ref<BaseCurrencySlotAnimationUI> self(this);
+    seq.AppendCallback([self, config] {
+        if (auto* s = self.Get()) s->InitialCallback(config);
+    });
+    // Killed or completed, the icon is back at scale 1 and its flash off (a kind that resets more
+    // sets its own kill step, which replaces this one).
+    seq.OnKill([icon = _icon, flash = _materialPropertyHandler] {
+        if (auto* r = icon.Get()) r->GetTransform()->SetLocalScale({1, 1, 1});
+        if (auto* f = flash.Get()) f->SetFloat(0);
+    });
+    // The steps go straight into this sequence: it is itself nested by the reward window.
+    GetIconScaleSequence(seq);
+    GetIconPunchSequence(seq, config);
+    seq.AppendCallback([self] {
+        if (auto* s = self.Get()) s->Completed.Invoke();
+    });
+    seq.SetLink(*this);
+    _sequence = seq;
+    _hasSequence = true;
+    return seq;
+}
+
+void BaseCurrencySlotAnimationUI::InitialCallback(const CurrencySlotAnimationConfig& config) {
+    if (_setter) _setter(config.ToValue);
+}
+
+void BaseCurrencySlotAnimationUI::GetIconScaleSequence(engine::tween::Sequence& seq) {
+    engine::Transform* icon = IconTransform();
+    if (icon) seq.Append(IconScale(icon, _currencyIcomScaleTargetValue.x, _currencyIconScaleDuration).SetEase(_currencyIconScaleEase));
     if (_materialPropertyHandler.Get()) {
         auto t = Tweens::To<float>([r = _materialPropertyHandler] { return r.Get() ? r.Get()->GetFloat() : 0.f; },
                                    [r = _materialPropertyHandler](const float& v) {
                                        if (auto* f = r.Get()) f->SetFloat(v);
                                    },
-                                   0.f, _swellTime);
+                                   0.f, _currencyIconScaleDuration);
         t.From(1.f);
         if (icon) seq.Join(t);
         else seq.Append(t);
     }
-    return icon;
 }
 
-void BaseCurrencySlotAnimationUI::ResetOnKill(engine::tween::Sequence& seq, engine::Transform* icon) {
-    seq.OnKill([icon, flashRef = _materialPropertyHandler] {
-        if (icon) icon->SetLocalScale({1, 1, 1});
-        if (auto* f = flashRef.Get()) f->SetFloat(0);
-    });
+void BaseCurrencySlotAnimationUI::GetIconPunchSequence(engine::tween::Sequence& seq, const CurrencySlotAnimationConfig&) {
+    if (engine::Transform* icon = IconTransform())
+        seq.Append(IconScale(icon, 1.f, _currencyIconPunchDuration).SetEase(_currencyIconPunchEase));
 }
+
+bool BaseCurrencySlotAnimationUI::IsPlayMode() { return engine::Loop::InFrame(); }
 
 void CurrencySlotCoinsAnimationUI::DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f) {
     f.Include<BaseCurrencySlotAnimationUI>();
 }
 
 double CurrencySlotCoinsAnimationUI::CountDuration(int from, int to) {
-    return std::clamp((double(to) - double(from)) / 100.0, 0.0, 1.0);
-}
-
-engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetAnimationSequence() {
-    return GetSequence(_config.FromValue.value_or(_config.ToValue), _config.ToValue);
+    return std::clamp((double(to) - double(from)) / DeltaCap, 0.0, DurationCap);
 }
 
 engine::tween::Sequence CurrencySlotCoinsAnimationUI::GetSequence(int from, int to) {
-    auto seq = Tweens::NewSequence();
-    const int lo = std::min(from, to), hi = std::max(from, to);
-    auto setter = _setter;
-    _count = float(from);
+    _config = CurrencySlotAnimationConfig::GetCoinsSlotConfig(from, to);
+    return GetAnimationSequence();
+}
+
+void CurrencySlotCoinsAnimationUI::InitialCallback(const CurrencySlotAnimationConfig& config) {
+    const int from = config.FromValue.value_or(config.ToValue), to = config.ToValue;
     // A decrease shows the lower number at once: the counter never shows more than is held.
-    seq.AppendCallback([this, from, to, setter] {
-        _count = float(to < from ? to : from);
-        if (setter) setter(to < from ? to : from);
+    const int shown = to < from ? to : from;
+    _count = float(shown);
+    if (_setter) _setter(shown);
+}
+
+void CurrencySlotCoinsAnimationUI::GetIconPunchSequence(engine::tween::Sequence& step, const CurrencySlotAnimationConfig& config) {
+    const int from = config.FromValue.value_or(config.ToValue), to = config.ToValue;
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    _count = float(from);
+    engine::Ref<CurrencySlotCoinsAnimationUI> self(this);
+    // The count takes the punch's overshooting curve; the number shown is held between the two
+    // values.
+    step.Append(Tweens::To<float>([self] { return self.Get() ? self.Get()->_count : 0.f; },
+                                  [self, lo, hi](const float& v) {
+                                      auto* s = self.Get();
+                                      if (!s) return;
+                                      s->_count = v;
+                                      if (s->_setter) s->_setter(std::clamp(int(std::trunc(v)), lo, hi));
+                                  },
+                                  float(to), CountDuration(from, to))
+                    .SetEase(_currencyIconPunchEase));
+    if (engine::Transform* icon = IconTransform())
+        step.Join(IconScale(icon, 1.f, _currencyIconPunchDuration).SetEase(_currencyIconPunchEase));
+    step.AppendCallback([self, to] {
+        if (auto* s = self.Get(); s && s->_setter) s->_setter(to);
     });
-    engine::Transform* icon = AppendSwell(seq);
-    const double d = CountDuration(from, to);
-    // The count follows an overshooting curve; the number shown is held between the two values.
-    seq.Append(Tweens::To<float>([this] { return _count; },
-                                 [this, lo, hi, setter](const float& v) {
-                                     _count = v;
-                                     if (setter) setter(std::clamp(int(std::trunc(v)), lo, hi));
-                                 },
-                                 float(to), d)
-                   .SetEase(engine::tween::EaseType::OutBack));
-    if (icon) seq.Join(IconScale(icon, 1.f, std::max(d, 0.15)).SetEase(engine::tween::EaseType::OutBack));
-    seq.AppendCallback([setter, to] {
-        if (setter) setter(to);
-    });
-    ResetOnKill(seq, icon);
-    seq.SetLink(*this);
-    return seq;
 }
 
 void CurrencySlotStarAnimationUI::DeclareFields(engine::Fields<CurrencySlotStarAnimationUI>& f) {
@@ -236,8 +267,7 @@ void CurrencySlotStarAnimationUI::DeclareFields(engine::Fields<CurrencySlotStarA
     f.Add("_customSlider", &CurrencySlotStarAnimationUI::_customSlider)
         .Add("_customSliderShine", &CurrencySlotStarAnimationUI::_customSliderShine)
         .Add("_customSliderShineDuration", &CurrencySlotStarAnimationUI::_customSliderShineDuration)
-        .Add("_customSliderShineEase", &CurrencySlotStarAnimationUI::_customSliderShineEase)
-        .Add("_punchTime", &CurrencySlotStarAnimationUI::_punchTime);
+        .Add("_customSliderShineEase", &CurrencySlotStarAnimationUI::_customSliderShineEase);
 }
 
 void CurrencySlotStarAnimationUI::Setup(const GameCurrency::Currency& model, std::function<void(int)> setter) {
@@ -260,35 +290,39 @@ int CurrencySlotStarAnimationUI::ShineUnits(const CurrencySlotAnimationConfig& c
     return std::max(0, c.ToValue - from);
 }
 
-engine::tween::Sequence CurrencySlotStarAnimationUI::GetAnimationSequence() {
-    auto seq = Tweens::NewSequence();
-    const CurrencySlotAnimationConfig c = _config;
-    auto setter = _setter;
-    engine::Ref<CustomSliderUI> barRef = _customSlider;
-    engine::Ref<eui::RectTransform> shineRef = _customSliderShine;
-    seq.AppendCallback([c, setter, barRef] {
-        auto* bar = barRef.Get();
-        if (bar && c.MinValue) bar->SetMinValue(float(*c.MinValue));
-        if (bar && c.MaxValue) bar->SetMaxValue(float(*c.MaxValue));
-        const int shown = c.FromValue.value_or(c.ToValue);
-        if (bar) bar->SetValue(float(shown));
-        if (setter) setter(shown);
-    });
-    engine::Transform* icon = AppendSwell(seq);
+void CurrencySlotStarAnimationUI::PlayStarSequence() {
+    auto* m = UIManager::Instance();
+    auto* bar = dynamic_cast<CurrencyTopPanel*>(m ? m->GetTopPanel() : nullptr);
+    CurrencySlot* slot = bar ? bar->GetCurrencySlotPosition(CurrencyTypes::STARS) : nullptr;
+    if (!slot) return;
+    if (auto seq = slot->GetAnimationForCurrencySlot(GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::STARS).RealBalance() + 1))
+        seq->Play();
+}
+
+void CurrencySlotStarAnimationUI::InitialCallback(const CurrencySlotAnimationConfig& c) {
+    auto* bar = _customSlider.Get();
+    if (bar && c.MinValue) bar->SetMinValue(float(*c.MinValue));
+    if (bar && c.MaxValue) bar->SetMaxValue(float(*c.MaxValue));
+    const int shown = c.FromValue.value_or(c.ToValue);
+    if (bar) bar->SetValue(float(shown));
+    if (_setter) _setter(shown);
+}
+
+void CurrencySlotStarAnimationUI::GetIconPunchSequence(engine::tween::Sequence& step, const CurrencySlotAnimationConfig& c) {
+    engine::Ref<CurrencySlotStarAnimationUI> self(this);
     // The snap back: bar and number jump to the new balance and the gain lights up on the bar.
-    seq.AppendCallback([c, setter, barRef, shineRef] {
-        auto* bar = barRef.Get();
+    step.AppendCallback([self, c] {
+        auto* s = self.Get();
+        if (!s) return;
+        auto* bar = s->_customSlider.Get();
         if (bar) bar->SetValue(float(c.ToValue));
-        if (setter) setter(c.ToValue);
-        if (auto* shine = shineRef.Get(); shine && bar)
+        if (s->_setter) s->_setter(c.ToValue);
+        if (auto* shine = s->_customSliderShine.Get(); shine && bar)
             CustomSliderUIHelper::SnapToValue(*bar, *shine, float(ShineUnits(c)));
     });
-    bool appended = false;
-    if (icon) {
-        seq.Append(IconScale(icon, 1.f, _punchTime).SetEase(engine::tween::EaseType::OutBack));
-        appended = true;
-    }
-    if (auto* shine = _customSliderShine.Get()) {
+    BaseCurrencySlotAnimationUI::GetIconPunchSequence(step, c);
+    if (_customSliderShine.Get()) {
+        engine::Ref<eui::RectTransform> shineRef = _customSliderShine;
         // The shine has its own ease: the icon's overshoot would take its width below nothing.
         auto t = Tweens::To<float>([shineRef] { return shineRef.Get() ? shineRef.Get()->sizeDelta.x : 0.f; },
                                    [shineRef](const float& w) {
@@ -296,16 +330,14 @@ engine::tween::Sequence CurrencySlotStarAnimationUI::GetAnimationSequence() {
                                    },
                                    0.f, _customSliderShineDuration);
         if (_customSliderShineEase != engine::tween::EaseType::Unset) t.SetEase(_customSliderShineEase);
-        if (appended) seq.Join(t);
-        else seq.Append(t);
-        (void)shine;
+        if (IconTransform()) step.Join(t);
+        else step.Append(t);
+        step.OnKill([shineRef, icon = _icon, flash = _materialPropertyHandler] {
+            if (auto* r = shineRef.Get()) r->sizeDelta.x = 0;
+            if (auto* r = icon.Get()) r->GetTransform()->SetLocalScale({1, 1, 1});
+            if (auto* f = flash.Get()) f->SetFloat(0);
+        });
     }
-    ResetOnKill(seq, icon);
-    seq.OnKill([shineRef] {
-        if (auto* r = shineRef.Get()) r->sizeDelta.x = 0;
-    });
-    seq.SetLink(*this);
-    return seq;
 }
 
 // ---------------------------------------------------------------- currency slot
@@ -320,6 +352,7 @@ void CurrencySlot::DeclareFields(engine::Fields<CurrencySlot>& f) {
 
 void CurrencySlot::Awake() {
     if (auto* b = _uiButtonAddCurrency.Get()) _clickSub = b->onClick.Add([this] { ShowOrHideTip(); });
+    if (auto* anim = _currencySlotAnimation.Get()) anim->SetInitialValues();
 }
 
 void CurrencySlot::OnDestroy() {
@@ -327,21 +360,44 @@ void CurrencySlot::OnDestroy() {
     if (_hasSequence) _sequence.Kill();
 }
 
-eui::RectTransform* CurrencySlot::ViewContainer() const { return eui::RectOf(GetGameObject()); }
+eui::RectTransform* CurrencySlot::ViewContainer() const {
+    if (!_thisTransform.Get()) _thisTransform = eui::RectOf(GetGameObject());
+    return _thisTransform.Get();
+}
+
+void CurrencySlot::SetCurrencyIcon(CurrencyTypes type) {
+    // Biome tokens have no slot icon in the catalogue: such a slot keeps the icon of its layout
+    // rather than failing the whole row.
+    if (auto* icon = _currencyIcon.Get()) {
+        if (SpriteHelperUI::HasCurrencyImage(type))
+            icon->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(type));
+        else
+            engine::log::Warningf("Currency slot {}: no icon for {}", Name(), engine::EnumName(type));
+    }
+}
+
+engine::Vector3 CurrencySlot::CurrencyIconPosition() const {
+    auto* icon = _currencyIcon.Get();
+    auto* r = icon ? icon->GetRectTransform() : nullptr;
+    if (!r) return {0, 0, 0};
+    const engine::Vector2 p = r->Position();
+    return {p.x, p.y, 0};
+}
+
+engine::Vector3 CurrencySlot::CurrencyIconSize() const {
+    auto* icon = _currencyIcon.Get();
+    auto* r = icon ? icon->GetRectTransform() : nullptr;
+    if (!r) return {0, 0, 0};
+    const auto rect = r->GetRect();
+    return {rect.width, rect.height, 0};
+}
 
 void CurrencySlot::Setup(const GameCurrency::Currency& model) {
     if (_hasSequence) _sequence.Kill();
     _hasSequence = false;
     CurrencyType = model.BarBalanceItem().CurrencyType;
     SetCurrencyValue(model.BarBalanceItem().Price);
-    // Biome tokens have no slot icon in the catalogue: such a slot keeps the icon of its layout
-    // rather than failing the whole row.
-    if (auto* icon = _currencyIcon.Get()) {
-        if (SpriteHelperUI::HasCurrencyImage(CurrencyType))
-            icon->SetSprite(SpriteHelperUI::Default().GetCurrencyImage(CurrencyType));
-        else
-            engine::log::Warningf("Currency slot {}: no icon for {}", Name(), engine::EnumName(CurrencyType));
-    }
+    SetCurrencyIcon(CurrencyType);
     if (auto* anim = _currencySlotAnimation.Get()) anim->Setup(model, [this](int v) { SetCurrencyValue(v); });
 }
 
@@ -451,6 +507,10 @@ engine::rx::Disposable CurrencyTopPanel::BindCurrencyView(CurrencySlot* view, co
     });
 }
 
+engine::rx::Disposable CurrencyTopPanel::BindStarView(CurrencySlot* view) {
+    return BindCurrencyView(view, GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::STARS));
+}
+
 namespace {
 void SetActive(const engine::Ref<GameObject>& o, bool on) {
     if (auto* g = o.Get()) g->SetActive(on);
@@ -464,7 +524,7 @@ void CurrencyTopPanel::SetState(const State& state) {
     TopPanel::SetState(state);
     _backButtonAction = state.OnBackButtonClicked;
     SetActive(_containerBackButton, state.ShowBackButton);
-    SetActive(_containerPilotSkinsButton, state.ShowPilotButton);
+    SetActive(_containerPilotSkinsButton, state.ShowPilotSkinsButton);
     SetActive(_containerStarRoadButton, state.ShowStarRoadButton);
     SetActive(_settingsButton, state.ShowSettingsButton);
     SetActive(_background, state.ShowBackground);
@@ -500,7 +560,9 @@ void CurrencyTopPanel::SetState(const State& state) {
     _currencySlots.clear();
     if (auto* row = _uiCurrencyContainer.Get()) {
         std::vector<const GameCurrency::Currency*> models;
-        for (CurrencyTypes t : ParseCurrencies(state.Currencies()))
+        const std::vector<CurrencyTypes> types =
+            state.CurrenciesToShow ? ParseCurrencies(*state.CurrenciesToShow) : _defaultCurrencies;
+        for (CurrencyTypes t : types)
             models.push_back(&GameCurrency::CurrencyManager::GetCurrency(t));
         _currencySlots = CollectionInstantiator::Update<CurrencySlot, const GameCurrency::Currency*>(
             row->GetGameObject(), models, [this](CurrencySlot* slot, const GameCurrency::Currency* const& model) {
@@ -512,8 +574,7 @@ void CurrencyTopPanel::SetState(const State& state) {
     if (state.ShowStarRoadButton || progressOnly) {
         if (auto* stars = _starsCurrencySlot.Get()) {
             stars->GetGameObject()->SetActive(true);
-            _stateDisposable.Add(
-                BindCurrencyView(stars, GameCurrency::CurrencyManager::GetCurrency(CurrencyTypes::STARS)));
+            _stateDisposable.Add(BindStarView(stars));
             _currencySlots.push_back(stars);
         }
         _isBlockStarRoadClick = progressOnly;
@@ -671,15 +732,15 @@ void CustomSliderUI::Refresh() {
     if (auto* img = _fillRect.Get(); img && img->type == eui::ImageType::Filled) img->fillAmount = NormalizedValue();
 }
 
-void CustomSliderUIHelper::SnapToValue(const CustomSliderUI& slider, eui::RectTransform& shine, float value) {
+void CustomSliderUIHelper::SnapToValue(const CustomSliderUI& slider, eui::RectTransform& customSliderShine, float value) {
     const eui::Image* fill = slider.FillRect();
     const float width = fill ? fill->GetRectTransform()->GetRect().width : 0.f;
     const float range = slider.MaxValue() - slider.MinValue();
-    shine.anchorMin.x = shine.anchorMax.x = 1;
-    shine.pivot.x = 1;
-    shine.SetAnchoredPosition({-(1 - slider.NormalizedValue()) * width, shine.anchoredPosition.y});
+    customSliderShine.anchorMin.x = customSliderShine.anchorMax.x = 1;
+    customSliderShine.pivot.x = 1;
+    customSliderShine.SetAnchoredPosition({-(1 - slider.NormalizedValue()) * width, customSliderShine.anchoredPosition.y});
     // An empty range has no units to cover.
-    shine.sizeDelta.x = range != 0 ? std::max(0.f, width * value / std::fabs(range)) : 0.f;
+    customSliderShine.sizeDelta.x = range != 0 ? std::max(0.f, width * value / std::fabs(range)) : 0.f;
 }
 
 void BaseSliderWithText::DeclareFields(engine::Fields<BaseSliderWithText>& f) {
@@ -710,6 +771,50 @@ void BaseSliderWithText::SetValue(int currentValue, int maxValue) {
     }
     if (auto* s = _uiTargetSlider.Get()) s->SetValue(s->minValue + slider * (s->maxValue - s->minValue));
     if (auto* t = _uiTextUserProgress.Get()) t->SetText(text);
+}
+
+void AnimatedSliderWithText::DeclareFields(engine::Fields<AnimatedSliderWithText>& f) {
+    f.Include<BaseSliderWithText>();
+    f.Add("AnimationTime", &AnimatedSliderWithText::AnimationTime);
+}
+
+TextFieldAnimationUI* AnimatedSliderWithText::CountingText() const {
+    auto* t = _uiTextUserProgress.Get();
+    return t ? t->GetGameObject()->GetComponent<TextFieldAnimationUI>() : nullptr;
+}
+
+engine::tween::Sequence AnimatedSliderWithText::SetAnimatedValue(int currentValue, int addingValue, int maxValue) {
+    auto seq = Tweens::NewSequence();
+    TextFieldAnimationUI* counter = CountingText();
+    if (counter) counter->TextAnimationTime = AnimationTime;
+    const std::string format = maxValue <= 0 ? FormattedFullProgressText() : FormattedProgressText();
+    auto params = std::make_shared<std::vector<CoreToolkit::FormatArg>>(
+        std::vector<CoreToolkit::FormatArg>{currentValue, maxValue});
+    engine::Ref<eui::Slider> sliderRef = _uiTargetSlider;
+    auto setShare = [sliderRef](float share) {
+        if (auto* s = sliderRef.Get()) s->SetValue(s->minValue + share * (s->maxValue - s->minValue));
+    };
+    // The count; a text without a counting component is written by the slider itself.
+    auto count = [&]() -> engine::tween::Tween {
+        if (counter) return counter->AnimateText(format, float(addingValue), params);
+        engine::Ref<eui::Text> textRef = _uiTextUserProgress;
+        return Tweens::Value(0.f, float(addingValue), AnimationTime, [textRef, format, currentValue, maxValue](float v) {
+            if (auto* t = textRef.Get())
+                t->SetText(CoreToolkit::TryFormatComposite(format, std::vector<CoreToolkit::FormatArg>{currentValue + int(v), maxValue})
+                               .value_or(std::to_string(currentValue + int(v))));
+        }).SetEase(engine::tween::EaseType::Linear);
+    };
+    if (maxValue <= 0) {
+        seq.AppendCallback([setShare] { setShare(1); });
+        seq.Join(count());
+        return seq;
+    }
+    seq.Join(count());
+    const float from = float(currentValue) / float(maxValue);
+    const float to = float(std::min(currentValue + addingValue, maxValue)) / float(maxValue);
+    seq.Join(Tweens::Value(from, to, AnimationTime, [setShare](float v) { setShare(v); }));
+    if (counter) seq.Join(counter->PlayAnimateTextAudio(addingValue));
+    return seq;
 }
 
 void SwitcherUI::DeclareFields(engine::Fields<SwitcherUI>& f) {
@@ -809,6 +914,7 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<CurrencyTopPanel>("CurrencyTopPanel");
     engine::RegisterComponent<CustomSliderUI>("CustomSliderUI");
     engine::RegisterComponent<BaseSliderWithText>("BaseSliderWithText");
+    engine::RegisterComponent<AnimatedSliderWithText>("AnimatedSliderWithText");
     engine::RegisterComponent<SwitcherUI>("SwitcherUI");
     engine::RegisterComponent<UITip>("UITip");
     engine::RegisterComponent<UITipAnchorComponent>("UITipAnchorComponent");
@@ -819,6 +925,7 @@ void RegisterWidgetComponents() {
     engine::RegisterComponent<CardSliderAnimationUI>("CardSliderAnimationUI");
     engine::RegisterComponent<TextFieldAnimationUI>("TextFieldAnimationUI");
     engine::RegisterComponent<ScaleBumpAnimationUI>("ScaleBumpAnimationUI");
+    engine::RegisterComponent<ScaleAndRotateBumpAnimationUI>("ScaleAndRotateBumpAnimationUI");
     engine::RegisterComponent<TooltipUI>("TooltipUI");
     RegisterSmallWidgets();
     RegisterMaterialComponents();

@@ -2,6 +2,7 @@
 // Widgets the screens are built from: badges and the game-wide notification registry, the
 // currency slot and its count animation, the top bar's currency row, the value-only slider, the
 // slider with a progress text and the on/off switch.
+#include "core/toolkit/HandlerList.h"
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/Currency.h"
 #include "data/profile/Notifiers.h"
@@ -20,6 +21,7 @@
 #include "ui/TopPanel.h"
 #include "ui/ViewUI.h"
 #include "core/flow/FlowServices.h"
+#include "ui/widgets/SmallWidgets.h"
 #include "ui/widgets/Tips.h"
 
 #include <functional>
@@ -45,8 +47,11 @@ public:
     engine::Ref<UITipAnchorComponent> _tip;
     bool _showExactAmount = true;
     bool AllowTip = false;
+    // The flag text's localisation, found on its object when the badge is made (may be absent).
+    engine::Ref<UITextLocalization> FlagTextLocalization;
 
     static void DeclareFields(engine::Fields<NotificationMark>& f);
+    void Awake() override;
 
     void Refresh(const INotifier& notifier);
     void FlagState(Presets::InGameText gameText);
@@ -70,15 +75,16 @@ struct NotificationChanged {
 // changed or not.
 class GameNotification {
 public:
+    static inline std::set<NotificationName> Notifications;
+    static inline CoreToolkit::HandlerList<const NotificationChanged&> OnNotificationChanged;
+
     static bool HasNotification(NotificationName name);
     static void RegisterNotification(NotificationName name, bool isTemp = false);
     static void MarkNotificationDone(NotificationName name);
+    // Adds and removes a handler of OnNotificationChanged.
     static int Subscribe(std::function<void(const NotificationChanged&)> handler);
     static void Unsubscribe(int id);
     static void Reset();
-
-private:
-    static void Raise(const NotificationChanged& change);
 };
 
 // --- currency slot
@@ -96,14 +102,22 @@ struct CurrencySlotAnimationConfig {
 };
 
 // The part every slot animation shares: the icon swells while its material flashes, then snaps
-// back; each kind adds what the number (and the star bar) do meanwhile.
+// back; each kind adds what the number (and the star bar) do meanwhile. A sequence is the first
+// look (InitialCallback), the swell (GetIconScaleSequence), the punch (GetIconPunchSequence) and
+// Completed.
 class BaseCurrencySlotAnimationUI : public engine::Component {
 public:
     engine::Ref<engine::ui::RectTransform> _icon;
     // Flashes the icon's material: the property runs from 1 to 0 while the icon swells (0 after).
     engine::Ref<UIMaterialPropertyHandler> _materialPropertyHandler;
-    float _swellScale = 1.2f;
-    float _swellTime = 0.1f;
+    // The icon swells to this scale, then punches back to 1.
+    engine::Vector3 _currencyIcomScaleTargetValue{1.2f, 1.2f, 1.2f};
+    float _currencyIconScaleDuration = 0.2f;
+    EaseType _currencyIconScaleEase = EaseType::InQuad;
+    float _currencyIconPunchDuration = 0.2f;
+    EaseType _currencyIconPunchEase = EaseType::OutBack;
+    // Raised at the end of each sequence.
+    CoreToolkit::HandlerList<> Completed;
     // The configuration of the next sequence, written by the slot before it asks for one.
     CurrencySlotAnimationConfig _config;
 
@@ -112,15 +126,32 @@ public:
     void Setup(std::function<void(int)> setter) { _setter = std::move(setter); }
     // Set up for a wallet entry: keeps the setter; a kind may also show the entry's balance.
     virtual void Setup(const GameCurrency::Currency& model, std::function<void(int)> setter);
-    // A new sequence for _config, unplayed.
-    virtual engine::tween::Sequence GetAnimationSequence() = 0;
+    void SetupAnimation(const CurrencySlotAnimationConfig& config) { _config = config; }
+    // A new sequence for _config, unplayed; it is also kept as the last sequence.
+    virtual engine::tween::Sequence GetAnimationSequence();
+    // The slot lets its animation take its start values when the slot is made.
+    virtual void SetInitialValues() { _wasInit = true; }
+    bool _wasInit = false;
+    // Whether the last sequence still plays.
+    bool IsPlaying() const { return _hasSequence && _sequence.IsPlaying(); }
+    // Manual triggers for trying a look out while the game runs: a sequence for _config, played.
+    void PlaySequence();
+    static bool IsPlayMode();
 
 protected:
-    // Appends the swell with its flash; returns the icon's transform (null without an icon).
-    engine::Transform* AppendSwell(engine::tween::Sequence& seq);
-    // The kill step: icon at scale 1, flash off.
-    void ResetOnKill(engine::tween::Sequence& seq, engine::Transform* icon);
+    // What the number (and bar) show when the sequence starts: the target.
+    virtual void InitialCallback(const CurrencySlotAnimationConfig& config);
+    // Appends the swell with its flash, with the scale ease.
+    virtual void GetIconScaleSequence(engine::tween::Sequence& seq);
+    // Appends the punch: the icon back to scale 1 with the punch ease.
+    virtual void GetIconPunchSequence(engine::tween::Sequence& seq, const CurrencySlotAnimationConfig& config);
+    void EnsureInit() {
+        if (!_wasInit) SetInitialValues();
+    }
+    engine::Transform* IconTransform() const { return _icon.Get() ? _icon.Get()->GetTransform() : nullptr; }
     std::function<void(int)> _setter;
+    engine::tween::Sequence _sequence;
+    bool _hasSequence = false;
 };
 
 // Counts the slot's number from one value to another while the icon swells and punches back.
@@ -128,13 +159,23 @@ protected:
 // ends on the target exactly.
 class CurrencySlotCoinsAnimationUI : public BaseCurrencySlotAnimationUI {
 public:
+    // A gain of DeltaCap or more counts for DurationCap seconds.
+    static constexpr double DeltaCap = 100.0;
+    static constexpr double DurationCap = 1.0;
+
     static void DeclareFields(engine::Fields<CurrencySlotCoinsAnimationUI>& f);
 
-    // Duration of a count: (to - from) / 100 seconds, clamped to [0, 1]; a decrease jumps at once.
+    // Duration of a count: (to - from) / DeltaCap seconds, clamped to [0, DurationCap]; a decrease
+    // jumps at once.
     static double CountDuration(int from, int to);
+    // A sequence counting from one value to another (FromValue and ToValue of _config).
     engine::tween::Sequence GetSequence(int from, int to);
-    // Counts from FromValue (ToValue when none is given) to ToValue.
-    engine::tween::Sequence GetAnimationSequence() override;
+
+protected:
+    // Shows FromValue (ToValue when none is given).
+    void InitialCallback(const CurrencySlotAnimationConfig& config) override;
+    // The count with the punch joined to it.
+    void GetIconPunchSequence(engine::tween::Sequence& seq, const CurrencySlotAnimationConfig& config) override;
 
 private:
     float _count = 0;
@@ -150,16 +191,22 @@ public:
     engine::Ref<engine::ui::RectTransform> _customSliderShine;
     float _customSliderShineDuration = 0;
     EaseType _customSliderShineEase = EaseType::Unset;
-    float _punchTime = 0.2f;
 
     static void DeclareFields(engine::Fields<CurrencySlotStarAnimationUI>& f);
 
     // Also puts the bar on the current star-road stage at the displayed balance.
     void Setup(const GameCurrency::Currency& model, std::function<void(int)> setter) override;
-    engine::tween::Sequence GetAnimationSequence() override;
     // Stars the shine covers for a change: none for no change, one when the balance passes the
     // bar's end, else the gain (never negative).
     static int ShineUnits(const CurrencySlotAnimationConfig& config);
+    // A manual trigger: the top bar's stars slot counts to the real star balance plus one.
+    static void PlayStarSequence();
+
+protected:
+    // Applies the bounds to the bar and shows the start value on bar and number.
+    void InitialCallback(const CurrencySlotAnimationConfig& config) override;
+    // The snap to the new balance in front of the punch, the shine shrinking with it.
+    void GetIconPunchSequence(engine::tween::Sequence& seq, const CurrencySlotAnimationConfig& config) override;
 };
 
 class CurrencySlot : public engine::Component {
@@ -177,6 +224,7 @@ public:
     engine::Ref<UITipAnchorComponent> _tipAnchor;
 
     static void DeclareFields(engine::Fields<CurrencySlot>& f);
+    BaseCurrencySlotAnimationUI* CurrencySlotAnimation() const { return _currencySlotAnimation.Get(); }
 
     CurrencyTypes CurrencyType = CurrencyTypes::COINS;
 
@@ -193,8 +241,18 @@ public:
     bool TryShowTip();
     std::string TipText() const;
     engine::ui::RectTransform* ViewContainer() const;
+    // The catalogue's icon of the currency (a currency without one keeps the layout's icon).
+    void SetCurrencyIcon(CurrencyTypes type);
+    // Where reward effects fly to: the icon's screen point and its rect's size as (w, h, 0);
+    // zero without an icon.
+    engine::Vector3 CurrencyIconPosition() const;
+    engine::Vector3 CurrencyIconSize() const;
+    // A slot has no accrual particles of its own.
+    class AccrualParticlesControllerUI* AccrualParticleController() const { return nullptr; }
+    float AnimationPrewarmTime() const { return 0; }
 
 private:
+    mutable engine::Ref<engine::ui::RectTransform> _thisTransform;
     int _currentCurrencyValue = 0;
     engine::tween::Sequence _sequence;
     bool _hasSequence = false;
@@ -206,6 +264,9 @@ class CurrencyTopPanel : public TopPanel {
 public:
     static constexpr float CURRENCY_POS_X = -26.f;
     static constexpr float CURRENCY_POS_X_OFFSET = -135.f;
+    // The row of a state that names no currencies, in this order.
+    static inline const std::vector<CurrencyTypes> _defaultCurrencies{CurrencyTypes::KEYCARDS, CurrencyTypes::COINS,
+                                                                      CurrencyTypes::CRYSTALS};
 
     engine::Ref<engine::GameObject> _containerBackButton;
     engine::Ref<engine::GameObject> _containerPilotSkinsButton;
@@ -255,6 +316,8 @@ public:
 
     static engine::rx::Disposable BindCurrencyView(CurrencySlot* view, const GameCurrency::Currency& model,
                                                    std::function<void(int)> action = {});
+    // The stars slot bound to the stars wallet entry.
+    static engine::rx::Disposable BindStarView(CurrencySlot* view);
 
 private:
     engine::rx::CompositeDisposable _stateDisposable;
@@ -306,7 +369,7 @@ private:
 // Lays a segment over the last `value` units of a bar's filled part: right-aligned to the end of
 // the fill, as wide as that many units of the bar's range.
 struct CustomSliderUIHelper {
-    static void SnapToValue(const CustomSliderUI& slider, engine::ui::RectTransform& shine, float value);
+    static void SnapToValue(const CustomSliderUI& slider, engine::ui::RectTransform& customSliderShine, float value);
 };
 
 // A slider with a "current / max" text.
@@ -322,6 +385,22 @@ public:
     virtual std::string FormattedProgressText() const;
     virtual std::string FormattedFullProgressText() const;
     virtual void SetValue(int currentValue, int maxValue);
+};
+
+class TextFieldAnimationUI;
+
+// A slider with a "current / max" text that counts to a new value while the bar fills.
+class AnimatedSliderWithText : public BaseSliderWithText {
+public:
+    float AnimationTime = 0.5f;
+
+    static void DeclareFields(engine::Fields<AnimatedSliderWithText>& f);
+
+    // Counts the text from currentValue by addingValue over AnimationTime (the counting text on
+    // the progress text's object, with its ticks) while the bar moves to the new share of
+    // maxValue; without a maximum the bar stays full. Unplayed.
+    virtual engine::tween::Sequence SetAnimatedValue(int currentValue, int addingValue, int maxValue);
+    TextFieldAnimationUI* CountingText() const;
 };
 
 // An on/off switch whose knob slides along the track.

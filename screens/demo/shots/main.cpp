@@ -7,7 +7,11 @@
 #include "engine/base/Log.h"
 #include "progression/consent/ConsentWindows.h"
 #include "rover/race/RoverBlackBox.h"
+#include "rover/race/PartFX.h"
 #include "rover/race/RoverPhysicsElement.h"
+#include "core/toolkit/Presets.h"
+#include "engine/kernel/Transform.h"
+#include "engine/render/SpriteRenderer.h"
 #include "screens/demo/RaceDemo.h"
 #include "ui/UIManager.h"
 
@@ -24,6 +28,79 @@ bool Write(RaceDemo& demo, const std::filesystem::path& dir, const char* name) {
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
     return ok;
 }
+// The rover's wear: hit parts smoking and sparking on the hills, the parts muddy after a dip in a
+// pool, and frosted over after a long run on the ice planet.
+bool WeatheredRovers(const std::filesystem::path& dir) {
+    using Zelv::Physics::RoverPartDirtFX;
+    using Zelv::Physics::RoverPhysicsElement;
+    bool ok = true;
+    struct Shot {
+        const char* mission;
+        const char* biome;
+        Zelv::Data::BiomeType type;
+        const char* file;
+    };
+    for (const Shot s : {Shot{"l1_m1", "terra", Zelv::Data::BiomeType::Terra, "rover_damaged.png"},
+                         Shot{"l1_m1", "terra", Zelv::Data::BiomeType::Terra, "rover_muddy.png"},
+                         Shot{"l3_m1", "ice", Zelv::Data::BiomeType::Ice, "rover_frosted.png"},
+                         Shot{"l5_m1", "acid", Zelv::Data::BiomeType::Acid, "rover_corroded.png"}}) {
+        RoverPartDirtFX::BiomeSource() = [type = s.type] { return type; };
+        std::string error;
+        auto demo = RaceDemo::Open(1280, 720, &error);
+        if (!demo || !demo->LoadRace(s.mission, s.biome, &error)) {
+            std::fprintf(stderr, "rover_race_shots: %s\n", error.c_str());
+            return false;
+        }
+        demo->EnterRace();
+        demo->Drive(2);
+        auto* hub = demo->Hub();
+        if (!hub) return false;
+        const std::string file = s.file;
+        if (file == "rover_damaged.png") {
+            // The frames and the battery down to a third: smoke and sparks; the last hit flashes.
+            for (RoverPhysicsElement* e : hub->GetRoverPhysicsModel()) {
+                const auto c = e->Category();
+                if (c == Zelv::Data::RoverPartCategories::Frame || c == Zelv::Data::RoverPartCategories::Battery)
+                    e->BringDamageToPart(float(e->MaxHealth()) * 0.68f);
+            }
+            demo->Drive(1.5);
+        } else if (file == "rover_muddy.png") {
+            // A muddy pool up to the rover's middle, seen by the parts' fluid cameras for a few frames.
+            auto* pool = engine::GameObject::Create("Pool");
+            pool->SetLayer(Zelv::Presets::LayerPresets::Water);
+            auto* surface = pool->AddComponent<engine::render::SpriteRenderer>();
+            surface->sprite = engine::render::SpriteRef(std::string("Fx/square"));
+            surface->SetSortingLayer("Effects");
+            surface->color = engine::Color(92, 70, 40, 200);
+            const float side = surface->GetSprite() ? surface->GetSprite()->Size().x : 1;
+            const auto at = hub->CockpitPosition.Value();
+            pool->GetTransform()->SetLocalScale({9 / side, 2.6f / side, 1});
+            pool->GetTransform()->SetPosition({at.x + 0.6f, at.y - 1.8f, 0});
+            for (RoverPhysicsElement* e : hub->GetRoverPhysicsModel()) e->OnPartTriggerEnter(pool);
+            demo->Frames(3);
+            for (RoverPhysicsElement* e : hub->GetRoverPhysicsModel()) e->OnPartTriggerExit(pool);
+            engine::Destroy(pool);
+            demo->Drive(1);
+        } else if (file == "rover_corroded.png") {
+            // Each part dipped into acid at its lower left corner, fast enough to eat well in.
+            for (RoverPhysicsElement* e : hub->GetRoverPhysicsModel())
+                if (auto* dirt = hub->DirtOf(e); dirt && dirt->_mainSprite) {
+                    const auto b = dirt->_mainSprite->GetBounds();
+                    dirt->AcidPart({b.min.x + 0.1f, b.min.y + 0.1f}, 11);
+                }
+            demo->Drive(0.5);
+        } else {
+            // Two and a half minutes into the run: the frost nearly full.
+            for (RoverPhysicsElement* e : hub->GetRoverPhysicsModel())
+                if (auto* dirt = hub->DirtOf(e)) dirt->_spawnTime -= 150;
+            demo->Drive(0.5);
+        }
+        ok &= Write(*demo, dir, s.file);
+    }
+    RoverPartDirtFX::BiomeSource() = {};
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,5 +186,6 @@ int main(int argc, char** argv) {
         demo->Drive(2);
         ok &= Write(*demo, dir, (std::string(r.file) + "_2.png").c_str());
     }
+    ok &= WeatheredRovers(dir);
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// Golden images under the software renderer: a sliced button in each colour state, and a text block
-// in Chinese and Latin with an inline icon. A missing golden image is written and the test skipped;
+// Golden images under the software renderer: a sliced button in each colour state, sliced panels
+// at fractional places and scales without seams, and a text block in Chinese and Latin with an
+// inline icon. A missing golden image is written and the test skipped;
 // ROVER_UPDATE_GOLDEN=1 rewrites them. Pictures match when at most 0.5% of pixels differ by more
 // than a small tolerance (font hinting and filtering differ a little between machines).
 #include "UiFixture.h"
@@ -102,6 +103,39 @@ TEST_F(GoldenTest, SlicedButtonInEachColourState) {
     EXPECT_EQ(buttons[2]->CurrentState(), SelectionState::Pressed);
     EXPECT_EQ(buttons[3]->CurrentState(), SelectionState::Disabled);
     ExpectGolden(Shot(Color::Hex(0x23344A)), "button_states");
+}
+
+// A sliced panel at fractional places, sizes and scales (as mid-way through a pop-in): its slices
+// meet, so nothing of the background shows inside it.
+TEST_F(GoldenTest, ASlicedPanelShowsNoSeamAtFractionalPlacesAndScales) {
+    Open(480, 240);
+    auto* canvas = Canvas();
+    const struct {
+        Vector2 pos, size;
+        float scale;
+    } cases[] = {{{-120.3f, 40.6f}, {171.4f, 81.7f}, 1.f}, {{110.5f, 50.25f}, {160.f, 80.f}, 0.83f}, {{-100.7f, -62.2f}, {150.f, 90.f}, 1.137f},
+                 {{115.45f, -60.55f}, {181.3f, 70.9f}, 0.6667f}};
+    std::vector<RectTransform*> panels;
+    for (const auto& c : cases) {
+        auto* o = Node(canvas, "Panel", c.pos, c.size);
+        o->GetTransform()->SetLocalScale({c.scale, c.scale, 1});
+        auto* img = Img(o);
+        img->sprite = "UI/panel", img->type = ImageType::Sliced;
+        panels.push_back(RectOf(o));
+    }
+    const Color background = Color::Hex(0xFF00FF);
+    auto shot = Shot(background);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        // Inside the rounded corners: every pixel is the panel's.
+        const auto b = panels[i]->WorldBounds();
+        int seams = 0;
+        for (int y = int(std::ceil(b.yMin())) + 14; y < int(b.yMax()) - 14; ++y)
+            for (int x = int(std::ceil(b.xMin())) + 14; x < int(b.xMax()) - 14; ++x) {
+                const Color c = shot.At(x, shot.Height() - 1 - y);
+                seams += c.r > 200 && c.g < 60 && c.b > 200;
+            }
+        EXPECT_EQ(seams, 0) << "panel " << i;
+    }
 }
 
 TEST_F(GoldenTest, ChineseAndLatinTextWithAnInlineIcon) {
@@ -266,6 +300,35 @@ TEST_F(GoldenTest, SiblingMasksAndAddedShapes) {
 namespace uitest {
 namespace {
 
+// A sliced panel at a fractional scale and position (as while it pops in): its nine pieces meet
+// without a row or column of the background showing between them.
+TEST_F(GoldenTest, ScaledSlicedPanelShowsNoSeamBetweenItsPieces) {
+    const Color background = Color::Hex(0xFF00FF);
+    struct Case { float scale; Vector2 pos; };
+    for (const Case& k : {Case{0.737f, {0.37f, 0.61f}}, Case{0.5133f, {-3.3f, 2.45f}}, Case{1.2389f, {0.5f, -0.5f}},
+                          Case{0.9071f, {7.81f, -4.19f}}}) {
+        SCOPED_TRACE(k.scale);
+        Open(480, 320);
+        auto* canvas = Canvas();
+        auto* panel = Node(canvas, "Panel", k.pos, {301, 203});
+        panel->GetTransform()->SetLocalScale({k.scale, k.scale, 1});
+        auto* bg = Img(panel);
+        bg->sprite = "UI/panel", bg->type = ImageType::Sliced;
+        const auto shot = Shot(background);
+        const float halfW = 301 * k.scale / 2, halfH = 203 * k.scale / 2;
+        const float cx = 240 + k.pos.x, cy = 160 - k.pos.y;
+        // The middle row and column, a few pixels in from the panel's outline.
+        auto Same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+        int seams = 0;
+        for (int x = int(cx - halfW) + 6; x < int(cx + halfW) - 6; ++x) seams += Same(shot.At(x, int(cy)), background);
+        for (int y = int(cy - halfH) + 6; y < int(cy + halfH) - 6; ++y) seams += Same(shot.At(int(cx), y), background);
+        EXPECT_EQ(seams, 0);
+        DestroyImmediate(canvas);
+        render::RenderSystem::SetRenderer(nullptr);
+        display.reset();
+    }
+}
+
 // The soft glow of a text under the software renderer: a halo around the letters that fades with
 // distance, in its own colour, none when off, and one blurred picture per laid-out text.
 class TextGlowTest : public GoldenTest {
@@ -309,7 +372,7 @@ TEST_F(TextGlowTest, HaloAroundTheLettersFadingWithDistance) {
         const auto shot = Shot(Color::Black);
         EXPECT_EQ(RedRightOfGlyph(shot, 3) > 20, c.near) << c.what;
         EXPECT_EQ(RedRightOfGlyph(shot, 30) > 4, c.far) << c.what;
-        if (c.glowSize > 0) EXPECT_GT(RedRightOfGlyph(shot, 3), RedRightOfGlyph(shot, 12)) << c.what << ": fades outwards";
+        if (c.glowSize > 0) { EXPECT_GT(RedRightOfGlyph(shot, 3), RedRightOfGlyph(shot, 12)) << c.what << ": fades outwards"; }
         Destroy(t->GetGameObject()->GetTransform()->Parent()->GetGameObject());
         Loop::RunFrames(1, 0);
     }

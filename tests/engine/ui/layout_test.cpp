@@ -160,7 +160,7 @@ TEST_F(UiTest, RichTextWithAnInlineSpriteIsMeasuredForLayout) {
     EXPECT_GT(withIcon.width, plain.width + icon->w * 0.99f);
     EXPECT_FLOAT_EQ(withIcon.height, plain.height);
     for (auto& it : coloured.items)
-        if (it.sprite) EXPECT_FLOAT_EQ(it.color.a, 128.f / 255.f);
+        if (it.sprite) { EXPECT_FLOAT_EQ(it.color.a, 128.f / 255.f); }
     EXPECT_NEAR(bigger.width, plain.width * 2, plain.width * 0.15);
     EXPECT_GT(unknownTag.width, plain.width * 2);  // shown as written
 
@@ -197,8 +197,9 @@ TEST_F(UiTest, TextWrapsBetweenWordsAndBetweenChineseCharacters) {
         auto l = LayoutText(k.text, s);
         if (k.lines) EXPECT_EQ(int(l.lineWidths.size()), k.lines) << k.text;
         else EXPECT_GT(l.lineWidths.size(), 2u) << k.text;
-        if (k.width > 0)
+        if (k.width > 0) {
             for (float w : l.lineWidths) EXPECT_LE(w, k.width + 0.5f) << k.text;
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 #include "engine/services/Preferences.h"
 #include "engine/services/Settings.h"
 #include "platform/devtools/CheatEngine.h"
+#include "engine/services/Codec.h"
+
+#include <SDL2/SDL_image.h>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,31 @@ TEST(ConsoleScale, FitsTheDesignSizeInsideTheMargins) {
     EXPECT_FLOAT_EQ(ConsoleCore::GuiScale(1280, 720, 600, 500), (720.f - 100.f) / 500.f);
     EXPECT_FLOAT_EQ(ConsoleCore::GuiScale(2400, 1080, 600, 800), (1080.f - 108.f) / 800.f);
     EXPECT_FLOAT_EQ(ConsoleCore::GuiScale(640, 2000, 600, 500), (640.f - 100.f) / 600.f);
+}
+
+TEST(ConsolePictures, TheBuiltInPicturesAndTheLogoArePngsOfTheirSizes) {
+    struct Case {
+        std::string_view text;
+        int w, h;
+    };
+    const Case cases[] = {{ConsoleCore::_imageBase64(TextureNames::Square), 16, 16},
+                          {ConsoleCore::_imageBase64(TextureNames::Square2), 16, 16},
+                          {ConsoleCore::_imageBase64(TextureNames::Close), 32, 32},
+                          {ConsoleCore::_imageBase64(TextureNames::Bin), 32, 32}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    auto* go = engine::GameObject::Create("CheatEngine");
+    const std::string logo = go->AddComponent<CheatEngine>()->LogoBase64();
+    all.push_back({logo, 128, 40});
+    for (const auto& c : all) {
+        auto png = engine::codec::Base64Decode(c.text);
+        ASSERT_TRUE(png);
+        SDL_Surface* picture = IMG_Load_RW(SDL_RWFromConstMem(png->data(), static_cast<int>(png->size())), 1);
+        ASSERT_NE(picture, nullptr) << IMG_GetError();
+        EXPECT_EQ(picture->w, c.w);
+        EXPECT_EQ(picture->h, c.h);
+        SDL_FreeSurface(picture);
+    }
+    engine::Loop::Reset();
 }
 
 }  // namespace

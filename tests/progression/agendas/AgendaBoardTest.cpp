@@ -20,7 +20,7 @@ TEST_F(AgendaTest, BoardTakesUpToFifteenRowsOfUnlockedLocationsNeverCompletedFir
         std::set<std::string> unlocked;
         size_t size;
     };
-    for (const Case& c : {Case{{"l1", "l2", "l3", "l4"}, 15}, Case{{"l1"}, 4}, Case{{}, 0}}) {
+    for (const Case& c : {Case{{"l1", "l2", "l3", "l4"}, 15}, Case{{"l1"}, 15}, Case{{}, 0}}) {
         SCOPED_TRACE(c.size);
         engine::Preferences::DeleteAll();
         locations = c.unlocked;
@@ -35,13 +35,47 @@ TEST_F(AgendaTest, BoardTakesUpToFifteenRowsOfUnlockedLocationsNeverCompletedFir
             EXPECT_EQ(board.MaxMedals(), 0);
         }
     }
-    // Rows done in an earlier week come after every never-done candidate.
+    // Rows done in an earlier week come after every never-done candidate: of the first planet's
+    // sixteen rows three were done, so the board ends with two of them.
     engine::Preferences::DeleteAll();
-    locations = {"l1", "l2"};
-    for (int id : {1, 2, 5}) PlayerPrefTools::CompleteAgenda(id, true);
+    locations = {"l1"};
+    const std::set<int> done{1, 2, 23};
+    for (int id : done) PlayerPrefTools::CompleteAgenda(id, true);
     const auto agendas = Restart().SaveData().Agendas;
-    ASSERT_EQ(agendas.size(), 8u);
-    for (size_t i = 0; i < agendas.size(); ++i) EXPECT_EQ(i >= 5, agendas[i] == 1 || agendas[i] == 2 || agendas[i] == 5) << i;
+    ASSERT_EQ(agendas.size(), 15u);
+    for (size_t i = 0; i < agendas.size(); ++i) EXPECT_EQ(i >= 13, done.count(agendas[i]) > 0) << i;
+}
+
+// Past the opening mission only the first planet is open (the next one opens from the star road),
+// and the board was built then or earlier: its fifteen tasks all come from the first planet's
+// missions, every one of them a task the race judges, and their medals reach the last gift.
+TEST_F(AgendaTest, FirstPlanetAloneFillsAWeekThatReachesEveryGift) {
+    for (uint32_t seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE(seed);
+        engine::Preferences::DeleteAll();
+        AgendasManager::Hooks.seed = seed;
+        locations = {"l1"};
+        missions = {"l1_m1"};  // the first garage, where the board is built
+        opened = false;
+        auto& board = Restart();
+        const auto& d = board.SaveData();
+        ASSERT_EQ(d.Agendas.size(), 15u);
+        EXPECT_EQ(std::set<int>(d.Agendas.begin(), d.Agendas.end()).size(), 15u);
+        EXPECT_EQ(LocationsOf(d), std::set<std::string>{"l1"});
+        std::set<std::string> missionsOnBoard;
+        for (auto* row : d.GetTableAgendas()) missionsOnBoard.insert(row->MissionId);
+        EXPECT_EQ(missionsOnBoard.size(), 5u);
+        const auto gifts = board.GetGiftStates();
+        ASSERT_EQ(gifts.size(), 6u);
+        EXPECT_GE(board.MaxMedals(), gifts.back().NeedMedals);
+        // The opening mission won: the agendas open on the same board, every task there to do.
+        missions = {"l1_m1", "l1_m2", "l1_m3", "l1_m4", "l1_m5"};
+        opened = true;
+        int tasks = 0;
+        board.MarkOpen();
+        EXPECT_EQ(board.GetNotifierType(tasks), AgendaNotifierType::HasTask);
+        EXPECT_EQ(tasks, 15);
+    }
 }
 
 TEST_F(AgendaTest, GiftSetSkipsOwnedSkinsAndFallsBackWhenEverySetHasOne) {

@@ -153,7 +153,7 @@ TEST_F(Window, ALockedCardShowsWhyAndChangesNothing) {
     auto* other = engine::GameObject::Create("GarageTooltip", canvas);
     other->AddComponent<eui::RectTransform>();
     auto* garageTip = other->AddComponent<Zelv::UI::TooltipUI>();
-    garageTip->_text = other->AddComponent<eui::Text>();
+    garageTip->_uiTextTooltip = other->AddComponent<eui::Text>();
     Open();
     garageTip->Show("缺少货箱");
     engine::LogCapture capture;
@@ -162,7 +162,7 @@ TEST_F(Window, ALockedCardShowsWhyAndChangesNothing) {
     locked->BtnClick();
     Frames(2);
     EXPECT_TRUE(Shown(window->_tooltipView.Get()));
-    EXPECT_EQ(window->_tooltipView->_text->text, "先完成这个星球之前的任务");
+    EXPECT_EQ(window->_tooltipView->_uiTextTooltip->text, "先完成这个星球之前的任务");
     EXPECT_FALSE(capture.ContainsSubstring("TO_MAIN_MENU_FROM_MISSION_SELECT"));
     EXPECT_TRUE(window->IsActive());
     Bookmark("l2")->BtnClick();

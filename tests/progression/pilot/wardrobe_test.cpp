@@ -120,6 +120,49 @@ TEST_F(Wardrobe, TheListOpensOnTheWornSetAndNeverPastItsEnd) {
     }
 }
 
+// Opening brings the rows in one after another and each row then its slot buttons; a row already
+// passed to the left is not animated, one waiting right of the centre is.
+TEST_F(Wardrobe, RowsAndTheirButtonsComeInOnOpening) {
+    using Rect = engine::ui::Rect;
+    const Rect screen{0, 0, 1280, 720};
+    struct Case {
+        const char* what;
+        Rect row;
+        bool appears;
+    } cases[] = {
+        {"on screen", {100, 100, 150, 400}, true},
+        {"cut by the right edge", {1200, 100, 150, 400}, true},
+        {"off screen to the right", {1500, 100, 150, 400}, true},
+        {"off screen to the left", {-400, 100, 150, 400}, false},
+        {"touching the left edge from outside", {-150, 100, 150, 400}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PilotSkinWindowGroup::RowAppears(c.row, screen), c.appears) << c.what;
+
+    Own(Sets({"rookie", "desert", "frost"}), Suit("rookie"));
+    group->Open();
+    auto alpha = [](engine::Component* appear) {
+        return static_cast<Zelv::UI::AnimationItemListAppear*>(appear)->_canvasGroup->alpha;
+    };
+    auto* row0 = group->_uiSkinVariants.at(0).Get();
+    auto* row2 = group->_uiSkinVariants.at(2).Get();
+    Frames(2);
+    EXPECT_LT(alpha(row2->_appearAnimation.Get()), 1.f) << "the last row waits for the ones before it";
+    EXPECT_LT(alpha(row0->HelmetSelector()->_appearAnimation.Get()), 1.f) << "a row's buttons wait for the row";
+    Seconds(2);
+    for (auto& row : group->_uiSkinVariants) {
+        EXPECT_FLOAT_EQ(alpha(row->_appearAnimation.Get()), 1.f);
+        for (auto* sel : {row->HelmetSelector(), row->ChestSelector(), row->PantsSelector()})
+            EXPECT_FLOAT_EQ(alpha(sel->_appearAnimation.Get()), 1.f);
+    }
+    // Opening again while it plays starts over without leaving anything half shown.
+    group->Open();
+    Frames(1);
+    group->Open();
+    Seconds(2);
+    EXPECT_FLOAT_EQ(alpha(row2->PantsSelector()->_appearAnimation.Get()), 1.f);
+    EXPECT_FLOAT_EQ(engine::ui::RectOf(row2->PantsSelector()->_appearAnimation->GetGameObject())->anchoredPosition.y, 0.f);
+}
+
 TEST_F(Wardrobe, PilotFitScaleAndOneDetailImageAnElement) {
     using Zelv::UI::PilotSkinnerUI;
     EXPECT_FLOAT_EQ(PilotSkinnerUI::FitScale({40, 20}, {100, 100}), 2.5f) << "wide sprite in a square: by width";
@@ -164,18 +207,65 @@ TEST_F(MissionsTest, ProfileCardSumsTheMissionsDistanceAndFollowsTheName) {
     missions.Find("l1_m2")->get()->TotalMileage = 300.f;
     card->Open(true);
     Seconds(0.5);
-    EXPECT_EQ(card->_nameField->text, "Player") << "no name stored yet";
+    EXPECT_EQ(card->_nameField->GetText(), "Player") << "no name stored yet";
     EXPECT_EQ(card->_distanceValue->text, "1500 米");
     EXPECT_EQ(card->_partsValue->text,
               std::to_string(Progress().RoverParts.Value().size()) + "/" +
                   std::to_string(Zelv::Data::RoverPartsManager::Instance().GetAllPartsCount()));
     card->OnNameEdited("Rika");
     Frames(2);
-    EXPECT_EQ(card->_nameField->text, "Rika");
+    EXPECT_EQ(card->_nameField->GetText(), "Rika");
     EXPECT_EQ(engine::Preferences::GetString("ProfileName", ""), "Rika");
     card->_closeButton->Press();
     Seconds(0.5);
     EXPECT_FALSE(card->IsActive());
+}
+
+}  // namespace missions_test
+
+namespace missions_test {
+
+// The name typed into the card: a tap focuses the field, typed text past the limit or unprintable is
+// not taken, Return stores the name; a name of spaces only changes nothing.
+TEST_F(MissionsTest, ProfileCardNameIsTypedWithinItsRules) {
+    Zelv::UI::RegisterComponents();
+    Zelv::UI::RegisterWidgetComponents();
+    Zelv::UI::RegisterPilotComponents();
+    auto* o = engine::InstantiateTemplate(Zelv::UI::PILOT_STATS_WINDOW_ADDRESS, canvas);
+    ASSERT_NE(o, nullptr);
+    auto* card = o->GetComponent<Zelv::UI::PilotStatsWindow>();
+    card->Open(true);
+    Seconds(0.5);
+    auto* field = card->_nameField.Get();
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {"a plain name", "Nova", "Nova"},
+        {"control characters and a line break are dropped", "Ri\x01k\ta\n", "Rika"},
+        {"cut at the limit", "Astronaut Extraordinaire", "Astronaut Extrao"},
+        {"other scripts are names too", "Лиса 小狐", "Лиса 小狐"},
+        {"spaces around it are dropped", "  Kai  ", "Kai"},
+        {"only spaces: the name stays", "   ", "Kai"},
+    };
+    for (const auto& c : cases) {
+        field->ActivateInputField();
+        ASSERT_TRUE(field->IsFocused()) << c.what;
+        while (!field->GetText().empty()) field->Backspace();
+        field->Type(c.typed);
+        field->DeactivateInputField();
+        EXPECT_EQ(engine::Preferences::GetString("ProfileName", ""), c.stored) << c.what;
+        EXPECT_EQ(Progress().PlayerName.Value(), c.stored) << c.what;
+        EXPECT_EQ(field->GetText(), c.stored) << c.what << ": the field shows the stored name";
+    }
+    // An edit still open when the card closes is kept.
+    field->ActivateInputField();
+    field->Type("!");
+    card->Close();
+    EXPECT_EQ(Progress().PlayerName.Value(), "Kai!");
+    EXPECT_FALSE(field->IsFocused());
 }
 
 }  // namespace missions_test

@@ -86,7 +86,7 @@ protected:
     }
     std::string Tooltip() const {
         auto* t = road->_tooltipView.Get();
-        return t && t->GetGameObject()->ActiveSelf() ? t->_text->text : std::string();
+        return t && t->GetGameObject()->ActiveSelf() ? t->_uiTextTooltip->text : std::string();
     }
 
     engine::GameObject* root = nullptr;

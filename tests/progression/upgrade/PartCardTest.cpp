@@ -145,7 +145,7 @@ TEST_F(PartCardTest, ShortOfCardsOrCoinsNothingIsPaid) {
         if (!c.notice) {
             auto* tip = card->_tooltip.Get();
             ASSERT_TRUE(tip);
-            EXPECT_NE(tip->_text->text.find('3'), std::string::npos) << tip->_text->text;
+            EXPECT_NE(tip->_uiTextTooltip->text.find('3'), std::string::npos) << tip->_uiTextTooltip->text;
         }
         TearDown();
     }

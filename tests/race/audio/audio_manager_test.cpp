@@ -13,6 +13,7 @@
 #include "engine/services/Preferences.h"
 #include "engine/tween/LoopInstall.h"
 #include "engine/tween/Tweens.h"
+#include "tests/race/audio/SmallSoundTable.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -27,12 +28,8 @@ using namespace Zelv::Audio;
 using engine::audio::AudioClip;
 using engine::audio::AudioEngine;
 
-constexpr int ClipRate = 1000;  // small clips: the mixer resamples them like any other
-
-ClipPtr Clip(const std::string& name, double seconds) {
-    std::vector<float> v(static_cast<size_t>(seconds * ClipRate), 0.25f);
-    return AudioClip::FromSamples(name, ClipRate, 1, v);
-}
+using soundtable::Clip;
+using soundtable::ClipRate;
 
 // Within one sample of the test clips of a listed time.
 bool AtOneOf(float time, const std::vector<float>& times) {
@@ -71,38 +68,19 @@ protected:
     // A manager whose table holds: BaseClick (0.1 s), CoinCollectStart (0.5 s), TyresSkidGround (1 s),
     // AddRewardCard with three alternatives, ScoreTick with two, PartGroundHit with one, and the music.
     AudioManager* MakeManager(bool init = true) {
-        auto* go = engine::GameObject::Create("AudioManager");
-        go->SetActive(false);
-        auto* m = go->AddComponent<AudioManager>();
-        m->AudioClipsData.clear();
-        m->_audioMixer.clear();
-        auto& t = m->Clips();
-        auto single = [&](AudioClipsEnum id, ClipPtr c) {
-            t.AudioKeys().push_back({id, AudioListIDs::Single, static_cast<int>(t.AudioValues().size())});
-            t.AudioValues().emplace_back(std::move(c));
-        };
-        auto multi = [&](AudioClipsEnum id, std::vector<ClipPtr> clips) {
-            MultiValue set;
-            for (auto& c : clips) set.AudioList.emplace_back(c);
-            t.AudioKeys().push_back({id, AudioListIDs::Multi, static_cast<int>(t.AudioMultiValues().size())});
-            t.AudioMultiValues().push_back(std::move(set));
-        };
-        single(AudioClipsEnum::BaseClick, Clip("click", 0.1));
-        single(AudioClipsEnum::CoinCollectStart, Clip("coin", 0.5));
-        single(AudioClipsEnum::TyresSkidGround, Clip("skid", 1.0));
-        single(AudioClipsEnum::CloudsFly, Clip("clouds", 1.0));
-        multi(AudioClipsEnum::AddRewardCard, {Clip("card_a", 0.1), Clip("card_b", 0.1), Clip("card_c", 0.1)});
-        multi(AudioClipsEnum::ScoreTick, {Clip("tick_a", 0.1), Clip("tick_b", 0.1)});
-        multi(AudioClipsEnum::PartGroundHit, {Clip("hit", 0.1)});
-        single(AudioClipsEnum::MusicMenu, Clip("menu", 100));
-        single(AudioClipsEnum::MusicConstructor, Clip("garage", 100));
-        single(AudioClipsEnum::MusicRaceTerra, Clip("terra", 100));
-        single(AudioClipsEnum::MusicRaceAcid, Clip("acid", 120));
-        auto* music = engine::GameObject::Create("BackgroundAudio", go)->AddComponent<BackgroundAudioController>();
-        m->BackgroundController = music;
-        go->SetActive(true);
-        if (init) m->Init();
-        return m;
+        return soundtable::TableBuilder()
+            .Single(AudioClipsEnum::BaseClick, Clip("click", 0.1))
+            .Single(AudioClipsEnum::CoinCollectStart, Clip("coin", 0.5))
+            .Single(AudioClipsEnum::TyresSkidGround, Clip("skid", 1.0))
+            .Single(AudioClipsEnum::CloudsFly, Clip("clouds", 1.0))
+            .Multi(AudioClipsEnum::AddRewardCard, {Clip("card_a", 0.1), Clip("card_b", 0.1), Clip("card_c", 0.1)})
+            .Multi(AudioClipsEnum::ScoreTick, {Clip("tick_a", 0.1), Clip("tick_b", 0.1)})
+            .Multi(AudioClipsEnum::PartGroundHit, {Clip("hit", 0.1)})
+            .Single(AudioClipsEnum::MusicMenu, Clip("menu", 100))
+            .Single(AudioClipsEnum::MusicConstructor, Clip("garage", 100))
+            .Single(AudioClipsEnum::MusicRaceTerra, Clip("terra", 100))
+            .Single(AudioClipsEnum::MusicRaceAcid, Clip("acid", 120))
+            .Finish(init);
     }
     static void Frames(int n, double dt = 1.0 / 60) {
         for (int i = 0; i < n; ++i) engine::Loop::Frame(dt);

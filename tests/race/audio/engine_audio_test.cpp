@@ -8,6 +8,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
 #include "engine/services/Preferences.h"
+#include "engine/tween/Tweens.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ class EngineSound : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Preferences::OpenInMemory();
+        engine::tween::Tweens::Reset();
         engine::Loop::Reset();
         AudioEngine::Reset();
         RegisterAudioComponents();
@@ -41,7 +43,11 @@ protected:
         engine::Preferences::Close(false);
     }
     void Frames(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += kFrame) engine_->Step(kFrame);
+        // As in a frame: the components' update, then the tweens.
+        for (float t = 0; t < seconds - 1e-4f; t += kFrame) {
+            engine_->Step(kFrame);
+            engine::tween::Tweens::Update(engine::tween::UpdateKind::Scaled, kFrame);
+        }
     }
     // Volumes in the order low accelerating, high accelerating, low decelerating, high decelerating.
     std::array<float, 4> Volumes() const {

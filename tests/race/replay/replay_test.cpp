@@ -418,4 +418,102 @@ TEST_F(ReplayTest, RecordWithAnAbsentItemNeverPlays) {
     EXPECT_TRUE(log.Contains("RoverShadowPlayer.InitPlayer: Deserialization has a problem"));
 }
 
+// An airbag's sprites: their size, place and turn go into the sample and come back on the shadow;
+// a sample that lacks a sprite's entries leaves the shadow still and the race entry goes on.
+TEST_F(ReplayTest, AirbagSpritesReplayTheirSizePlaceAndTurnAndADamagedSampleIsRefused) {
+    auto* go = engine::GameObject::Create("Airbag_3");
+    auto* bag = go->AddComponent<RoverShadowAirbagItem>();
+    for (int i = 0; i < 2; ++i) {
+        auto* sr = engine::GameObject::Create("Bag" + std::to_string(i), go)->AddComponent<engine::render::SpriteRenderer>();
+        bag->_spriteRendererList.emplace_back(sr);
+    }
+    bag->_spriteRendererList[0]->size = {1.5f, 0.75f};
+    bag->_spriteRendererList[0]->GetTransform()->SetLocalPosition({0.25f, -0.5f, 0});
+    bag->_spriteRendererList[0]->GetTransform()->SetLocalEulerAngles({0, 0, 30});
+    EXPECT_EQ(bag->TakeFrame(), "x0;y0;r0;s0;a0150a075;aP025aP0-50;aR03000;a1100a1100;aP10aP10;aR10;");
+
+    const struct {
+        const char* name;
+        const char* stream;
+        bool plays;
+    } cases[] = {
+        {"whole", "Airbag_3=x0;y0;r0;s0;a0200a0100;aP050aP050;aR09000;a1100a1100;aP10aP10;aR10;|#", true},
+        {"the second sprite's turn is missing", "Airbag_3=x0;y0;r0;s0;a0200a0100;aP050aP050;aR09000;a1100a1100;aP10aP10;|#", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayHooks().buildShadowRover = [this](engine::GameObject& parent, const ReplayStream&) {
+            auto* shadow = engine::GameObject::Create("Airbag_3", &parent)->AddComponent<RoverShadowAirbagItem>();
+            for (int i = 0; i < 2; ++i)
+                shadow->_spriteRendererList.emplace_back(
+                    engine::GameObject::Create("Bag" + std::to_string(i), shadow->GetGameObject())->AddComponent<engine::render::SpriteRenderer>());
+            built = {shadow};
+            return std::vector<RoverShadowBaseItem*>{shadow};
+        };
+        ReplayStream r;
+        r.Rover = {Part("part_airbag", "Airbag_3")};
+        r.FixedDeltaTime = 200;
+        r.Location = "mission_1_1";
+        r.Seed = 42;
+        r.Stream = c.stream;
+        WriteFile(EncodeFile(r));
+        engine::LogCapture log;
+        bool ready = false;
+        controller->InitNewPlayers([&] { ready = true; });
+        EXPECT_TRUE(ready);
+        ASSERT_EQ(controller->Players().size(), 1u);
+        auto* player = controller->Players()[0].Get();
+        EXPECT_EQ(player->IsReady(), c.plays);
+        if (c.plays) {
+            controller->StartAppPlayers();
+            for (int i = 0; i < 10; ++i) player->FixedUpdate();
+            auto* sr = static_cast<RoverShadowAirbagItem*>(built[0])->_spriteRendererList[0].Get();
+            EXPECT_NEAR(sr->size.x, 2.f, 1e-4);
+            EXPECT_NEAR(sr->size.y, 1.f, 1e-4);
+            EXPECT_NEAR(sr->GetTransform()->LocalPosition().x, 0.5f, 1e-4);
+            EXPECT_NEAR(sr->GetTransform()->LocalEulerAngles().z, 90.f, 1e-3);
+        } else {
+            EXPECT_TRUE(log.Contains("RoverShadowPlayer.InitPlayer: Deserialization has a problem"));
+        }
+        controller->StopPlayer();
+    }
+}
+
+// The caterpillar track scrolls its texture with its wheel's turn (wrapping, keeping the sign) and
+// its line follows the track points; the chain's material runs at its speed.
+TEST_F(ReplayTest, ShadowTrackScrollsWithItsWheelAndTheChainRuns) {
+    auto* go = engine::GameObject::Create("Track_2");
+    auto* line = go->AddComponent<engine::render::LineRenderer>();
+    auto* track = go->AddComponent<::RoverShadowTrackItem>();
+    auto* wheel = engine::GameObject::Create("Wheel", go);
+    track->trackLineRenderer = line;
+    track->wheel = wheel;
+    for (float x : {-1.f, 1.f}) {
+        auto* p = engine::GameObject::Create("Point", go);
+        p->GetTransform()->SetLocalPosition({x, 0.5f, 0});
+        track->trackPoints.emplace_back(p);
+    }
+    go->GetTransform()->SetPosition({10, 2, 0});
+    track->Start();
+    const struct {
+        float wheelZ;
+        float offset;
+    } steps[] = {{2, 0.5f}, {3, 0.25f}, {-2, -0.25f}};  // 0.5 + 0.75 wraps to 0.25; back 2 degrees: below 0
+    float z = 0;
+    for (const auto& s : steps) {
+        z += s.wheelZ;
+        wheel->GetTransform()->SetLocalEulerAngles({0, 0, z});
+        track->FixedUpdate();
+        EXPECT_NEAR(line->GetMaterial().GetTextureOffset("_MainTex").x, s.offset, 1e-4) << z;
+    }
+    ASSERT_EQ(line->PositionCount(), 2);
+    EXPECT_NEAR(line->positions[0].x, 9.f, 1e-4);
+    EXPECT_NEAR(line->positions[1].y, 2.5f, 1e-4);
+
+    auto* chain = go->AddComponent<RoverShadowChainItem>();
+    chain->lineRenderer = line;
+    chain->Start();
+    EXPECT_FLOAT_EQ(line->GetMaterial().GetFloat("_Speed", 0), -8.f);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "rover/race/PartLooks.h"
 #include "rover/race/PilotController.h"
 #include "rover/race/PilotSkinner.h"
+#include "rover/race/Propeller.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverBlackBox.h"
@@ -37,6 +38,8 @@
 #include "tests/rover/race/physics/StarterConstruction.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <functional>
@@ -254,7 +257,7 @@ TEST_F(RoverParts, ShadowRoverIsBuiltFromTheRecordsKnownParts) {
         engine::LogCapture log;
         const auto items = BuildShadowRover(*builder, record, *parent);
         EXPECT_EQ(items.size(), c.items);
-        if (c.logged) EXPECT_TRUE(log.Contains(c.logged));
+        if (c.logged) { EXPECT_TRUE(log.Contains(c.logged)); }
         const auto p = parent->GetTransform()->Position();
         EXPECT_FLOAT_EQ(p.x, 12.5f);
         EXPECT_FLOAT_EQ(p.y, -3.f);
@@ -287,6 +290,86 @@ TEST_F(RoverParts, ShadowRoverIsBuiltFromTheRecordsKnownParts) {
     // A builder that is switched off builds nothing.
     builder->SetEnabled(false);
     EXPECT_TRUE(BuildShadowRover(*builder, record, *parent).empty());
+}
+
+// The moving parts' shadows play back what their race parts did: the propeller's blade turn, the
+// booster's flame while boosting, the track's rollers, the saw's tyre; the shadow track lays its belt
+// through its points and the chain runs.
+TEST_F(RoverParts, MovingPartsRecordWhatTheirShadowsPlayBack) {
+    const struct {
+        const char* id;
+        const char* key;  // the entry the race part's sample must hold
+    } cases[] = {{"part_terra_propeller", "p"}, {"part_terra_turbo", "t1"}, {"part_sand_wheel_track", "2w"}, {"part_cave_chain_saw", "0w"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetUp();
+        Construction k = Starter();
+        const std::string name = std::string(c.id) + "_extra";
+        k.Add(c.id, name, -0.5f, 2);
+        k.Link("part_terra_battery_small_0", name, -0.5f, 1.5f);
+        ASSERT_NE(Build(k), nullptr);
+        for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);
+        RaceStandIns().states.state = GameModeState::GAME_RUNING;
+        RaceStandIns().pedals.gas = RaceStandIns().pedals.boost = true;
+        for (int i = 0; i < 40; ++i) engine::Loop::Frame(kStep);
+        rs::RoverShadowBaseItem* raced = nullptr;
+        for (auto* item : GetRoverRealShadowItems(*builder))
+            if (item->GetGameObject() == Part(name)->GetGameObject()) raced = item;
+        ASSERT_NE(raced, nullptr);
+        const std::string frame = raced->TakeFrame();
+        rs::Sample sample;
+        for (size_t at = 0, end; (end = frame.find(';', at)) != std::string::npos; at = end + 1) sample.push_back(frame.substr(at, end - at));
+        EXPECT_TRUE(std::any_of(sample.begin(), sample.end(), [&](const std::string& e) { return e.rfind(c.key, 0) == 0; })) << frame;
+
+        Zelv::Backend::SubclassRoverModelElement saved;
+        saved.ID = c.id;
+        saved.name = name;
+        saved.position = Zelv::Backend::SubclassPosition{0, 0};
+        rs::ReplayStream record;
+        record.Rover = {saved};
+        auto* parent = engine::GameObject::Create("Shadow");
+        const auto items = BuildShadowRover(*builder, record, *parent);
+        ASSERT_EQ(items.size(), 1u);
+        auto* shadow = items[0];
+        const rs::ShadowStep start = shadow->CurrentStep();
+        const rs::ShadowStep step = shadow->MakeSequence(sample, start);
+        shadow->ApplyStep(start, step, 1);
+        shadow->OnStepComplete(step);
+        engine::GameObject* race = Part(name)->GetGameObject();
+        engine::GameObject* ghost = shadow->GetGameObject();
+        auto zOf = [](engine::GameObject* root, const char* path) {
+            return engine::math::Repeat360(root->GetTransform()->Find(path)->LocalEulerAngles().z);
+        };
+        const std::string id = c.id;
+        if (id == "part_terra_propeller") {
+            // The shadow's blade is turned about x as far as the race blade's squash shows.
+            const float angle = race->GetComponent<RoverPartPropellerSpecialPhysics>()->bladeAngle;
+            EXPECT_NE(angle, 0.f);
+            const engine::Vector3 up = ghost->GetTransform()->Find("Blade/BladeLook")->LocalRotation() * engine::Vector3{0, 1, 0};
+            EXPECT_NEAR(up.y, std::cos(angle * 0.017453292f), 1e-3);
+        } else if (id == "part_terra_turbo") {
+            EXPECT_TRUE(ghost->GetTransform()->Find("Flame")->GetGameObject()->ActiveSelf());
+            shadow->OnSequenceComplete();  // the playback over: the flame out
+            EXPECT_FALSE(ghost->GetTransform()->Find("Flame")->GetGameObject()->ActiveSelf());
+        } else {
+            const char* wheels[] = {"Roller0", "Roller1", "Roller2"};
+            for (const char* w : id == "part_cave_chain_saw" ? std::vector<const char*>{"Tyre"} : std::vector<const char*>(wheels, wheels + 3))
+                EXPECT_NEAR(zOf(ghost, w), std::round(zOf(race, w) * 100) / 100, 0.02f) << w;
+        }
+        if (auto* track = ghost->GetComponent<::RoverShadowTrackItem>()) {
+            track->Start();
+            track->FixedUpdate();
+            EXPECT_EQ(size_t(track->trackLineRenderer->PositionCount()), track->trackPoints.size());
+            EXPECT_GE(track->trackPoints.size(), 8u);
+        }
+        if (auto* chain = ghost->GetComponent<rs::RoverShadowChainItem>()) {
+            chain->Start();
+            EXPECT_FLOAT_EQ(chain->lineRenderer->GetMaterial().GetFloat("_Speed", 0), -8.f);
+        }
+        EXPECT_EQ(id == "part_sand_wheel_track", ghost->GetComponent<::RoverShadowTrackItem>() != nullptr);
+        EXPECT_EQ(id == "part_cave_chain_saw", ghost->GetComponent<rs::RoverShadowChainItem>() != nullptr);
+        engine::Loop::Reset();
+    }
 }
 
 // The roofed cockpits show the sprite of their roof's state; a lamp's light follows the lamp.
@@ -594,7 +677,7 @@ TEST_F(RoverParts, RacePilotWearsEverySkinOfTheCatalogue) {
     }
 }
 
-// A part in a fluid gets its dirt overlay until it leaves; other triggers leave it clean.
+// A part in a fluid has its fluid camera drawing its stain until it leaves; other triggers leave it off.
 TEST_F(RoverParts, PartsGetDirtyInAFluidAndCleanOnLeaving) {
     Construction c = Starter();
     c.Add("part_sand_frame_steel", "steel", -0.5f, 2);
@@ -603,8 +686,8 @@ TEST_F(RoverParts, PartsGetDirtyInAFluidAndCleanOnLeaving) {
     ASSERT_NE(hub, nullptr);
     auto* steel = Part("steel");
     auto* dirt = hub->DirtOf(steel);
-    ASSERT_TRUE(dirt && dirt->_overlay);
-    EXPECT_FALSE(dirt->_overlay->Enabled());
+    ASSERT_TRUE(dirt && dirt->_fluidCamera && dirt->_mainSprite);
+    EXPECT_FALSE(dirt->_fluidCamera->Enabled());
     auto* water = engine::GameObject::Create("Water");
     water->SetLayer(Zelv::Presets::LayerPresets::Water);
     auto* coin = engine::GameObject::Create("Coin");
@@ -612,10 +695,10 @@ TEST_F(RoverParts, PartsGetDirtyInAFluidAndCleanOnLeaving) {
     EXPECT_FALSE(dirt->RenderEnabled());
     steel->OnPartTriggerEnter(water);
     EXPECT_TRUE(dirt->RenderEnabled());
-    EXPECT_TRUE(dirt->_overlay->Enabled());
+    EXPECT_TRUE(dirt->_fluidCamera->Enabled());
     steel->OnPartTriggerExit(water);
-    EXPECT_FALSE(dirt->_overlay->Enabled());
-    EXPECT_EQ(hub->DirtOf(Part("part_terra_frame_wood_0")), nullptr);  // no overlay on that part
+    EXPECT_FALSE(dirt->_fluidCamera->Enabled());
+    EXPECT_EQ(hub->DirtOf(Part("part_terra_wheel_basic_0")), nullptr);  // wheels carry none
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/kernel/Loop.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/services/Preferences.h"
+#include "engine/tween/LoopInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -80,22 +81,31 @@ TEST_F(CameraRig, RightBoundSitsPastTheTrackEnd) {
     EXPECT_FLOAT_EQ(poly[0].x, 325);
     EXPECT_FLOAT_EQ(poly[3].x, 325);
     EXPECT_LT(poly[1].x, 0);
+    ASSERT_TRUE(manager->_raceCameraBoundsCollider);
+    EXPECT_EQ(manager->_raceCameraBoundsCollider->Paths()[0], poly) << "the bounds' first path holds it";
 }
 
 TEST_F(CameraRig, OverlappingExplosionsShakeOnceAndOnlyOnTheRaceCamera) {
     int flashes = 0;
     manager->onExplosion = [&] { ++flashes; };
     manager->SelectCamera(GameCameras::Race);
+    // Frames of game time: the shake's gain runs down on the lerp clock.
+    const auto frames = [](float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 0.02f) engine::Loop::Frame(0.02);
+    };
+    auto& gain = manager->Virtual(GameCameras::Race)->noise.amplitudeGain;
     manager->ExplosionCamera();
-    manager->Step(0.3f);
+    EXPECT_FLOAT_EQ(gain, 2);
+    frames(0.3f);
+    EXPECT_NEAR(gain, 2 * (1 - 0.3f / 0.7f), 0.1f) << "falls linearly";
     manager->ExplosionCamera();  // still shaking
     EXPECT_EQ(flashes, 1);
-    manager->Step(0.5f);  // 0.8 s: the shake is over
+    frames(0.5f);  // 0.8 s: the shake is over
     EXPECT_FALSE(manager->IsShaking());
-    EXPECT_FLOAT_EQ(manager->Virtual(GameCameras::Race)->noise.amplitudeGain, 0);
+    EXPECT_FLOAT_EQ(gain, 0);
     manager->ExplosionCamera();
     EXPECT_EQ(flashes, 2);
-    manager->Step(1);
+    frames(1);
     for (auto c : {GameCameras::RaceFinish, GameCameras::Pilot, GameCameras::RoverConstructor}) {
         manager->SelectCamera(c);
         manager->ExplosionCamera();
@@ -108,8 +118,8 @@ TEST_F(CameraRig, ZoomFollowsTheSpeedAndReportsTheChange) {
     std::vector<float> changes;
     manager->roverSpeed = [&]() -> std::optional<float> { return speed; };
     manager->onFovChanged = [&](float d) { changes.push_back(d); };
-    manager->maxRoverSpeed = 100;
-    manager->cameraFovCurve = engine::tween::AnimationCurve::Linear(0, 6, 1, 10);
+    manager->_maxRoverSpeed = 100;
+    manager->_cameraFovCurve = engine::tween::AnimationCurve::Linear(0, 6, 1, 10);
     auto* race = manager->Virtual(GameCameras::Race);
     manager->Step(0.016f);
     EXPECT_FLOAT_EQ(race->orthographicSize, 6);
@@ -147,7 +157,7 @@ TEST_F(CameraRig, RaceCameraKeepsAMovingRoverInView) {
         const float halfH = camera->orthographicSize, halfW = halfH * camera->Aspect();
         ASSERT_LT(std::fabs(p.x - c.x), halfW * 0.9f) << "frame " << i;
         ASSERT_LT(std::fabs(p.y - c.y), halfH * 0.9f) << "frame " << i;
-        if (i > 120) EXPECT_LT(p.x - c.x, 0.5f) << "the view leads the rover";
+        if (i > 120) { EXPECT_LT(p.x - c.x, 0.5f) << "the view leads the rover"; }
     }
 }
 
@@ -182,8 +192,8 @@ TEST(TrackForeground, TheZoomScalesTheForegroundOnlyInARace) {
     ASSERT_NE(manager, nullptr);
     float speed = 0;
     manager->roverSpeed = [&]() -> std::optional<float> { return speed; };
-    manager->maxRoverSpeed = 100;
-    manager->cameraFovCurve = engine::tween::AnimationCurve::Linear(0, 6, 1, 10);
+    manager->_maxRoverSpeed = 100;
+    manager->_cameraFovCurve = engine::tween::AnimationCurve::Linear(0, 6, 1, 10);
     manager->SelectCamera(GameCameras::Race);
     auto* root = TrackController::Instance()->SpawnedTrack();
     ASSERT_NE(root, nullptr);
@@ -213,6 +223,50 @@ TEST(TrackForeground, TheZoomScalesTheForegroundOnlyInARace) {
     EXPECT_NEAR(scaleOf("Bush").x, 1 + 0.01f * (atStart - size()), 1e-4f);
     Zelv::Flow::ResetServices();
     engine::Loop::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraRig, GarageZoomRunsASecondAndTheToggleBlanksAndRestoresEveryCamera) {
+    engine::tween::InstallInLoop();
+    auto* garage = manager->Virtual(GameCameras::RoverConstructor);
+    garage->orthographicSize = 5;
+    const struct {
+        bool out;
+        float end;
+    } moves[] = {{true, 6}, {false, 5}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.out);
+        bool done = false;
+        if (m.out) manager->MoveOutConstructorCamera([&] { done = true; });
+        else manager->MoveInConstructorCamera([&] { done = true; });
+        for (int i = 0; i < 30; ++i) engine::Loop::Frame(1.0 / 60);
+        EXPECT_FALSE(done);
+        EXPECT_GT(garage->orthographicSize, 5.2f);  // half way either way
+        EXPECT_LT(garage->orthographicSize, 5.8f);
+        for (int i = 0; i < 40; ++i) engine::Loop::Frame(1.0 / 60);
+        EXPECT_TRUE(done);
+        EXPECT_NEAR(garage->orthographicSize, m.end, 1e-3f);
+    }
+    manager->ResetFovAfterMoveoutOnConstructor();  // the size before the last move
+    EXPECT_NEAR(garage->orthographicSize, 6, 1e-3f);
+
+    // The main camera and a camera under it (one off) recorded when the scene starts.
+    auto* main = manager->MainCamera();
+    auto* childGo = engine::GameObject::Create("Overlay", main->GetGameObject());
+    auto* child = childGo->AddComponent<engine::render::Camera>();
+    child->cullingMask = 0x30;
+    childGo->SetActive(false);
+    main->cullingMask = 0xff;
+    manager->Start();
+    manager->ToggleMainCamera();
+    EXPECT_EQ(main->cullingMask, 0u);
+    EXPECT_EQ(child->cullingMask, 0u);
+    manager->ToggleMainCamera();
+    EXPECT_EQ(main->cullingMask, 0xffu);
+    EXPECT_EQ(child->cullingMask, 0x30u);
 }
 
 }  // namespace

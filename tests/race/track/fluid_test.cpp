@@ -15,6 +15,7 @@
 #include "engine/physics/Effector2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "rover/race/PartFX.h"
 #include "rover/race/RaceServices.h"
 #include "rover/race/Register.h"
 #include "rover/race/RoverPhysicsElement.h"
@@ -162,6 +163,23 @@ TEST_F(FluidTrack, AcidBitesOnATimerThatRestartsOnReEntry) {
     EXPECT_EQ(hits, before);
     Run(0.3);
     EXPECT_EQ(hits, before + 1);
+}
+
+// A part dropping into acid is corroded at once by its speed of entry; a dip in water is not.
+TEST_F(FluidTrack, APartFallingIntoAcidIsCorrodedByItsSpeedOfEntry) {
+    float power[2] = {0, 0};
+    const float xs[2] = {23, 3};
+    for (int i = 0; i < 2; ++i) {
+        auto* part = Part({xs[i], 4});
+        auto* look = engine::GameObject::Create("Look", part->GetGameObject())->AddComponent<engine::render::SpriteRenderer>();
+        look->SetSharedMaterial(engine::render::Materials::Get("part_overlay"));
+        auto* dirt = part->GetGameObject()->AddComponent<Zelv::Physics::RoverPartDirtFX>();
+        dirt->_mainSprite = look;
+        Run(1);
+        power[i] = look->GetMaterial().GetFloat("_AcidPower");
+    }
+    EXPECT_GT(power[0], 0.1f);
+    EXPECT_EQ(power[1], 0);
 }
 
 TEST_F(FluidTrack, TheSurfaceStandsStillWhileTheGameIsPaused) {

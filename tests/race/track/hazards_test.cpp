@@ -29,8 +29,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +42,8 @@ using Zelv::Presets::LayerPresets;
 constexpr double kStep = 0.02;
 
 // Ground at y = 0 from x = -150 to 150; the wall at x = 10; a bridge of three segments over the
-// ground at x = 20..22, 3 units up; a stones zone around x = 30 with its stone 4 units up.
+// ground at x = 20..22, 3 units up; a stones zone around x = 30 with its stone 4 units up; the
+// geyser at x = 40; a water pool from x = 48 and an acid pool from x = 58.
 const char* kFixture = R"({"name": "T",
   "components": [{"type": "TrackObjectsController"}],
   "children": [
@@ -68,16 +71,34 @@ const char* kFixture = R"({"name": "T",
      "children": [{"name": "Pillar", "components": [{"type": "SpriteRenderer"}]},
                   {"name": "Jet", "transform": {"position": [0, 2, 0]},
                    "components": [{"type": "BoxCollider2D", "fields": {"size": [1.5, 4], "isTrigger": true}},
-                                  {"type": "AreaEffector2D", "fields": {"forceAngle": 90, "forceMagnitude": 5}}]}]}
+                                  {"type": "AreaEffector2D", "fields": {"forceAngle": 90, "forceMagnitude": 5}}]}]},
+    POOL_Water, POOL_Acid
   ]})";
 
+// A pool 6 wide on the ground, its surface 0.9 up.
+std::string Pool(const char* name, float x, const char* extra) {
+    const std::string path = std::string("T/") + name;
+    return std::string(R"({"name": ")") + name + R"(", "layer": 4, "transform": {"position": [)" + std::to_string(x) +
+           R"(, 0, 0]}, "components": [
+        {"type": "BoxCollider2D", "fields": {"isTrigger": true, "usedByEffector": true}},
+        {"type": "BuoyancyEffector2D", "fields": {"density": 1.1, "flowAngle": 270}},
+        {"type": "MeshRenderer"},
+        {"type": "FluidObject", "fields": {"_collider": ")" + path + R"(:BoxCollider2D", "_mr": ")" + path +
+           R"(:MeshRenderer", "_buoyancyEffector": ")" + path + R"(:BuoyancyEffector2D", "_width": 6, "_height": 0.6, )" +
+           extra + "}}]}";
+}
+
+// The middle segment's look is a child of its own (the others draw on their own object).
 std::string Segment(int i) {
     const std::string name = "Seg" + std::to_string(i), path = "T/Bridge/" + name;
+    const bool look = i == 1;
     return R"({"name": ")" + name + R"(", "transform": {"position": [)" + std::to_string(20 + i) + R"(, 3, 0]},
       "components": [{"type": "Rigidbody2D"}, {"type": "BoxCollider2D", "fields": {"size": [0.95, 0.3]}},
-                     {"type": "SpriteRenderer"},
+                     )" + (look ? "" : R"({"type": "SpriteRenderer"},)") + R"(
                      {"type": "FallingBridgePartObst", "fields": {"_rb": ")" + path + R"(:Rigidbody2D",
-                        "_collider": ")" + path + R"(:BoxCollider2D", "_sr": ")" + path + R"(:SpriteRenderer", "_shakeTime": 0.6}}]})";
+                        "_collider": ")" + path + R"(:BoxCollider2D", "_sr": ")" + path + (look ? "/Look" : "") +
+           R"(:SpriteRenderer", "_shakeTime": 0.6}}])" +
+           (look ? R"(, "children": [{"name": "Look", "components": [{"type": "SpriteRenderer"}]}])" : "") + "}";
 }
 
 std::string FixtureText() {
@@ -86,6 +107,10 @@ std::string FixtureText() {
         const std::string key = "SEGMENT" + std::to_string(i);
         s.replace(s.find(key), key.size(), Segment(i));
     }
+    const std::pair<const char*, std::string> pools[] = {
+        {"POOL_Water", Pool("Water", 48, R"("_enableGoUnder": true, "_goUnderMax": 0.5)")},
+        {"POOL_Acid", Pool("Acid", 58, R"("_enableDamage": true, "_isAcid": true, "_damageTimeout": 0.5)")}};
+    for (const auto& [key, text] : pools) s.replace(s.find(key), std::strlen(key), text);
     return s;
 }
 
@@ -218,6 +243,11 @@ TEST_F(HazardTrack, BridgeSegmentFallsAfterTheRoverCrossesAndStandsAgainAfterARe
         EXPECT_TRUE(seg->_isStarted);
         EXPECT_FALSE(seg->_isFalling);
         EXPECT_TRUE(bridge->_isDemolitionClipPlayed);
+        // Its look shakes; the body under the rover stays put until it falls.
+        EXPECT_NEAR(seg->GetTransform()->Position().x, 21, 1e-4f);
+        EXPECT_NEAR(seg->GetTransform()->Position().y, 3, 1e-4f);
+        const engine::Vector3 look = seg->_sr.Get()->GetTransform()->LocalPosition();
+        EXPECT_GT(std::fabs(look.x) + std::fabs(look.y), 1e-4f);
         rover->GetGameObject()->SetActive(false);
         Run(0.6);
         EXPECT_TRUE(seg->_isFalling);
@@ -233,6 +263,8 @@ TEST_F(HazardTrack, BridgeSegmentFallsAfterTheRoverCrossesAndStandsAgainAfterARe
         const engine::Vector3 p = seg->GetTransform()->Position();
         EXPECT_NEAR(p.x, 21, 1e-4f);
         EXPECT_NEAR(p.y, 3, 1e-4f);
+        EXPECT_EQ(seg->_sr.Get()->GetTransform()->LocalPosition().x, 0.f);
+        EXPECT_EQ(seg->_sr.Get()->GetTransform()->LocalPosition().y, 0.f);
         Run(0.1);
     }
 }
@@ -340,8 +372,8 @@ TEST_F(HazardTrack, BushHandleSpringsBackAndSnapsHomeFromFarAway) {
 }
 
 TEST_F(HazardTrack, TwoRunsOfTheSameInputOverTheHazardsEndBitForBitEqual) {
-    // A part driven along the whole track, through the wall, over the bridge, under the stones and
-    // across the geyser; each run in a process of its own, as a new race is.
+    // A part driven along the whole track, through the wall, over the bridge, under the stones,
+    // across the geyser and through both pools; each run in a process of its own, as a new race is.
     auto driveOnce = [&] {
         auto* rover = Part({0, 0.3f});
         for (int i = 0; i < 1500; ++i) {
@@ -390,6 +422,7 @@ TEST_F(HazardTrack, TwoRunsOfTheSameInputOverTheHazardsEndBitForBitEqual) {
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
     EXPECT_GT(first[0], 42.f);  // it got past every hazard
+    EXPECT_GT(first[0], 64.f);  // the pools too
     EXPECT_LT(first[0], 150.f);
 }
 

@@ -2,6 +2,10 @@
 // name objects of the right kind, names are unique, and the ground is terrain with a named material.
 #include "race/track/TrackObjects.h"
 #include "race/track/BackgroundParallax.h"
+#include "race/track/FallingHazards.h"
+#include "race/track/Fluids.h"
+#include "race/track/Geysers.h"
+#include "race/track/IceWall.h"
 
 #include "engine/base/Paths.h"
 #include "engine/kernel/GameObject.h"
@@ -9,10 +13,13 @@
 #include "engine/kernel/Template.h"
 #include "engine/kernel/Transform.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/services/Preferences.h"
 
 #include <nlohmann/json.hpp>
+#include "tests/race/track/OnMission.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,6 +115,76 @@ TEST_F(TrackContent, EveryMissionHasAFinishableWellFormedTrackAndBackground) {
     }
 }
 
+// Each planet's hazards on its later missions, none on its first, and every hazard wired to the
+// parts it works through (a reference that does not resolve leaves a wall that never breaks or a
+// pool that floats nothing).
+TEST_F(TrackContent, LaterMissionsOfEachPlanetCarryItsHazardsWithTheirPartsInPlace) {
+    using Zelv::GameObstacles::FluidObject;
+    struct Found {
+        int walls = 0, geysers = 0, stones = 0, bridges = 0, water = 0, acid = 0;
+    };
+    const struct {
+        const char* planet;
+        int Found::*kind;
+        int Found::*other;  // a second kind of the planet; the first again when it has one
+    } planets[] = {{"l1_", &Found::water, &Found::water}, {"l2_", &Found::geysers, &Found::geysers},
+                   {"l3_", &Found::walls, &Found::geysers}, {"l4_", &Found::stones, &Found::bridges},
+                   {"l5_", &Found::acid, &Found::acid}};
+    std::ifstream in(engine::paths::ContentDir() / "data" / "AllMissions.json");
+    const auto missions = nlohmann::json::parse(in)["Items"];
+    for (const auto& p : planets) {
+        Found planet;
+        for (const auto& m : missions) {
+            const std::string id = m["_id"];
+            if (id.rfind(p.planet, 0) != 0) continue;
+            SCOPED_TRACE(id);
+            auto* root = engine::InstantiateTemplate("Assets/GameData/AAResources/Tracks/" + m["_prefabName"].get<std::string>() + ".prefab");
+            ASSERT_NE(root, nullptr);
+            Found f;
+            for (auto* w : root->GetComponentsInChildren<RoverTrackObstacle>(true)) {
+                ++f.walls;
+                EXPECT_TRUE(w->_collider && w->_spriteRenderer && w->_destroyParticleSystem);
+                if (auto* shards = w->_destroyParticleSystem.Get()) {
+                    EXPECT_TRUE(shards->_upperShards && shards->_centerShards);
+                }
+            }
+            for (auto* g : root->GetComponentsInChildren<GeyserObst>(true)) {
+                ++f.geysers;
+                EXPECT_TRUE(g->_pillarHolder && g->_pillarSprite && g->_collider && g->_effector && g->_trigger);
+            }
+            for (auto* s : root->GetComponentsInChildren<FallingStonesObst>(true)) {
+                ++f.stones;
+                EXPECT_TRUE(s->_fallingPartRB && s->_fallingCollider && s->_fallingPartSR);
+                EXPECT_NE(s->GetGameObject()->GetComponent<engine::Collider2D>(), nullptr);  // the zone
+            }
+            for (auto* b : root->GetComponentsInChildren<FallingBridgeObst>(true)) {
+                ++f.bridges;
+                const auto parts = b->GetGameObject()->GetComponentsInChildren<FallingBridgePartObst>(true);
+                EXPECT_GE(parts.size(), 4u);
+                for (auto* s : parts) EXPECT_TRUE(s->_rb && s->_collider && s->_sr);
+            }
+            for (auto* pool : root->GetComponentsInChildren<FluidObject>(true)) {
+                ++(pool->_isAcid ? f.acid : f.water);
+                EXPECT_TRUE(pool->_collider && pool->_mr && pool->_buoyancyEffector);
+                EXPECT_EQ(pool->GetGameObject()->Layer(), 4);
+                EXPECT_EQ(pool->_enableDamage, pool->_isAcid);
+            }
+            const int all = f.walls + f.geysers + f.stones + f.bridges + f.water + f.acid;
+            if (id.size() > 3 && id.substr(id.size() - 3) == "_m1") {
+                EXPECT_EQ(all, 0);
+            } else {
+                EXPECT_GT(f.*p.kind + (p.other != p.kind ? f.*p.other : 0), 0);
+            }
+            EXPECT_EQ(all, f.*p.kind + (p.other != p.kind ? f.*p.other : 0));  // no other planet's hazard
+            planet.*p.kind += f.*p.kind;
+            if (p.other != p.kind) planet.*p.other += f.*p.other;
+            engine::DestroyImmediate(root);
+        }
+        EXPECT_GT(planet.*p.kind, 0) << p.planet;
+        EXPECT_GT(planet.*p.other, 0) << p.planet;
+    }
+}
+
 TEST(TerrainMeshTest, BuildsABodyAndAnEdgeStripUnderTheSurface) {
     engine::Loop::Reset();
     auto* go = engine::GameObject::Create("Ground");
@@ -188,6 +265,49 @@ TEST_F(ParallaxTest, ClearRemovesTheBackgroundAndASecondOneKeepsItsOwnHeights) {
     parallax->Init(nullptr, {{tile}}, {layer2}, 20);
     parallax->LateUpdate();
     EXPECT_FLOAT_EQ(layer2->GetTransform()->LocalPosition().y, 7.f);
+}
+
+// Under a main camera the background gets a camera of its own drawing into half the screen, and the
+// main camera leaves the background's objects to it.
+TEST(ParallaxPicture, TheBackgroundIsDrawnAtHalfTheScreensSizeByItsOwnCamera) {
+    engine::Loop::Reset();
+    RegisterTrackComponents();
+    auto* mainGo = engine::GameObject::Create("MainCamera");
+    auto* main = mainGo->AddComponent<engine::render::Camera>();
+    main->targetTexture = engine::render::RenderTexture::Create(1280, 720);
+    main->orthographicSize = 6;
+    auto* view = engine::GameObject::Create("Parallax", mainGo);
+    auto* parallax = view->AddComponent<BackgroundParallax>();
+    parallax->_mainCamera = main;
+    auto* bg = engine::GameObject::Create("Background", view);
+    auto* layer = engine::GameObject::Create("Layer", bg);
+    auto* tile = engine::GameObject::Create("Tile", layer);
+    parallax->Init(nullptr, {{tile}}, {layer}, 20);
+
+    const auto& picture = parallax->RenderTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 640);
+    EXPECT_EQ(picture->Height(), 360);
+    auto* own = parallax->ParallaxCamera();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->targetTexture, picture);
+    EXPECT_EQ(own->cullingMask, 1u << BackgroundParallax::ParallaxLayer);
+    EXPECT_EQ(main->cullingMask & (1u << BackgroundParallax::ParallaxLayer), 0u);
+    EXPECT_LT(own->depth, main->depth);
+    EXPECT_EQ(bg->Layer(), BackgroundParallax::ParallaxLayer);
+    for (const auto& t : parallax->Tiles()[0]) EXPECT_EQ(t->Layer(), BackgroundParallax::ParallaxLayer);
+
+    main->orthographicSize = 8;
+    parallax->LateUpdate();
+    EXPECT_FLOAT_EQ(own->orthographicSize, 8.f);  // it follows the zoom
+
+    // the picture is made once: a second background reuses it
+    parallax->Clear();
+    engine::Loop::Frame(0.02);
+    auto* layer2 = engine::GameObject::Create("Layer2", view);
+    parallax->Init(nullptr, {{engine::GameObject::Create("T", layer2)}}, {layer2}, 20);
+    EXPECT_EQ(parallax->RenderTexture(), picture);
+    engine::Loop::Reset();
 }
 
 }  // namespace
@@ -324,19 +444,7 @@ TEST(TrackRaceWorldTest, TheFlowsTrackCallsReachTheTrackAndTheRestGoesOn) {
 
 namespace {
 
-class OnMission final : public Zelv::Flow::IPlayerProgress {
-public:
-    explicit OnMission(std::string id) : _id(std::move(id)) {}
-    std::string ActiveCompanyMissionID() const override { return _id; }
-    bool HasFirstMissionOnly() const override { return false; }
-    bool IsNextMissionOnUnlockedLocation() const override { return false; }
-    std::string GetNextMission() const override { return _id; }
-    void ChangeCompanyMission(const std::string&, std::function<void()> callback) override { callback(); }
-    int64_t DeltaTime() const override { return 0; }
-
-private:
-    std::string _id;
-};
+using tracktest::OnMission;
 
 // Each location's track is raced under the location's own gravity, from the track's set-up until
 // the scene's controller goes; a mission no location holds keeps the default.

@@ -195,7 +195,7 @@ TEST_F(CockpitTest, AcidRoofShowsItsDamageOnThePartAndItsDirtAndThrowsShardsWher
         auto* go = a.GetGameObject();
         look = engine::GameObject::Create("Look", go)->AddComponent<engine::render::SpriteRenderer>();
         dirt = go->AddComponent<RoverPartDirtFX>();
-        dirt->_overlay = engine::GameObject::Create("Dirt", go)->AddComponent<engine::render::SpriteRenderer>();
+        dirt->_mainSprite = look;
         auto* fx = engine::GameObject::Create("Shards", go);
         fx->AddComponent<engine::render::ParticleSystem>()->playOnAwake = false;
         shards = fx->AddComponent<SnowImpactParticleSystem>();

@@ -213,7 +213,7 @@ TEST_F(ElementTest, LostPackageFailsTheRunButALostCargoBoxDoesNot) {
         else
             part->BringDamageToPart(50);
         ASSERT_EQ(States().fails.size(), c.fails);
-        if (c.fails) EXPECT_EQ(States().fails[0], RaceEndReason::MissingCargoOrPackage);
+        if (c.fails) { EXPECT_EQ(States().fails[0], RaceEndReason::MissingCargoOrPackage); }
     }
 }
 

@@ -84,7 +84,7 @@ TEST_F(PartLookTest, PropellerBladeIsSquashedByItsTurnAboutItsLength) {
         prop.look->Show(0.02f);
         const float y = prop.blade->GetTransform()->LocalScale().y;
         EXPECT_NEAR(std::fabs(y), std::fabs(c.scaleY), 1e-4f);  // edge on: never thinner than a sliver
-        if (std::fabs(c.scaleY) > 0.1f) EXPECT_EQ(y < 0, c.scaleY < 0);  // the back of the blade
+        if (std::fabs(c.scaleY) > 0.1f) { EXPECT_EQ(y < 0, c.scaleY < 0); }  // the back of the blade
     }
     // The wind follows the spin's speed.
     prop.behaviour->windStartSpeed = -5;

@@ -136,7 +136,7 @@ TEST_F(PilotTest, AKnockShowsTheStarsAndTheHitTextAndTimesThemOnGameTime) {
         engine::Loop::RunFrames(12, 0.08);  // past 1 game second
         engine::Time::timeScale = 1;
         EXPECT_EQ(stars->ActiveSelf(), c.shown && c.starsStay);
-        if (!c.starsStay) EXPECT_NEAR(pilot->HeadbangStarsParticles->simulationSpeed, 1.5f / 0.3f, 1e-4);
+        if (!c.starsStay) { EXPECT_NEAR(pilot->HeadbangStarsParticles->simulationSpeed, 1.5f / 0.3f, 1e-4); }
         EXPECT_EQ(text->ActiveSelf(), c.shown);
     }
 }
@@ -154,7 +154,7 @@ TEST_F(PilotTest, RudderFollowsBoostOverPedalAndIsReleasedWithoutEnergy) {
         headBody->torque = 0;
         engine::Loop::Frame(0.02);
         EXPECT_EQ(rudder->on, c.on) << c.pedal << " " << c.boost;
-        if (c.on) EXPECT_FLOAT_EQ(rudder->speed, c.speed);
+        if (c.on) { EXPECT_FLOAT_EQ(rudder->speed, c.speed); }
         EXPECT_FLOAT_EQ(headBody->torque, 300 * c.pedal);
     }
     input->HorizontalForce.SetValue(1);

@@ -203,12 +203,13 @@ TEST_F(TrackWheelTest, DriveTable) {
             rollers[i]->HasCollision = c.touch;
         }
         track->AccelerateWheels(c.h, target);
-        if (c.mainTorqueSign < 0) EXPECT_LT(bodies[0]->torque, 0.f);
-        if (c.mainTorqueSign == 0) EXPECT_EQ(bodies[0]->torque, 0.f);
+        if (c.mainTorqueSign < 0) { EXPECT_LT(bodies[0]->torque, 0.f); }
+        if (c.mainTorqueSign == 0) { EXPECT_EQ(bodies[0]->torque, 0.f); }
         for (int i = 1; i < 3; ++i) EXPECT_EQ(bodies[i]->torque != 0.f, c.otherTorque) << i;
-        if (c.mainEndsAt) EXPECT_NEAR(rollers[0]->RealRPM(), c.mainEndsAt > 0 ? limit : backLimit, 1e-3f);  // in RPM, not degrees
-        if (c.sync)
+        if (c.mainEndsAt) { EXPECT_NEAR(rollers[0]->RealRPM(), c.mainEndsAt > 0 ? limit : backLimit, 1e-3f); }  // in RPM, not degrees
+        if (c.sync) {
             for (int i = 1; i < 3; ++i) EXPECT_FLOAT_EQ(bodies[i]->angularVelocity, bodies[0]->angularVelocity) << i;
+        }
         EXPECT_EQ(track->H_Force, c.h);
     }
 }

@@ -1,6 +1,7 @@
 // The garage's ways out and its guidance, driven by pointer events: the mission list, shop and
 // agendas buttons and their badges, the play tip of a first launch, the hand that shows where a
-// part goes, and the part lists scrolling to the first part not seen yet.
+// part goes, and the part lists scrolling to the first part not seen yet; the planet and mission
+// labels, the hint button, the top bar's states, the back key and closing.
 #include "tests/screens/garage/GarageScreenFixture.h"
 
 #include "core/flow/FlowServices.h"
@@ -9,13 +10,16 @@
 #include "data/profile/UserProgress.h"
 #include "engine/base/Log.h"
 #include "rover/construction/RoverDataModelElement.h"
+#include "data/catalogue/GameLocations.h"
+#include "ui/SpriteHelperUI.h"
+#include "ui/TopPanel.h"
 #include "ui/UIManager.h"
 
 namespace garage_screen_test {
 
 using Zelv::Flow::TutorialStep;
 using Zelv::Garage::AgendaNotifierType;
-using Zelv::Garage::ConstructorScreenState;
+using Zelv::Garage::ConstructorScreenStateType;
 using Zelv::Garage::GarageAgendas;
 using Zelv::Garage::PartsCategorySelectUI;
 using Zelv::Garage::ScrollPartMoverUI;
@@ -71,9 +75,9 @@ TEST_F(GarageMenu, TheMenuButtonsOpenTheirWindowsThroughTheWindowManagerWhichNam
         engine::ui::Button* button;
         const char* missing;  // the manager's line for a window it does not hold; null: it opens
     } cases[] = {
-        {"shop", screen->_shopButton.Get(), "WindowsService: Menu ID Shop not found"},
+        {"shop", screen->_mainToShopButton.Get(), "WindowsService: Menu ID Shop not found"},
         {"agendas", screen->_agendasButton.Get(), "WindowsService: Menu ID DailyActivities not found"},
-        {"missions", screen->_missionsButton.Get(), nullptr},
+        {"missions", screen->_uiButtonPlanetSelect.Get(), nullptr},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.button, nullptr) << c.what;
@@ -98,7 +102,7 @@ TEST_F(GarageMenu, TheBadgesShowTheShopsNewsTheAgendaBoardsStateAndUnseenParts) 
     EXPECT_FALSE(Shown(shop));
 
     GarageAgendas::isOpening = [] { return true; };
-    auto* agenda = screen->_agendaNotificationMark.Get();
+    auto* agenda = screen->_agendaNoticationMark.Get();
     struct Case {
         AgendaNotifierType type;
         int count;
@@ -132,7 +136,7 @@ TEST_F(GarageMenu, TheBadgesShowTheShopsNewsTheAgendaBoardsStateAndUnseenParts) 
     for (const char* id : {kCockpit, kWheel, kFrame, kBattery}) See(id);
     Tap(Center(screen->_partsButton.Get()));
     Tap(Center(screen->_doneButton.Get()));
-    EXPECT_EQ(screen->State(), ConstructorScreenState::Main);
+    EXPECT_EQ(screen->ConstructorScreenState(), ConstructorScreenStateType::Main);
     EXPECT_FALSE(Shown(parts->_flag.Get()));
     EXPECT_FALSE(Shown(parts->_circle.Get()));
 }
@@ -148,7 +152,7 @@ TEST_F(GarageMenu, ThePlayTipShowsOnAFirstLaunchWhilePlayIsReadyAndNothingCovers
     ASSERT_TRUE(entity && entity->Tip());
     EXPECT_EQ(entity->Tip()->_bodyText->text, TextPresets::GetLocalization(std::string_view("tutorial_campaign_button_animation")));
     // The arrow points at the play button's top edge.
-    const auto play = screen->_playButton->GetComponent<eui::RectTransform>()->WorldBounds();
+    const auto play = screen->_uiButtonPlay->GetComponent<eui::RectTransform>()->WorldBounds();
     const Vector2 arrow = entity->Tip()->ArrowTipPosition();
     EXPECT_GT(arrow.x, play.xMin());
     EXPECT_LT(arrow.x, play.xMax());
@@ -180,11 +184,11 @@ TEST_F(GarageMenu, TheHandShowsWhereTheMissingPackageComesFromAndGoesWhenAPackag
     auto* hand = screen->HandPointer();
     ASSERT_NE(hand, nullptr);
     EXPECT_FALSE(hand->IsShowing());
-    auto* item = screen->_taskList->AvailablePackages()[0].Get();
+    auto* item = screen->_uiContainerTasks->AvailablePackages()[0].Get();
     const Vector2 from = Center(item->PartMover());
     const Vector2 to = screen->_uiImageGrid->WorldBounds().Center();
 
-    Tap(Center(screen->_playButton.Get()));
+    Tap(Center(screen->_uiButtonPlay.Get()));
     EXPECT_TRUE(hand->IsShowing());
     Seconds(0.2 + 0.35 + 0.1);
     EXPECT_NEAR(hand->PointerPosition().x, from.x, 1);
@@ -197,13 +201,14 @@ TEST_F(GarageMenu, TheHandShowsWhereTheMissingPackageComesFromAndGoesWhenAPackag
     Seconds(1.2);
     EXPECT_FALSE(hand->IsShowing()) << "one gesture, then the hand hides";
 
-    Tap(Center(screen->_playButton.Get()));
+    Tap(Center(screen->_uiButtonPlay.Get()));
     Seconds(0.5);
     ASSERT_TRUE(hand->IsShowing());
     // Pulling the package out of its item is pressing it: the hand goes at once.
     auto& events = eui::EventSystem::Instance();
     events.PointerDown(0, from);
     Frames(1);
+    EXPECT_FALSE(hand->IsShowing()) << "the press alone hides the hand";
     for (int i = 1; i <= 4; ++i) {
         events.PointerMove(0, from + (Ui(0, -2.5f) - from) * (i / 4.f));
         Frames(1);
@@ -236,8 +241,8 @@ TEST_F(GarageMenu, TheFirstLookAtAPartNotInTheSavedRoverShowsOnceWhereItGoes) {
         ASSERT_NE(card, nullptr) << c.part;
         screen->ScrollToCard(card);
         Frames(1);
-        Tap(Center(card->_newMarker.Get()));
-        ASSERT_TRUE(card->IsSeen()) << c.part;
+        Tap(Center(card->_newButton.Get()));
+        ASSERT_TRUE(card->IsPartShown()) << c.part;
         EXPECT_EQ(hand->IsShowing(), c.hand) << c.part;
         if (c.hand) {
             Seconds(0.2 + 0.1);
@@ -320,7 +325,7 @@ TEST_F(GarageLists, AnUpOrDownDragOnACardScrollsTheListsASidewaysOneOnAnUnseenCa
     ASSERT_GT(Overflow(), 30) << "the lists must overflow the short panel: " << Content()->Size().y << " in " << View()->Size().y;
     ScrollPartMoverUI* card = screen->SectionOf(kCockpit)->Cards()[0].Get();
     ASSERT_NE(card, nullptr);
-    ASSERT_FALSE(card->IsSeen());
+    ASSERT_FALSE(card->IsPartShown());
     const size_t parts = grid->Parts().size();
 
     const Vector2 at = Center(card);
@@ -360,23 +365,43 @@ TEST_F(GarageMenu, ThePartsArrowBouncesWhileAPartCanBeUpgradedWithItsCards) {
     ASSERT_TRUE(Progress().IsUpgradeByCardsAvailable(kWheel));
     struct Case {
         int32_t cards;
-        ConstructorScreenState from;
+        ConstructorScreenStateType from;
         bool arrow;
         size_t requests;  // of the tutorial step by the change into the main view
-    } cases[] = {{1000, ConstructorScreenState::Main, true, 1},
-                 {1000, ConstructorScreenState::Parts, true, 0},  // back from the lists
-                 {0, ConstructorScreenState::Main, false, 0},
-                 {1000, ConstructorScreenState::Main, true, 1}};
+    } cases[] = {{1000, ConstructorScreenStateType::Main, true, 1},
+                 {1000, ConstructorScreenStateType::Parts, true, 0},  // back from the lists
+                 {0, ConstructorScreenStateType::Main, false, 0},
+                 {1000, ConstructorScreenStateType::Main, true, 1}};
     for (const Case& c : cases) {
         setCards(c.cards);
         screen->SetConstructorScreenState(c.from);
         tutorial.steps.clear();
-        screen->SetConstructorScreenState(ConstructorScreenState::Main);
+        screen->SetConstructorScreenState(ConstructorScreenStateType::Main);
         EXPECT_EQ(arrow->GetGameObject()->ActiveSelf(), c.arrow) << c.cards;
         EXPECT_EQ(screen->PartsUpgradeArrowRunning(), c.arrow) << c.cards;
         ASSERT_EQ(tutorial.steps.size(), c.requests) << c.cards << " from " << int(c.from);
-        if (c.requests) EXPECT_EQ(tutorial.steps.back(), TutorialStep::WheelBasicUpgradeStart);
+        if (c.requests) { EXPECT_EQ(tutorial.steps.back(), TutorialStep::WheelBasicUpgradeStart); }
     }
+    // A screen's first open since start-up comes from no state: the guidance waits for the screen's
+    // next entry into its main view, so the first screen after loading answers every button.
+    setCards(1000);
+    auto* fresh = engine::InstantiateTemplate(Zelv::Garage::GARAGE_SCREEN_ADDRESS, screen->GetGameObject()->Parent());
+    ASSERT_NE(fresh, nullptr);
+    auto* second = fresh->GetComponent<RoverConstructorScreen>();
+    tutorial.steps.clear();
+    second->Open(true);
+    Frames(2);
+    EXPECT_TRUE(tutorial.steps.empty());
+    second->Close();
+    second->Open(true);
+    Frames(2);
+    ASSERT_EQ(tutorial.steps.size(), 1u);
+    EXPECT_EQ(tutorial.steps.back(), TutorialStep::WheelBasicUpgradeStart);
+    second->Close();
+    engine::Destroy(fresh);
+    Frames(1);
+    screen->Open(true);
+    Frames(2);
     // The bounce moves the arrow.
     const float y0 = arrow->_uiImageUpgradeAvailableArrow->GetRectTransform()->anchoredPosition.y;
     bool moved = false;
@@ -386,6 +411,139 @@ TEST_F(GarageMenu, ThePartsArrowBouncesWhileAPartCanBeUpgradedWithItsCards) {
     }
     EXPECT_TRUE(moved);
     Zelv::Flow::Services().tutorial = before;
+}
+
+namespace {
+// The active mission's entry with that many stars.
+void SetStars(int stars) {
+    auto& progress = *Zelv::Data::UserProgress::Instance();
+    auto m = progress.CompanyMissions.Value();
+    auto entry = std::make_shared<Zelv::Data::UserMission>(progress.ActiveCompanyMissionID.Value());
+    entry->Stars = stars;
+    m.insert_or_assign(entry->ID, entry);
+    progress.CompanyMissions.SetValue(m);
+}
+}  // namespace
+
+TEST_F(GarageMenu, TheMainStateNamesThePlanetWithItsBiomeAndTheMissionWithItsStars) {
+    EXPECT_EQ(screen->_planetNameText->text, TextPresets::GetLocalization("LOCATION_NAME_l1"));
+    const auto location = Zelv::Data::GameLocationsManager::Instance().GetLocationByMissionID(Progress().ActiveCompanyMissionID.Value());
+    ASSERT_NE(location, nullptr);
+    EXPECT_FALSE(screen->_planetBiomeIcon->sprite.empty());
+    EXPECT_EQ(screen->_planetBiomeIcon->sprite, Zelv::UI::SpriteHelperUI::Default().GetBiomeIconImage(location->Biome));
+    auto* label = screen->_mainToPlanetSelect.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->_missionName->text, TextPresets::GetLocalization(InGameText::MISSION_LABEL) + " 1");
+    ASSERT_EQ(label->_starsList.size(), 3u);
+    for (int stars : {0, 2, 3}) {
+        SetStars(stars);
+        screen->Close();
+        screen->Open(true);
+        Frames(1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(label->_starsList[i]->sprite, i < stars ? label->_starSprite : label->_emptyStarSprite) << stars << " stars, star " << i;
+    }
+}
+
+TEST_F(GarageMenu, TheHintButtonIsThereOnOpeningAndThenFollowsTheOpenedHints) {
+    Progress().OpenedHints.SetValue({});
+    screen->Close();
+    screen->Open(true);
+    Frames(2);
+    EXPECT_TRUE(Shown(screen->_uiButtonHint.Get())) << "the first visit, no hint opened yet";
+    Progress().OpenedHints.SetValue({"hint_box"});
+    Frames(1);
+    EXPECT_TRUE(Shown(screen->_uiButtonHint.Get()));
+    Progress().OpenedHints.SetValue({});
+    Frames(1);
+    EXPECT_FALSE(Shown(screen->_uiButtonHint.Get())) << "the list emptied";
+    screen->Close();
+    screen->Open(true);
+    Frames(1);
+    EXPECT_TRUE(Shown(screen->_uiButtonHint.Get())) << "every opening shows it";
+}
+
+TEST_F(GarageMenu, TheTopBarTitlesTheListsTheirBackButtonLeadsHomeAndTheBackKeyAsksToQuitInBothStates) {
+    auto* barObject = engine::GameObject::Create("TopBar", screen->GetGameObject()->Parent());
+    auto* bar = barObject->AddComponent<Zelv::UI::TopPanel>();
+    manager->_topPanel = bar;
+
+    EXPECT_FALSE(screen->TopPanelState().ShowBackButton);
+    EXPECT_FALSE(screen->TopPanelState().WindowTitle.has_value());
+    EXPECT_TRUE(screen->TopPanelState().ShowStarRoadButton);
+    Tap(Center(screen->_partsButton.Get()));
+    ASSERT_EQ(screen->ConstructorScreenState(), ConstructorScreenStateType::Parts);
+    EXPECT_TRUE(bar->CurrentState().ShowBackButton);
+    EXPECT_EQ(bar->CurrentState().WindowTitle.value_or(""), TextPresets::KeyOf(InGameText::PARTS));
+
+    engine::LogCapture log;
+    for (auto state : {ConstructorScreenStateType::Parts, ConstructorScreenStateType::Main}) {
+        screen->SetConstructorScreenState(state);
+        log.Clear();
+        screen->OnBackButton();
+        EXPECT_TRUE(log.Contains("WindowsService: Menu ID PopUpQuitGame not found")) << int(state);
+        EXPECT_EQ(screen->ConstructorScreenState(), state) << "the back key leaves the state as it is";
+    }
+
+    screen->SetConstructorScreenState(ConstructorScreenStateType::Parts);
+    ASSERT_TRUE(bar->CurrentState().OnBackButtonClicked);
+    bar->CurrentState().OnBackButtonClicked();
+    EXPECT_EQ(screen->ConstructorScreenState(), ConstructorScreenStateType::Main);
+    EXPECT_FALSE(bar->CurrentState().WindowTitle.has_value());
+    manager->_topPanel = nullptr;
+}
+
+TEST_F(GarageMenu, ClosingHidesTheBackdropAndTheCardsStopCountingIntoTheirLists) {
+    ASSERT_NE(screen->BackgroundWindow(), nullptr);
+    auto* section = screen->SectionOf(kWheel);
+    ASSERT_NE(section, nullptr);
+    auto* card = section->Card(kWheel);
+    ASSERT_NE(card, nullptr);
+    screen->Close();
+    EXPECT_FALSE(screen->BackgroundWindow()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(card->OnCountUpdate.Count(), 0u);
+    screen->Open(true);
+    Frames(1);
+    EXPECT_TRUE(screen->BackgroundWindow()->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(card->OnCountUpdate.Count(), 1u);
+}
+
+TEST_F(GarageMenu, APackagePressMovesUntilReleasedAndItsCardScalesBackWhenThePointerLeaves) {
+    auto* mover = screen->_uiContainerTasks->AvailablePackages()[0]->PartMover();
+    ASSERT_NE(mover, nullptr);
+    auto& events = eui::EventSystem::Instance();
+    const Vector2 at = Center(mover);
+    struct Case {
+        const char* what;
+        Vector2 release;     // from the press
+        bool leave;          // the pointer leaves the card before the release
+        float scale;         // the card's scale after the release
+    } cases[] = {
+        {"a tap", {29, 0}, false, 1.f},
+        {"a moved release keeps the pressed look", {0, 30}, false, 1.15f},
+        {"leaving the card", {0, 30}, true, 1.f},
+    };
+    for (const Case& c : cases) {
+        events.PointerDown(0, at);
+        Frames(1);
+        EXPECT_TRUE(mover->IsMoving().Value()) << c.what;
+        Seconds(0.2);
+        EXPECT_NEAR(mover->GetTransform()->LocalScale().x, 1.15f, 0.01f) << c.what;
+        if (c.leave) {
+            eui::PointerEventData exit;
+            mover->OnPointerExit(exit);
+            Seconds(0.2);
+        }
+        // The release lands inside the list panel so nothing is pulled out.
+        events.PointerUp(0, at + c.release);
+        Frames(1);
+        EXPECT_FALSE(mover->IsMoving().Value()) << c.what;
+        Seconds(0.2);
+        EXPECT_NEAR(mover->GetTransform()->LocalScale().x, c.scale, 0.01f) << c.what;
+        eui::PointerEventData exit;
+        mover->OnPointerExit(exit);
+        Seconds(0.2);
+    }
 }
 
 }  // namespace garage_screen_test

@@ -67,7 +67,7 @@ TEST_F(GaragePicture, TheMainAndPartsStatesDraw) {
 TEST_F(GaragePicture, TheFirstLaunchsPlayTipAndTheHandPointerDraw) {
     ASSERT_NE(Zelv::Garage::EnsureTipManager(screen->GetGameObject()->Parent()), nullptr);
     // Without the crate, play shows where it comes from: the hand mid-way from the task list.
-    Tap(Center(screen->_playButton.Get()));
+    Tap(Center(screen->_uiButtonPlay.Get()));
     Seconds(0.2 + 0.7 + 0.5);
     auto pointing = engine::Image::LoadPng(Shoot("garage_screen_hand"));
     const Vector2 hand = screen->HandPointer()->PointerPosition();
@@ -82,7 +82,7 @@ TEST_F(GaragePicture, TheFirstLaunchsPlayTipAndTheHandPointerDraw) {
     auto tip = engine::Image::LoadPng(Shoot("garage_screen_tip"));
     ASSERT_TRUE(tip);
     // The bubble is light, over the dark backdrop left of the play button's top.
-    const auto play = screen->_playButton->GetComponent<eui::RectTransform>()->WorldBounds();
+    const auto play = screen->_uiButtonPlay->GetComponent<eui::RectTransform>()->WorldBounds();
     const engine::Color bubble = tip->At(int(play.Center().x) - 60, 720 - int(play.yMax()) - 50);
     EXPECT_GT(bubble.r + bubble.g + bubble.b, 3 * 180) << int(bubble.r) << " " << int(bubble.g) << " " << int(bubble.b);
 }
@@ -96,7 +96,7 @@ TEST_F(GaragePicture, ThePartsButtonShowsItsUpgradeArrow) {
     else
         cards["part_terra_wheel_basic"] = std::make_shared<engine::rx::ReactiveProperty<int32_t>>(1000);
     progress.PartCards.SetValue(cards);
-    screen->SetConstructorScreenState(Zelv::Garage::ConstructorScreenState::Main);
+    screen->SetConstructorScreenState(Zelv::Garage::ConstructorScreenStateType::Main);
     ASSERT_TRUE(screen->PartsUpgradeArrowRunning());
     Seconds(0.2);
     ASSERT_TRUE(engine::Image::LoadPng(Shoot("garage_screen_upgrade_arrow")));

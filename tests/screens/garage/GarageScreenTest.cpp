@@ -4,11 +4,15 @@
 
 #include "core/toolkit/TextPresets.h"
 #include "data/catalogue/GameSetting.h"
+#include "data/catalogue/RoverPartsManager.h"
+#include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
+#include "engine/reactive/LoopInstall.h"
+#include "rewards/UIFx.h"
 
 namespace garage_screen_test {
 
-using Zelv::Garage::ConstructorScreenState;
+using Zelv::Garage::ConstructorScreenStateType;
 using Zelv::Garage::PartsCategorySelectUI;
 using Zelv::Garage::ScrollPartMoverUI;
 using Zelv::Presets::InGameText;
@@ -19,7 +23,7 @@ protected:
     // Empties the grid but for the cockpit and shows the list holding the part.
     ScrollPartMoverUI* OpenListOf(const std::string& id) {
         Tap(Center(screen->_partsButton.Get()));
-        EXPECT_EQ(screen->State(), ConstructorScreenState::Parts);
+        EXPECT_EQ(screen->ConstructorScreenState(), ConstructorScreenStateType::Parts);
         PartsCategorySelectUI* section = screen->SectionOf(id);
         EXPECT_NE(section, nullptr) << id;
         if (!section) return nullptr;
@@ -50,8 +54,8 @@ TEST_F(Garage, APartIsDraggedFromItsListOntoTheGridTurnedMirroredAndDraggedBack)
     // Not yet seen: a drag pulls nothing until the "new" marker is tapped.
     Drag(Center(card), Ui(-3, 1));
     EXPECT_EQ(OnGrid(kBattery), 0);
-    Tap(Center(card->_newMarker.Get()));
-    EXPECT_TRUE(card->IsSeen());
+    Tap(Center(card->_newButton.Get()));
+    EXPECT_TRUE(card->IsPartShown());
 
     Drag(Center(card), Ui(-3, 1));
     EXPECT_EQ(OnGrid(kBattery), 1);
@@ -86,26 +90,81 @@ TEST_F(Garage, TheSeenPartRewardIsCreditedOnceAndAnUnseenLockedCardIgnoresPresse
     const int before = coins.RealBalance();
     const int reward = Zelv::Data::GameSetting::GetSeemPartReward(Zelv::Data::RarityType::Common).Price;
     ASSERT_GT(reward, 0);
-    Tap(Center(card->_newMarker.Get()));
+    Tap(Center(card->_newButton.Get()));
     EXPECT_EQ(coins.RealBalance(), before + reward);
-    EXPECT_FALSE(card->_newMarker->ActiveSelf());
+    EXPECT_FALSE(card->_newButton->ActiveSelf());
     card->MarkPartAsShown();
     EXPECT_EQ(coins.RealBalance(), before + reward);
 
-    // A part not owned is listed locked: greyed, no pull.
+    // A part not owned is listed locked, under the locked heading: faded, no pull.
     PartsCategorySelectUI* section = screen->SectionOf(kBattery);
     ScrollPartMoverUI* locked = nullptr;
-    for (auto& c : section->Cards())
+    for (auto& c : section->LockedCards())
         if (c.Get() && c->GetGameObject()->ActiveSelf() && !c->IsOwned()) locked = c.Get();
     ASSERT_NE(locked, nullptr);
     EXPECT_TRUE(locked->_lockMarker->ActiveSelf());
+    EXPECT_FLOAT_EQ(locked->_group->alpha, 0.2f);
+    EXPECT_FLOAT_EQ(card->_group->alpha, 1.f);
+    EXPECT_TRUE(section->_unavailableTextRect->GetGameObject()->ActiveInHierarchy());
     const size_t parts = grid->Parts().size();
     Drag(Center(locked), Ui(-4, 1));
     EXPECT_EQ(grid->Parts().size(), parts);
 }
 
+TEST_F(Garage, TheSeenPartRewardFliesFromTheMarkerAndTheShownBalanceCatchesUpWithTheCredit) {
+    auto* fx = Zelv::UI::Fx::UIFxManager::Build(screen->GetGameObject()->Parent());
+    ASSERT_NE(fx, nullptr);
+    ScrollPartMoverUI* card = OpenListOf(kBattery);
+    ASSERT_NE(card, nullptr);
+    auto& coins = Zelv::GameCurrency::CurrencyManager::GetCurrency(Zelv::GameCurrency::CurrencyTypes::COINS);
+    coins.SyncBarBalance();
+    const int before = coins.RealBalance();
+    const int reward = Zelv::Data::GameSetting::GetSeemPartReward(Zelv::Data::RarityType::Common).Price;
+    Tap(Center(card->_newButton.Get()));
+    EXPECT_EQ(coins.RealBalance(), before + reward);
+    // Credited at once, shown as the coins arrive.
+    EXPECT_LT(coins.VisualBalanceChangeAsObservable().Value(), before + reward);
+    Seconds(4);
+    EXPECT_EQ(coins.VisualBalanceChangeAsObservable().Value(), before + reward);
+}
+
+TEST_F(Garage, AListsHeaderShowsItsNewsThenTheCopiesLeftAndAnArrowWhileAPartCanBeUpgraded) {
+    ScrollPartMoverUI* card = OpenListOf(kBattery);
+    ASSERT_NE(card, nullptr);
+    PartsCategorySelectUI* section = screen->SectionOf(kBattery);
+    auto* flag = section->_notificationMark->_flag.Get();
+    auto* count = section->_partsCountText->GetGameObject()->Parent();
+    auto* arrow = section->_upgradeArrow->GetGameObject();
+    auto* progress = Zelv::Data::UserProgress::Instance();
+    auto part = progress->GetRoverPartProgressByID(kBattery);
+    ASSERT_NE(part, nullptr);
+    part->Count.SetValue(part->Count.Value() + 2);  // two copies left to place
+    Frames(1);
+    // An unseen part: the news flag, never with the count.
+    EXPECT_TRUE(flag->GetGameObject()->ActiveInHierarchy());
+    EXPECT_FALSE(count->ActiveSelf());
+    Tap(Center(card->_newButton.Get()));
+    Frames(2);
+    EXPECT_FALSE(flag->GetGameObject()->ActiveInHierarchy());
+    ASSERT_TRUE(count->ActiveSelf());
+    EXPECT_EQ(section->_partsCountText->text, std::to_string(card->Count()));
+    EXPECT_GT(card->Count(), 0);
+
+    // The arrow follows the cards held: it is looked at again with a new level.
+    EXPECT_FALSE(arrow->ActiveSelf());
+    auto cards = progress->PartCards.Value();
+    if (auto* c = cards.Find(kBattery))
+        (*c)->SetValue(100000);
+    else
+        cards[kBattery] = std::make_shared<engine::rx::ReactiveProperty<int32_t>>(100000);
+    progress->PartCards.SetValue(cards);
+    part->Level.SetValue(part->Level.Value());
+    section->UpdatePartUpgradeMarker();
+    EXPECT_TRUE(arrow->ActiveSelf());
+}
+
 TEST_F(Garage, TheTaskListCountsMissingPackagesAndFreesAnItemWhenItsPackageLeavesTheGrid) {
-    auto* list = screen->_taskList.Get();
+    auto* list = screen->_uiContainerTasks.Get();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->AvailablePackages().size(), 1u);  // the first mission carries one crate
     EXPECT_EQ(list->MissingCount(), 1);
@@ -128,7 +187,7 @@ TEST_F(Garage, TheTaskListCountsMissingPackagesAndFreesAnItemWhenItsPackageLeave
 }
 
 TEST_F(Garage, TwoCratesOfOneMissionAreTakenFirstOnesFirst) {
-    auto* list = screen->_taskList.Get();
+    auto* list = screen->_uiContainerTasks.Get();
     Place(kCrate, 0, -2.5f);
     list->SetItems({kCrate, kCrate});
     ASSERT_EQ(list->AvailablePackages().size(), 2u);
@@ -142,7 +201,7 @@ TEST_F(Garage, TwoCratesOfOneMissionAreTakenFirstOnesFirst) {
 }
 
 TEST_F(Garage, APackageTakenOffInTheListsFirstFrameFreesItsItem) {
-    auto* list = screen->_taskList.Get();
+    auto* list = screen->_uiContainerTasks.Get();
     RoverModelElement* crate = Place(kCrate, 0, -2.5f);
     Seconds(0.5);
     list->GetGameObject()->SetActive(false);
@@ -159,7 +218,7 @@ TEST_F(Garage, APackageTakenOffInTheListsFirstFrameFreesItsItem) {
 TEST_F(Garage, ThePlayButtonSaysWhyTheRoverCannotRaceAndStartsTheRaceWhenItCan) {
     auto& hosts = C::StandInConstructorHosts();
     const int requests = hosts.gameSceneRequests;
-    auto* play = screen->_playButton.Get();
+    auto* play = screen->_uiButtonPlay.Get();
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -189,7 +248,7 @@ TEST_F(Garage, ThePlayButtonSaysWhyTheRoverCannotRaceAndStartsTheRaceWhenItCan) 
 }
 
 TEST_F(Garage, TheBackdropLightsTheCellsUnderPartsAndMovesTheCentreOfMassMarks) {
-    auto* backdrop = screen->Backdrop();
+    auto* backdrop = screen->BackgroundWindow();
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->CellCount(), 12 * 7);
     const int lit = backdrop->LitCount();
@@ -201,6 +260,110 @@ TEST_F(Garage, TheBackdropLightsTheCellsUnderPartsAndMovesTheCentreOfMassMarks) 
     const auto com = grid->CenterOfMass().Value();
     EXPECT_NEAR(backdrop->MarkerPoint().x, com.x, 1e-3);
     EXPECT_NEAR(backdrop->MarkerPoint().y, com.y, 1e-3);
+}
+
+TEST_F(Garage, ACellLightsWithinStraightLineReachOfAConnectionCircle) {
+    auto* backdrop = screen->BackgroundWindow();
+    ASSERT_NE(backdrop, nullptr);
+    const Vector2 c = backdrop->CellCenter(0);
+    const struct {
+        Vector2 offset;
+        bool lit;
+    } cases[] = {{{0.59f, 0}, true}, {{0, -0.59f}, true}, {{0.61f, 0}, false}, {{0.45f, 0.45f}, false}, {{0.4f, 0.4f}, true}};
+    for (const auto& k : cases) {
+        backdrop->UpdateCellsFilling({}, {c + k.offset});
+        EXPECT_NEAR(backdrop->CellAlpha(0), k.lit ? 0.25f : 0.1f, 0.005) << k.offset.x << "," << k.offset.y;
+    }
+    backdrop->UpdateCellsFilling({}, {});
+    EXPECT_EQ(backdrop->LitCount(), 0);
+    // The cell list read again from the backdrop's children is the one it was built with.
+    const int cells = backdrop->CellCount();
+    backdrop->UpdateCellsList();
+    ASSERT_EQ(backdrop->CellCount(), cells);
+    EXPECT_EQ(backdrop->CellCenter(0), c);
+}
+
+TEST_F(Garage, TheCentreOfMassMarksTakeTheLastPointOfAFrameAtItsEnd) {
+    auto* backdrop = screen->BackgroundWindow();
+    ASSERT_NE(backdrop, nullptr);
+    const Vector2 before = backdrop->MarkerPoint();
+    backdrop->SetCenterOfMass({before.x + 1, before.y + 1});
+    backdrop->SetCenterOfMass({before.x + 2, before.y - 1});
+    EXPECT_EQ(backdrop->MarkerPoint(), before) << "not before the frame's end";
+    Frames(1);
+    EXPECT_EQ(backdrop->MarkerPoint(), Vector2(before.x + 2, before.y - 1));
+}
+
+TEST_F(Garage, APartUnlockedWhileTheListsAreOpenGetsItsOwnedCardAtTheNextFrameItsArrowInStep) {
+    const int hook = engine::rx::InstallInLoop();
+    ScrollPartMoverUI* card = OpenListOf(kBattery);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(RoverConstructorScreen::GetPartMover(kBattery), card);
+    PartsCategorySelectUI* section = screen->SectionOf(kBattery);
+    ASSERT_GT(section->LockedCount(), 0) << "the batteries must hold a locked part";
+    const std::string id = section->LockedCards()[0]->partID;
+    const int locked = section->LockedCount();
+    EXPECT_EQ(RoverConstructorScreen::GetPartMover(id), nullptr) << "locked cards are not among the owned ones";
+    Seconds(0.23);
+    Zelv::Data::UserProgress::Instance()->UnlockPart({id});
+    Frames(1);
+    ScrollPartMoverUI* unlocked = RoverConstructorScreen::GetPartMover(id);
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_TRUE(unlocked->IsOwned());
+    EXPECT_EQ(section->LockedCount(), locked - 1);
+    EXPECT_EQ(screen->SectionOf(id), section);
+    // The new card's upgrade arrow, made later, bounces in step with the older card's.
+    auto arrowY = [](ScrollPartMoverUI* c) {
+        return c->_upgradeArrowAnimator->_uiImageUpgradeAvailableArrow->GetRectTransform()->anchoredPosition.y;
+    };
+    ASSERT_TRUE(unlocked->_upgradeArrowAnimator.Get() && card->_upgradeArrowAnimator.Get());
+    float lowest = arrowY(card), highest = lowest;
+    for (int i = 0; i < 45; ++i) {
+        Frames(1);
+        EXPECT_NEAR(arrowY(unlocked), arrowY(card), 0.05f) << "frame " << i;
+        lowest = std::min(lowest, arrowY(card)), highest = std::max(highest, arrowY(card));
+    }
+    EXPECT_GT(highest - lowest, 2.f) << "the arrows bounce";
+    engine::Loop::RemoveStageHook(hook);
+}
+
+TEST_F(Garage, APartHiddenInTheCatalogueGetsACardOnlyWhenOwnedAndCratesAndPackagesNone) {
+    using Zelv::Data::RoverPartCategories;
+    OpenListOf(kBattery);
+    PartsCategorySelectUI* section = screen->SectionOf(kBattery);
+    ASSERT_GT(section->LockedCount(), 0);
+    const std::string lockedId = section->LockedCards()[0]->partID;
+    auto& catalogue = Zelv::Data::RoverPartsManager::Instance();
+    auto owned = catalogue.GetPartByID(kBattery), locked = catalogue.GetPartByID(lockedId);
+    ASSERT_TRUE(owned && locked);
+    const auto ownedWas = owned->Visibility, lockedWas = locked->Visibility;
+    owned->Visibility = locked->Visibility = Zelv::Data::RoverPartVisibility::Hidden;
+    section->UpdateData({RoverPartCategories::Battery});
+    ScrollPartMoverUI* ownedCard = section->Card(kBattery);
+    const bool lockedListed = section->Card(lockedId) != nullptr;
+    owned->Visibility = ownedWas;
+    locked->Visibility = lockedWas;
+    ASSERT_NE(ownedCard, nullptr);
+    EXPECT_TRUE(ownedCard->IsOwned());
+    EXPECT_FALSE(lockedListed);
+
+    section->UpdateData({RoverPartCategories::Battery});
+    EXPECT_EQ(screen->SectionOf(kCrate), nullptr) << "packages are offered by the task list alone";
+}
+
+TEST_F(Garage, AnOpenListsHeaderTakesItsSelectedLookAndAClosedOneItsNormalLook) {
+    OpenListOf(kBattery);
+    for (auto& ref : screen->_uiContainerPartsCategoryButtons) {
+        PartsCategorySelectUI* section = ref.Get();
+        ASSERT_NE(section, nullptr);
+        ASSERT_NE(section->_outlineImage.Get(), nullptr);
+        ASSERT_NE(section->_bodyImage.Get(), nullptr);
+        const bool open = section->IsOpen();
+        EXPECT_EQ(open, section == screen->SectionOf(kBattery));
+        EXPECT_EQ(section->_outlineImage->color, open ? section->_selectedOutlineColor : section->_normalOutlineColor);
+        EXPECT_EQ(section->_bodyImage->color, open ? section->_selectedBodyColor : section->_normalBodyColor);
+    }
+    EXPECT_NE(screen->SectionOf(kBattery)->_selectedOutlineColor, screen->SectionOf(kBattery)->_normalOutlineColor);
 }
 
 TEST_F(Garage, RebuildingAListKeepsOneCountHandlerPerCardAndHidesCardsItNoLongerHolds) {

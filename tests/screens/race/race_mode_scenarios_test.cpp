@@ -2,8 +2,7 @@
 // from its template with the results windows, the race HUD and the in-race windows in it, the first
 // mission's track and the player's saved rover. The player acts only through the HUD and the
 // windows (pointers and the back key). RACE_FLOW_LOG=1 shows the log.
-#include "RaceFlowFixture.h"
-#include "../PointerSupport.h"
+#include "RaceScreensFixture.h"
 
 #include "core/flow/RaceScreen.h"
 #include "engine/render/Camera.h"
@@ -26,43 +25,10 @@ using GameCurrency::CurrencyManager;
 using GameCurrency::CurrencyTypes;
 using GS = GameModeState;
 
-class RaceScreensOverRaceMode : public RaceFlowTest {
+class RaceScreensOverRaceMode : public RaceScreensOverFlow {
 protected:
-    void InstallScreens() override {
-        engine::ui::Screen::SetSizeOverride(engine::Vector2{1280, 720});
-        engine::ui::UiSystem::Install();
-        engine::Input::Reset();
-        engine::ui::EventSystem::Instance().Reset();
-        UI::RaceScreen::StateBeforePause = GS::GAME_RUNING;
-        Flow::RaceScreen::StateBeforePause = GS::GAME_RUNING;
-        UI::RegisterConsentWindows();
-        UI::RegisterWidgetComponents();
-        ASSERT_NE(UI::InstallInterface(), nullptr);
-        ASSERT_TRUE(UI::InstallResultWindows(UI::UIManager::Instance()));
-        hud = UI::InstallRaceScreensInInterface();
-        ASSERT_NE(hud.screen, nullptr);
-        // the loading picture of the start-up goes as the flow's first fade takes it away
-        auto& services = Flow::Services();
-        services.fader->FadeOut(nullptr, Flow::FaderTypeEnum::Default);
-        services.fader->FadeIn(nullptr, Flow::FaderTypeEnum::Default);
-    }
-    void TearDown() override {
-        UI::UninstallInterface();
-        RaceFlowTest::TearDown();
-        engine::ui::EventSystem::Instance().Reset();
-        engine::ui::UiSystem::Uninstall();
-        engine::Input::Reset();
-        engine::ui::Screen::SetSizeOverride(std::nullopt);
-        Flow::RaceScreen::HandlesFirstInput = false;
-    }
-
     static UI::UIManager* Interface() { return UI::UIManager::Instance(); }
     static UI::WindowUI* Current() { return Interface()->CurrentWindow(); }
-    engine::GameObject* Gas() const { return hud.touch->UiButtonThrottle->GetGameObject(); }
-    engine::GameObject* Brake() const { return hud.touch->UiButtonBrake->GetGameObject(); }
-    static void Wait(double seconds) {
-        for (double t = 0; t < seconds; t += kStep) engine::Loop::Frame(kStep);
-    }
     // From the garage into the race, past the HUD's opening: the race waits for the first input.
     void Enter() {
         EnterFromGarage();
@@ -80,8 +46,6 @@ protected:
     }
     float RaceTime() const { return TimeManager::Instance()->RaceTime.Value(); }
     size_t ReportedRuns() const { return Data::UserProgress::Instance()->CurrentMission()->LastMileagePositions.size(); }
-
-    UI::RaceHudParts hud;
 };
 
 TEST_F(RaceScreensOverRaceMode, TheFirstTouchOnAPedalStartsTheRunAndTheHeldPedalDrives) {

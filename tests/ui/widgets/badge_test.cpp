@@ -77,6 +77,17 @@ TEST_F(BadgeTest, ExplicitLooks) {
     EXPECT_FALSE(m->_circle.Get()->GetGameObject()->ActiveSelf());
 }
 
+// A flag text with a localisation of its own is given the word's key: it shows the word at once
+// and again whenever the language changes.
+TEST_F(BadgeTest, FlagStateGivesTheFlagTextsLocalisationItsKey) {
+    NotificationMark* m = Mark(true);
+    auto* localisation = m->_flagText.Get()->GetGameObject()->AddComponent<UITextLocalization>();
+    localisation->_text = m->_flagText;
+    m->FlagState(Zelv::Presets::InGameText::ON);
+    EXPECT_EQ(localisation->TextEnum(), Zelv::Presets::InGameText::ON);
+    EXPECT_EQ(m->_flagText.Get()->text, Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::ON));
+}
+
 TEST_F(BadgeTest, RegistryRaisesEveryChange) {
     std::vector<std::pair<ModifyType, bool>> seen;  // event, registered at that moment
     GameNotification::Subscribe([&](const NotificationChanged& c) {

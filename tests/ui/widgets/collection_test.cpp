@@ -122,5 +122,67 @@ TEST_F(CollectionTest, BinderFollowsTheCollection) {
     EXPECT_THROW(binder.Dispose(), std::logic_error);
 }
 
+// Append and the selector clone their templates per model: Append connects (view, model) in
+// order; the selector hides what the container held and picks each model's template.
+TEST_F(CollectionTest, AppendAndTheSelectorCloneTheirTemplates) {
+    Children(1);
+    auto* odd = Node(canvas, "Odd")->AddComponent<Cell>();
+    auto* even = Node(canvas, "Even")->AddComponent<Cell>();
+    odd->GetGameObject()->SetActive(false);
+    auto views = CollectionInstantiator::Append<Cell, int>(list, odd, {4, 7}, [](Cell* c, const int& m) { c->model = m; });
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[1]->GetGameObject()->Name(), "Odd1");
+    EXPECT_EQ(Shown(), (std::vector<int>{-1, 4, 7}));
+
+    std::vector<int> order;
+    auto picked = CollectionInstantiator::GenerateFromSelector<Cell, int>(
+        list, {3, 6, 5}, [&](const int& m) -> const Cell* { return m % 2 ? odd : even; },
+        [&](const int& m, Cell* c) { c->model = m, order.push_back(m); });
+    EXPECT_EQ(Shown(), (std::vector<int>{3, 6, 5})) << "the old children are hidden";
+    EXPECT_EQ(order, (std::vector<int>{3, 6, 5}));
+    EXPECT_EQ(picked[1]->GetGameObject()->Name(), "Even1");
+    EXPECT_EQ(picked[2]->GetGameObject()->Name(), "Odd2");
+}
+
+// The append-mode binder over a dictionary: the views follow the keys' order at the start, later
+// keys go to the end, a removed key takes its view along; Clear unbinds all and stops following.
+TEST_F(CollectionTest, AppendBinderFollowsADictionaryUntilCleared) {
+    auto* templ = Node(canvas, "Template")->AddComponent<Cell>();
+    templ->GetGameObject()->SetActive(false);
+    engine::rx::ReactiveDictionary<std::string, int> models;
+    models.Add("b", 2), models.Add("a", 1);
+    int live = 0;
+    CollectionBinder<Cell, int> binder;
+    binder.AppendAndSubscribeReactive(list, templ, models, [&](Cell* c, const int& m) {
+        c->model = m;
+        ++live;
+        return engine::rx::Disposable::Create([&live] { --live; });
+    });
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> shown;
+    };
+    const Step steps[] = {
+        {"in the keys' order", [] {}, {1, 2}},
+        {"a new key at the end", [&] { models.Add("0", 0); }, {1, 2, 0}},
+        {"a removed key", [&] { models.Remove("a"); }, {2, 0}},
+        {"a replaced value keeps its place", [&] { models.Set("0", 5); }, {2, 5}},
+        {"the indices moved down with the removal", [&] { models.Remove("0"); }, {2}},
+        {"reset", [&] { models.Clear(); }, {}},
+        {"a key after the reset", [&] { models.Add("c", 3); }, {3}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(Shown(), s.shown) << s.what;
+        EXPECT_EQ(live, int(s.shown.size())) << s.what;
+    }
+    binder.Clear();
+    EXPECT_EQ(live, 0);
+    EXPECT_TRUE(binder.Links().empty());
+    models.Add("d", 4);
+    EXPECT_TRUE(binder.Links().empty()) << "no longer following";
+}
+
 }  // namespace
 }  // namespace widgettest

@@ -1,6 +1,9 @@
 // The counting text with its ticks, and the card progress bar's states.
 #include "WidgetFixture.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/toolkit/TextPresets.h"
 #include "ui/widgets/CountingText.h"
 #include "ui/widgets/Layouts.h"
@@ -45,7 +48,7 @@ TEST_F(CountingTextTest, CountsAndTicks) {
             Frames(1);
             if (seen.back() != counter->_uiTargetText.Get()->text) seen.push_back(counter->_uiTargetText.Get()->text);
         }
-        if (!c.shownInOrder.empty()) EXPECT_EQ(seen, c.shownInOrder) << c.start << " by " << c.adding;
+        if (!c.shownInOrder.empty()) { EXPECT_EQ(seen, c.shownInOrder) << c.start << " by " << c.adding; }
         EXPECT_EQ(seen.back(), "x" + std::to_string(c.start + (long long)std::trunc(c.adding)));
         EXPECT_EQ(ticks, c.ticks) << c.start << " by " << c.adding;
     }
@@ -97,7 +100,7 @@ TEST_F(CardSliderTest, StatesTable) {
         EXPECT_EQ(bar->IsFull(), c.full) << c.what;
         EXPECT_EQ(bar->_runningShineAnimation.Get()->GetGameObject()->ActiveSelf(), c.shineOn) << c.what;
         EXPECT_EQ(bar->_uiTextUpgradeAvailable.Get()->GetGameObject()->ActiveSelf(), c.headerOn) << c.what;
-        if (c.headerOn) EXPECT_EQ(bar->_uiTextUpgradeAvailable.Get()->text, c.header) << c.what;
+        if (c.headerOn) { EXPECT_EQ(bar->_uiTextUpgradeAvailable.Get()->text, c.header) << c.what; }
         EXPECT_EQ(bar->_uiImageCard.Get()->GetGameObject()->ActiveSelf(), c.cardShown) << c.what;
         EXPECT_EQ(bar->_upgradeArrowAnimation.Get()->GetGameObject()->ActiveSelf(), c.arrowShown) << c.what;
         EXPECT_EQ(bar->_uiImageCard.Get()->sprite, c.card) << c.what;
@@ -122,6 +125,8 @@ TEST_F(CardSliderTest, AnimatedChanges) {
         {"a decrease below the maximum", 8, -5, 10, 2, 0.3f, false, "3/10", false},
         // A decrease from above the maximum ends below it: the full look goes.
         {"a decrease from full", 12, -10, 10, 2, 0.2f, false, "2/10", false},
+        // ...on the full road: the full look stays on while the bar counts down from its top.
+        {"a decrease from full starts full", 12, -10, 10, 0.05, 1, true, "2/10", false},
         // A zero addition below the maximum only shows the value.
         {"nothing added", 4, 0, 10, 0.1, 0.4f, false, "4/10", false},
     };
@@ -173,24 +178,71 @@ TEST_F(WidgetTest, TooltipRisesFadesAndRestarts) {
     for (const Case& c : cases) {
         auto* o = Node(canvas, "Tooltip", {0, 100}, {300, 40});
         auto* tip = o->AddComponent<TooltipUI>();
-        tip->_text = Label(o, "Text");
-        if (c.shadow) tip->_shadow = Node(o, "Shadow")->AddComponent<eui::Image>();
+        tip->_uiTextTooltip = Label(o, "Text");
+        if (c.shadow) tip->_uiImageShadow = Node(o, "Shadow")->AddComponent<eui::Image>();
         tip->Show("Not enough cards", Vector2{400, 300});
         const float y0 = eui::RectOf(o)->Position().y;
         EXPECT_FLOAT_EQ(y0, 300);
         Frames(int(c.at * 60 + 0.5));
         EXPECT_NEAR(eui::RectOf(o)->Position().y - y0, c.rise, 0.3) << c.at;
         EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().x, c.scale) << c.at;
-        EXPECT_NEAR(tip->_text.Get()->color.a, c.textAlpha, 0.03) << c.at;
+        EXPECT_NEAR(tip->_uiTextTooltip.Get()->color.a, c.textAlpha, 0.03) << c.at;
         // A second show starts over from its colours and the given place.
         tip->Show("Again");
-        EXPECT_FLOAT_EQ(tip->_text.Get()->color.a, 1);
+        EXPECT_FLOAT_EQ(tip->_uiTextTooltip.Get()->color.a, 1);
         EXPECT_FLOAT_EQ(o->GetTransform()->LocalScale().x, 0);
         ASSERT_TRUE(ViewHooks::closeTooltip);
         ViewHooks::closeTooltip();
         EXPECT_FALSE(o->ActiveSelf());
         engine::DestroyImmediate(o);
     }
+}
+
+// Once shown, the tooltip's shadow canvas sorts on the text canvas's layer, just below it, and the
+// tooltip rises by its own distance.
+TEST_F(WidgetTest, TooltipShadowSortsJustBelowItsTextAndRisesItsDistance) {
+    auto* o = Node(canvas, "Tooltip", {0, 100}, {300, 40});
+    auto* main = o->AddComponent<eui::Canvas>();
+    main->overrideSorting = true, main->sortingLayerName = "UI", main->sortingOrder = 12;
+    auto* shadowObject = Node(o, "Shadow");
+    auto* shadowCanvas = shadowObject->AddComponent<eui::Canvas>();
+    shadowCanvas->overrideSorting = true;
+    auto* tip = o->AddComponent<TooltipUI>();
+    tip->_uiTextTooltip = Label(o, "Text");
+    tip->_uiImageShadow = shadowObject->AddComponent<eui::Image>();
+    tip->_mainCanvas = main, tip->_shadowCanvas = shadowCanvas;
+    tip->_anchoredPosYMovingDistance = 40;
+    tip->Show("Not enough cards", Vector2{400, 300});
+    EXPECT_EQ(shadowCanvas->sortingOrder, 0) << "sorted at the end of the frame";
+    Frames(1);
+    EXPECT_EQ(shadowCanvas->sortingLayerName, "UI");
+    EXPECT_EQ(shadowCanvas->sortingOrder, 11);
+    Frames(100);
+    EXPECT_NEAR(eui::RectOf(o)->Position().y, 340, 0.3);
+}
+
+// The scale-and-rotate bump: swell, tilt the short way, turn back, settle; each step 0.15 s.
+TEST_F(WidgetTest, ScaleAndRotateBumpSwellsTiltsAndSettles) {
+    auto* o = Node(canvas, "Glow", {0, 0}, {100, 100});
+    auto* bump = o->AddComponent<ScaleAndRotateBumpAnimationUI>();
+    bump->_uiContainerToScale = eui::RectOf(o);
+    engine::Transform* t = o->GetTransform();
+    t->SetLocalEulerAngles({0, 0, 30});
+    auto angle = [t] {
+        float z = std::fmod(t->LocalEulerAngles().z, 360.f);
+        return z > 180 ? z - 360 : z < -180 ? z + 360 : z;
+    };
+    bump->Play();
+    float low = 360, high = -360, top = 0;
+    for (int i = 0; i < 50; ++i) {
+        Frames(1);
+        low = std::min(low, angle()), high = std::max(high, angle()), top = std::max(top, t->LocalScale().x);
+    }
+    EXPECT_NEAR(top, 1.2f, 0.01f);
+    EXPECT_NEAR(low, -45, 2) << "tilted to -45";
+    EXPECT_LE(high, 30.5f) << "from 30 the short way, through 0";
+    EXPECT_NEAR(angle(), 0, 0.5f);
+    EXPECT_NEAR(t->LocalScale().x, 1.f, 0.01f);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The currency slot counting to new balances of the wallet's displayed balance.
 #include "WidgetFixture.h"
 
+#include "core/toolkit/TextPresets.h"
+
+#include <fstream>
+#include <sstream>
+
 namespace widgettest {
 namespace {
 
@@ -95,6 +100,31 @@ TEST_F(CurrencySlotTest, FollowsTheDisplayedBalanceThatLagsTheSavedOne) {
     binding.Dispose();
 }
 
+// Flying rewards aim at the slot's icon: its screen point and size, nothing without an icon. Each
+// currency the top bar shows has its tip text among the game's texts.
+TEST_F(CurrencySlotTest, IconTargetsAndTipTexts) {
+    auto* o = Node(canvas, "Slot", {100, 50}, {200, 60});
+    auto* slot = o->AddComponent<CurrencySlot>();
+    EXPECT_EQ(slot->CurrencyIconPosition(), (engine::Vector3{0, 0, 0}));
+    EXPECT_EQ(slot->CurrencyIconSize(), (engine::Vector3{0, 0, 0}));
+    slot->_currencyIcon = Node(o, "Icon", {-70, 0}, {48, 40})->AddComponent<eui::Image>();
+    EXPECT_EQ(slot->CurrencyIconPosition(), (engine::Vector3{640 + 30, 360 + 50, 0}));
+    EXPECT_EQ(slot->CurrencyIconSize(), (engine::Vector3{48, 40, 0}));
+
+    std::ifstream file(std::string(ROVER_CONTENT_DIR) + "/Config/ChineseSimplified.json");
+    std::stringstream texts;
+    texts << file.rdbuf();
+    ASSERT_FALSE(texts.str().empty());
+    Zelv::Presets::TextPresets::ApplyLocalization(texts.str(), texts.str());
+    for (CurrencyTypes type : {CurrencyTypes::KEYCARDS, CurrencyTypes::COINS, CurrencyTypes::CRYSTALS, CurrencyTypes::STARS}) {
+        slot->CurrencyType = type;
+        const std::string tip = slot->TipText();
+        EXPECT_FALSE(tip.empty()) << engine::EnumName(type);
+        EXPECT_EQ(tip.find("-#"), std::string::npos) << engine::EnumName(type) << ": " << tip;
+    }
+    Zelv::Presets::TextPresets::Clear();
+}
+
 }  // namespace
 }  // namespace widgettest
 
@@ -102,7 +132,7 @@ namespace widgettest {
 namespace {
 
 TEST_F(CurrencySlotTest, IconFlashesWhileItSwellsAndEndsDark) {
-    // (frames played at 60 a second, or a kill; the flash wanted; swell 0.1 s)
+    // (frames played at 60 a second, or a kill; the flash wanted; swell 0.2 s)
     struct Step {
         int frames;
         bool kill;
@@ -110,8 +140,8 @@ TEST_F(CurrencySlotTest, IconFlashesWhileItSwellsAndEndsDark) {
     };
     const Step steps[] = {
         {1, false, 0.5f, 0.99f},  // just started: bright, fading
-        {3, false, 0.05f, 0.5f},  // most of the swell gone
-        {5, false, 0, 0},         // the swell is over while the number counts on
+        {6, false, 0.05f, 0.5f},  // most of the swell gone
+        {8, false, 0, 0},         // the swell is over while the number counts on
         {0, true, 0, 0},          // killed: dark
     };
     auto* o = Node(canvas, "Slot");
@@ -134,6 +164,32 @@ TEST_F(CurrencySlotTest, IconFlashesWhileItSwellsAndEndsDark) {
         EXPECT_GE(handler->GetFloat(), s.lo - 1e-4f) << s.frames;
         EXPECT_LE(handler->GetFloat(), s.hi + 1e-4f) << s.frames;
     }
+    EXPECT_FLOAT_EQ(iconObject->GetTransform()->LocalScale().x, 1);
+}
+
+// The icon swells for 0.2 s, punches back, and Completed comes once, when the whole sequence ends.
+TEST_F(CurrencySlotTest, IconSwellsForItsDurationAndCompletedEndsTheSequence) {
+    auto* o = Node(canvas, "Slot");
+    auto* iconObject = Node(o, "Icon");
+    auto* anim = o->AddComponent<CurrencySlotCoinsAnimationUI>();
+    anim->_icon = engine::ui::RectOf(iconObject);
+    int completed = 0;
+    anim->Completed.Add([&] { ++completed; });
+    anim->Setup([](int) {});
+    float top = 0;
+    int topFrame = 0;
+    auto seq = anim->GetSequence(0, 50);
+    seq.Play();
+    for (int i = 1; i <= 60; ++i) {
+        Frames(1);
+        if (iconObject->GetTransform()->LocalScale().x > top) top = iconObject->GetTransform()->LocalScale().x, topFrame = i;
+        if (i == 20) {
+            EXPECT_EQ(completed, 0) << "still counting";
+        }
+    }
+    EXPECT_NEAR(top, 1.2f, 0.02f);
+    EXPECT_NEAR(topFrame, 12, 1) << "the swell takes 0.2 s";
+    EXPECT_EQ(completed, 1);
     EXPECT_FLOAT_EQ(iconObject->GetTransform()->LocalScale().x, 1);
 }
 
@@ -239,13 +295,13 @@ TEST_F(StarSlotTest, ANewChangeCompletesTheRunningOneAndAKillHidesTheShine) {
     CurrencyManager::GetCurrency(CurrencyTypes::STARS).SetBalance(11, true);
     slot->Setup(CurrencyManager::GetCurrency(CurrencyTypes::STARS));
     slot->SetFormattedCount(12);
-    Frames(10);
+    Frames(16);  // past the 0.2 s swell
     EXPECT_GT(shine->sizeDelta.x, 0);
     slot->SetFormattedCount(14);  // the first change ends at once, the second starts from 12
     EXPECT_EQ(slot->FormattedCount(), 12);
     EXPECT_FLOAT_EQ(bar->Value(), 12);
     EXPECT_FLOAT_EQ(shine->sizeDelta.x, 0);
-    Frames(10);
+    Frames(16);
     EXPECT_NEAR(shine->sizeDelta.x, 2 * kFillWidth / 5, kFillWidth / 5);
     engine::Destroy(slot->GetGameObject());  // the linked sequence dies with the slot
     Frames(2);
@@ -262,6 +318,37 @@ TEST(CurrencySlotAnimationConfigTest, Factories) {
     EXPECT_EQ(star.MinValue, 0);
     EXPECT_EQ(star.MaxValue, 10);
     EXPECT_EQ(CurrencySlotStarAnimationUI::ShineUnits(CurrencySlotAnimationConfig::GetSimpleConfig(12)), 0);
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+// A window plays the slot's count inside a step of its own: the step ends when the count does,
+// and a tap completing the step shows the new balance at once.
+TEST_F(CurrencySlotTest, ACountNestedInAStepEndsWithIt) {
+    for (bool completeEarly : {false, true}) {
+        SCOPED_TRACE(completeEarly);
+        auto* o = Node(canvas, "Slot");
+        auto* anim = o->AddComponent<CurrencySlotCoinsAnimationUI>();
+        anim->_icon = engine::ui::RectOf(Node(o, "Icon"));
+        int shown = 0;
+        anim->Setup([&](int v) { shown = v; });
+        auto step = engine::tween::Tweens::NewSequence();
+        step.AppendInterval(0.1);
+        step.Append(anim->GetSequence(500, 620));
+        step.Play();
+        if (completeEarly) {
+            Frames(20);
+            step.Complete(true);
+        } else {
+            Frames(150);
+        }
+        EXPECT_FALSE(step.IsPlaying());
+        EXPECT_EQ(shown, 620);
+    }
 }
 
 }  // namespace

@@ -70,14 +70,14 @@ TEST_F(LayoutsTest, ContentTooltipShowsAndFades) {
     GameObject* o = engine::InstantiateTemplate("Assets/UI/Tooltip.prefab", canvas);
     ASSERT_NE(o, nullptr);
     auto* tooltip = o->GetComponent<TooltipUI>();
-    ASSERT_TRUE(tooltip && tooltip->_text.Get() && tooltip->_shadow.Get());
+    ASSERT_TRUE(tooltip && tooltip->_uiTextTooltip.Get() && tooltip->_uiImageShadow.Get());
     tooltip->Show("Not enough crystals");
     EXPECT_TRUE(o->ActiveSelf());
-    EXPECT_EQ(tooltip->_text.Get()->text, "Not enough crystals");
+    EXPECT_EQ(tooltip->_uiTextTooltip.Get()->text, "Not enough crystals");
     Frames(60);
-    EXPECT_GT(tooltip->_text.Get()->color.a, 0.9f) << "the text holds while it rises";
+    EXPECT_GT(tooltip->_uiTextTooltip.Get()->color.a, 0.9f) << "the text holds while it rises";
     Frames(90);  // past the rise and the fade (2.3 s)
-    EXPECT_LT(tooltip->_text.Get()->color.a, 0.05f);
+    EXPECT_LT(tooltip->_uiTextTooltip.Get()->color.a, 0.05f);
 }
 
 }  // namespace

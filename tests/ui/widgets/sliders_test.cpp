@@ -1,5 +1,6 @@
 // The value-only slider, the slider with its progress text, and the switch's knob.
 #include "WidgetFixture.h"
+#include "ui/widgets/CountingText.h"
 
 #include "core/toolkit/TextPresets.h"
 #include "engine/ui/Selectable.h"
@@ -75,6 +76,44 @@ TEST_F(SlidersTest, ProgressText) {
         s->SetValue(c.current, c.max);
         EXPECT_EQ(s->_uiTextUserProgress.Get()->text, c.text);
         EXPECT_FLOAT_EQ(s->_uiTargetSlider.Get()->NormalizedValue(), c.slider) << c.text;
+    }
+    Zelv::Presets::TextPresets::Clear();
+}
+
+// The animated slider counts its text with the counting text on it while the bar fills to the new
+// share; it stops at a full bar, and without a maximum the bar is full at once.
+TEST_F(SlidersTest, AnimatedSliderCountsItsTextWhileTheBarFills) {
+    const std::string texts = R"({"progress_format":"{0}/{1}","cards_progress":"Cards: {0}","cards_full":"Cards: {0} MAX"})";
+    Zelv::Presets::TextPresets::ApplyLocalization(texts, texts);
+    struct Case {
+        std::string format;
+        int current, adding, max;
+        std::string middle, end;
+        float sliderEnd;
+    };
+    const Case cases[] = {
+        {"CARDS_PROGRESS", 2, 4, 12, "Cards: 4/12", "Cards: 6/12", 0.5f},
+        {"CARDS_PROGRESS", 10, 6, 12, "Cards: 13/12", "Cards: 16/12", 1},
+        {"CARDS_FULL", 5, 4, 0, "Cards: 7 MAX", "Cards: 9 MAX", 1},
+    };
+    for (const Case& c : cases) {
+        auto* o = Node(canvas, "Progress");
+        auto* s = o->AddComponent<AnimatedSliderWithText>();
+        s->_uiTargetSlider = Node(o, "Slider")->AddComponent<eui::Slider>();
+        auto* label = Label(o, "Text");
+        s->_uiTextUserProgress = label;
+        auto* counter = label->GetGameObject()->AddComponent<TextFieldAnimationUI>();
+        counter->_uiTargetText = label;
+        s->_uiTextUserProgressFormat = c.format;
+        s->SetValue(c.current, c.max);
+        s->AnimationTime = 0.5f;
+        s->SetAnimatedValue(c.current, c.adding, c.max).Play();
+        EXPECT_FLOAT_EQ(counter->TextAnimationTime, 0.5f) << c.middle;
+        Frames(16);
+        EXPECT_EQ(label->text, c.middle);
+        Frames(20);
+        EXPECT_EQ(label->text, c.end);
+        EXPECT_NEAR(s->_uiTargetSlider.Get()->NormalizedValue(), c.sliderEnd, 1e-4f) << c.end;
     }
     Zelv::Presets::TextPresets::Clear();
 }

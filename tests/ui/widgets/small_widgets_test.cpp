@@ -275,7 +275,7 @@ TEST_F(SmallWidgetsTest, ConnectionMarkWaitsOutTheCooldownThenBeeps) {
         if (&s == &steps[0]) c->Show();  // told again while waiting: the wait is not restarted
         EXPECT_EQ(iconObject->ActiveSelf(), s.shown);
         EXPECT_EQ(c->Showing(), s.shown);
-        if (s.shown) EXPECT_NEAR(icon->color.a, s.alpha, 0.02f);
+        if (s.shown) { EXPECT_NEAR(icon->color.a, s.alpha, 0.02f); }
     }
     c->Show();  // a new drop waits the full cooldown again
     c->Advance(1.4f);

@@ -2,8 +2,11 @@
 // that closes full-screen tips and still reaches what lies under it.
 #include "WidgetFixture.h"
 
+#include "ui/UIManager.h"
 #include "ui/widgets/Layouts.h"
+#include "ui/widgets/Tooltip.h"
 
+#include "engine/kernel/Template.h"
 #include "engine/ui/Selectable.h"
 
 namespace widgettest {
@@ -193,6 +196,51 @@ TEST_F(TipsTest, AnchorShowsOnceAndToggles) {
     EXPECT_FALSE(anchor->IsShowing());
 }
 
+// An anchor's options written in its layout: the arrow, the taps, the body's size and alignment
+// reach the bubble it opens; a size flag without its number is size 0, a number without its flag
+// is no size; an unknown option or a wrong type fails the load.
+TEST_F(TipsTest, AnchorOptionsComeFromItsLayout) {
+    struct Case {
+        const char* options;
+        bool loads;
+        TipAnchor anchor;
+        bool blocking;
+        float width;  // the body text's preferred width in the bubble
+        eui::TextAnchor alignment;
+    };
+    const Case cases[] = {
+        {R"({})", true, TipAnchor::Up, false, float(UITip::DEFAULT_WIDTH), eui::TextAnchor::MiddleCenter},
+        {R"({"TipAnchor": "DownLeft", "IsBlockingRaycast": true, "_customBodyWidth": true, "_bodyWidth": 260,
+             "TextAlignmentOptions": "MiddleLeft"})",
+         true, TipAnchor::DownLeft, true, 260, eui::TextAnchor::MiddleLeft},
+        {R"({"_bodyWidth": 260})", true, TipAnchor::Up, false, float(UITip::DEFAULT_WIDTH), eui::TextAnchor::MiddleCenter},
+        {R"({"_customBodyWidth": true})", true, TipAnchor::Up, false, 0, eui::TextAnchor::MiddleCenter},
+        {R"({"Width": 260})", false},
+        {R"({"TipAnchor": 3.5})", false},
+        {R"([1])", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string address = "Tests/TipAnchor" + std::to_string(n++) + ".prefab";
+        engine::SetObjectText(address, std::string(R"({"name": "Slot", "components": [{"type": "RectTransform"},
+            {"type": "UITipAnchorComponent", "fields": {"_tipOptions": )") + c.options + "}}]}");
+        GameObject* o = engine::InstantiateTemplate(address, canvas);
+        ASSERT_EQ(o != nullptr, c.loads) << c.options;
+        if (!o) continue;
+        auto* anchor = o->GetComponent<UITipAnchorComponent>();
+        anchor->Show(std::string("Crystals"), std::string());
+        ASSERT_TRUE(anchor->OpenedTip()) << c.options;
+        UITip* tip = anchor->OpenedTip()->Tip();
+        ASSERT_TRUE(tip && tip->_canvasGroup.Get() && tip->_layoutElement.Get() && tip->_bodyText.Get());
+        EXPECT_EQ(tip->Options().Anchor, c.anchor) << c.options;
+        EXPECT_EQ(tip->_canvasGroup.Get()->blocksRaycasts, c.blocking) << c.options;
+        EXPECT_FLOAT_EQ(tip->_layoutElement.Get()->PreferredSize(eui::Axis::Horizontal), c.width) << c.options;
+        EXPECT_EQ(tip->_bodyText.Get()->alignment, c.alignment) << c.options;
+        anchor->Close(true);
+        engine::Destroy(o);
+    }
+}
+
 TEST_F(TipsTest, AContentSlotsTipTakesTapsOnItAndATapElsewhereClosesIt) {
     // the options come from the slot's layout
     CurrencySlot* slot = BuildCurrencySlot(canvas);
@@ -227,6 +275,68 @@ TEST_F(TipsTest, TipsCloseWithTheirWindowAndWhenAWindowShows) {
     ASSERT_TRUE(ViewHooks::closeTips);
     ViewHooks::closeTips(false);
     EXPECT_EQ(anchor->OpenedTip()->State(), UITipEntityState::Closing);
+}
+
+// The full-screen button hands the press, the release and the click to the tap target under it; a
+// transparent button below it takes them only when it is drawn below; ignored objects still get the
+// tap but close no tip.
+TEST_F(TipsTest, ThePassThroughReachesWhatLiesBelowAndSkipsIgnoredObjects) {
+    fullscreen->GetGameObject()->SetActive(true);
+    eui::EventSystem::Instance().PointerDown(0, {240, 110});
+    EXPECT_EQ(play->CurrentState(), eui::SelectionState::Pressed) << "the press reaches the button below";
+    eui::EventSystem::Instance().PointerUp(0, {240, 110});
+    EXPECT_EQ(playClicks, 1);
+    EXPECT_NE(play->CurrentState(), eui::SelectionState::Pressed) << "so does the release";
+
+    // Another transparent button: taken when below the full-screen one, passed over when above it.
+    auto* lower = Node(canvas, "Lower", {-400, -250}, {300, 200});
+    lower->AddComponent<eui::EmptyGraphic>();
+    auto* lowerButton = lower->AddComponent<UITransparentButton>();
+    lower->GetTransform()->SetSiblingIndex(fullscreen->GetGameObject()->SiblingIndex());  // drawn below it
+    EXPECT_EQ(fullscreen->GetRaycastTarget({240, 110}).object, lower);
+    lower->GetTransform()->SetAsLastSibling();  // drawn above it
+    EXPECT_EQ(fullscreen->GetRaycastTarget({240, 110}).object, play->GetGameObject());
+    engine::DestroyImmediate(lower);
+    (void)lowerButton;
+
+    int closes = 0;
+    fullscreen->Clicked = [&] { ++closes; };
+    fullscreen->IgnoreObjects.insert(play->GetGameObject());
+    EXPECT_TRUE(fullscreen->GetRaycastTarget({240, 110}).ignored);
+    Tap({240, 110});
+    EXPECT_EQ(closes, 0) << "a tap on an ignored object raises no Clicked";
+    EXPECT_EQ(playClicks, 2) << "and still reaches it";
+    Tap({900, 600});
+    EXPECT_EQ(closes, 1);
+}
+
+// The window manager's pass-throughs: a tip at the point given, closed with all the others, and
+// the tooltip it holds.
+TEST_F(TipsTest, TheWindowManagerShowsAndClosesTipsAndItsTooltip) {
+    auto* mo = GameObject::Create("UIManager", canvas);
+    auto* ui = mo->AddComponent<UIManager>();
+    EXPECT_EQ(ui->GetTipManager(), manager) << "unset, the manager made last";
+    TipOptions o;
+    o.Position = {1, 1};
+    o.BodyText = "Crystals";
+    auto tip = ui->ShowTip({640, 360}, o);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->State(), UITipEntityState::Opening);
+    ui->CloseTips(true);
+    EXPECT_EQ(tip->State(), UITipEntityState::Closed);
+
+    ui->ShowTooltip("no tooltip set: nothing happens");
+    auto* to = Node(canvas, "Tooltip", {0, 0}, {300, 60});
+    auto* text = Node(to, "Text");
+    auto* tooltip = to->AddComponent<TooltipUI>();
+    tooltip->_uiTextTooltip = text->AddComponent<eui::Text>();
+    ui->_tooltipUI = tooltip;
+    ui->ShowTooltip("Not enough coins", Vector2{640, 200});
+    EXPECT_TRUE(to->ActiveSelf());
+    EXPECT_EQ(tooltip->_uiTextTooltip->text, "Not enough coins");
+    ui->CloseTooltip();
+    Frames(5);
+    EXPECT_FALSE(to->ActiveSelf());
 }
 
 }  // namespace

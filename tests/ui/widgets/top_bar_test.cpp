@@ -150,5 +150,20 @@ TEST_F(TopBarTest, WithoutProgressTheStarRoadStaysDefault) {
     EXPECT_EQ(bar->_starRoadBackgroundImage.Get()->sprite, bar->_starRoadDefaultBackground);
 }
 
+// Hiding the bar hides the settings window's group with it and leaves the buttons as they were.
+TEST_F(TopBarTest, SetVisibleTurnsBothGroupsAndNothingElse) {
+    bar->_canvasGroup = bar->GetGameObject()->AddComponent<eui::CanvasGroup>();
+    auto* settings = Node(canvas, "SettingsWindow");
+    bar->_settingsWindowCanvasGroup = settings->AddComponent<eui::CanvasGroup>();
+    bar->SetButtonsActive(true);
+    for (bool visible : {false, true}) {
+        bar->SetVisible(visible);
+        EXPECT_FLOAT_EQ(bar->_canvasGroup.Get()->alpha, visible ? 1.f : 0.f);
+        EXPECT_FLOAT_EQ(bar->_settingsWindowCanvasGroup.Get()->alpha, visible ? 1.f : 0.f);
+        EXPECT_TRUE(bar->ButtonsActive());
+        EXPECT_TRUE(bar->GetGameObject()->ActiveSelf());
+    }
+}
+
 }  // namespace
 }  // namespace widgettest

@@ -5,6 +5,7 @@
 #include "core/toolkit/Presets.h"
 #include "data/catalogue/GameDataLoader.h"
 #include "data/catalogue/RoverPartsManager.h"
+#include "engine/tween/Tweens.h"
 #include "engine/base/Log.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -36,6 +37,8 @@ protected:
     }
     void TearDown() override {
         engine::Loop::Reset();
+        // Tweens still running when the test ends (a pick-up's flight) go with the world.
+        engine::tween::Tweens::Reset();
         Zelv::Physics::SetPartPropertySource({});
     }
 };
