@@ -333,6 +333,7 @@ int main(int argc, char** argv) {
     displayOptions.width = options.size[0], displayOptions.height = options.size[1];
     if (options.headless)
         displayOptions.backend = options.screenshot || script ? engine::DisplayBackend::Surface : engine::DisplayBackend::Null;
+    displayOptions.drawOnlyScreenshots = options.headless;  // nothing is shown: only the shots need pixels
     std::string error;
     auto display = engine::Display::Open(displayOptions, &error);
     if (!display) {
@@ -449,10 +450,13 @@ int main(int argc, char** argv) {
     {
         engine::FrameLimiter limiter;
         // A headless run, and any run that counts its frames (a script, --frames), steps the same
-        // 1/60 s of game time every frame, paced to the frame rate in a window: a script then plays
+        // 1/60 s of game time every frame, paced to the frame rate in a window one can see: a script then plays
         // the same with or without a window, however long each frame takes to draw or to save.
         const double frameDelta = 1.0 / 60.0;
         const bool countedFrames = options.headless || script || options.frames;
+        // A window of the offscreen video driver is seen by no one: counted frames need no pacing.
+        const char* videoDriver = SDL_GetCurrentVideoDriver();
+        const bool unpaced = options.headless || (countedFrames && videoDriver && std::string_view(videoDriver) == "offscreen");
         int frames = 0;
         while (!engine::Loop::QuitRequested() && (!options.frames || frames < *options.frames)) {
             if (options.screenshot && frames == *options.frames - 1) display->RequestScreenshot(*options.screenshot);
@@ -465,7 +469,7 @@ int main(int argc, char** argv) {
                     LogGarage(shot);
                 }
             }
-            double delta = options.headless ? frameDelta : limiter.WaitNextFrame();
+            double delta = unpaced ? frameDelta : limiter.WaitNextFrame();
             if (countedFrames) delta = frameDelta;
             engine::Loop::Frame(delta);
             ++frames;

@@ -31,6 +31,9 @@ struct State {
     std::vector<SourceEntry> sources;
     int nextSource = 1;
     FrameStats stats;
+    // The frame's pixels are dropped (a headless frame that keeps no screenshot): the cameras of the
+    // frame loop collect what they would draw but put no pixels into their targets.
+    bool framePixelsDropped = false;
     DrawList list;
     std::vector<SDL_Vertex> batchVertices;
     std::vector<int> batchIndices;
@@ -489,12 +492,13 @@ void DrawCamera(Camera& cam) {
         return;
     }
     Renderer& r = *s.renderer;
-    const bool pushed = cam.targetTexture && cam.targetTexture->Target();
+    const bool drawn = !r.IsNull() && !s.framePixelsDropped;
+    const bool pushed = drawn && cam.targetTexture && cam.targetTexture->Target();
     if (pushed) r.PushTarget(*cam.targetTexture->Target());
     CameraView view = cam.View();
     SDL_Point size = r.OutputSize();
     const bool whole = view.viewport.x == 0 && view.viewport.y == 0 && view.viewport.w == size.x && view.viewport.h == size.y;
-    if (cam.clearFlags == CameraClear::SolidColor) {
+    if (cam.clearFlags == CameraClear::SolidColor && drawn) {
         if (whole) r.Clear(cam.background);
         else r.FillRect({float(view.viewport.x), float(view.viewport.y), float(view.viewport.w), float(view.viewport.h)}, cam.background, BlendMode::None);
     }
@@ -520,7 +524,7 @@ void DrawCamera(Camera& cam) {
     }
     s.list.Sort();
     s.stats.commands += int(s.list.Size());
-    if (!r.IsNull()) {
+    if (drawn) {
         if (!whole) r.SetClip(view.viewport);
         DrawSorted(s.list, view, size);
         if (!whole) r.SetClip(std::nullopt);
@@ -584,7 +588,9 @@ void RenderSystem::RenderFrame() {
     State& s = S();
     s.stats = {};
     if (!CurrentRenderer()) return;
+    s.framePixelsDropped = s.renderer->Discarding();
     for (Camera* cam : Camera::AllCameras()) DrawCamera(*cam);
+    s.framePixelsDropped = false;
     ReleaseTransientPages();
     // Screen-space sources over everything.
     bool any = std::any_of(s.sources.begin(), s.sources.end(), [](auto& e) { return e.source->ScreenSpace(); });
@@ -600,7 +606,7 @@ void RenderSystem::RenderFrame() {
         if (e.source->ScreenSpace()) e.source->Collect(screen, s.list);
     s.list.Sort();
     s.stats.commands += int(s.list.Size());
-    if (!s.renderer->IsNull()) DrawSorted(s.list, screen, size);
+    if (!s.renderer->IsNull() && !s.renderer->Discarding()) DrawSorted(s.list, screen, size);
 }
 
 const FrameStats& RenderSystem::LastFrame() { return S().stats; }

@@ -93,6 +93,7 @@ std::unique_ptr<Display> Display::Open(const DisplayOptions& options, std::strin
         if (!sdl) return fail(std::string("cannot create the offscreen renderer: ") + SDL_GetError());
     }
     d->_renderer = std::make_unique<Renderer>(sdl, width, height);
+    d->_drawOnlyScreenshots = options.drawOnlyScreenshots && d->_surface;
     if (d->_surface) d->_renderer->SetDirectSurface(d->_surface);
     d->UpdateDirectSurface();
     g_current = d.get();
@@ -180,6 +181,7 @@ void Display::UpdateDirectSurface() {
 void Display::RenderFrame() {
     Renderer& r = *_renderer;
     UpdateDirectSurface();
+    r.SetDiscardFrame(_drawOnlyScreenshots && !_pendingScreenshot);
     r.Clear(_clearColor);
     // Callbacks may add or remove callbacks: added ones draw from the next frame, removed ones stop at once.
     std::vector<int> ids;

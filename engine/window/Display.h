@@ -30,6 +30,9 @@ struct DisplayOptions {
     bool resizable = true;
     bool highDpi = true;
     DisplayBackend backend = DisplayBackend::Auto;
+    // Surface backend: only frames that write a screenshot are drawn (the others run their draw
+    // callbacks, and draw into render targets, but put no pixels into the frame).
+    bool drawOnlyScreenshots = false;
 };
 
 class Display {
@@ -107,6 +110,7 @@ private:
     std::optional<std::string> _pendingScreenshot;
     std::optional<bool> _lastScreenshot;
     int64_t _framesRendered = 0;
+    bool _drawOnlyScreenshots = false;
     int _renderHook = -1;
 };
 

@@ -71,19 +71,19 @@ void Renderer::ApplyDrawColor(Color color, BlendMode blend) {
 }
 
 void Renderer::Clear(Color color) {
-    if (!_sdl) return;
+    if (!_sdl || Discarding()) return;
     SDL_SetRenderDrawColor(_sdl, color.r, color.g, color.b, color.a);
     SDL_RenderClear(_sdl);
 }
 
 void Renderer::FillRect(const SDL_FRect& rect, Color color, BlendMode blend) {
-    if (!_sdl || rect.w <= 0 || rect.h <= 0) return;
+    if (!_sdl || Discarding() || rect.w <= 0 || rect.h <= 0) return;
     ApplyDrawColor(color, blend);
     SDL_RenderFillRectF(_sdl, &rect);
 }
 
 void Renderer::DrawRect(const SDL_FRect& rect, Color color, float thickness, BlendMode blend) {
-    if (!_sdl || rect.w <= 0 || rect.h <= 0 || thickness <= 0) return;
+    if (!_sdl || Discarding() || rect.w <= 0 || rect.h <= 0 || thickness <= 0) return;
     float t = std::min({thickness, rect.w / 2, rect.h / 2});
     // Four bands that do not overlap, so translucent outlines have even corners.
     SDL_FRect bands[4] = {
@@ -97,7 +97,7 @@ void Renderer::DrawRect(const SDL_FRect& rect, Color color, float thickness, Ble
 }
 
 void Renderer::FillGradient(const SDL_FRect& rect, Color top, Color bottom, BlendMode blend) {
-    if (!_sdl || rect.w <= 0 || rect.h <= 0) return;
+    if (!_sdl || Discarding() || rect.w <= 0 || rect.h <= 0) return;
     SDL_Vertex v[4] = {Vertex(rect.x, rect.y, top), Vertex(rect.x + rect.w, rect.y, top),
                        Vertex(rect.x + rect.w, rect.y + rect.h, bottom), Vertex(rect.x, rect.y + rect.h, bottom)};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
@@ -105,7 +105,7 @@ void Renderer::FillGradient(const SDL_FRect& rect, Color top, Color bottom, Blen
 }
 
 void Renderer::FillCircle(SDL_FPoint center, float radius, Color color, int segments, BlendMode blend) {
-    if (!_sdl || !(radius > 0)) return;
+    if (!_sdl || Discarding() || !(radius > 0)) return;
     if (segments <= 0) segments = std::clamp(static_cast<int>(radius * 0.75f), 12, 128);
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
@@ -121,7 +121,7 @@ void Renderer::FillCircle(SDL_FPoint center, float radius, Color color, int segm
 }
 
 void Renderer::DrawLine(SDL_FPoint from, SDL_FPoint to, Color color, float thickness, BlendMode blend) {
-    if (!_sdl || thickness <= 0) return;
+    if (!_sdl || Discarding() || thickness <= 0) return;
     if (thickness <= 1.0f) {
         ApplyDrawColor(color, blend);
         SDL_RenderDrawLineF(_sdl, from.x, from.y, to.x, to.y);
@@ -138,7 +138,7 @@ void Renderer::DrawLine(SDL_FPoint from, SDL_FPoint to, Color color, float thick
 }
 
 void Renderer::DrawTexture(SDL_Texture* texture, const TextureQuad& q) {
-    if (!_sdl || !texture || q.dest.w == 0 || q.dest.h == 0) return;
+    if (!_sdl || Discarding() || !texture || q.dest.w == 0 || q.dest.h == 0) return;
     SDL_SetTextureColorMod(texture, q.tint.r, q.tint.g, q.tint.b);
     SDL_SetTextureAlphaMod(texture, q.tint.a);
     if (SDL_SetTextureBlendMode(texture, ToSdl(q.blend)) != 0) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -154,7 +154,7 @@ void Renderer::DrawTexture(SDL_Texture* texture, const TextureQuad& q) {
 
 void Renderer::DrawGeometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                             BlendMode blend) {
-    if (!_sdl || vertices.empty()) return;
+    if (!_sdl || Discarding() || vertices.empty()) return;
     if (texture) {
         if (SDL_SetTextureBlendMode(texture, ToSdl(blend)) != 0) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     } else if (SDL_SetRenderDrawBlendMode(_sdl, ToSdl(blend)) != 0) {
@@ -190,7 +190,7 @@ SDL_FRect Renderer::DrawText(std::string_view utf8, float x, float y, const Text
     };
     float left = lineLeft(m.width);
     SDL_FRect area{left, top, m.width, m.height};
-    if (!_sdl || m.lines == 0) return area;
+    if (!_sdl || Discarding() || m.lines == 0) return area;
 
     int px = text::PixelSize(style.size);
     float lineTop = top;
@@ -332,7 +332,7 @@ bool Renderer::SaveScreenshot(const std::string& path) {
 }
 
 void Renderer::Present() {
-    if (_sdl) SDL_RenderPresent(_sdl);
+    if (_sdl && !_discardFrame) SDL_RenderPresent(_sdl);
 }
 
 }  // namespace engine

@@ -101,13 +101,17 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     void Present();
+    // While on, what is drawn into the window is dropped (what is drawn into render targets is not):
+    // a headless run that only keeps screenshots skips the pixels of the frames it does not keep.
+    void SetDiscardFrame(bool on) { _discardFrame = on; }
+    bool Discarding() const { return _discardFrame && _targets.empty(); }
     LifeWatch Life() const { return _life.Watch(); }
 
     // --- drawing straight into the frame surface (software renderer over a CPU surface)
     // The surface the window draws into when the renderer is the software one over it (set by the
     // display); nullptr when drawing goes into a render target or the renderer has no such surface.
     // Write into it only after Flush(), so what SDL still holds queued is drawn first.
-    SDL_Surface* DirectSurface() const { return _targets.empty() ? _directSurface : nullptr; }
+    SDL_Surface* DirectSurface() const { return _targets.empty() && !_discardFrame ? _directSurface : nullptr; }
     void SetDirectSurface(SDL_Surface* surface) { _directSurface = _sdl ? surface : nullptr; }
     // Draws every queued SDL command now.
     void Flush();
@@ -126,6 +130,7 @@ private:
     bool _hardware = false;
     int _nullWidth, _nullHeight;
     SDL_Surface* _directSurface = nullptr;
+    bool _discardFrame = false;
     std::vector<RenderTarget*> _targets;
     LifeToken _life;
     TextureCache _textureCache;

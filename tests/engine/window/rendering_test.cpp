@@ -241,6 +241,50 @@ TEST(DisplayFrame, DrawCallbacksRemovedDuringAFrameStopAtOnceAndAddedOnesWaitFor
     EXPECT_EQ(display->FramesRendered(), 2);
 }
 
+// A surface that only draws the frames it screenshots: the frames in between run their callbacks
+// and fill render targets (which a later shot shows), but leave the frame's pixels alone.
+TEST(DisplayFrame, ShotsOnlySurfaceDrawsTargetsEveryFrameAndTheFrameOnlyWhenShot) {
+    DisplayOptions o;
+    o.backend = DisplayBackend::Surface;
+    o.width = 64, o.height = 32;
+    o.drawOnlyScreenshots = true;
+    auto display = Display::Open(o);
+    ASSERT_NE(display, nullptr);
+    Renderer& r = display->GetRenderer();
+    auto cached = r.CreateTarget(16, 16);
+    ASSERT_NE(cached, nullptr);
+    int frame = 0, calls = 0;
+    display->SetClearColor(Color::Black);
+    display->AddDrawCallback(0, [&](Renderer& rr) {
+        ++calls;
+        if (frame == 0) {  // drawn once, on a frame that keeps no shot
+            rr.PushTarget(*cached);
+            rr.Clear(kGreen);
+            rr.PopTarget();
+        }
+        rr.FillRect({0, 0, 64, 32}, frame == 0 ? kRed : kBlue);
+        TextureQuad q;
+        q.dest = {0, 0, 16, 16};
+        rr.DrawTexture(cached->Sdl(), q);
+    });
+    display->RenderFrame();
+    auto untouched = r.ReadPixels();
+    ASSERT_TRUE(untouched.has_value());
+    EXPECT_TRUE(Near(untouched->At(40, 20), Color(0, 0, 0, 0))) << "a frame without a shot puts no pixels into the frame";
+
+    frame = 1;
+    auto file = TempFile("shots_only.png");
+    display->RequestScreenshot(file.string());
+    display->RenderFrame();
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(display->LastScreenshotResult(), std::optional<bool>(true));
+    auto img = Image::LoadPng(file);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_TRUE(Near(img->At(40, 20), kBlue));
+    EXPECT_TRUE(Near(img->At(8, 8), kGreen)) << "the target filled on the undrawn frame";
+    std::filesystem::remove(file);
+}
+
 TEST(TextureCacheTest, LoadsOncePerPathAndReportsMissingFiles) {
     DisplayOptions o;
     o.backend = DisplayBackend::Surface;
