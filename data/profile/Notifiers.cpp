@@ -9,20 +9,20 @@
 namespace Zelv {
 
 bool CompositeNotifier::HasNew() const {
-    for (auto& d : _deps())
+    for (auto& d : _dependencies())
         if (d && d->HasNew()) return true;
     return false;
 }
 
 bool CompositeNotifier::HasFree() const {
-    for (auto& d : _deps())
+    for (auto& d : _dependencies())
         if (d && d->HasFree()) return true;
     return false;
 }
 
 int32_t CompositeNotifier::TargetsCount() const {
     int32_t n = 0;
-    for (auto& d : _deps())
+    for (auto& d : _dependencies())
         if (d) n += d->TargetsCount();
     return n;
 }
@@ -34,7 +34,7 @@ int32_t HintsNotifier::TargetsCount() const {
 bool MissionNotifier::HasNew() const {
     if (!_mission) return false;
     const std::string id = _mission->ID();
-    if (id == "l1_m1" || engine::Preferences::HasKey("MissionVisited" + id)) return false;
+    if (id == MISSION_TO_SKIP_NEW || engine::Preferences::HasKey("MissionVisited" + id)) return false;
     auto* m = _p.CompanyMissions.Value().Find(id);
     return m && !(*m)->HasProgress();
 }

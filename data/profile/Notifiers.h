@@ -28,15 +28,15 @@ using NotifierPtr = std::shared_ptr<INotifier>;
 // Any of its dependencies; the dependency list is evaluated on every read.
 class CompositeNotifier final : public INotifier {
 public:
-    explicit CompositeNotifier(std::function<std::vector<NotifierPtr>()> dependencies) : _deps(std::move(dependencies)) {}
+    explicit CompositeNotifier(std::function<std::vector<NotifierPtr>()> dependencies) : _dependencies(std::move(dependencies)) {}
     explicit CompositeNotifier(std::vector<NotifierPtr> dependencies)
-        : _deps([d = std::move(dependencies)] { return d; }) {}
+        : _dependencies([d = std::move(dependencies)] { return d; }) {}
     bool HasNew() const override;
     bool HasFree() const override;
     int32_t TargetsCount() const override;
 
 private:
-    std::function<std::vector<NotifierPtr>()> _deps;
+    std::function<std::vector<NotifierPtr>()> _dependencies;
 };
 
 // Opened hints not viewed yet.
@@ -54,6 +54,7 @@ private:
 // An unlocked mission without progress that was never visited (the first mission excepted).
 class MissionNotifier final : public INotifier {
 public:
+    static constexpr const char* MISSION_TO_SKIP_NEW = "l1_m1";
     MissionNotifier(const Data::UserProgress& progress, Data::MissionPtr mission) : _p(progress), _mission(std::move(mission)) {}
     bool HasNew() const override;
     bool HasFree() const override { return false; }
