@@ -11,8 +11,17 @@ else()
   set(_rover_pch_default ON)
 endif()
 option(ROVER_PCH "Precompile the heaviest headers" ${_rover_pch_default})
-set(ROVER_PCH_HEADERS <nlohmann/json.hpp> <fmt/format.h> <algorithm> <filesystem> <functional> <map>
-    <memory> <optional> <string> <string_view> <vector>)
+set(ROVER_PCH_HEADERS <nlohmann/json.hpp> <fmt/format.h> <SDL2/SDL.h> <algorithm> <any> <array> <atomic>
+    <chrono> <cmath> <deque> <filesystem> <functional> <list> <map> <memory> <mutex> <optional> <set> <span>
+    <sstream> <string> <string_view> <unordered_map> <variant> <vector>)
+
+# Test sources are built without optimisation in every tree: they only drive the libraries (built as
+# the tree says), and unoptimised they compile in about half the time.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ROVER_TEST_OPTIONS)
+else()
+  set(ROVER_TEST_OPTIONS -O0)
+endif()
 
 # rover_use_pch(<target> [TEST]) : the target's C++ sources start from the precompiled headers (the
 # donor targets are made at the first use, TEST adding GoogleTest).
@@ -33,6 +42,9 @@ function(rover_use_pch target)
     file(WRITE "${source}" "// Compiles the precompiled headers.\n")
     add_library(${donor} OBJECT "${source}")
     target_compile_options(${donor} PRIVATE ${ROVER_WARNINGS})
+    if("TEST" IN_LIST ARGN)
+      target_compile_options(${donor} PRIVATE ${ROVER_TEST_OPTIONS})
+    endif()
     target_link_libraries(${donor} PRIVATE ${libs})
     target_precompile_headers(${donor} PRIVATE ${headers})
   endif()
@@ -72,13 +84,13 @@ function(rover_test target)
     endforeach()
     list(REMOVE_ITEM _src ${_shared})
     add_library(${target}_shared OBJECT ${_shared})
-    target_compile_options(${target}_shared PRIVATE ${ROVER_WARNINGS})
+    target_compile_options(${target}_shared PRIVATE ${ROVER_WARNINGS} ${ROVER_TEST_OPTIONS})
     target_link_libraries(${target}_shared PUBLIC ${T_DEPS} GTest::gmock GTest::gtest Threads::Threads)
     target_compile_definitions(${target}_shared PRIVATE ROVER_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}" ROVER_BINARY_DIR="${CMAKE_BINARY_DIR}")
     rover_use_pch(${target}_shared TEST)
   endif()
   add_executable(${target} ${_src})
-  target_compile_options(${target} PRIVATE ${ROVER_WARNINGS})
+  target_compile_options(${target} PRIVATE ${ROVER_WARNINGS} ${ROVER_TEST_OPTIONS})
   target_link_libraries(${target} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
   if(T_SHARED)
     target_link_libraries(${target} PRIVATE ${target}_shared)
