@@ -23,6 +23,10 @@ else()
   set(ROVER_TEST_OPTIONS -O0)
 endif()
 
+# Libraries compile as unity sources (a few .cpp files a compilation), which parses their shared headers
+# once a batch; tests do not (their files share helper names).
+option(ROVER_UNITY_BUILD "Compile library sources in batches" ON)
+
 # rover_use_pch(<target> [TEST]) : the target's C++ sources start from the precompiled headers (the
 # donor targets are made at the first use, TEST adding GoogleTest).
 function(rover_use_pch target)
@@ -57,6 +61,7 @@ function(rover_module target)
   file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(_src)
     add_library(${target} STATIC ${_src})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ${ROVER_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_compile_options(${target} PRIVATE ${ROVER_WARNINGS})
     target_link_libraries(${target} PUBLIC ${M_DEPS})

@@ -6,7 +6,7 @@
 
 namespace engine::render {
 namespace {
-std::vector<Light2D*>& Registry() {
+std::vector<Light2D*>& LightRegistry() {
     static std::vector<Light2D*> lights;
     return lights;
 }
@@ -18,7 +18,7 @@ Bounds2D Light2D::GetBounds() const {
     return {{p.x - r, p.y - r}, {p.x + r, p.y + r}};
 }
 
-const std::vector<Light2D*>& Light2D::All() { return Registry(); }
+const std::vector<Light2D*>& Light2D::All() { return LightRegistry(); }
 
 void Light2D::DeclareFields(Fields<Light2D>& f) {
     f.Add("type", &Light2D::type)
@@ -30,9 +30,9 @@ void Light2D::DeclareFields(Fields<Light2D>& f) {
         .Add("outerAngle", &Light2D::outerAngle);
 }
 
-void Light2D::OnEnable() { Registry().push_back(this); }
+void Light2D::OnEnable() { LightRegistry().push_back(this); }
 void Light2D::OnDisable() {
-    auto& r = Registry();
+    auto& r = LightRegistry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 

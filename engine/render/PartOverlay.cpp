@@ -26,7 +26,7 @@ void Over(Rgba& dst, float r, float g, float b, float a) {
     dst.a = out;
 }
 
-int Level(float v) { return std::clamp(int(std::lround(v * 64)), 0, 64); }
+int OverlayLevel(float v) { return std::clamp(int(std::lround(v * 64)), 0, 64); }
 
 // What the picture depends on; the picture is made again when any of it changes.
 struct OverlayKey {
@@ -171,8 +171,8 @@ std::shared_ptr<Texture> PartOverlayTexture(const Sprite& sprite, const Material
     if (stain && m.HasProperty("_FluidColor")) key.stain = stain.get(), key.stainVersion = stain->ContentVersion();
     const tween::ColorF fill = m.GetColor("_FluidColor"), rim = m.GetColor("_FluidColorOutline", fill);
     key.colors = {Byte(fill.r), Byte(fill.g), Byte(fill.b), Byte(fill.a), Byte(rim.r), Byte(rim.g), Byte(rim.b), Byte(rim.a)};
-    key.frost = Level(m.GetFloat("_FrozenPower", 0));
-    key.acid = Level(m.GetFloat("_AcidPower", 0));
+    key.frost = OverlayLevel(m.GetFloat("_FrozenPower", 0));
+    key.acid = OverlayLevel(m.GetFloat("_AcidPower", 0));
     if (key.acid > 0) {
         const Vector4 hit = m.GetVector("_HitUV", {0.5f, 0.5f, 0, 0}), turns = m.GetVector("_AcidRotations");
         key.hitX = int(std::lround(hit.x * 64)), key.hitY = int(std::lround(hit.y * 64));

@@ -7,7 +7,7 @@
 namespace Qelto {
 
 namespace {
-IChannelClient& Client() { return ChannelClient::Instance(); }
+IChannelClient& Channel() { return ChannelClient::Instance(); }
 SDKManager& Bridge() { return *SDKManager::Instance(); }
 }  // namespace
 
@@ -25,12 +25,12 @@ void ZuvSdkInstance::InitializeSdk(std::function<void(bool)> videoCallback, IOnP
 
     // The client outlives nothing of ours: every callback checks that this back-end still exists.
     std::weak_ptr<int> alive = _alive;
-    auto& cb = Client().Callbacks;
+    auto& cb = Channel().Callbacks;
     cb.loginSuccess = [this, alive] {
         if (alive.expired()) return;
         engine::log::Info("登录成功,进入游戏...");
         engine::log::Info("Login successful, enter the game...");
-        Client().SetLogin(true);
+        Channel().SetLogin(true);
         OnLoginResult(true);
     };
     cb.loginFail = [this, alive] {
@@ -51,13 +51,13 @@ void ZuvSdkInstance::InitializeSdk(std::function<void(bool)> videoCallback, IOnP
         if (alive.expired()) return;
         engine::log::Error("切换账号成功！");
         engine::log::Error("Account switching succeeded");
-        Client().SetLogin(false);
+        Channel().SetLogin(false);
         OnLoginResult(true);
     };
     cb.logout = [] {
         engine::log::Error("登出账号成功！");
         engine::log::Error("Account logout succeeded");
-        Client().SetLogin(false);
+        Channel().SetLogin(false);
     };
     cb.redeemResult = [this, alive](int count, const std::string& propType, const std::string& message) {
         if (!alive.expired()) OnGiftCallBack(count, propType, message);
@@ -87,7 +87,7 @@ void ZuvSdkInstance::Login(SdkAction success, SdkAction fail) {
 
 void ZuvSdkInstance::Pay(int price, const std::string& productId, const std::string& productName,
                          const std::string& productDesc) {
-    auto& client = Client();
+    auto& client = Channel();
     if (client.IsLogin())
         client.Pay(price, productId, productName, productDesc);
     else
@@ -98,7 +98,7 @@ void ZuvSdkInstance::Gift(const std::string& giftCode) { Bridge().GetGift(giftCo
 
 void ZuvSdkInstance::ShowVideo() {
     std::weak_ptr<int> alive = _alive;
-    Client().Callbacks.rewardVideo = [this, alive](const std::string& result) {
+    Channel().Callbacks.rewardVideo = [this, alive](const std::string& result) {
         if (!alive.expired()) OnVideoCallBak(result);
     };
     Bridge().ShowReward();
@@ -116,13 +116,13 @@ void ZuvSdkInstance::ShowInters() { Bridge().ShowInters(); }
 void ZuvSdkInstance::ShowInters(std::string_view) { Bridge().ShowInters(); }
 void ZuvSdkInstance::ShowBanner(BannerType type) { Bridge().ShowBanner(std::to_string(static_cast<int>(type))); }
 void ZuvSdkInstance::HideBanner() { Bridge().HidenBanner(); }
-bool ZuvSdkInstance::GetBigNativeFlag() { return Client().BigNativeFlag(); }
+bool ZuvSdkInstance::GetBigNativeFlag() { return Channel().BigNativeFlag(); }
 void ZuvSdkInstance::ShowBigNative() { Bridge().ShowBigNative(); }
-void ZuvSdkInstance::HideBigNative() { Client().HideBigNative(); }
-void ZuvSdkInstance::ShowFloatIcon(float posX, float posY) { Client().ShowFloatIcon(posX, posY); }
-void ZuvSdkInstance::HideFloatIcon() { Client().HideFloatIcon(); }
+void ZuvSdkInstance::HideBigNative() { Channel().HideBigNative(); }
+void ZuvSdkInstance::ShowFloatIcon(float posX, float posY) { Channel().ShowFloatIcon(posX, posY); }
+void ZuvSdkInstance::HideFloatIcon() { Channel().HideFloatIcon(); }
 void ZuvSdkInstance::Exit() { Bridge().Exit(); }
-bool ZuvSdkInstance::IsSupportExit() { return Client().IsSupportExit(); }
+bool ZuvSdkInstance::IsSupportExit() { return Channel().IsSupportExit(); }
 
 ChannelName ZuvSdkInstance::GetChannelName() { return static_cast<ChannelName>(Bridge().requestChannelValue()); }
 
