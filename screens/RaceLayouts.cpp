@@ -2,6 +2,7 @@
 
 #include "core/flow/RaceScreen.h"
 #include "engine/base/Log.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
@@ -369,7 +370,9 @@ HeaderWithLinesAnimationUI* Header(GameObject* parent, Vector2 pos) {
     auto* glow = Node(container, "Glow", {0, 0}, {760, 90});
     h->_uiImageTextExtraGlow = Img(glow, "UI/panel_dark", eui::ImageType::Sliced);
     h->_uiTextHeader = LabelNode(container, "Text", {0, 0}, {1000, 90}, 60);
-    // A soft halo in the kind's glow colour (set as the outline colour) instead of a hard outline.
+    // A soft halo in the kind's glow colour (the text material's) instead of a hard outline.
+    h->_textMeshHeaderMaterial = engine::render::Materials::Default()->Clone();
+    h->_uiTextHeader->fontMaterial = h->_textMeshHeaderMaterial;
     h->_uiTextHeader->outlineWidth = 0;
     h->_uiTextHeader->glowSize = 14;
     h->_uiTextHeader->glowStrength = 2.5f;

@@ -10,6 +10,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -153,8 +154,8 @@ void HeaderWithLinesAnimationUI::InitAnimationState(HeaderType type) {
         upper->GetGameObject()->GetTransform()->SetLocalScale({1, _imageUpperStartScaleY, 1});
         upper->color = c.lineFrom;
     }
+    SetHeaderGlowColor(c.glow);
     if (auto* t = _uiTextHeader.Get()) {
-        t->outlineColor = c.glow;  // the text's glow
         t->color = c.header;
         t->color.a = 0;
         auto* r = t->GetRectTransform();
@@ -253,9 +254,11 @@ engine::tween::Sequence HeaderWithLinesAnimationUI::GetAnimationBackward() {
     return seq;
 }
 
-void HeaderWithLinesAnimationUI::OnDisable() {
-    if (auto* t = _uiTextHeader.Get()) t->outlineColor = _headerGlowColorOnComplete;
+void HeaderWithLinesAnimationUI::SetHeaderGlowColor(const engine::ui::ColorF& color) {
+    if (auto* m = _textMeshHeaderMaterial.get()) m->SetColor(engine::ui::Text::GLOW_COLOR, color);
 }
+
+void HeaderWithLinesAnimationUI::OnDisable() { SetHeaderGlowColor(_headerGlowColorOnComplete); }
 
 // ---- race-end headline
 

@@ -69,6 +69,8 @@ public:
     engine::Ref<engine::GameObject> _uiContainerHeader;
     engine::Ref<engine::ui::Text> _uiTextHeader;
     engine::Ref<engine::ui::Image> _uiImageBackgroundLower, _uiImageBackgroundUpper, _uiImageTextExtraGlow, _starImage;
+    // The header text's font material; its glow colour (engine::ui::Text::GLOW_COLOR) is the kind's.
+    std::shared_ptr<engine::render::Material> _textMeshHeaderMaterial;
     // The text's glow, its colour, and the lines' shared start colour and each line's end colour, by kind.
     engine::ui::ColorF _headerGlowColorOnComplete, _headerGlowColorOnFail, _headerGlowColorOnRestart, _headerGlowColorOnFarmingRecord;
     engine::ui::ColorF _headerColorOnComplete, _headerColorOnFail, _headerColorOnRestart, _headerColorOnFarmingRecord;
@@ -99,6 +101,7 @@ public:
     void OnDisable() override;
 
 private:
+    void SetHeaderGlowColor(const engine::ui::ColorF& color);
     float _textStartY = 0;
     bool _textStartKnown = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/kernel/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/window/Display.h"
 #include "engine/window/Text.h"
@@ -606,9 +607,14 @@ constexpr int kMaxGlowSide = 2048;
 
 }  // namespace
 
+ColorF Text::GlowColor() const {
+    if (fontMaterial && fontMaterial->HasProperty(GLOW_COLOR)) return fontMaterial->GetColor(GLOW_COLOR);
+    return glowColor.a > 0 ? glowColor : outlineColor;
+}
+
 void Text::PopulateGlow(MeshSink& sink, const TextLayout& l, const engine::ui::Rect& rect, const Affine& world, float top,
                         float hAlign, const ColorF& base) {
-    ColorF c = glowColor.a > 0 ? glowColor : outlineColor;
+    ColorF c = GlowColor();
     c.a *= base.a;
     if (c.a <= 0 || l.items.empty()) return;
     Renderer* r = render::RenderSystem::CurrentRenderer();

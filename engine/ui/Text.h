@@ -19,6 +19,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace engine::render {
+class Material;
+}
+
 namespace engine::ui {
 
 #define ROVER_UI_TEXT_ANCHOR(X)                                                                            \
@@ -131,6 +135,12 @@ public:
     ColorF glowColor{0, 0, 0, 0};
     float glowSize = 0;
     float glowStrength = 2;
+    // The font's material (nullptr: none): its colour "_GlowColor", once set, colours the glow in
+    // place of glowColor, so every text sharing the material glows alike.
+    std::shared_ptr<render::Material> fontMaterial;
+    static constexpr const char* GLOW_COLOR = "_GlowColor";
+    // The glow's colour before the text's alpha: the material's, else glowColor, else the outline's.
+    ColorF GlowColor() const;
     // The material of its inline icons (nullptr: none; content: "spriteMaterial" by name).
     IconMaterial* spriteMaterial = nullptr;
 

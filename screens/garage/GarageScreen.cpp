@@ -15,6 +15,7 @@
 #include "engine/reactive/Clock.h"
 #include "engine/services/Preferences.h"
 #include "progression/tutorial/TutorialManager.h"
+#include "race/track/CameraManager.h"
 #include "screens/garage/HintsPopUp.h"
 #include "ui/SpriteHelperUI.h"
 #include "ui/UIManager.h"
@@ -76,6 +77,8 @@ void RoverConstructorScreen::DeclareFields(engine::Fields<RoverConstructorScreen
         .Add("_partsBubbleTip", &RoverConstructorScreen::_partsBubbleTip)
         .Add("_uiHandController", &RoverConstructorScreen::_uiHandController)
         .Add("_uiImageGrid", &RoverConstructorScreen::_uiImageGrid)
+        .Add("_gridCanvasScalerOverrider", &RoverConstructorScreen::_gridCanvasScalerOverrider)
+        .Add("_gridScaleOverrider", &RoverConstructorScreen::_gridScaleOverrider)
         .Add("_partsScroll", &RoverConstructorScreen::_partsScroll)
         .Add("_partsScrollContent", &RoverConstructorScreen::_partsScrollContent)
         .Add("_uiContainerScrollViewPort", &RoverConstructorScreen::_uiContainerScrollViewPort);
@@ -176,8 +179,8 @@ void RoverConstructorScreen::Open(bool isForce) {
     C::Services().screen = this;
     EnsureBackdrop();
     // The camera is fitted at once and again once the interface's layout is final.
+    StartRoutine(WaitUiRectsInit(this, true));
     RescaleConstructorCamera();
-    StartRoutine(WaitUiRectsInit(this));
     if (auto* b = _constructorBackgroundWindow.Get()) b->GetGameObject()->SetActive(true);
     auto mission = ActiveMission();
     if (auto location = mission ? Data::GameLocationsManager::Instance().GetLocationByMissionID(mission->ID()) : nullptr) {
@@ -394,12 +397,27 @@ ScrollPartMoverUI* RoverConstructorScreen::GetPartMover(const std::string& partI
 }
 
 void RoverConstructorScreen::RescaleConstructorCamera() {
+    if (auto* cameras = Track::CameraManager::Instance()) {
+        // The backdrop's cells are world sprites under the grid, so they take no interface rect.
+        auto* backdrop = _constructorBackgroundWindow.Get();
+        auto* realGrid = backdrop ? engine::ui::RectOf(backdrop->ConstructorGrid()) : nullptr;
+        auto* scaler = _gridCanvasScalerOverrider.Get();
+        cameras->ResizeConstructorCameraByUI(_uiImageGrid.Get(), realGrid, scaler ? scaler->ScaleFactor : 1.f);
+        return;
+    }
     if (auto* grid = Grid(); grid && GarageView::aim) GarageView::aim(grid->WorldGridBounds());
 }
 
-engine::Routine RoverConstructorScreen::WaitUiRectsInit(RoverConstructorScreen* self) {
+engine::Routine RoverConstructorScreen::WaitUiRectsInit(RoverConstructorScreen* self, bool isStartInit) {
+    engine::Ref<RoverConstructorScreen> ref(self);
+    if (auto* scaler = self->_gridScaleOverrider.Get()) scaler->Rescale();
     co_await engine::WaitForEndOfFrame{};
-    self->RescaleConstructorCamera();
+    auto* s = ref.Get();
+    if (!s) co_return;
+    s->RescaleConstructorCamera();
+    // The opening animation runs again over the final layout.
+    if (isStartInit)
+        if (auto* animation = s->UiAnimation()) animation->StartOpenAnimation();
 }
 
 void RoverConstructorScreen::SubscribeToChangePartsOnGrid() {

@@ -14,6 +14,7 @@
 #include "screens/garage/HandPointer.h"
 #include "screens/garage/PartCards.h"
 #include "screens/garage/TaskList.h"
+#include "ui/ScreenFitting.h"
 #include "ui/ViewUI.h"
 #include "ui/widgets/CardSlider.h"
 #include "ui/widgets/Tips.h"
@@ -96,7 +97,11 @@ public:
     engine::Ref<UI::UITipAnchorComponent> _playBubbleTip;
     engine::Ref<UI::UITipAnchorComponent> _partsBubbleTip;
     engine::Ref<TutorialPointersController> _uiHandController;
-    engine::Ref<engine::ui::RectTransform> _uiImageGrid;
+    engine::Ref<engine::ui::RectTransform> _uiImageGrid;  // where the grid is drawn on screen
+    // The grid picture's scaler, rescaled for the screen's aspect before each camera fit; the fit
+    // takes the scale of `_gridCanvasScalerOverrider`.
+    engine::Ref<UI::CanvasScalerOverrider> _gridCanvasScalerOverrider;
+    engine::Ref<UI::CanvasScalerOverrider> _gridScaleOverrider;
     engine::Ref<engine::ui::ScrollRect> _partsScroll;
     engine::Ref<engine::ui::RectTransform> _partsScrollContent;
     engine::Ref<engine::ui::RectTransform> _uiContainerScrollViewPort;  // the lists' visible area
@@ -187,10 +192,15 @@ private:
     // Each part section takes its categories' cards again; the cards of owned parts go into
     // ScrollPartsViews.
     void InstancePartsScroll();
-    // Points the view at the grid.
+public:
+    // Fits the garage cameras so the grid fills `_uiImageGrid` (without a camera rig, points the
+    // view at the grid).
     void RescaleConstructorCamera();
-    // Fits the view again at the end of the frame, once the interface's layout is final.
-    static engine::Routine WaitUiRectsInit(RoverConstructorScreen* self);
+    // Rescales the grid picture for the screen, then fits the cameras at the end of the frame, once
+    // the interface's layout is final.
+    static engine::Routine WaitUiRectsInit(RoverConstructorScreen* self, bool isStartInit);
+
+private:
     // The lists' counts follow the grid's counts of each part while the garage is open.
     void SubscribeToChangePartsOnGrid();
     void OnGridPartsChange();

@@ -3,6 +3,7 @@
 
 #include "core/toolkit/TextFormatter.h"
 #include "engine/base/Log.h"
+#include "engine/render/Material.h"
 
 namespace screentest {
 namespace {
@@ -98,7 +99,12 @@ TEST_F(RaceViews, TheHeadlineNamesTheOutcomeAndCompletesWhilePaused) {
         Frames(1);
         ASSERT_EQ(manager->CurrentWindow(), headline);
         EXPECT_EQ(headline->Kind(), c.kind);
-        EXPECT_EQ(headline->_headerAnimator->_uiTextHeader->text, c.header);
+        auto* header = headline->_headerAnimator.Get();
+        EXPECT_EQ(header->_uiTextHeader->text, c.header);
+        // The kind's glow colour is on the text's font material, and the text glows in it.
+        ASSERT_TRUE(header->_textMeshHeaderMaterial);
+        EXPECT_EQ(header->_uiTextHeader->fontMaterial, header->_textMeshHeaderMaterial);
+        EXPECT_EQ(header->_uiTextHeader->GlowColor(), header->ColoursOf(c.kind).glow) << int(c.reason);
         EXPECT_EQ(headline->_uiTextTapToContinue->text,
                   Zelv::Presets::TextPresets::GetLocalization(c.tap == "tap_to_get" ? Zelv::Presets::InGameText::TAP_TO_GET
                                                                                   : Zelv::Presets::InGameText::TAP_TO_CONTINUE));
@@ -109,6 +115,9 @@ TEST_F(RaceViews, TheHeadlineNamesTheOutcomeAndCompletesWhilePaused) {
         Zelv::GameManager::SetTimeScale(1);
         headline->Close();
         Frames(30);
+        // Put away, the header glows in the finish colour again.
+        ASSERT_FALSE(header->GetGameObject()->ActiveInHierarchy());
+        EXPECT_EQ(header->_textMeshHeaderMaterial->GetColor(engine::ui::Text::GLOW_COLOR), header->_headerGlowColorOnComplete) << int(c.reason);
     }
 }
 

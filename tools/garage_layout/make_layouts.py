@@ -220,7 +220,7 @@ def screen():
                     "_uiTextStart": f"{R}/Main/Play/Label:Text",
                     "_itemsPanel": f"{R}/Parts/ItemsPanel:RectTransform", "_uiTooltipHelper": f"{R}/TooltipHelper:RectTransform",
                     "_tooltip": f"{R}/Tooltip:TooltipUI", "_uiContainerTasks": f"{R}/TaskList:TaskListContainerUI",
-                    "_gridMover": f"{R}/GridArea:GridPartMoverUI",
+                    "_gridMover": f"{R}/GridFit/GridArea:GridPartMoverUI",
                     "_uiContainerPartsCategoryButtons": [f"{R}/Parts/ItemsPanel/Content/Section{i}:PartsCategorySelectUI" for i in range(5)],
                     "_uiButtonPlanetSelect": f"{M}/Missions:CustomButton", "_mainToShopButton": f"{M}/Shop:CustomButton",
                     "_agendasButton": f"{M}/Agendas:CustomButton",
@@ -231,13 +231,23 @@ def screen():
                     "_hintsNotificationMark": f"{M}/Hint/Badge:NotificationMark",
                     "_partsUpgradeAvailable": f"{M}/PartsButton/UpgradeArrow:UpgradeArrowAnimationUI",
                     "_playBubbleTip": f"{M}/Play:UITipAnchorComponent", "_partsBubbleTip": f"{M}/PartsButton:UITipAnchorComponent",
-                    "_uiHandController": f"{R}/Hand:TutorialPointersController", "_uiImageGrid": f"{R}/GridArea:RectTransform",
+                    "_uiHandController": f"{R}/Hand:TutorialPointersController", "_uiImageGrid": f"{R}/GridFit/GridArea:RectTransform",
+                    "_gridCanvasScalerOverrider": f"{R}/GridFit:CanvasScalerOverrider",
+                    "_gridScaleOverrider": f"{R}/GridFit:CanvasScalerOverrider",
                     "_partsScroll": f"{R}/Parts/ItemsPanel:ScrollRect",
                     "_partsScrollContent": f"{R}/Parts/ItemsPanel/Content:RectTransform",
                     "_uiContainerScrollViewPort": f"{R}/Parts/ItemsPanel:RectTransform"}},
                 children=[
-                    node("GridArea", rect(pos=(0, 0), size=(640, 380)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
-                         {"type": "GridPartMoverUI", "fields": {}}),
+                    # The grid picture: the 12 x 7 cells of 60 units at full scale; its scaler shrinks it
+                    # on screens narrower than 16:9, down to a 1080-wide fit.
+                    node("GridFit", rect(size=(1280, 720)),
+                         {"type": "CanvasScalerOverrider", "fields": {
+                             "_overrideReferenceSizeDelta": [1275, 720], "_rootCanvasReferenceSizeDelta": [1080, 720],
+                             "_stretchByWidth": True, "_stretchByHeight": False, "_fitInParentRect": True}},
+                         children=[
+                             node("GridArea", rect(pos=(0, 0), size=(720, 420)), {"type": "EmptyGraphic", "fields": {"raycastTarget": True}},
+                                  {"type": "GridPartMoverUI", "fields": {}}),
+                         ]),
                     main, parts, task,
                     node("TooltipHelper", rect(amin=(0.5, 0), pivot=(0.5, 0.5), pos=(-50, 66), size=(10, 10))),
                     tooltip,

@@ -5,6 +5,7 @@
 // than a small tolerance (font hinting and filtering differ a little between machines).
 #include "UiFixture.h"
 
+#include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
@@ -407,6 +408,36 @@ TEST_F(TextGlowTest, BlursOncePerTextAndFollowsItsColour) {
     int green = 0;
     for (int x = 0; x < shot.Width(); ++x) green = std::max(green, int(shot.At(x, y).g) - int(shot.At(x, y).r));
     EXPECT_GT(green, 20);
+}
+
+// A font material with a glow colour colours the halo over the text's own glow colour; one
+// without it leaves the text's. Changing the material's colour needs no new picture.
+TEST_F(TextGlowTest, TheFontMaterialsGlowColourWins) {
+    Open(320, 160);
+    auto* t = Label(10);  // red of its own
+    const int y = 80;
+    // The strongest excess of channel `c` over the other two along the middle row.
+    auto excess = [y](const ::engine::Image& shot, int c) {
+        int best = 0;
+        for (int x = 0; x < shot.Width(); ++x) {
+            const Color p = shot.At(x, y);
+            const int ch[3] = {p.r, p.g, p.b};
+            best = std::max(best, ch[c] - std::max(ch[(c + 1) % 3], ch[(c + 2) % 3]));
+        }
+        return best;
+    };
+    auto material = std::make_shared<render::Material>("HeaderText");
+    t->fontMaterial = material;
+    EXPECT_GT(excess(Shot(Color::Black), 0), 20) << "no glow colour on the material: the text's own";
+    material->SetColor(engine::ui::Text::GLOW_COLOR, ColorF{0, 0, 1, 1});
+    auto shot = Shot(Color::Black);
+    EXPECT_GT(excess(shot, 2), 20);
+    EXPECT_LT(excess(shot, 0), 5);
+    material->SetColor(engine::ui::Text::GLOW_COLOR, ColorF{0, 1, 0, 1});
+    shot = Shot(Color::Black);
+    EXPECT_GT(excess(shot, 1), 20);
+    EXPECT_LT(excess(shot, 2), 5);
+    EXPECT_EQ(t->GlowBuilds(), 1);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
 #include "engine/reactive/LoopInstall.h"
+#include "engine/render/Camera.h"
+#include "race/track/CameraManager.h"
 #include "rewards/UIFx.h"
 
 namespace garage_screen_test {
@@ -42,6 +44,44 @@ protected:
         return Zelv::Garage::InterfacePoint(C::StandInCamera().WorldToScreenPoint({b.center.x, b.center.y}));
     }
 };
+
+// With the camera rig following the grid, the grid is drawn exactly over the screen's grid picture,
+// which keeps its full size on wide screens and shrinks on narrower ones, never below a 1080-wide fit.
+TEST_F(Garage, TheGridFillsItsPictureAtEveryScreenSize) {
+    auto* rig = Zelv::Track::CameraManager::Ensure();
+    rig->SelectCamera(Zelv::Flow::GameCameras::RoverConstructor);
+    rig->SetCameraTarget(Zelv::Flow::GameCameras::RoverConstructor, grid->GetTransform());
+    struct Case {
+        Vector2 screenSize;
+        float scale;
+    };
+    const Case cases[] = {
+        {{1280, 720}, 1}, {{2400, 1080}, 1}, {{1600, 1000}, 0.9035f}, {{1024, 768}, 0.8471f},
+    };
+    for (const Case& c : cases) {
+        eui::Screen::SetSizeOverride(c.screenSize);
+        screen->StartRoutine(RoverConstructorScreen::WaitUiRectsInit(screen, false));
+        Seconds(4);  // the camera's damping settles
+        EXPECT_NEAR(screen->_gridCanvasScalerOverrider->ScaleFactor, c.scale, 1e-3f) << c.screenSize.x;
+        const auto picture = screen->_uiImageGrid->WorldBounds();
+        EXPECT_NEAR(picture.height, 420 * c.scale, 0.5f) << c.screenSize.x;
+        // The grid's world corners on screen, y up like the interface.
+        auto* camera = rig->MainCamera();
+        const auto& b = grid->WorldGridBounds();
+        auto onScreen = [&](float x, float y) {
+            const auto v = camera->WorldToViewportPoint({x, y, 0});
+            return Vector2{v.x * c.screenSize.x, v.y * c.screenSize.y};
+        };
+        const Vector2 lo = onScreen(b.center.x - b.size.x / 2, b.center.y - b.size.y / 2);
+        const Vector2 hi = onScreen(b.center.x + b.size.x / 2, b.center.y + b.size.y / 2);
+        // The camera keeps the aspect of its drawable here, so across only the centre is compared;
+        // the picture has the grid's own proportions.
+        EXPECT_NEAR((lo.x + hi.x) / 2, picture.Center().x, 1.5f) << c.screenSize.x;
+        EXPECT_NEAR(lo.y, picture.yMin(), 1.5f) << c.screenSize.x;
+        EXPECT_NEAR(hi.y, picture.yMax(), 1.5f) << c.screenSize.x;
+        EXPECT_NEAR(picture.width / picture.height, b.size.x / b.size.y, 1e-3f);
+    }
+}
 
 TEST_F(Garage, APartIsDraggedFromItsListOntoTheGridTurnedMirroredAndDraggedBack) {
     grid->DeleteRoverConstruction();
