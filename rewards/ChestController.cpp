@@ -162,6 +162,13 @@ Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, boo
     }
     fields.SetEase(_textFieldEasing);
     content.Join(fields);
+    // The card's own surplus, once the bar has filled.
+    if (auto* p = std::get_if<PartCardUIAdapter>(&shown); p && p->ExtraValue > 0)
+        if (auto* part = a->_partComponent.Get()) {
+            auto surplus = part->SurplusSequence(*p, {1, 0, _transitionDuration}, _transitionDelayDuration);
+            surplus.SetEase(_textFieldEasing);
+            content.Append(surplus);
+        }
     s.Join(content);
     if (isNew) {
         auto label = Tweens::NewSequence();
@@ -264,6 +271,7 @@ ChestRewardItemComponent* ChestRewardItemComponent::Build(engine::GameObject* ho
     rising->raycastTarget = false;
     card->_shineParticleSystem = rising;
     card->_item = Zelv::UI::Windows::BuildRewardItem(holder, "Item", true, Zelv::UI::Windows::RewardWindowStyle::Load());
+    if (auto* part = card->_item->_partComponent.Get()) part->_surplusOnCard = true;
     // the white cover over the card, lifted as it is revealed
     auto* cover = LK::Node(holder, "Cover", {0, 0}, {176, 226});
     LK::Img(cover, "UI/panel", eui::ImageType::Sliced, false)->color = {1, 1, 1, 1};

@@ -101,6 +101,10 @@ public:
     Curve _quantityTextScaleCurve{{0, 0, 0, 0}, {0.7f, 1.15f, 0, 0}, {1, 1, 0, 0}};
     float _quantityTextScaleDuration = 0.3f;
     engine::tween::EaseType _textFieldEasing = engine::tween::EaseType::OutQuad;
+    // Surplus cards on a part card, after its fields: the bar's header changes over
+    // _transitionDuration, stays for _transitionDelayDuration, then the bar fades out over
+    // _transitionDuration before the coins come in.
+    float _transitionDuration = 0.4f, _transitionDelayDuration = 0.6f;
     engine::Ref<Zelv::UI::UIParticleSystem> _shineParticleSystem;  // sparks rising behind a part card
 
     // Puts the card's cover, shine burst and "new" label on the card holder, then the item.

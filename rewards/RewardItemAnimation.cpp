@@ -264,44 +264,45 @@ Sequence UIRewardWindowPartComponent::PartAnimationSequence(const PartCardUIAdap
         s.Append(ScaleSequence(_partsBarSequenceData, _partsBarContainer.Get()));
         if (maximum != -1 && p.AddedValue != 0) s.Append(slider->SetAnimatedValue(p.ValueBeforeAdding, p.AddedValue, maximum));
 
-        // Surplus cards turn into coins: the bar says the part is full and fades, the coin counter
-        // fades in and counts up by this part's share of the compensation.
-        auto* slot = _currencySlot.Get();
-        if (p.ExtraValue > 0 && slot) {
-            GameCurrency::Currency coins(CurrencyTypes::COINS, p.ExtraCoins.LowerPrice);
-            coins.SetVisualBalance(p.ExtraCoins.LowerPrice);
-            engine::Ref<CurrencySlot> slotRef(slot);
-            GameObject* slotObject = slot->GetGameObject();
-            auto* slotGroup = GroupOf(slotObject);
-            auto* barGroup = GroupOf(_partsBarContainer.Get());
-            const int from = p.ExtraCoins.LowerPrice, to = p.ExtraCoins.Price;
-            const float fade = _partsBarFadeOutSequenceData.Duration;
-            s.AppendInterval(_surplusPause);
-            s.Append(slider->GetTextAnimation(TextPresets::GetLocalization(Presets::InGameText::PART_MAX_PARTS), fade));
-            s.Append(_partsBarFadeOutSequenceData.GetSequence<Tween>(
-                [barGroup](float a) { barGroup->alpha = a; }, [barGroup](float end, float d) { return GroupFade(barGroup, end, d); }));
-            s.Append(_currencySlotFadeInSequenceData.GetSequence<Tween>(
-                [slotRef, slotGroup, from](float a) {
-                    auto* sl = slotRef.Get();
-                    if (!sl) return;
-                    GameCurrency::Currency model(CurrencyTypes::COINS, from);
-                    model.SetVisualBalance(from);
-                    sl->Setup(model);
-                    sl->SetButtonsState(false);
-                    sl->GetGameObject()->SetActive(true);
-                    slotGroup->alpha = a;
-                },
-                [slotGroup](float end, float d) { return GroupFade(slotGroup, end, d); }));
-            (void)slotObject;
-            // The count itself, inside the step: a tap completing the step lands on the total.
-            s.Append(Tweens::Value(float(from), float(to), 0.5f, [slotRef](float v) {
-                if (auto* sl = slotRef.Get()) sl->SetFormattedCount(int(v + 0.5f));
-            }));
-            s.AppendCallback([slotRef, to] {
-                if (auto* sl = slotRef.Get()) sl->SetFormattedCount(to);
-            });
-        }
+        if (!_surplusOnCard) s.Append(SurplusSequence(p, _partsBarFadeOutSequenceData, _surplusPause));
     }
+    return s;
+}
+
+Sequence UIRewardWindowPartComponent::SurplusSequence(const PartCardUIAdapter& p, const UI::SequenceData<float>& barFade, float delay) {
+    auto s = Tweens::NewSequence();
+    auto* slider = _partsBarSlider.Get();
+    auto* slot = _currencySlot.Get();
+    auto* progress = Data::UserProgress::Instance();
+    if (p.ExtraValue <= 0 || !slider || !slot || !_partsBarContainer || !progress || !progress->GetRoverPartProgressByID(p.ID))
+        return s;
+    engine::Ref<CurrencySlot> slotRef(slot);
+    auto* slotGroup = GroupOf(slot->GetGameObject());
+    auto* barGroup = GroupOf(_partsBarContainer.Get());
+    const int from = p.ExtraCoins.LowerPrice, to = p.ExtraCoins.Price;
+    s.Append(slider->GetTextAnimation(TextPresets::GetLocalization(Presets::InGameText::PART_MAX_PARTS), barFade.Duration));
+    s.AppendInterval(delay);
+    s.Append(barFade.GetSequence<Tween>([barGroup](float a) { barGroup->alpha = a; },
+                                        [barGroup](float end, float d) { return GroupFade(barGroup, end, d); }));
+    s.Append(_currencySlotFadeInSequenceData.GetSequence<Tween>(
+        [slotRef, slotGroup, from](float a) {
+            auto* sl = slotRef.Get();
+            if (!sl) return;
+            GameCurrency::Currency model(CurrencyTypes::COINS, from);
+            model.SetVisualBalance(from);
+            sl->Setup(model);
+            sl->SetButtonsState(false);
+            sl->GetGameObject()->SetActive(true);
+            slotGroup->alpha = a;
+        },
+        [slotGroup](float end, float d) { return GroupFade(slotGroup, end, d); }));
+    // The count itself, inside the step: a tap completing the step lands on the total.
+    s.Append(Tweens::Value(float(from), float(to), 0.5f, [slotRef](float v) {
+        if (auto* sl = slotRef.Get()) sl->SetFormattedCount(int(v + 0.5f));
+    }));
+    s.AppendCallback([slotRef, to] {
+        if (auto* sl = slotRef.Get()) sl->SetFormattedCount(to);
+    });
     return s;
 }
 

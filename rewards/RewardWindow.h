@@ -299,9 +299,17 @@ public:
     UI::SequenceData<float> _currencySlotFadeInSequenceData{0, 1, 0.3f, engine::tween::EaseType::OutQuad};
     UI::SequenceData<engine::Vector3> _partsBarSequenceData{{0, 0, 0}, {1, 1, 1}, 0.3f, engine::tween::EaseType::OutBack};
     float _surplusPause = 0.35f;  // the full bar shown before it fades
+    // Set on a card that plays the surplus of its part cards itself (the card out of a chest): the
+    // part's sequence then leaves it out.
+    bool _surplusOnCard = false;
 
     void ResetAnimation() override;
     engine::tween::Sequence PartAnimationSequence(const PartCardUIAdapter& card);
+    // Surplus cards turning into coins, for a part the player owns: the bar's header says the part
+    // is full (its text changing over barFade's duration), a pause of `delay`, the bar fading along
+    // barFade, then the coin counter fading in and counting up by the part's share of the
+    // compensation. Empty without surplus cards, a bar or a coin counter.
+    engine::tween::Sequence SurplusSequence(const PartCardUIAdapter& card, const UI::SequenceData<float>& barFade, float delay);
     // The badge's text popping from large and its light sweeping across.
     engine::tween::Sequence NewBadgeSequence();
 };

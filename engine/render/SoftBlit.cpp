@@ -244,6 +244,52 @@ __attribute__((target("avx2"))) void RowAlphaAvx2(uint32_t* dst, const uint32_t*
 const bool g_avx2 = __builtin_cpu_supports("avx2");
 #endif
 
+// Each colour lane of d (alpha too) times k / 255, truncated.
+inline uint32_t ScaleLanes(uint32_t d, uint32_t k) {
+    return Div255Lanes((d & 0x00ff00ffu) * k) | Div255Lanes(((d >> 8) & 0x00ff00ffu) * k) << 8;
+}
+
+#if defined(ROVER_SOFT_AVX2)
+__attribute__((target("avx2"))) void OverColorAvx2(uint32_t* dst, int n, uint32_t share, uint32_t keep) {
+    const __m256i z = _mm256_setzero_si256(), k = _mm256_set1_epi16(short(keep)), add = _mm256_set1_epi32(int(share));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        auto* p = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i lo = Div255x8(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), k));
+        const __m256i hi = Div255x8(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), k));
+        _mm256_storeu_si256(p, _mm256_add_epi8(_mm256_packus_epi16(lo, hi), add));
+    }
+    for (; i < n; ++i) dst[i] = share + ScaleLanes(dst[i], keep);
+}
+#endif
+
+// One colour (ARGB, not premultiplied, its alpha neither 0 nor 255) blended over n pixels, giving
+// what BlendOver gives pixel by pixel: the colour's share is the same for all of them, so only the
+// target's part is worked out per pixel. The two parts of a lane never add up past 255.
+void OverColor(uint32_t* dst, int n, uint32_t s) {
+    const uint32_t a = s >> 24, keep = 255 - a;
+    const uint32_t share = Div255Lanes((s & 0x00ff00ffu) * a) | Div255Lanes((0x00ff0000u | ((s >> 8) & 0xffu)) * a) << 8;
+#if defined(ROVER_SOFT_AVX2)
+    if (g_avx2) {
+        OverColorAvx2(dst, n, share, keep);
+        return;
+    }
+#endif
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i z = _mm_setzero_si128(), k = _mm_set1_epi16(short(keep)), add = _mm_set1_epi32(int(share));
+    for (; i + 4 <= n; i += 4) {
+        auto* p = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, z), k));
+        const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, z), k));
+        _mm_storeu_si128(p, _mm_add_epi8(_mm_packus_epi16(lo, hi), add));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = share + ScaleLanes(dst[i], keep);
+}
+
 // One row: n target pixels from src (xs: the texel of each pixel; nullptr: consecutive texels).
 template <BlendMode B, bool Mod>
 void Row(uint32_t* dst, const uint32_t* src, const int* xs, int n, SDL_Color m) {
@@ -384,6 +430,58 @@ void BlitQuad(SDL_Surface* dst, const SDL_Rect& clip, const SoftPixels& tex, con
     }
 }
 
+// The filtered texels of a stretched quad, dw by dh, as BlitQuad's filtered path samples them.
+void FilterStretch(const SoftPixels& tex, const Quad& q, int dw, int dh, uint32_t* out) {
+    const bool flipX = q.sw < 0, flipY = q.sh < 0;
+    const int sw = std::abs(q.sw), sh = std::abs(q.sh);
+    const int sx = flipX ? q.sx + q.sw : q.sx, sy = flipY ? q.sy + q.sh : q.sy;
+    const Stretch across(sw, dw), down(sh, dh);
+    thread_local std::vector<int> ix, fx;
+    ix.resize(size_t(dw)), fx.resize(size_t(dw));
+    for (int i = 0; i < dw; ++i) {
+        int k, f;
+        across.Tap(flipX ? dw - 1 - i : i, k, f);
+        ix[size_t(i)] = sx + k, fx[size_t(i)] = f;
+    }
+    for (int y = 0; y < dh; ++y) {
+        int k, fy;
+        down.Tap(flipY ? dh - 1 - y : y, k, fy);
+        const uint32_t* r0 = tex.argb.data() + size_t(sy + k) * size_t(tex.w);
+        const uint32_t* r1 = fy ? r0 + tex.w : r0;
+        uint32_t* row = out + size_t(y) * size_t(dw);
+        for (int i = 0; i < dw; ++i) row[i] = FilterOne(r0, r1, ix[size_t(i)], fx[size_t(i)], fy);
+    }
+}
+
+// A quad whose filtered stretch is at hand (dw by dh pixels), blended as drawn 1:1: the pixels
+// BlitQuad's filtered path gives.
+template <BlendMode B, bool Mod>
+void BlitStretched(SDL_Surface* dst, const SDL_Rect& clip, const uint32_t* pixels, const Quad& q) {
+    const int dx = int(q.x0), dy = int(q.y0), dw = int(q.x1 - q.x0), dh = int(q.y1 - q.y0);
+    const int cx0 = std::max(dx, clip.x), cy0 = std::max(dy, clip.y);
+    const int cx1 = std::min(dx + dw, clip.x + clip.w), cy1 = std::min(dy + dh, clip.y + clip.h);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    auto* base = static_cast<uint8_t*>(dst->pixels);
+    for (int y = cy0; y < cy1; ++y)
+        Row<B, Mod>(reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(dst->pitch)) + cx0,
+                    pixels + size_t(y - dy) * size_t(dw) + size_t(cx0 - dx), nullptr, cx1 - cx0, q.color);
+}
+
+template <BlendMode B>
+void BlitStretchedMode(SDL_Surface* dst, const SDL_Rect& clip, const uint32_t* pixels, const Quad& q) {
+    const SDL_Color c = q.color;
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) BlitStretched<B, false>(dst, clip, pixels, q);
+    else BlitStretched<B, true>(dst, clip, pixels, q);
+}
+
+void BlitStretchedAny(SDL_Surface* dst, const SDL_Rect& clip, const uint32_t* pixels, const Quad& q, BlendMode blend) {
+    switch (blend) {
+        case BlendMode::None: BlitStretchedMode<BlendMode::None>(dst, clip, pixels, q); break;
+        case BlendMode::Additive: BlitStretchedMode<BlendMode::Additive>(dst, clip, pixels, q); break;
+        default: BlitStretchedMode<BlendMode::Alpha>(dst, clip, pixels, q); break;
+    }
+}
+
 template <BlendMode B>
 void BlitQuadMode(SDL_Surface* dst, const SDL_Rect& clip, const SoftPixels& tex, const Quad& q) {
     const SDL_Color c = q.color;
@@ -472,6 +570,10 @@ void FillTriangle(SDL_Surface* dst, const SDL_Rect& clip, const Triangle& t, con
         }
         if (opaqueFill) {
             Fill(drow, n, flat);
+            continue;
+        }
+        if (uniform && B == BlendMode::Alpha) {  // a see-through colour: 0 < alpha < 255 here
+            OverColor(drow, n, flat);
             continue;
         }
         row.resize(size_t(n));
@@ -608,8 +710,36 @@ bool Compositor::Entry::operator==(const Entry& o) const {
            clip.x == o.clip.x && clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h;
 }
 
+size_t Compositor::StretchKeyHash::operator()(const StretchKey& k) const {
+    uint64_t h = k.texId * 0x9e3779b97f4a7c15ull;
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.dw, k.dh}) h = (h ^ uint32_t(v)) * 0x100000001b3ull;
+    return size_t(h ^ (h >> 29));
+}
+
+const uint32_t* Compositor::StretchedPixels(const Entry& e) {
+    const Quad& q = e.quad;
+    if (e.triangle || !q.linear || !e.tex) return nullptr;
+    const int dw = int(q.x1 - q.x0), dh = int(q.y1 - q.y0);
+    if (dw <= 0 || dh <= 0 || (std::abs(q.sw) == dw && std::abs(q.sh) == dh)) return nullptr;
+    const size_t size = size_t(dw) * size_t(dh);
+    if (size > kStretchBudget / 4) return nullptr;
+    auto [it, fresh] = _stretched.try_emplace(StretchKey{e.texId, q.sx, q.sy, q.sw, q.sh, dw, dh});
+    Stretched& s = it->second;
+    s.lastUse = _runs;
+    if (s.pixels.empty()) {
+        // Drawn once it may never come again (a sprite growing frame by frame); kept from its second use on.
+        if (fresh || _stretchedPixels + size > kStretchBudget) return nullptr;
+        s.pixels.resize(size);
+        FilterStretch(*e.tex, q, dw, dh, s.pixels.data());
+        _stretchedPixels += size;
+    }
+    return s.pixels.data();
+}
+
 void Compositor::DrawRange(size_t begin, size_t end, const uint32_t* restore) {
     if (begin >= end && !restore) return;
+    _stretchOf.assign(_quads.size(), nullptr);
+    for (size_t i = begin; i < end; ++i) _stretchOf[i] = StretchedPixels(_quads[i]);
     // Tile by tile, each tile taking the quads that meet it in their order: the same pixels as
     // drawing quad after quad, with the tile's pixels staying in the cache.
     const int tilesX = (_dst->w + kTileW - 1) / kTileW, tilesY = (_dst->h + kTileH - 1) / kTileH;
@@ -638,6 +768,7 @@ void Compositor::DrawRange(size_t begin, size_t end, const uint32_t* restore) {
                 SDL_Rect clip{};
                 if (!SDL_IntersectRect(&tile, &e.clip, &clip)) continue;
                 if (e.triangle) FillAny(_dst, clip, *e.triangle, e.tex, e.blend);
+                else if (const uint32_t* stretched = _stretchOf[i]) BlitStretchedAny(_dst, clip, stretched, e.quad, e.blend);
                 else BlitAny(_dst, clip, *e.tex, e.quad, e.blend);
             }
         }
@@ -648,6 +779,16 @@ void Compositor::Finish(const void* owner, std::optional<uint32_t> clearedTo) {
         _quads.clear();
         return;
     }
+    // Stretches not drawn for a while are let go.
+    if (++_runs % kStretchKeep == 0)
+        for (auto it = _stretched.begin(); it != _stretched.end();) {
+            if (it->second.lastUse + kStretchKeep < _runs) {
+                _stretchedPixels -= it->second.pixels.size();
+                it = _stretched.erase(it);
+            } else {
+                ++it;
+            }
+        }
     if (SDL_MUSTLOCK(_dst)) SDL_LockSurface(_dst);
     const size_t rowBytes = size_t(_dst->w) * 4;
     auto copyRows = [&](uint8_t* to, size_t toPitch, const uint8_t* from, size_t fromPitch) {
@@ -724,6 +865,10 @@ void BlendOverRect(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& rec
 }
 
 void Compositor::Forget(const void* owner) { _snapshots.erase(owner); }
-void Compositor::ForgetAll() { _snapshots.clear(); }
+void Compositor::ForgetAll() {
+    _snapshots.clear();
+    _stretched.clear();
+    _stretchedPixels = 0;
+}
 
 }  // namespace engine::render::soft

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::render::soft {
@@ -73,7 +74,26 @@ private:
         int w = 0, h = 0;
         uint32_t clear = 0;
     };
+    // A filtered stretch of a texture's rectangle to a size: the same pixels wherever it is drawn.
+    struct StretchKey {
+        uint64_t texId;
+        int sx, sy, sw, sh, dw, dh;
+        bool operator==(const StretchKey& o) const = default;
+    };
+    struct StretchKeyHash {
+        size_t operator()(const StretchKey& k) const;
+    };
+    struct Stretched {
+        std::vector<uint32_t> pixels;  // empty until the stretch is drawn a second time
+        uint64_t lastUse = 0;
+    };
+    static constexpr size_t kStretchBudget = size_t(4) << 20;  // pixels kept for all stretches
+    static constexpr uint64_t kStretchKeep = 240;              // runs a stretch not drawn is kept for
+
     bool AddTriangles(const DrawList& list, const DrawCommand& command, const SDL_Rect& clip, const SoftPixels* tex);
+    // The kept filtered pixels of an entry's stretch, made on its second use; null when it is no
+    // filtered stretch, is drawn for the first time or does not fit the budget.
+    const uint32_t* StretchedPixels(const Entry& e);
     // Draws quads [begin, end) tile by tile; restore: a whole-surface copy each tile starts from.
     void DrawRange(size_t begin, size_t end, const uint32_t* restore = nullptr);
 
@@ -81,6 +101,10 @@ private:
     std::vector<Entry> _quads;
     std::vector<std::vector<uint32_t>> _bins;
     std::map<const void*, Snapshot> _snapshots;
+    std::unordered_map<StretchKey, Stretched, StretchKeyHash> _stretched;
+    std::vector<const uint32_t*> _stretchOf;  // per entry of the range drawn
+    size_t _stretchedPixels = 0;
+    uint64_t _runs = 0;
 };
 
 // dst's colours inside rect multiplied by light's (alpha kept), as SDL's modulate blend.

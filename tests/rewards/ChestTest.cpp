@@ -1,10 +1,11 @@
 // The chest box's phases (start scale of the drop, the flash group's remapped progress, the lid
 // thrown one canvas height above the canvas centre, the sounds), its content data, and the chest
 // controller: the opening, the badge counting the rewards still inside, a tap that completes the
-// running animation, and an empty chest.
+// running animation, and an empty chest; the reward card's surplus cards turning into coins.
 #include "RewardWindowFixture.h"
 #include "rewards/ChestController.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/widgets/CardSlider.h"
 
 #include "data/profile/Profile.h"
 #include "data/profile/UserProgress.h"
@@ -218,6 +219,50 @@ TEST_F(ChestTest, TheRewardCardRevealsANewRewardWithItsLabelAndSound) {
         EXPECT_EQ(card->_newText->GetGameObject()->ActiveSelf(), c.isNew);
         if (c.isNew) { EXPECT_EQ(card->_newText->GetGameObject()->GetTransform()->LocalScale().x, 1); }
         EXPECT_EQ(std::count(InterfaceSounds::Played().begin(), InterfaceSounds::Played().end(), newPart), c.isNew ? 1 : 0);
+    }
+    Zelv::Data::UserProgress::Install(nullptr);
+}
+
+// Surplus cards on the card out of a chest run on the card's own timing: after the bar has filled,
+// its header says the part is full over the transition, holds for the delay with the bar still
+// shown, the bar fades over the transition, then the coins count up. The card plays it once.
+TEST_F(ChestTest, TheRewardCardTurnsSurplusCardsIntoCoinsOnItsOwnTiming) {
+    nlohmann::json j = nlohmann::json::object();
+    j["rover_parts"] = {{{"ID", "part_terra_wheel_basic"}, {"level", 1}, {"count", 1}}};
+    Zelv::Data::UserProgress::Install(std::make_unique<Zelv::Data::UserProgress>(Zelv::Backend::ProfileFromJson(j.dump())));
+    auto* card = controller->_rewardItemComponent.Get();
+    auto* part = card->_item->_partComponent.Get();
+    card->_textFieldEasing = engine::tween::EaseType::Linear;  // real time is the sequence's time
+    PartCardUIAdapter wheel("part_terra_wheel_basic", 1, 3, 4, false);
+    wheel.SetExtraCoins(1000, 1060);
+    const std::string full = Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::PART_MAX_PARTS);
+    const double coinsIn = part->_currencySlotFadeInSequenceData.Duration + 0.5;  // the counter's fade and count
+    const struct {
+        float transition, delay;
+    } timings[] = {{0.4f, 0.6f}, {0.5f, 1.5f}};
+    double before = 0;
+    for (const auto& t : timings) {
+        SCOPED_TRACE(t.delay);
+        card->_transitionDuration = t.transition;
+        card->_transitionDelayDuration = t.delay;
+        card->SetRewardItem(wheel);
+        card->GetGameObject()->SetActive(true);
+        auto s = card->GetItemSequence(wheel, false);
+        const double total = s.Duration(false);
+        if (before > 0) { EXPECT_NEAR(total - before, (0.5 - 0.4) * 2 + (1.5 - 0.6), 1e-3); }
+        before = total;
+        auto* bar = part->_partsBarContainer.Get();
+        auto* slot = part->_currencySlot.Get();
+        s.Play();
+        // Halfway through the hold: the header says full, the bar is still there, no coins yet.
+        Frames(int((total - coinsIn - t.transition - t.delay / 2) * 60));
+        EXPECT_EQ(part->_partsBarSlider->_uiTextUserProgress->text, full);
+        EXPECT_FLOAT_EQ(bar->GetComponent<engine::ui::CanvasGroup>()->alpha, 1);
+        EXPECT_FALSE(slot->GetGameObject()->ActiveSelf());
+        Frames(int((t.delay / 2 + t.transition + coinsIn) * 60) + 2);
+        EXPECT_EQ(bar->GetComponent<engine::ui::CanvasGroup>()->alpha, 0);
+        EXPECT_TRUE(slot->GetGameObject()->ActiveSelf());
+        EXPECT_EQ(slot->FormattedCount(), 1060);
     }
     Zelv::Data::UserProgress::Install(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -176,6 +177,44 @@ TEST_F(Compositor, LitLayersAndSoftwareWindowsDrawWhatTheSurfaceAndSdlDraw) {
     EXPECT_EQ(Differing(window, direct, 2), 0) << "the window and the offscreen surface differ";
 }
 
+// A filtered stretch is kept once a sprite is drawn at the same size a second time: the kept
+// pixels give what drawing it afresh gives, where it first was and wherever it moves to.
+TEST_F(Compositor, AStretchDrawnAgainIsTheSameAsOneDrawnAfresh) {
+    struct Case {
+        const char* name;
+        std::function<void(SpriteRenderer&)> setup;
+    };
+    const Case cases[] = {
+        {"enlarged", [](SpriteRenderer&) {}},
+        {"enlarged, tinted and half clear", [](SpriteRenderer& r) { r.color = Color(255, 128, 64, 128); }},
+        {"enlarged and mirrored both ways", [](SpriteRenderer& r) { r.flipX = r.flipY = true; }},
+        {"shrunk", [](SpriteRenderer& r) { r.GetTransform()->SetLocalScale({0.45f, 0.6f, 1}); }},
+        {"additive", [](SpriteRenderer& r) { r.GetMaterial().SetBlend(BlendMode::Additive); }},
+    };
+    const Vector2 first{0.2f, 0.1f}, moved{1.05f, -0.75f};  // moved: cut by the frame's edge
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = [&](Vector2 at) {
+            Loop::Reset();
+            Open(64, 48);
+            MakeCamera(1.5f);
+            MakeSprite("T/quad", {-0.6f, 0.2f});
+            auto* s = MakeSprite("T/disc", at, "Default", 1);
+            s->GetTransform()->SetLocalScale({2.6f, 1.7f, 1});
+            c.setup(*s);
+            return s;
+        };
+        scene(moved);
+        const Image freshMoved = Frame();
+        auto* s = scene(first);
+        const Image fresh = Frame();
+        EXPECT_GT(fresh.CountDifferent(Color::Black, 8), 200) << "something was drawn";
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(Differing(Frame(), fresh, 0), 0) << "frame " << k << " drawn again";
+        s->GetTransform()->SetPosition({moved.x, moved.y, 0});
+        EXPECT_EQ(Differing(Frame(), freshMoved, 0), 0) << "moved";
+    }
+}
+
 // Untextured triangles straight into a surface: corners far outside it, slivers with no area, and
 // colours blended across.
 TEST(CompositorTriangles, FarCornersSliversAndCornerColours) {
@@ -204,6 +243,55 @@ TEST(CompositorTriangles, FarCornersSliversAndCornerColours) {
     EXPECT_NEAR(double((mid >> 16) & 0xff), 128, 12) << "half way down: half red";
     EXPECT_NEAR(double(mid & 0xff), 128, 12) << "and half blue";
     SDL_FreeSurface(surface);
+}
+
+// A see-through flat colour over every kind of pixel beneath it: each lane is the colour's share
+// plus what is left of the pixel, both truncated, exactly; rows of any length (the last pixels of
+// a row that fill no whole group of eight or four included), and the dim of a whole screen.
+TEST(CompositorTriangles, SeeThroughColoursBlendExactlyOverWhatIsBeneath) {
+    const struct {
+        int w, h;
+        SDL_Color color;
+    } cases[] = {
+        {13, 7, {10, 20, 30, 1}}, {13, 7, {255, 128, 0, 128}}, {13, 7, {0, 255, 77, 254}}, {1280, 720, {10, 26, 41, 204}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.color.a));
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        auto* px = static_cast<uint32_t*>(surface->pixels);
+        const int stride = surface->pitch / 4;
+        uint32_t seed = 12345;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) px[y * stride + x] = seed = seed * 1664525u + 1013904223u;
+        std::vector<uint32_t> before(px, px + size_t(stride) * size_t(c.h));
+        DrawList list;
+        DrawCommand cmd;
+        cmd.blend = BlendMode::Alpha;
+        const float w = float(c.w), h = float(c.h);
+        // the whole surface but its first column, as two triangles
+        const SDL_Vertex quad[6] = {{{1, 0}, c.color, {}}, {{w, 0}, c.color, {}}, {{w, h}, c.color, {}},
+                                    {{1, 0}, c.color, {}}, {{w, h}, c.color, {}}, {{1, h}, c.color, {}}};
+        soft::Compositor comp;
+        ASSERT_TRUE(comp.Begin(surface));
+        const SDL_Rect all{0, 0, c.w, c.h};
+        ASSERT_TRUE(comp.Add(list, list.Add(cmd, {quad, 6}), all));
+        comp.Finish();
+        const uint32_t a = c.color.a;
+        const uint32_t src[4] = {c.color.b, c.color.g, c.color.r, 255};
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const uint32_t d = before[size_t(y * stride + x)];
+                uint32_t want = d;
+                if (x > 0) {
+                    want = 0;
+                    for (int k = 0; k < 4; ++k) want |= (src[k] * a / 255 + ((d >> (8 * k)) & 0xff) * (255 - a) / 255) << (8 * k);
+                }
+                if (px[y * stride + x] != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        SDL_FreeSurface(surface);
+    }
 }
 
 }  // namespace
