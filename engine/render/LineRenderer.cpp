@@ -207,6 +207,7 @@ Bounds2D MeshRenderer::GetBounds() const {
 }
 
 void MeshRenderer::Emit(const CameraView& view, const SortKey& key, DrawList& out) {
+    if (beforeDraw.fn) beforeDraw.fn();
     if (!mesh || mesh->vertices.empty() || mesh->indices.empty()) return;
     if (!mesh->Valid()) {
         log::Errorf("MeshRenderer.Emit: {}: indices out of range or not whole triangles; not drawn", Name());

@@ -13,6 +13,7 @@
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Gradient.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,15 @@ public:
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
     SpriteRef texture;  // untextured when empty
     Color color = Color::White;
+
+    // Called before the mesh is drawn for a view (after culling), so that an owner can bring a mesh
+    // it animates up to date only when it is seen. A copy of the renderer starts without one.
+    struct DrawHook {
+        std::function<void()> fn;
+        DrawHook() = default;
+        DrawHook(const DrawHook&) {}
+        DrawHook& operator=(const DrawHook&) { return *this; }
+    } beforeDraw;
 
     Bounds2D GetBounds() const override;
     // The Scroll effect is not drawn on meshes (reported once).

@@ -122,7 +122,9 @@ void FallingBridgePartObst::Awake() {
     _cachedPos = {p.x, p.y};
     _cachedRot = t->Rotation();
     _lookHome = ShakenLook()->LocalPosition();
-    if (auto* rb = _rb.Get()) rb->SetBodyType(RigidbodyType2D::Dynamic);
+    _standingLayer = GetGameObject()->Layer();
+    // It stands until the rover drives onto it, whether or not a track reset comes first.
+    if (auto* rb = _rb.Get()) rb->SetBodyType(RigidbodyType2D::Static);
 }
 
 void FallingBridgePartObst::OnCollisionEnter2D(const engine::Collision2D& collision) {
@@ -151,6 +153,10 @@ engine::Routine FallingBridgePartObst::EnableFalling() {
     StopParticles(_stonesPartices);
     _shake.Kill();
     if (ShakenLook() != GetTransform()) ShakenLook()->SetLocalPosition(_lookHome);
+    // A standing segment may lie on the ground's layer, being road; a falling one is a rock that
+    // lands on the ground and hits what is under it. The layer is set before the body wakes, so
+    // that its new contacts are filtered by it.
+    GetGameObject()->SetLayer(Presets::LayerPresets::Default);
     if (auto* rb = _rb.Get()) rb->SetBodyType(RigidbodyType2D::Dynamic);
     const engine::Vector3 p = GetTransform()->Position();
     PlayAt(int(Audio::AudioClipsEnum::RockWhoosh), {p.x, p.y});
@@ -170,6 +176,7 @@ void FallingBridgePartObst::SetDefaultState() {
     _isFalling = false;
     _shake.Kill();
     if (ShakenLook() != GetTransform()) ShakenLook()->SetLocalPosition(_lookHome);
+    GetGameObject()->SetLayer(_standingLayer);
     if (auto* rb = _rb.Get()) {
         rb->SetBodyType(RigidbodyType2D::Static);
         rb->SetVelocity({});

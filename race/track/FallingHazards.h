@@ -76,6 +76,7 @@ private:
     engine::Transform* ShakenLook() const;
     engine::tween::TweenHandle _shake;
     engine::Vector3 _lookHome{};
+    int _standingLayer = 0;  // the layer it stands on the bridge with (it falls on the default one)
 };
 
 class FallingBridgeObst : public BaseObst {

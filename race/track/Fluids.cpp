@@ -52,6 +52,13 @@ void FluidObject::Start() {
     }
     GenerateMesh();
     SetupCollider();
+    // The surface is worked out only when it is drawn: a pool no camera sees costs nothing.
+    if (auto* mr = _mr.Get()) {
+        engine::Ref<FluidObject> self(this);
+        mr->beforeDraw.fn = [self] {
+            if (auto* s = self.Get()) s->Waves();
+        };
+    }
     _currentAmplitude = _waveAmplitude;
     _currentNoiseStrength = _noiseStrength;
     _splashPrgs = _splashDuration;
@@ -64,6 +71,7 @@ engine::Routine FluidObject::Bubbles() {
         co_await engine::WaitForSeconds(1);
         auto* bubbles = _bubblesParticles.Get();
         if (!bubbles || _topVertIDS.empty()) continue;
+        Waves();
         const int pick = std::uniform_int_distribution<int>(0, int(_topVertIDS.size()) - 1)(_rng);
         const engine::Vector3 v = _newVerts[size_t(_topVertIDS[size_t(pick)])];
         const engine::Vector3 w = GetTransform()->TransformPoint(v);
@@ -111,7 +119,12 @@ void FluidObject::SetupCollider() {
 }
 
 void FluidObject::Update() {
-    Waves();
+    // Game time: the surface stands still while the race is paused.
+    if (engine::Time::deltaTime > 0) {
+        _splashPrgs += float(engine::Time::deltaTime);
+        HandleAmplitudeAndNoise();
+        _wavesDue = true;
+    }
     if (_idleFluidSpeed > 0) Fluid();
 }
 
@@ -122,10 +135,9 @@ void FluidObject::HandleAmplitudeAndNoise() {
 }
 
 void FluidObject::Waves() {
-    // Game time: the surface stands still while the race is paused.
-    if (engine::Time::deltaTime <= 0) return;
-    _splashPrgs += float(engine::Time::deltaTime);
-    HandleAmplitudeAndNoise();
+    // Once a frame at most, and only in a frame whose game time moved on.
+    if (!_wavesDue) return;
+    _wavesDue = false;
     const float t = float(engine::Time::time);
     const float sinT = std::sin(t), k = kTwoPi / _waveLength, shift = _waveSpeed * t;
     // A splash adds nothing once its time is over (its weight 1 - tau is 0 from then on).

@@ -56,6 +56,7 @@ public:
     std::vector<int> _topVertIDS;
     std::vector<engine::Vector3> _newVerts;
     float _splashPrgs = 0, _splashPos = 0, _splashDir = 1;
+    bool _wavesDue = false;  // the game time moved on since the surface was last worked out
     int _objectsInsideCount = 0;
     float _currentAmplitude = 0, _currentNoiseStrength = 0;
     bool _isSmthInside = false;
@@ -72,6 +73,7 @@ public:
 
     void GenerateMesh();
     void SetupCollider();
+    // Brings the surface's vertices up to this frame (when drawn, or when a bubble needs the surface).
     void Waves();
     void Fluid();
     void HandleAmplitudeAndNoise();

@@ -170,7 +170,9 @@ def falling_stones(root, name, x, y):
                                 _sprite("stone", order=4)], [_node(name + "_Burst", (0, 0), [burst])])])
 
 
-def bridge(root, name, x, y, half):
+def bridge(root, name, x, y, half, ground_layer):
+    """A bridge of planks; the standing planks lie on the ground's layer, being road the wheels roll
+    on like the ground (a plank that falls moves to the default layer by itself)."""
     n = int(round(2 * half / SEGMENT))
     segments = []
     for i in range(n):
@@ -184,7 +186,7 @@ def bridge(root, name, x, y, half):
             {"type": "PolygonCollider2D", "fields": {"paths": [PLANK], "material": {"name": "Stone", "friction": 0.85}}},
             {"type": "FallingBridgePartObst", "fields": {"_rb": p + ":Rigidbody2D", "_collider": p + ":PolygonCollider2D",
                                                          "_sr": p + "/" + seg + "_Look:SpriteRenderer", "_shakeTime": 0.6}}],
-            [_node(seg + "_Look", (0, 0), [_sprite("bridge_segment", order=3)])]))
+            [_node(seg + "_Look", (0, 0), [_sprite("bridge_segment", order=3)])], layer=ground_layer))
     return _node(name, (0, 0), [{"type": "FallingBridgeObst"}], segments)
 
 
@@ -206,8 +208,8 @@ def pool(root, name, x, y, half, acid):
         {"type": "FluidObject", "fields": fields}], [_node(name + "_Bubbles", (0, 0), [bubbles])], layer=4)
 
 
-def objects(root, spots):
-    """The hazards' objects under the track's root."""
+def objects(root, spots, ground_layer):
+    """The hazards' objects under the track's root; ground_layer is the layer of the track's ground."""
     out = []
     for i, (kind, x, y, half) in enumerate(spots):
         if kind == "wall":
@@ -217,7 +219,7 @@ def objects(root, spots):
         elif kind == "stones":
             out.append(falling_stones(root, "FallingStones_%d" % i, x, y))
         elif kind == "bridge":
-            out.append(bridge(root, "Bridge_%d" % i, x, y, half))
+            out.append(bridge(root, "Bridge_%d" % i, x, y, half, ground_layer))
         else:
             out.append(pool(root, ("AcidPool_%d" if kind == "acid" else "WaterPool_%d") % i, x, y, half, kind == "acid"))
     return out

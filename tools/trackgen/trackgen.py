@@ -262,7 +262,7 @@ def build_track(mission, index, count, rng):
             energy.append(name)
         x += rng.uniform(14, 26)
     children.extend(loot)
-    children.extend(hazards.objects(mission["_prefabName"], spots))
+    children.extend(hazards.objects(mission["_prefabName"], spots, style["layer"]))
 
     root = mission["_prefabName"]
     children.extend(tracklook.decorations(root, biome_of(bg), length, lambda x: height_at(ground, x), cp_at, rng))

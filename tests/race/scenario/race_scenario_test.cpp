@@ -14,6 +14,7 @@
 #include "engine/services/Preferences.h"
 #include "race/replay/ReplaySystem.h"
 #include "tests/race/replay/StillShadowRover.h"
+#include "race/track/FallingHazards.h"
 #include "race/track/TrackController.h"
 #include "race/track/TrackObjects.h"
 #include "rover/race/InputController.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -76,11 +78,11 @@ protected:
     }
 
     // The world of one race: the mission's track, the replay controller, the rover at the start.
-    void Enter(bool withTrackController = false) {
+    void Enter(bool withTrackController = false, const char* trackName = "track_l1_m1") {
         ASSERT_TRUE(race_test::ResetRaceWorld());
         Zelv::Track::RegisterTrackComponents();
         rs::RegisterReplayComponents();
-        const char* address = "Assets/GameData/AAResources/Tracks/track_l1_m1.prefab";
+        const std::string address = std::string("Assets/GameData/AAResources/Tracks/") + trackName + ".prefab";
         if (withTrackController) {
             controller = engine::GameObject::Create("TrackController")->AddComponent<Zelv::Track::TrackController>();
             controller->SetTrackPrefab(Zelv::Flow::TemplateHandle(engine::Templates::Load(address), [](const engine::Template*) {}));
@@ -181,6 +183,57 @@ TEST_F(MissionScenario, ACrashPastACheckpointRespawnsThereWithTheStoredRoverStat
     RaceStandIns().pedals.gas = true;
     for (int i = 0; i < 100; ++i) engine::Loop::Frame(kStep);
     EXPECT_GT(builder->Cockpit()->GetTransform()->Position().x, cpx + 5.f);
+}
+
+// The rock bridge of a cave mission is road: the starter rover driven across it at full gas meets
+// its planks as ground (no impact counted, no part damaged) and the planks give way behind it.
+TEST_F(MissionScenario, TheStarterRoverCrossesTheRockBridgeUnharmedByItsPlanks) {
+    Enter(false, "track_l4_m3");
+    Zelv::Track::TrackController::ApplyMissionGravity("l4_m3");
+    auto planks = track->GetGameObject()->GetComponentsInChildren<Zelv::Track::FallingBridgePartObst>(true);
+    ASSERT_GE(planks.size(), 4u);
+    std::sort(planks.begin(), planks.end(),
+              [](auto* a, auto* b) { return a->GetTransform()->Position().x < b->GetTransform()->Position().x; });
+    const engine::Vector3 first = planks.front()->GetTransform()->Position();
+    const float end = planks.back()->GetTransform()->Position().x + 0.5f;
+    // On the ground a little before the bridge.
+    engine::Loop::Frame(kStep);
+    const float x0 = first.x - 12;
+    const auto ground = engine::Physics2D::Raycast({x0, 50}, {0, -1});
+    ASSERT_NE(ground.collider, nullptr);
+    Rebuild({x0, ground.point.y + 0.1f});
+
+    int plankImpacts = 0, damage = 0;
+    for (auto* e : builder->GetPhysicsElements()) {
+        e->OnCollisionEnterRPE.Add([&](const PartContact& c) {
+            if (c.other && c.other->GetComponentInParent<Zelv::Track::FallingBridgePartObst>(true)) ++plankImpacts;
+        });
+        e->Damaged.Add([&](RoverPhysicsElement*, int dealt) { damage += dealt; });
+    }
+    for (int i = 0; i < 25; ++i) engine::Loop::Frame(kStep);  // settles on the ground
+    EXPECT_EQ(plankImpacts + damage, 0);
+    RaceStandIns().states.state = GameModeState::GAME_RUNING;
+    RaceStandIns().pedals.gas = true;
+    auto* cockpit = builder->Cockpit()->GetTransform();
+    float lowest = 1e9f;  // the cockpit's lowest over the bridge
+    for (int i = 0; i < 1500 && cockpit->Position().x < end + 3; ++i) {
+        engine::Loop::Frame(kStep);
+        const engine::Vector3 c = cockpit->Position();
+        if (c.x > first.x && c.x < end) lowest = std::min(lowest, c.y);
+    }
+    ASSERT_GT(cockpit->Position().x, end + 3) << "stopped at x " << cockpit->Position().x;
+    EXPECT_GT(lowest, first.y);  // carried by the planks, not down in the hollow
+    int crossed = 0;
+    for (auto* p : planks) crossed += p->_isStarted;
+    EXPECT_GE(crossed, int(planks.size()) - 2);  // touched by the wheels from one end to the other
+    EXPECT_EQ(plankImpacts, 0);
+    EXPECT_EQ(damage, 0);
+    for (auto* e : builder->GetPhysicsElements()) EXPECT_EQ(e->Health().Value(), e->MaxHealth()) << e->Name();
+    // Behind it the planks fall into the hollow and shatter.
+    RaceStandIns().pedals.gas = false;
+    for (int i = 0; i < 150; ++i) engine::Loop::Frame(kStep);
+    EXPECT_TRUE(planks.front()->_isFalling);
+    EXPECT_FALSE(planks.front()->_collider.Get()->Enabled());
 }
 
 TEST_F(MissionScenario, StarterRoverFinishesTheFirstMissionAndItsShadowFollowsNextTime) {
@@ -292,3 +345,4 @@ TEST_F(MissionScenario, EachBiomeDrawsItsTrackAndBackground) {
 }
 
 }  // namespace
+

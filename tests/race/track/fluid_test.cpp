@@ -83,6 +83,20 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += kStep) engine::Loop::Frame(kStep);
     }
     float Flow(FluidObject* f) { return f->_buoyancyEffector.Get()->FlowMagnitude(); }
+    // The pool drawn by a camera that sees it.
+    static void Draw(FluidObject* f) {
+        auto* mr = f->_mr.Get();
+        engine::render::CameraView view;
+        const auto p = f->GetTransform()->Position();
+        view.center = {p.x, p.y};
+        engine::render::DrawList list;
+        mr->Emit(view, mr->MakeKey(), list);
+    }
+    static std::vector<float> Heights(FluidObject* f) {
+        std::vector<float> h;
+        for (int id : f->_topVertIDS) h.push_back(f->_newVerts[size_t(id)].y);
+        return h;
+    }
 
     Zelv::Track::TrackController* track = nullptr;
     FluidObject* water = nullptr;
@@ -184,9 +198,8 @@ TEST_F(FluidTrack, APartFallingIntoAcidIsCorrodedByItsSpeedOfEntry) {
 
 TEST_F(FluidTrack, TheSurfaceStandsStillWhileTheGameIsPaused) {
     auto heights = [&] {
-        std::vector<float> h;
-        for (int id : water->_topVertIDS) h.push_back(water->_newVerts[size_t(id)].y);
-        return h;
+        Draw(water);
+        return Heights(water);
     };
     Run(0.5);
     engine::Time::timeScale = 0;
@@ -196,6 +209,25 @@ TEST_F(FluidTrack, TheSurfaceStandsStillWhileTheGameIsPaused) {
     engine::Time::timeScale = 1;
     Run(0.5);
     EXPECT_NE(heights(), paused);
+}
+
+// The surface is worked out when the pool is drawn: unseen it stays as it was, drawn twice in a
+// frame it moves once, and the mesh drawn is the surface worked out.
+TEST_F(FluidTrack, TheSurfaceMovesOnlyWhenDrawnAndOnceAFrame) {
+    const auto unseen = Heights(water);
+    Run(0.5);
+    EXPECT_EQ(Heights(water), unseen);
+    Draw(water);
+    const auto drawn = Heights(water);
+    EXPECT_NE(drawn, unseen);
+    Draw(water);
+    EXPECT_EQ(Heights(water), drawn);
+    const auto& mesh = water->_mr.Get()->mesh->vertices;
+    for (size_t i = 0; i < water->_topVertIDS.size(); ++i) EXPECT_EQ(mesh[size_t(water->_topVertIDS[i])].y, drawn[i]);
+    for (float y : drawn) EXPECT_NEAR(y, 1.5f, 0.2f);  // about the surface level of a pool 1 high
+    Run(kStep);
+    Draw(water);
+    EXPECT_NE(Heights(water), drawn);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "race/track/Geysers.h"
 #include "race/track/IceWall.h"
 
+#include "core/toolkit/Presets.h"
 #include "engine/base/Paths.h"
 #include "engine/kernel/GameObject.h"
 #include "engine/kernel/Loop.h"
@@ -161,7 +162,11 @@ TEST_F(TrackContent, LaterMissionsOfEachPlanetCarryItsHazardsWithTheirPartsInPla
                 ++f.bridges;
                 const auto parts = b->GetGameObject()->GetComponentsInChildren<FallingBridgePartObst>(true);
                 EXPECT_GE(parts.size(), 4u);
-                for (auto* s : parts) EXPECT_TRUE(s->_rb && s->_collider && s->_sr);
+                for (auto* s : parts) {
+                    EXPECT_TRUE(s->_rb && s->_collider && s->_sr);
+                    // Standing planks are road: on a ground layer, which wheels roll on without impacts.
+                    EXPECT_TRUE(Zelv::Presets::LayerHelper::IsTerrainLayer(s->GetGameObject()->Layer())) << s->GetGameObject()->Name();
+                }
             }
             for (auto* pool : root->GetComponentsInChildren<FluidObject>(true)) {
                 ++(pool->_isAcid ? f.acid : f.water);
