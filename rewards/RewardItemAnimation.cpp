@@ -33,7 +33,8 @@ namespace eui = engine::ui;
 
 namespace {
 
-eui::ColorF ToColorF(engine::Color c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
+using engine::ui::ToColorF;
+
 std::string CurrencyName(CurrencyTypes type) { return TextPresets::GetLocalization(engine::EnumToString(type)); }
 void SetScale(GameObject* o, Vector3 s) {
     if (o) o->GetTransform()->SetLocalScale(s);

@@ -38,12 +38,13 @@ namespace eui = engine::ui;
 
 namespace {
 
+using engine::ui::ToColorF;
+
 void SetScale(GameObject* o, float s) {
     if (o) o->GetTransform()->SetLocalScale({s, s, s});
 }
 using ScaleTweens::PopIn;
 using ScaleTweens::ScaleTo;
-eui::ColorF ToColorF(engine::Color c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 std::string CurrencyName(CurrencyTypes type) { return TextPresets::GetLocalization(engine::EnumToString(type)); }
 // A counter written into a text from `from` to `to`.
 engine::tween::Tween Count(eui::Text* text, int from, int to, float duration, std::string prefix = "") {

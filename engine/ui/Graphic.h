@@ -26,6 +26,7 @@ class RectTransform;
 ROVER_NAMED_ENUM(UiMaterial, int, ROVER_UI_MATERIAL)
 
 inline Color ToColor(const ColorF& c) { return Color::Float(c.r, c.g, c.b, c.a); }
+inline ColorF ToColorF(const Color& c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 inline ColorF operator*(const ColorF& a, const ColorF& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // Vertices of one frame, in screen pixels (y-up), batched by texture and clip by the renderer.

@@ -22,7 +22,8 @@ using InGameText = TextPresets::InGameText;
 
 namespace {
 
-engine::ui::ColorF ToColorF(const engine::Color& c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
+using engine::ui::ToColorF;
+
 
 const Data::UserProgress* Progress() { return Data::UserProgress::Instance(); }
 

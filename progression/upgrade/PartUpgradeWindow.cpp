@@ -37,6 +37,8 @@ using Presets::TextPresets;
 namespace T = Tweening;
 
 namespace {
+
+using engine::ui::ToColorF;
 RoverPartsManager& Parts() { return RoverPartsManager::Instance(); }
 
 // Half to even, at one decimal and to a whole number.
@@ -57,7 +59,6 @@ std::string Upper(std::string s) {
     for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-engine::ui::ColorF ToColorF(engine::Color c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 std::string Percent(double v) { return fmt::format("{:.0f}", std::fabs(v) * 100.0); }
 }  // namespace
 
