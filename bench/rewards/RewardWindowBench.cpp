@@ -29,6 +29,14 @@ void ChestWindow(benchmark::State& state, bool draw) {
     if (!screen.Ok()) return;
     {
         auto* window = UIRewardWindow::Build(screen.Canvas());
+        // One opening untimed first: it reads the window's sprite sheets, once a process.
+        window->SetWindowConfig(TenRewards());
+        window->Open(false);
+        for (int f = 1; f <= 3000 && window->GetGameObject()->ActiveSelf(); ++f) {
+            if (f % 45 == 0) window->Animation()->OnFullscreenButtonClicked();
+            engine::Loop::Frame(1.0 / 60);
+            if (draw) screen.Draw();
+        }
         int frame = 0, opened = 0;
         for (auto _ : state) {
             if (!window->GetGameObject()->ActiveSelf()) {
