@@ -1,12 +1,15 @@
 #include "rewards/ChestController.h"
 
+#include "core/toolkit/TextPresets.h"
 #include "core/toolkit/TweenHelpers.h"
 #include "data/catalogue/GameLocations.h"
+#include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/UserProgress.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/RectTransform.h"
 #include "rewards/RewardWindow.h"
 #include "ui/InterfaceSounds.h"
+#include "ui/widgets/CardSlider.h"
 #include "ui/widgets/Layouts.h"
 
 #include <cmath>
@@ -162,13 +165,22 @@ Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, boo
     }
     fields.SetEase(_textFieldEasing);
     content.Join(fields);
-    // The card's own surplus, once the bar has filled.
-    if (auto* p = std::get_if<PartCardUIAdapter>(&shown); p && p->ExtraValue > 0)
-        if (auto* part = a->_partComponent.Get()) {
-            auto surplus = part->SurplusSequence(*p, {1, 0, _transitionDuration}, _transitionDelayDuration);
-            surplus.SetEase(_textFieldEasing);
-            content.Append(surplus);
-        }
+    if (auto* p = std::get_if<PartCardUIAdapter>(&shown)) {
+        // Every card went past the part's maximum: the bar stands full from the start.
+        if (p->AddedValue <= 0)
+            if (auto* slider = a->_card && a->_card->_partContainer ? a->_card->_partContainer->SliderContainer() : nullptr) {
+                const auto& parts = Data::RoverPartsManager::Instance();
+                const auto part = parts.GetPartByID(p->ID);
+                const int full = parts.CardsMaxCount(p->ID);
+                const auto rarity = part ? part->Rarity : Data::RarityType::Common;
+                engine::Ref<CardSliderAnimationUI> bar(slider);
+                content.PrependCallback([bar, full, rarity] {
+                    if (auto* b = bar.Get()) b->SetValue(full, full, rarity);
+                });
+            }
+        // The card's own surplus, once the bar has filled.
+        if (p->ExtraValue > 0) content.Append(GetSurplusSequence(*p));
+    }
     s.Join(content);
     if (isNew) {
         auto label = Tweens::NewSequence();
@@ -176,6 +188,42 @@ Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, boo
         label.Append(GetNewTextSequence());
         s.Join(label);
     }
+    return s;
+}
+
+Sequence ChestRewardItemComponent::GetSurplusSequence(const PartCardUIAdapter& p) {
+    auto s = Tweens::NewSequence();
+    auto* card = _item ? _item->_card.Get() : nullptr;
+    auto* slider = card && card->_partContainer ? card->_partContainer->SliderContainer() : nullptr;
+    auto* currency = card ? card->_currencyContainer.Get() : nullptr;
+    if (!slider || !currency) return s;
+    const auto& parts = Data::RoverPartsManager::Instance();
+    const auto part = parts.GetPartByID(p.ID);
+    const int coins = parts.GetCompensationOverParts(part ? part->Rarity : Data::RarityType::Common, p.ExtraValue).Price;
+    // The coins count on from the card's own balance where it keeps one, else from the balance
+    // the window worked out before the surplus.
+    int before = p.ExtraCoins.LowerPrice;
+    if (_ownBalance && _ownBalance->CurrencyData.CurrencyType == GameCurrency::CurrencyTypes::COINS) {
+        before = _ownBalance->ValueBeforeAdding;
+        _ownBalance->ValueBeforeAdding += coins;
+    }
+    currency->_currencyBeforeIncrement = GameCurrency::CurrencyItem(before, GameCurrency::CurrencyTypes::COINS);
+
+    s.Append(slider->GetTextAnimation(Presets::TextPresets::GetLocalization(Presets::InGameText::PART_MAX_PARTS), _transitionDuration));
+    s.AppendInterval(_transitionDelayDuration);
+    s.Append(Windows::BasePartContainerUI::GetFade(slider->GetGameObject(), 1, 0, _transitionDuration));
+    engine::Ref<Windows::RewardCurrencyContainerUI> view(currency);
+    const std::string caption = Presets::TextPresets::GetLocalization(Presets::InGameText::EXTRA_GOLD, coins);
+    s.AppendCallback([view, caption] {
+        if (auto* c = view.Get()) c->ShowBalanceOnly(caption);
+    });
+    auto jump = currency->GetCurrencyJump(0, 0);
+    jump.Join(currency->GetCurrencyFieldJump(0, 0));
+    s.Append(jump);
+    s.Append(currency->GetCurrencyQuantityJump(_quantityTextScaleCurve, 0));
+    s.Append(currency->GetCurrencyAccrualAnimation(GameCurrency::CurrencyItem(coins, GameCurrency::CurrencyTypes::COINS), true,
+                                                   _surplusCountDuration));
+    s.SetEase(_textFieldEasing);
     return s;
 }
 
@@ -271,6 +319,7 @@ ChestRewardItemComponent* ChestRewardItemComponent::Build(engine::GameObject* ho
     rising->raycastTarget = false;
     card->_shineParticleSystem = rising;
     card->_item = Zelv::UI::Windows::BuildRewardItem(holder, "Item", true, Zelv::UI::Windows::RewardWindowStyle::Load());
+    // the card pays surplus cards out itself
     if (auto* part = card->_item->_partComponent.Get()) part->_surplusOnCard = true;
     // the white cover over the card, lifted as it is revealed
     auto* cover = LK::Node(holder, "Cover", {0, 0}, {176, 226});

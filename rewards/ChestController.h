@@ -105,6 +105,8 @@ public:
     // _transitionDuration, stays for _transitionDelayDuration, then the bar fades out over
     // _transitionDuration before the coins come in.
     float _transitionDuration = 0.4f, _transitionDelayDuration = 0.6f;
+    // Then the card's balance counts the coins paid for them over this long.
+    float _surplusCountDuration = 0.5f;
     engine::Ref<Zelv::UI::UIParticleSystem> _shineParticleSystem;  // sparks rising behind a part card
 
     // Puts the card's cover, shine burst and "new" label on the card holder, then the item.
@@ -126,6 +128,9 @@ public:
     void OnDisable() override;
 
 private:
+    // The bar says full, holds and fades; the balance under the card takes its place, captioned
+    // with the extra coins, and counts them on.
+    engine::tween::Sequence GetSurplusSequence(const Zelv::UI::PartCardUIAdapter& p);
     std::optional<Zelv::UI::RewardUIItem> _current;
 };
 

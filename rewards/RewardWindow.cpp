@@ -137,7 +137,20 @@ void RewardCurrencyContainerUI::SetCurrencyData(const CurrencyUIAdapter& a) {
     if (auto* t = _uiTextYourCurrency.Get())
         t->text = TextPresets::GetLocalization(Presets::InGameText::REWARD_YOUR_CURRENCY, CurrencyName(type));
     // The reward card shows the currency's own icon rather than a pack.
+    if (auto* i = _uiImageCurrency.Get()) i->GetGameObject()->SetActive(true);
+    if (auto* t = _uiTextCurrencyName.Get()) t->GetGameObject()->SetActive(true);
     SetCurrencyData(a.CurrencyData, Sprites().GetCurrencyImage(type));
+}
+
+void RewardCurrencyContainerUI::ShowBalanceOnly(const std::string& caption) {
+    GetGameObject()->SetActive(true);
+    auto hide = [](eui::Graphic* g) {
+        if (g) g->GetGameObject()->SetActive(false);
+    };
+    hide(_uiImageCurrency.Get());
+    hide(_uiTextCurrencyName.Get());
+    hide(_uiTextCurrencyQuantity.Get());
+    if (auto* t = _uiTextYourCurrency.Get()) t->text = caption;
 }
 
 Sequence RewardCurrencyContainerUI::GetCurrencyAccrualAnimation(const CurrencyItem& adding, bool isSavingValue, float duration) {

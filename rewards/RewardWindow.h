@@ -105,6 +105,10 @@ public:
     // following accrual counts on from the new value.
     engine::tween::Sequence GetCurrencyAccrualAnimation(const GameCurrency::CurrencyItem& adding, bool isSavingValue,
                                                         float duration);
+    // Only the player's balance block, under `caption`: the reward's own picture, name and amount
+    // hide (the balance takes coins paid on another reward's card). The balance text itself shows
+    // with the next accrual.
+    void ShowBalanceOnly(const std::string& caption);
     engine::ui::Text* CurrnencyName() const { return _uiTextYourCurrency.Get(); }
     engine::GameObject* CurrencyContainer() const { return _uiAnimationContainerUserCurrency.Get(); }
 

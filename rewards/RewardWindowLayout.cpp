@@ -48,13 +48,16 @@ RewardItemCard* BuildCard(GameObject* parent) {
     c->_uiImageCurrency->preserveAspect = true;
     c->_uiTextCurrencyQuantity = Label(cur, "Quantity", {0, -62}, {150, 40}, 32);
     c->_uiTextCurrencyName = Label(cur, "Name", {0, 86}, {150, 30}, 20);
-    c->_uiTextYourCurrency = Label(cur, "Yours", {0, -128}, {220, 26}, 18);
-    c->_uiTextYourCurrency->GetGameObject()->SetActive(false);
-    c->_uiTextUserCurrencyValue = Label(cur, "Balance", {0, -138}, {200, 30}, 22);
+    // The player's balance under the card, its caption above it; the block rests at its holder's
+    // origin, from where its jump starts.
+    auto* own = Node(Node(cur, "YourCurrency", {0, -140}, {220, 60}), "Block", {0, 0}, {220, 60});
+    c->_uiTextYourCurrency = Label(own, "Yours", {0, 14}, {220, 26}, 18);
+    c->_uiTextUserCurrencyValue = Label(own, "Balance", {0, -12}, {200, 30}, 22);
     c->_uiTextUserCurrencyValue->color = {1, 0.86f, 0.4f, 1};
     c->_uiTextUserCurrencyValue->GetGameObject()->SetActive(false);
-    c->_uiAnimationContainerUserCurrency = c->_uiTextUserCurrencyValue->GetGameObject();
-    c->_canvasGroup = c->_uiAnimationContainerUserCurrency->AddComponent<eui::CanvasGroup>();
+    c->_uiAnimationContainerUserCurrency = own;
+    c->_canvasGroup = own->AddComponent<eui::CanvasGroup>();
+    own->SetActive(false);
     card->_currencyContainer = c;
 
     auto* pa = Node(o, "Part", {0, 0}, {170, 220});

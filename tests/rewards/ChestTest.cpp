@@ -7,6 +7,7 @@
 #include "ui/InterfaceSounds.h"
 #include "ui/widgets/CardSlider.h"
 
+#include "data/catalogue/RoverPartsManager.h"
 #include "data/profile/Profile.h"
 #include "data/profile/UserProgress.h"
 
@@ -231,39 +232,65 @@ TEST_F(ChestTest, TheRewardCardTurnsSurplusCardsIntoCoinsOnItsOwnTiming) {
     j["rover_parts"] = {{{"ID", "part_terra_wheel_basic"}, {"level", 1}, {"count", 1}}};
     Zelv::Data::UserProgress::Install(std::make_unique<Zelv::Data::UserProgress>(Zelv::Backend::ProfileFromJson(j.dump())));
     auto* card = controller->_rewardItemComponent.Get();
-    auto* part = card->_item->_partComponent.Get();
+    auto* view = card->_item->_card.Get();
+    auto* bar = view->_partContainer->SliderContainer();
+    auto* balance = view->_currencyContainer.Get();
     card->_textFieldEasing = engine::tween::EaseType::Linear;  // real time is the sequence's time
+    const auto& parts = Zelv::Data::RoverPartsManager::Instance();
+    const int coins = parts.GetCompensationOverParts(parts.GetPartByID("part_terra_wheel_basic")->Rarity, 3).Price;
+    ASSERT_GT(coins, 0);
     PartCardUIAdapter wheel("part_terra_wheel_basic", 1, 3, 4, false);
-    wheel.SetExtraCoins(1000, 1060);
+    wheel.SetExtraCoins(1000, 1000 + coins);
     const std::string full = Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::PART_MAX_PARTS);
-    const double coinsIn = part->_currencySlotFadeInSequenceData.Duration + 0.5;  // the counter's fade and count
+    const std::string extra = Zelv::Presets::TextPresets::GetLocalization(Zelv::Presets::InGameText::EXTRA_GOLD, coins);
+    ASSERT_NE(extra.find(std::to_string(coins)), std::string::npos);
+    // The coins count on from the window's balance before the surplus, or from the card's own
+    // balance when it keeps one (which then holds them for the next reward).
     const struct {
         float transition, delay;
-    } timings[] = {{0.4f, 0.6f}, {0.5f, 1.5f}};
+        int ownBalance;  // 0: none
+        int from;
+    } cases[] = {{0.4f, 0.6f, 0, 1000}, {0.5f, 1.5f, 0, 1000}, {0.4f, 0.6f, 700, 700}};
     double before = 0;
-    for (const auto& t : timings) {
-        SCOPED_TRACE(t.delay);
+    for (const auto& t : cases) {
+        SCOPED_TRACE(::testing::Message() << t.delay << " " << t.ownBalance);
         card->_transitionDuration = t.transition;
         card->_transitionDelayDuration = t.delay;
+        if (t.ownBalance) card->SetReward(CurrencyUIAdapter{CurrencyItem(0, CurrencyTypes::COINS), t.ownBalance});
         card->SetRewardItem(wheel);
         card->GetGameObject()->SetActive(true);
         auto s = card->GetItemSequence(wheel, false);
         const double total = s.Duration(false);
-        if (before > 0) { EXPECT_NEAR(total - before, (0.5 - 0.4) * 2 + (1.5 - 0.6), 1e-3); }
+        if (before > 0 && !t.ownBalance) { EXPECT_NEAR(total - before, (0.5 - 0.4) * 2 + (1.5 - 0.6), 1e-3); }
         before = total;
-        auto* bar = part->_partsBarContainer.Get();
-        auto* slot = part->_currencySlot.Get();
         s.Play();
         // Halfway through the hold: the header says full, the bar is still there, no coins yet.
-        Frames(int((total - coinsIn - t.transition - t.delay / 2) * 60));
-        EXPECT_EQ(part->_partsBarSlider->_uiTextUserProgress->text, full);
-        EXPECT_FLOAT_EQ(bar->GetComponent<engine::ui::CanvasGroup>()->alpha, 1);
-        EXPECT_FALSE(slot->GetGameObject()->ActiveSelf());
-        Frames(int((t.delay / 2 + t.transition + coinsIn) * 60) + 2);
-        EXPECT_EQ(bar->GetComponent<engine::ui::CanvasGroup>()->alpha, 0);
-        EXPECT_TRUE(slot->GetGameObject()->ActiveSelf());
-        EXPECT_EQ(slot->FormattedCount(), 1060);
+        Frames(int((total - card->_surplusCountDuration - t.transition - t.delay / 2) * 60));
+        EXPECT_EQ(bar->_uiTextUserProgress->text, full);
+        EXPECT_FLOAT_EQ(bar->GetGameObject()->GetComponent<engine::ui::CanvasGroup>()->alpha, 1);
+        EXPECT_FALSE(balance->CurrencyContainer()->ActiveInHierarchy());
+        Frames(int((t.delay / 2 + t.transition + card->_surplusCountDuration) * 60) + 2);
+        // The bar has gone; in its place the balance under its caption, the coins counted on. The
+        // part's own picture stays, the currency's is not laid over it.
+        EXPECT_EQ(bar->GetGameObject()->GetComponent<engine::ui::CanvasGroup>()->alpha, 0);
+        EXPECT_TRUE(balance->CurrencyContainer()->ActiveInHierarchy());
+        EXPECT_TRUE(view->_partContainer->_uiImagePart->GetGameObject()->ActiveInHierarchy());
+        EXPECT_FALSE(balance->_uiImageCurrency->GetGameObject()->ActiveInHierarchy());
+        EXPECT_EQ(balance->_uiTextYourCurrency->text, extra);
+        EXPECT_EQ(balance->_uiTextUserCurrencyValue->text, std::to_string(t.from + coins));
+        EXPECT_EQ(balance->_currencyBeforeIncrement.Price, t.from + coins);
     }
+    // A card that brings only surplus: the bar stands full from the start, no count on it.
+    PartCardUIAdapter surplusOnly("part_terra_wheel_basic", 0, 2, 4, false);
+    card->SetRewardItem(surplusOnly);
+    card->GetGameObject()->SetActive(true);
+    auto s = card->GetItemSequence(surplusOnly, false);
+    s.Play();
+    Frames(2);
+    const int most = parts.CardsMaxCount("part_terra_wheel_basic");
+    EXPECT_TRUE(bar->IsFull());
+    EXPECT_EQ(bar->_uiTextUserProgress->text, std::to_string(most) + "/" + std::to_string(most));
+    s.Complete(true);
     Zelv::Data::UserProgress::Install(nullptr);
 }
 

@@ -24,7 +24,9 @@ using Zelv::GameCurrency::CurrencyTypes;
 constexpr const char* kBundle =
     "r_coins 120;r_crystals 3;c_terra_wheel_basic 3;co_terra_wheel_basic 0;c_battery 2;co_battery 0;ps_pilot_a_chest";
 
-constexpr const char* kTexts = R"({"coins":"Coins","crystals":"Crystals","tap_to_continue":"Tap to continue"})";
+constexpr const char* kTexts =
+    R"({"coins":"Coins","crystals":"Crystals","tap_to_continue":"Tap to continue","part_max_parts":"Full",)"
+    R"("extra_gold":"Extra coins +{0}","progress_format":"{0}/{1}"})";
 
 class RewardWindowTest : public fixture::CatalogueTest {
 protected:

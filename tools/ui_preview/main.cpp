@@ -18,13 +18,16 @@
 //   ui_preview --restore-profile --out restore.png
 // and the tap-through reward pop-up showing its first card,
 //   ui_preview --reward-popup --out reward.png
-// and the chest window on the summary of a chest (after TAPS taps; 0 shows the box dropping),
+// and the chest window after TAPS taps (0 shows the box dropping; its fourth reward is a part card
+// with surplus cards, the fifth tap shows the summary),
 //   ui_preview --chest-window 4 --out chest.png
 #include "core/toolkit/CoreToolkitFile.h"
 #include "core/toolkit/TextPresets.h"
 #include "engine/base/Log.h"
 #include "engine/content/TextResources.h"
 #include "data/catalogue/GameDataLoader.h"
+#include "data/profile/Profile.h"
+#include "data/profile/UserProgress.h"
 #include "data/profile/Wallet.h"
 #include "engine/base/EnumNames.h"
 #include "engine/kernel/GameObject.h"
@@ -216,6 +219,12 @@ int main(int argc, char** argv) {
                 chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(150, Zelv::GameCurrency::CurrencyTypes::COINS), 500});
                 chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(100, Zelv::GameCurrency::CurrencyTypes::COINS), 650});
                 chest.CurrencyRewards.push_back({Zelv::GameCurrency::CurrencyItem(8, Zelv::GameCurrency::CurrencyTypes::CRYSTALS), 20});
+                // a part the sample player owns, one card to the part and three past its maximum
+                Zelv::Data::GameDataLoader::LoadAll();
+                if (!Zelv::Data::UserProgress::Instance())
+                    Zelv::Data::UserProgress::Install(std::make_unique<Zelv::Data::UserProgress>(Zelv::Backend::ProfileFromJson(
+                        R"({"rover_parts":[{"ID":"part_terra_wheel_basic","level":1,"count":1}]})")));
+                chest.PartRewards.emplace_back("part_terra_wheel_basic", 1, 3, 4, false);
                 config->RewardedChests.push_back(chest);
                 config->InitCoinsValue = 500;
                 w->SetWindowConfig(config);
