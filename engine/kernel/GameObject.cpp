@@ -31,6 +31,8 @@ detail::RefBlock* Object::Block() {
     return _block;
 }
 
+void RefBase::FreeBlock(detail::RefBlock* b) { delete b; }
+
 void Object::ClearRefs() {
     if (!_block) return;
     _block->target = nullptr;

@@ -5,6 +5,7 @@
 // Main thread only.
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -65,8 +66,11 @@ public:
 
 private:
     void Release() {
-        if (_b && --_b->refs == 0 && !_b->target) delete _b;
+        if (_b && --_b->refs == 0 && !_b->target) FreeBlock(std::exchange(_b, nullptr));
     }
+    // Out of line: inlined into every copy of a handle, the compiler cannot follow the count and
+    // warns of a use after the free.
+    static void FreeBlock(detail::RefBlock* b);
     detail::RefBlock* _b = nullptr;
 };
 

@@ -12,13 +12,12 @@
 
 namespace engine::detail {
 
-namespace {
-struct Entry {
+// A routine's slot and the generation it had, to tell a reused slot from the routine meant.
+struct RoutineEntry {
     uint32_t slot;
     uint32_t generation;
 };
-constexpr uint32_t kDeadSlot = UINT32_MAX;
-}  // namespace
+constexpr uint32_t kDeadRoutineSlot = UINT32_MAX;
 
 struct RoutineState {
     Routine::Handle handle;
@@ -34,8 +33,8 @@ struct RoutineState {
     int64_t frame = 0;
     double until = 0;
     std::function<bool()> predicate;
-    Entry nestedChild{kDeadSlot, 0};  // a routine run by co_await Routine, stopped with this one
-    std::vector<Entry> waiters;       // routines waiting for this one to end
+    RoutineEntry nestedChild{kDeadRoutineSlot, 0};  // a routine run by co_await Routine, stopped with this one
+    std::vector<RoutineEntry> waiters;       // routines waiting for this one to end
 
     static RoutineHandle HandleOf(const RoutineState* s) { return RoutineHandle(s->slot, s->generation); }
     static RoutineState*& Head(Component* c) { return c->_routines; }
@@ -46,9 +45,9 @@ namespace {
 struct Scheduler {
     std::vector<std::unique_ptr<RoutineState>> pool;
     std::vector<uint32_t> freeSlots;
-    std::vector<Entry> frameList;
-    std::vector<Entry> fixedPending, fixedCurrent;
-    std::vector<Entry> endPending, endCurrent;
+    std::vector<RoutineEntry> frameList;
+    std::vector<RoutineEntry> fixedPending, fixedCurrent;
+    std::vector<RoutineEntry> endPending, endCurrent;
 };
 
 Scheduler& S() {
@@ -56,14 +55,14 @@ Scheduler& S() {
     return s;
 }
 
-RoutineState* Get(Entry e) {
+RoutineState* Get(RoutineEntry e) {
     auto& s = S();
     if (e.slot >= s.pool.size()) return nullptr;
     RoutineState* st = s.pool[e.slot].get();
     return st->inUse && st->generation == e.generation ? st : nullptr;
 }
 
-Entry EntryOf(const RoutineState* s) { return {s->slot, s->generation}; }
+RoutineEntry EntryOf(const RoutineState* s) { return {s->slot, s->generation}; }
 
 void Link(RoutineState* s, Component* owner) {
     s->owner = owner;
@@ -99,7 +98,7 @@ RoutineState* Create(Routine::Handle h, Component* owner) {
     s->running = false;
     s->stopRequested = false;
     s->wait = WaitKind::None;
-    s->nestedChild = {kDeadSlot, 0};
+    s->nestedChild = {kDeadRoutineSlot, 0};
     h.promise().state = s;
     Link(s, owner);
     return s;
@@ -123,16 +122,16 @@ void Stop(RoutineState* s);
 
 void StopNested(RoutineState* s) {
     if (RoutineState* child = Get(s->nestedChild)) {
-        s->nestedChild = {kDeadSlot, 0};
+        s->nestedChild = {kDeadRoutineSlot, 0};
         Stop(child);
     }
 }
 
 void Finish(RoutineState* s, bool completed) {
-    std::vector<Entry> waiters = std::move(s->waiters);
+    std::vector<RoutineEntry> waiters = std::move(s->waiters);
     s->waiters.clear();
     Release(s);
-    for (Entry w : waiters) {
+    for (RoutineEntry w : waiters) {
         RoutineState* ws = Get(w);
         if (!ws || ws->wait != WaitKind::Routine) continue;
         if (completed && !ws->running && !ws->stopRequested) {
@@ -191,10 +190,10 @@ bool Due(RoutineState* s) {
     }
 }
 
-void RunSwapped(std::vector<Entry>& pending, std::vector<Entry>& current, WaitKind kind) {
+void RunSwapped(std::vector<RoutineEntry>& pending, std::vector<RoutineEntry>& current, WaitKind kind) {
     if (pending.empty()) return;
     current.swap(pending);
-    for (Entry e : current) {
+    for (RoutineEntry e : current) {
         RoutineState* s = Get(e);
         if (s && s->wait == kind && !s->running) Resume(s);
     }
@@ -238,27 +237,27 @@ void RunFrameRoutines() {
     const size_t n = list.size();
     bool dead = false;
     for (size_t i = 0; i < n; ++i) {
-        Entry e = list[i];
+        RoutineEntry e = list[i];
         RoutineState* s = Get(e);
         bool frameWait = s && s->wait != WaitKind::None && s->wait != WaitKind::Routine && s->wait != WaitKind::EndOfFrame &&
                          s->wait != WaitKind::Fixed;
         if (!frameWait || s->running) {
-            list[i].slot = kDeadSlot, dead = true;
+            list[i].slot = kDeadRoutineSlot, dead = true;
             continue;
         }
         if (!Due(s)) continue;
-        list[i].slot = kDeadSlot, dead = true;
+        list[i].slot = kDeadRoutineSlot, dead = true;
         // Due() may have run a predicate that stopped it.
         if (Get(e) == s && s->wait != WaitKind::None) Resume(s);
     }
-    if (dead) std::erase_if(S().frameList, [](const Entry& e) { return e.slot == kDeadSlot; });
+    if (dead) std::erase_if(S().frameList, [](const RoutineEntry& e) { return e.slot == kDeadRoutineSlot; });
 }
 
 void StopRoutinesOf(Component* c) {
     if (!RoutineState::Head(c)) return;
-    std::vector<Entry> all;
+    std::vector<RoutineEntry> all;
     for (RoutineState* s = RoutineState::Head(c); s; s = s->next) all.push_back(EntryOf(s));
-    for (Entry e : all)
+    for (RoutineEntry e : all)
         if (RoutineState* s = Get(e)) Stop(s);
 }
 
@@ -313,7 +312,7 @@ bool Routine::await_suspend(Handle awaiting) {
     parent->nestedChild = detail::EntryOf(child);
     bool ended = detail::Resume(child);
     if (ended) {
-        parent->nestedChild = {detail::kDeadSlot, 0};
+        parent->nestedChild = {detail::kDeadRoutineSlot, 0};
         return parent->stopRequested;  // a stopped parent waits to be freed; else it goes on at once
     }
     child->waiters.push_back(detail::EntryOf(parent));

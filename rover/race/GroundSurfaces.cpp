@@ -63,13 +63,15 @@ bool GroundSurfaces::Load() {
         for (Surface s : kSurfaces) {
             auto it = surfaces.find(SurfaceName(s));
             if (it == surfaces.end()) continue;
-            const auto friction = it->is_array() && it->size() == 2 ? engine::numbers::FloatOfJson((*it)[0]) : std::nullopt;
-            const auto bounciness = it->is_array() && it->size() == 2 ? engine::numbers::FloatOfJson((*it)[1]) : std::nullopt;
-            if (!friction || !bounciness || *friction < 0 || *bounciness < 0) {
+            // A missing or non-numeric value reads as -1, refused with the negative ones.
+            const bool pair = it->is_array() && it->size() == 2;
+            const float friction = pair ? engine::numbers::FloatOfJson((*it)[0]).value_or(-1.f) : -1.f;
+            const float bounciness = pair ? engine::numbers::FloatOfJson((*it)[1]).value_or(-1.f) : -1.f;
+            if (friction < 0 || bounciness < 0) {
                 engine::log::Error("GroundSurfaces.Load: " + biomeName + "." + SurfaceName(s) + " is not [friction, bounciness] of numbers of 0 or more");
                 return false;
             }
-            table[{biome, s}] = engine::PhysicsMaterial2D::Create(biomeName + "." + SurfaceName(s), *friction, *bounciness);
+            table[{biome, s}] = engine::PhysicsMaterial2D::Create(biomeName + "." + SurfaceName(s), friction, bounciness);
         }
     }
     Materials() = std::move(table);
