@@ -321,6 +321,8 @@ ChestRewardItemComponent* ChestRewardItemComponent::Build(engine::GameObject* ho
     card->_item = Zelv::UI::Windows::BuildRewardItem(holder, "Item", true, Zelv::UI::Windows::RewardWindowStyle::Load());
     // the card pays surplus cards out itself
     if (auto* part = card->_item->_partComponent.Get()) part->_surplusOnCard = true;
+    // The card stands above the box, higher than in the reward window: its header comes closer.
+    if (auto* header = card->_item->_header.Get()) eui::RectOf(header->GetGameObject())->SetAnchoredPosition({0, 178});
     // the white cover over the card, lifted as it is revealed
     auto* cover = LK::Node(holder, "Cover", {0, 0}, {176, 226});
     LK::Img(cover, "UI/panel", eui::ImageType::Sliced, false)->color = {1, 1, 1, 1};
