@@ -92,7 +92,10 @@ std::string ChestRewardUIAdapter::ToString() const {
         s += fmt::format("{0} add:{1} before:{2}\n", engine::EnumToString(c.CurrencyData.CurrencyType), c.CurrencyData.Price,
                          c.ValueBeforeAdding);
     s += "Skins: \n";
-    for (const auto& k : SkinsInfo) s += k.ToString() + "\n";
+    for (const auto& k : SkinsInfo) {
+        s += k.ToString();
+        s += '\n';
+    }
     return s;
 }
 

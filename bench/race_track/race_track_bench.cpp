@@ -29,6 +29,7 @@
 #include "rover/race/physics/PhysicsBindings.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,7 +66,7 @@ Zelv::Track::TrackObjectsController* LoadTrack(const char* track) {
     Zelv::Track::RegisterTrackComponents();
     Zelv::ReplaySystem::RegisterReplayComponents();
     InstallPhysicsBindings();
-    auto* root = engine::InstantiateTemplate(std::string("Assets/GameData/AAResources/Tracks/") + track + ".prefab");
+    auto* root = engine::InstantiateTemplate(fmt::format("Assets/GameData/AAResources/Tracks/{}.prefab", track));
     RaceStandIns().states.state = GameModeState::IN_GAME_SCENE;
     InputController::Instance();
     return root->GetComponent<Zelv::Track::TrackObjectsController>();

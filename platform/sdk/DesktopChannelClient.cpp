@@ -151,7 +151,7 @@ void DesktopChannelClient::Deliver(std::function<void()> action) {
     });
 }
 
-void DesktopChannelClient::Note(std::string request) { _requests.push_back(std::move(request)); }
+void DesktopChannelClient::Note(std::string_view request) { _requests.emplace_back(request); }
 
 void DesktopChannelClient::Raise(ChannelClientEvent event) {
     std::vector<EventHandler> handlers;

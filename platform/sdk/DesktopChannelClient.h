@@ -156,7 +156,7 @@ public:
 
 private:
     void Deliver(std::function<void()> action);
-    void Note(std::string request);
+    void Note(std::string_view request);
     void Raise(ChannelClientEvent event);
     void DeliverVideoResult();
     void CompletePayment(const PayRequest& request, const std::string& orderId);
