@@ -38,6 +38,16 @@ bool IsUnownedPart(const RewardUIItem& item) {
     auto* progress = Data::UserProgress::Instance();
     return p && progress && !progress->GetRoverPartProgressByID(p->ID);
 }
+// A part's rarity; Common for an id the catalogue lacks.
+Data::RarityType RarityOf(const std::string& partId) {
+    const auto part = Data::RoverPartsManager::Instance().GetPartByID(partId);
+    return part ? part->Rarity : Data::RarityType::Common;
+}
+// The card bar of the item's part view, when it has one.
+CardSliderAnimationUI* PartBarOf(const Windows::UIRewardWindowItemAnimation* item) {
+    auto* card = item ? item->_card.Get() : nullptr;
+    return card && card->_partContainer ? card->_partContainer->SliderContainer() : nullptr;
+}
 }  // namespace
 
 void ChestRewardItemComponent::SetRewardItem(const RewardUIItem& item) {
@@ -168,11 +178,9 @@ Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, boo
     if (auto* p = std::get_if<PartCardUIAdapter>(&shown)) {
         // Every card went past the part's maximum: the bar stands full from the start.
         if (p->AddedValue <= 0)
-            if (auto* slider = a->_card && a->_card->_partContainer ? a->_card->_partContainer->SliderContainer() : nullptr) {
-                const auto& parts = Data::RoverPartsManager::Instance();
-                const auto part = parts.GetPartByID(p->ID);
-                const int full = parts.CardsMaxCount(p->ID);
-                const auto rarity = part ? part->Rarity : Data::RarityType::Common;
+            if (auto* slider = PartBarOf(a)) {
+                const int full = Data::RoverPartsManager::Instance().CardsMaxCount(p->ID);
+                const auto rarity = RarityOf(p->ID);
                 engine::Ref<CardSliderAnimationUI> bar(slider);
                 content.PrependCallback([bar, full, rarity] {
                     if (auto* b = bar.Get()) b->SetValue(full, full, rarity);
@@ -193,13 +201,10 @@ Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, boo
 
 Sequence ChestRewardItemComponent::GetSurplusSequence(const PartCardUIAdapter& p) {
     auto s = Tweens::NewSequence();
-    auto* card = _item ? _item->_card.Get() : nullptr;
-    auto* slider = card && card->_partContainer ? card->_partContainer->SliderContainer() : nullptr;
-    auto* currency = card ? card->_currencyContainer.Get() : nullptr;
+    auto* slider = PartBarOf(_item.Get());
+    auto* currency = _item && _item->_card ? _item->_card->_currencyContainer.Get() : nullptr;
     if (!slider || !currency) return s;
-    const auto& parts = Data::RoverPartsManager::Instance();
-    const auto part = parts.GetPartByID(p.ID);
-    const int coins = parts.GetCompensationOverParts(part ? part->Rarity : Data::RarityType::Common, p.ExtraValue).Price;
+    const int coins = Data::RoverPartsManager::Instance().GetCompensationOverParts(RarityOf(p.ID), p.ExtraValue).Price;
     // The coins count on from the card's own balance where it keeps one, else from the balance
     // the window worked out before the surplus.
     int before = p.ExtraCoins.LowerPrice;
