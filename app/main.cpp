@@ -88,7 +88,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rover_game [--headless] [--frames N] [--screenshot FILE] [--data-dir DIR] [--font FILE] [--accept-consent]\n"
-    "                  [--safe-area L,B,R,T] [--size WxH] [--script FILE] [--help]\n"
+    "                  [--safe-area L,B,R,T] [--size WxH] [--script FILE] [--seed N] [--help]\n"
     "  --headless         run without a window (nothing is drawn unless --screenshot is given)\n"
     "  --frames N         stop after N frames (N >= 1)\n"
     "  --screenshot FILE  write the last of the --frames N frames as PNG\n"
@@ -98,6 +98,7 @@ constexpr const char* kUsage =
     "  --safe-area L,B,R,T  pretend the screen has a notch: insets in pixels from each edge\n"
     "  --size WxH         window (or headless screen) size in pixels (default 1280x720)\n"
     "  --script FILE      play the input script (pointer and key events, waits, screenshots; see app/InputScript.h)\n"
+    "  --seed N           draw packs and chests from this seed instead of the clock (reproducible runs, tests)\n"
     "  --help             show this text\n";
 
 struct Options {
@@ -109,6 +110,7 @@ struct Options {
     std::optional<std::string> dataDir;
     std::optional<std::string> font;
     std::optional<std::string> script;
+    std::optional<uint64_t> seed;
     float safeArea[4] = {0, 0, 0, 0};
     int size[2] = {1280, 720};
 };
@@ -148,6 +150,13 @@ std::optional<std::string> Parse(int argc, char** argv, Options& o) {
             if (ec != std::errc() || end != v->data() + v->size() || n < 1)
                 return "option --frames needs a whole number of at least 1, not '" + *v + "'";
             o.frames = n;
+        } else if (arg == "--seed") {
+            auto v = takeValue(arg);
+            if (!v) return std::string("option --seed needs a number");
+            uint64_t n = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+            if (ec != std::errc() || end != v->data() + v->size()) return "option --seed needs a whole number of at least 0, not '" + *v + "'";
+            o.seed = n;
         } else if (arg == "--safe-area") {
             auto v = takeValue(arg);
             float* a = o.safeArea;
@@ -370,6 +379,8 @@ int main(int argc, char** argv) {
     }
     services.sdk = &Qelto::FlowSdk::Instance();
     services.profileAnalytics = &Qelto::ProfileAnalytics::Instance();
+    static std::optional<Zelv::Backend::SeededRandom> seeded;
+    if (options.seed) services.profileRandom = &seeded.emplace(*options.seed);
     Zelv::Audio::InstallRaceAudio();
     Zelv::Track::InstallTrackWorld();
     Zelv::RaceFlow::InstallRaceFlow();  // after the garage and track slots, before the state machine exists

@@ -320,6 +320,8 @@ struct FlowServices {
     std::function<std::unique_ptr<IContentDownloader>(const std::vector<std::string>& labels)> makeDownloader;
     // The profile service's analytics (events and user properties of currency changes); null: none.
     Backend::IProfileAnalytics* profileAnalytics = nullptr;
+    // Where the profile service draws packs and chests from; null: a generator seeded from the clock.
+    Backend::IRandomSource* profileRandom = nullptr;
     // The consent window of the installed interface (Boot's AcceptConsent and friends); unset: the stand-in's.
     struct ConsentControl {
         std::function<bool()> isOpen;

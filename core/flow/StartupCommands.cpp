@@ -164,6 +164,7 @@ void LoadLocalServiceCommand::ExecInternal() {
         Backend::LocalServiceSetup setup;
         setup.data = &serviceData;
         setup.analytics = Flow::Services().profileAnalytics;
+        setup.random = Flow::Services().profileRandom;
         Backend::LocalService::Setup(setup);
         auto result = Backend::LocalService::Load();
         if (!result.playerMessageKey.empty())

@@ -24,6 +24,9 @@ KNOWN = ("part_terra_wheel_basic", "part_terra_battery_small")  # owned, a few c
 # owned, every card they can hold
 FULL = ("part_terra_cockpit_starter", "part_terra_frame_wood", "part_terra_exhaust", "part_terra_damper")
 FRAMES = (20, 60, 100, 140, 180, 220, 260, 300, 340, 380, 420)
+# The packs are drawn from this seed, so that every run draws the same parts: with it the stepped
+# run meets a new, a known and a full part (from the clock, eight packs miss a kind now and then).
+SEED = 7
 
 TO_GARAGE = """
 wait 90
@@ -44,7 +47,7 @@ def cards(p):
 
 
 def run(name, script, data):
-    out = scripted_game.run(GAME, SHOTS, name, script, data)
+    out = scripted_game.run(GAME, SHOTS, name, script, data, ("--seed", str(SEED)))
     for bad in ("not found tag", "Real Balance"):
         for line in out.splitlines():
             if bad in line:
@@ -93,7 +96,7 @@ def check(name, out, data, before):
         sys.exit(f"{name}: the window showed the parts {[s[0] for s in steps]}, the packs granted {granted}")
     kinds = {"new": [s for s in steps if s[3]], "known": [s for s in steps if not s[3] and s[2] == 0],
              "surplus": [s for s in steps if s[2] > 0]}
-    # The packs are drawn at random: the stepped run, with its many packs, must show every kind.
+    # The stepped run must show every kind.
     for kind, got in kinds.items():
         if not got and name == "stepped":
             sys.exit(f"{name}: no {kind} part among {steps}")

@@ -159,6 +159,7 @@ TEST_F(GameExecutable, BadArgumentsGiveOneLineAndTheUsage) {
         {{"--frames", "0"}, "option --frames needs a whole number of at least 1, not '0'"},
         {{"--frames", "3x"}, "option --frames needs a whole number of at least 1, not '3x'"},
         {{"--frames=-2"}, "option --frames needs a whole number of at least 1, not '-2'"},
+        {{"--seed", "-1"}, "option --seed needs a whole number of at least 0, not '-1'"},
         {{"--headless=yes"}, "option --headless takes no value"},
         {{"--data-dir"}, "option --data-dir needs a path"},
         {{"--headless", "--screenshot", "x.png"}, "option --screenshot needs --frames N (the shot is of the last frame)"},
