@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <stdexcept>
 
 using engine::Vector2;
 using engine::Vector3;
@@ -38,6 +39,13 @@ bool IsUnownedPart(const RewardUIItem& item) {
     auto* progress = Data::UserProgress::Instance();
     return p && progress && !progress->GetRoverPartProgressByID(p->ID);
 }
+// A reward the card has no view for: a record left empty by a failed assignment, or a skin
+// without its data.
+bool IsUnhandled(const RewardUIItem& item) {
+    if (item.valueless_by_exception()) return true;
+    auto* skin = std::get_if<SkinUIAdapter>(&item);
+    return skin && !skin->DataItem();
+}
 // A part's rarity; Common for an id the catalogue lacks.
 Data::RarityType RarityOf(const std::string& partId) {
     const auto part = Data::RoverPartsManager::Instance().GetPartByID(partId);
@@ -57,6 +65,7 @@ void ChestRewardItemComponent::SetRewardItem(const RewardUIItem& item) {
     if (auto* p = _shineParticleSystem.Get()) p->Stop();
     if (auto* o = _overlayCanvasGroup.Get()) o->alpha = 1;
     GetGameObject()->GetTransform()->SetLocalScale({0, 0, 0});
+    if (IsUnhandled(item)) throw std::invalid_argument("Unhandled type");
     _current = item;
     if (auto* a = _item.Get()) {
         a->ResetAnimation();
@@ -116,6 +125,7 @@ Sequence ChestRewardItemComponent::GetJumpSequence(float duration, eui::Rect fro
 }
 
 Sequence ChestRewardItemComponent::GetItemSequence(const RewardUIItem& item, bool isNew) {
+    if (IsUnhandled(item)) throw std::invalid_argument("Unhandled reward");
     auto* a = _item.Get();
     RewardUIItem shown = item;
     // A currency of the card's own balance counts on from what it showed last.

@@ -113,7 +113,8 @@ public:
     static ChestRewardItemComponent* Build(engine::GameObject* holder);
 
     // Hides the card and puts the reward's data on it; a part the player does not own leaves the
-    // card empty.
+    // card empty. An empty record or a skin without its data raises "Unhandled type" (and
+    // GetItemSequence "Unhandled reward").
     void SetRewardItem(const Zelv::UI::RewardUIItem& item);
     // The card flies from the centre of `from` (world) to its place, rising along `direction`
     // first, growing from small and turning over; a new reward lands with a wider arc.

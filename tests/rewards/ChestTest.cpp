@@ -294,4 +294,28 @@ TEST_F(ChestTest, TheRewardCardTurnsSurplusCardsIntoCoinsOnItsOwnTiming) {
     Zelv::Data::UserProgress::Install(nullptr);
 }
 
+TEST_F(ChestTest, TheRewardCardRefusesAnEmptyRecord) {
+    // A record whose assignment failed half way holds no reward at all.
+    struct Failing {
+        operator PartCardUIAdapter() const { throw std::runtime_error("no part"); }
+    };
+    RewardUIItem empty;
+    EXPECT_THROW(empty.emplace<PartCardUIAdapter>(Failing{}), std::runtime_error);
+    ASSERT_TRUE(empty.valueless_by_exception());
+    auto* card = controller->_rewardItemComponent.Get();
+    const struct {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {{[&] { card->SetRewardItem(empty); }, "Unhandled type"},
+                 {[&] { card->GetItemSequence(empty, false); }, "Unhandled reward"}};
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
 }  // namespace
